@@ -1,0 +1,11 @@
+#include "library/globals.h"
+
+int32_t GameInFocus = 1;
+int32_t ScreenWidth = 640;
+int32_t ScreenHeight = 400;
+int32_t HardwareFillsOn = 1;
+int32_t DebugDisplayOn = 0;
+int32_t MMXEnabled = 0;
+uint8_t GameType = 0;
+uint32_t SpecialFlags = 0;
+uint32_t ScenarioCRC = 0;

@@ -1,0 +1,33 @@
+// Run-time choice of backends and test switches, read once from the environment.
+// The game's own command line never selects a backend.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class VideoBackend { Sdl, Headless };
+enum class AudioBackend { Sdl, Headless, Off };
+
+struct Config {
+    VideoBackend Video = VideoBackend::Sdl;  // KORVANE_VIDEO=sdl|headless
+    AudioBackend Audio = AudioBackend::Sdl;  // KORVANE_AUDIO=sdl|headless|off
+    bool ManualClock = false;                // KORVANE_CLOCK=manual
+    std::string InputScript;                 // KORVANE_INPUT=FILE
+    long Frames = -1;                        // KORVANE_FRAMES=N, -1 runs until quit
+    bool Windowed = false;                   // KORVANE_WINDOWED=1
+    std::string CaptureDir;                  // KORVANE_CAPTURE=DIR
+    std::string Drives;                      // KORVANE_DRIVES=D=/path;E=/path
+    bool Debug = false;                      // KORVANE_DEBUG=1 prints debug output
+};
+
+// The configuration of this run. The first call reads the environment.
+const Config& Get_Config();
+
+// Tests change switches in place; every later reader sees the change.
+Config& Mutable_Config();
+
+// Reads the environment again (for tests that set variables themselves).
+void Reload_Config();
+
+}  // namespace platform
