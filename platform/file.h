@@ -50,6 +50,13 @@ std::string Host_Path(const char* name);
 // The program's own directory, with a trailing "/".
 std::string Program_Directory();
 
+// Makes the named folder the current directory: 1, or 0 with errno.
+int Set_Current_Directory(const char* name);
+
+// Bytes free for the user on the disk that holds the named file or folder;
+// -1 when it cannot be told.
+int64_t Free_Disk_Bytes(const char* name);
+
 // Drive types as the game asks for them.
 enum DriveType : int {
     DRIVE_NO_ROOT_DIR = 1,

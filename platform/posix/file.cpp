@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -317,6 +318,26 @@ int File_Delete(const char* name)
         return 0;
     }
     return ::unlink(path.c_str()) == 0 ? 1 : 0;
+}
+
+int Set_Current_Directory(const char* name)
+{
+    std::string path = Host_Path(name);
+    if (path.empty()) {
+        errno = ENOENT;
+        return 0;
+    }
+    return ::chdir(path.c_str()) == 0 ? 1 : 0;
+}
+
+int64_t Free_Disk_Bytes(const char* name)
+{
+    std::string path = Host_Path(name);
+    if (path.empty()) return -1;
+    struct statvfs info;
+    if (::statvfs(path.c_str(), &info) != 0) return -1;
+    unsigned long long bytes = (unsigned long long)info.f_bavail * info.f_frsize;
+    return bytes > (unsigned long long)INT64_MAX ? INT64_MAX : int64_t(bytes);
 }
 
 int Drive_Type(int drive)

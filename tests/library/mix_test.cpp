@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,48 @@ TEST_F(Archives, EntriesOutsideTheBodyAreAbsent)
     EXPECT_EQ(MixArchive::Member_Offset("NEG"), 0);
     EXPECT_EQ(MixArchive::Member_Offset("SIZE"), 0);
     EXPECT_EQ(MixArchive::Member_Offset("OK"), 1);
+}
+
+TEST_F(Archives, EntriesWhoseFileOffsetOverflowsAreAbsent)
+{
+    // Inside a 2 GB body, but past what a file offset can hold once the index is added.
+    std::vector<MixEntry> entries = {{Id("HIGH"), INT32_MAX - 10, 10}, {Id("LOW"), 0, 2}};
+    std::sort(entries.begin(), entries.end(), [](const MixEntry& a, const MixEntry& b) { return a.Id < b.Id; });
+    Register("HUGE.MIX", Raw_Mix(2, INT32_MAX, entries, Text("ok")));
+    EXPECT_EQ(MixArchive::Member_Offset("HIGH"), 0);
+    EXPECT_EQ(MixArchive::Member_Offset("LOW"), 1);
+}
+
+TEST_F(Archives, RandomBytesNeverReadOutsideAMember)
+{
+    std::mt19937 random(1234);
+    const char* names[] = {"A", "B", "MOUSE.SHP", "ABC", "RULES.INI"};
+    for (int round = 0; round < 200; ++round) {
+        Bytes data(random() % 120);
+        for (unsigned char& byte : data) byte = uint8_t(random());
+        // Keep the count small most of the time so that the index is read at all.
+        if (data.size() >= 6 && round % 2) {
+            data[0] = uint8_t(random() % 8);
+            data[1] = 0;
+            data[5] = uint8_t(random() % 2 ? 0 : data[5]);
+        }
+        // Now and then entries with the ids of known names, so that lookups hit.
+        for (size_t at = 6; at + 4 <= data.size() && at < 6 + 12 * 8; at += 12) {
+            if (random() % 2) {
+                int32_t id = Id(names[random() % 5]);
+                for (int k = 0; k < 4; ++k) data[at + k] = uint8_t(uint32_t(id) >> (8 * k));
+            }
+        }
+        MixArchive* archive = Register("RANDOM.MIX", data);
+        for (const char* name : names) {
+            GameFile file(name);
+            uint8_t buffer[256];
+            int32_t got = file.Read(buffer, sizeof(buffer));
+            EXPECT_GE(got, 0);
+            EXPECT_LE(got, int32_t(data.size()));
+        }
+        Destroy(archive);
+    }
 }
 
 TEST_F(Archives, FindArchiveMatchesTheEndOfTheFullName)

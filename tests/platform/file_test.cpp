@@ -138,6 +138,21 @@ TEST_F(PlatformFile, ReadersShareAndWritersHoldAlone)
     platform::File_Close(reader);
 }
 
+TEST_F(PlatformFile, CurrentDirectoryAndFreeSpace)
+{
+    std::filesystem::path before = std::filesystem::current_path();
+    Dir.Write("Game/DATA.BIN", "here");
+    EXPECT_EQ(platform::Set_Current_Directory((Dir.Path() + "GAME").c_str()), 1);
+    int in = platform::File_Open("data.bin", platform::FILE_READ);
+    EXPECT_GE(in, 0);
+    platform::File_Close(in);
+    EXPECT_EQ(platform::Set_Current_Directory((Dir.Path() + "NONE").c_str()), 0);
+    std::filesystem::current_path(before);
+
+    EXPECT_GT(platform::Free_Disk_Bytes(Dir.Path().c_str()), 0);
+    EXPECT_EQ(platform::Free_Disk_Bytes((Dir.Path() + "NONE\\X").c_str()), -1);
+}
+
 TEST_F(PlatformFile, FindFilesMatchesWildcardsInOrder)
 {
     for (const char* name : {"SC02.MIX", "sc01.mix", "SCORES.MIX", "SS01.MIX", "SC.TXT"}) Dir.Write(name, "m");
