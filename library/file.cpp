@@ -50,7 +50,10 @@ BasicFile::~BasicFile()
     Name = nullptr;
 }
 
-const char* BasicFile::File_Name() const { return Name; }
+const char* BasicFile::File_Name() const
+{
+    return Name;
+}
 
 const char* BasicFile::Set_Name(const char* name)
 {
@@ -104,7 +107,10 @@ int BasicFile::Exists_Anywhere(int forced)
     return 1;
 }
 
-int BasicFile::Is_Open() const { return FileHandle != -1; }
+int BasicFile::Is_Open() const
+{
+    return FileHandle != -1;
+}
 
 int BasicFile::Open_Named(const char* name, int rights)
 {
@@ -184,11 +190,17 @@ int BasicFile::Close()
     return closed;
 }
 
-void BasicFile::Error(int code, int, const char*) { platform::Debug_Output("File Error #%d\n", code); }
+void BasicFile::Error(int code, int, const char*)
+{
+    platform::Debug_Output("File Error #%d\n", code);
+}
 
 void BasicFile::Set_Buffer_Hint(int32_t) {}
 
-int BasicFile::Handle() const { return FileHandle; }
+int BasicFile::Handle() const
+{
+    return FileHandle;
+}
 
 PathFile::PathFile() : PathFlags(0) {}
 
@@ -229,7 +241,10 @@ int PathFile::Open_Named(const char* name, int rights)
     return Open(rights);
 }
 
-int PathFile::Open(int rights) { return BasicFile::Open(rights); }
+int PathFile::Open(int rights)
+{
+    return BasicFile::Open(rights);
+}
 
 int PathFile::Set_Search_Path(const char* text)
 {

@@ -25,7 +25,10 @@ int GameFile::Exists_Anywhere(int)
     return BasicFile::Exists_Anywhere(0);
 }
 
-int GameFile::Is_Open() const { return CachedData != nullptr || FileHandle != -1; }
+int GameFile::Is_Open() const
+{
+    return CachedData != nullptr || FileHandle != -1;
+}
 
 int GameFile::Open_Named(const char* name, int rights)
 {
@@ -157,7 +160,10 @@ void GameFile::Error(int, int, const char*)
 
 namespace {
 
-bool Valid(int32_t handle) { return handle >= 0 && handle < FILE_TABLE_SIZE && FileTable[handle].Is_Open(); }
+bool Valid(int32_t handle)
+{
+    return handle >= 0 && handle < FILE_TABLE_SIZE && FileTable[handle].Is_Open();
+}
 
 }  // namespace
 
@@ -171,7 +177,10 @@ int32_t Open_File(const char* name, int32_t rights)
     return -1;
 }
 
-int32_t Close_File(int32_t handle) { return Valid(handle) ? FileTable[handle].Close() : 0; }
+int32_t Close_File(int32_t handle)
+{
+    return Valid(handle) ? FileTable[handle].Close() : 0;
+}
 
 int32_t Read_File(int32_t handle, void* buffer, int32_t count)
 {
@@ -188,7 +197,10 @@ int32_t Seek_File(int32_t handle, int32_t offset, int32_t whence)
     return Valid(handle) ? FileTable[handle].Seek(offset, whence) : 0;
 }
 
-int32_t File_Size(int32_t handle) { return Valid(handle) ? FileTable[handle].Size() : 0; }
+int32_t File_Size(int32_t handle)
+{
+    return Valid(handle) ? FileTable[handle].Size() : 0;
+}
 
 int32_t File_Exists(const char* name)
 {

@@ -10,9 +10,15 @@ MixArchive* MixArchives = nullptr;
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
-uint32_t Rotate_Add(uint32_t sum, uint32_t word) { return ((sum << 1) | (sum >> 31)) + word; }
+uint32_t Rotate_Add(uint32_t sum, uint32_t word)
+{
+    return ((sum << 1) | (sum >> 31)) + word;
+}
 
 // The id of a name: the checksum of its upper-cased spelling, taken on the
 // fly so that the caller's text is left as it is.
@@ -67,7 +73,10 @@ uint32_t Buffer_Checksum(const void* buffer, int32_t length)
     return sum;
 }
 
-int MixArchive::Compare_Ids(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int MixArchive::Compare_Ids(int32_t a, int32_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 MixArchive::MixArchive(const char* name)
     : Next(nullptr),

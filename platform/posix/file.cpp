@@ -24,9 +24,15 @@ struct DriveEntry {
     std::string Directory;
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
-bool Is_Separator(char c) { return c == '\\' || c == '/'; }
+bool Is_Separator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 bool Same_Without_Case(const std::string& a, const std::string& b)
 {

@@ -68,7 +68,10 @@ Bytes Mix(std::vector<Member> members)
     return Raw_Mix(int32_t(members.size()), int32_t(body.size()), entries, body);
 }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Counting(int length, int first = 0)
 {
@@ -83,8 +86,14 @@ int Count_Switch(int)
     ++Switches;
     return 1;
 }
-int Refuse_Switch(int) { return 0; }
-void Say_End() { std::fputs("prog end\n", stderr); }
+int Refuse_Switch(int)
+{
+    return 0;
+}
+void Say_End()
+{
+    std::fputs("prog end\n", stderr);
+}
 
 class Archives : public testing::Test {
 protected:

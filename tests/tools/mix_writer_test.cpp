@@ -16,7 +16,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using testsupport::TempDir;
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Pattern(size_t length, uint8_t seed)
 {
@@ -62,8 +65,8 @@ protected:
 TEST_F(MixRoundTrip, MembersReadBackThroughTheGameFiles)
 {
     std::vector<MixMember> members = {
-        {"RULES.INI", Text("[General]\n")}, {"MOUSE.SHP", Pattern(300, 1)}, {"empty.bin", {}},
-        {"ABC", Text("abc")},               {"big.bin", Pattern(70000, 9)},
+        {"RULES.INI", Text("[General]\n")}, {"MOUSE.SHP", Pattern(300, 1)}, {"empty.bin", {}}, {"ABC", Text("abc")},
+        {"big.bin", Pattern(70000, 9)},
     };
     MixArchive* archive = Pack("ALL.MIX", members);
     ASSERT_TRUE(archive->Is_Registered());
