@@ -17,7 +17,7 @@ struct Config {
     long Frames = -1;                        // KORVANE_FRAMES=N, -1 runs until quit
     bool Windowed = false;                   // KORVANE_WINDOWED=1
     std::string CaptureDir;                  // KORVANE_CAPTURE=DIR
-    std::string Drives;                      // KORVANE_DRIVES=D=/path;E=/path
+    std::string Drives;                      // KORVANE_DRIVES=D*=/cd;E=/path ("*" marks a disc)
     bool Debug = false;                      // KORVANE_DEBUG=1 prints debug output
 };
 
