@@ -117,9 +117,22 @@ public:
 
     void Warning_Box(const char* caption, const char* text) override
     {
-        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(Window), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
-                                                GTK_BUTTONS_OK, "%s", text);
-        gtk_window_set_title(GTK_WINDOW(box), caption);
+        // Built by hand: the stock message dialog no longer shows its icon.
+        GtkWidget* box =
+            gtk_dialog_new_with_buttons(caption, GTK_WINDOW(Window), GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
+        gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+        gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER_ON_PARENT);
+        gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+        gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+        GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(icon, GTK_ALIGN_START);
+        GtkWidget* label = gtk_label_new(Bytes_To_Utf8(text).c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(box))), row);
+        gtk_widget_show_all(row);
         gtk_dialog_run(GTK_DIALOG(box));
         gtk_widget_destroy(box);
     }
