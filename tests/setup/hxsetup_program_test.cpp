@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/setup/scratch_dir.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -28,6 +29,14 @@ std::string Read_Bytes(const fs::path& path)
     return content.str();
 }
 
+// Screenshots are kept beside the test program for looking at.
+std::string Keep_Path(const char* name)
+{
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return (error ? fs::path(name) : program.parent_path() / name).string();
+}
+
 void Write_Bytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream file(path, std::ios::binary);
@@ -40,10 +49,7 @@ protected:
     {
         ASSERT_TRUE(Display.Ready());
         // A copy of its own, since the program keeps its settings beside itself.
-        Dir = fs::path(::testing::TempDir()) /
-              ("hxsetup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = setuptest::Scratch_Dir("hxsetup_" + setuptest::Test_Name());
         fs::copy_file(HXSETUP_PATH, Dir / "hxsetup");
     }
 
@@ -142,10 +148,10 @@ TEST_F(HxsetupProgram, OpensCentredAndOkWritesTheFile)
     EXPECT_NEAR(Geometry(window, "X"), (1280 - width) / 2, 1);
     EXPECT_NEAR(Geometry(window, "Y"), (1024 - height) / 2, 1);
 
-    // The picture is the dialog, not an empty window; kept beside the tests for looking at.
+    // The picture is the dialog, not an empty window.
     fs::path shot = Dir / "shot.ppm";
     ASSERT_EQ(Display.Run("import -window " + window + " ppm:" + shot.string()), 0);
-    Display.Run("import -window " + window + " hxsetup_dialog.png");
+    Display.Run("import -window " + window + " " + Keep_Path("hxsetup_dialog.png"));
     std::ifstream picture(shot, std::ios::binary);
     std::string magic;
     int shot_width = 0, shot_height = 0, maximum = 0;
@@ -159,19 +165,20 @@ TEST_F(HxsetupProgram, OpensCentredAndOkWritesTheFile)
         colours.insert(uint32_t(uint8_t(rgb[0])) << 16 | uint32_t(uint8_t(rgb[1])) << 8 | uint8_t(rgb[2]));
     EXPECT_GT(colours.size(), 16u);
 
-    // Tab to the socket field, whose text the focus selects; Enter there only moves on.
+    // Tab to the socket field, whose text the focus selects; what passes its limit is dropped; Enter there only
+    // moves on.
     Keys(window, "key --delay 40 Tab Tab Tab Tab Tab");
-    Keys(window, "type --delay 40 1234");
+    Keys(window, "type --delay 40 123456");
     Keys(window, "key Return");
     EXPECT_EQ(Wait_Exit(0), -1);
     EXPECT_EQ(Read_Bytes(ini), before);
-    Keys(window, "type --delay 40 73.0F.2C.8A");
+    Keys(window, "type --delay 40 73.0F.2C.8A9");
     Keys(window, "key Return");
     EXPECT_EQ(Read_Bytes(ini), before);
     Keys(window, "key Return");
     EXPECT_EQ(Wait_Exit(60), 0);
     EXPECT_EQ(Read_Bytes(ini),
-              "[Options]\r\nResolution=0\r\nVideoBackBuffer=1\r\nSocket=1234\r\nHardwareFills=0\r\n"
+              "[Options]\r\nResolution=0\r\nVideoBackBuffer=1\r\nSocket=12345\r\nHardwareFills=0\r\n"
               "Compatibility=0\r\nDestNet=73.0F.2C.8A\r\n[Other]\r\nX=1\r\n");
     EXPECT_FALSE(fs::exists(Dir / "KORVANE.INI"));
 }
@@ -187,7 +194,7 @@ TEST_F(HxsetupProgram, InvalidSocketWarnsAndWritesNothing)
     Keys(window, "key --delay 40 Tab Tab Return");
     std::string warning = Find_Window("Invalid Socket Number");
     ASSERT_FALSE(warning.empty());
-    Display.Run("import -window " + warning + " hxsetup_warning.png");
+    Display.Run("import -window " + warning + " " + Keep_Path("hxsetup_warning.png"));
     EXPECT_FALSE(fs::exists(ini));
     EXPECT_EQ(Wait_Exit(0), -1);
 

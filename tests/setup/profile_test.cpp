@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/setup/scratch_dir.h"
+
 namespace {
 
 using hxsetup::Profile_Text_Get;
@@ -29,13 +31,7 @@ void Write_Bytes(const fs::path& path, const std::string& bytes)
 
 class ProfileFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::path(::testing::TempDir()) /
-              ("profile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
+    void SetUp() override { Dir = setuptest::Scratch_Dir("profile_" + setuptest::Test_Name()); }
     void TearDown() override { fs::remove_all(Dir); }
     fs::path Dir;
 };

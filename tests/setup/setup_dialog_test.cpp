@@ -9,6 +9,7 @@
 
 #include "setup/dialog_template.h"
 #include "setup/settings_file.h"
+#include "tests/setup/scratch_dir.h"
 
 namespace {
 
@@ -67,10 +68,7 @@ class SetupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Dir = fs::path(::testing::TempDir()) /
-              ("setup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        Dir = setuptest::Scratch_Dir("setup_" + setuptest::Test_Name());
         Path = Dir / "KORVANE.INI";
     }
     void TearDown() override { fs::remove_all(Dir); }
@@ -308,9 +306,7 @@ TEST(SetupTemplate, TabOrderAndDialogUnits)
 
 TEST(SettingsFile, NameMatchedWithoutRegardToCase)
 {
-    fs::path dir = fs::path(::testing::TempDir()) / "settings_file_names";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = setuptest::Scratch_Dir("settings_file_names");
     EXPECT_EQ(Settings_File_In(dir.string()), (dir / "KORVANE.INI").string());
     fs::create_directories(dir / "Korvane.ini");  // a directory is no settings file
     EXPECT_EQ(Settings_File_In(dir.string()), (dir / "KORVANE.INI").string());
