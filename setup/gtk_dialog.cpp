@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <map>
 
 namespace hxsetup {
@@ -281,7 +282,7 @@ private:
         }
         auto limit = window->Limits.find(id);
         if (limit == window->Limits.end()) return;
-        if (length < 0) length = int(strlen(text));
+        if (length < 0) length = int(std::strlen(text));
         glong room = limit->second - glong(gtk_entry_get_text_length(GTK_ENTRY(editable)));
         glong wanted = g_utf8_strlen(text, length);
         if (wanted <= room) return;

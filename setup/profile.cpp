@@ -86,8 +86,7 @@ bool Key_Name(const std::string& text, const Line& line, std::string& name, std:
 
 struct Place {
     bool SectionFound = false;
-    std::size_t Header = 0;  // index of the header line
-    std::size_t Last = 0;    // index of the section's last line that is not blank
+    std::size_t Last = 0;  // index of the section's last line that is not blank
     bool KeyFound = false;
     std::size_t KeyLine = 0;
     std::size_t Equals = 0;
@@ -102,7 +101,7 @@ Place Find(const std::string& text, const std::vector<Line>& lines, const std::s
             if (place.SectionFound) break;
             if (Same_Name(name, section)) {
                 place.SectionFound = true;
-                place.Header = place.Last = i;
+                place.Last = i;
             }
             continue;
         }
