@@ -1,5 +1,6 @@
 // kvdata: writers and readers for every data format the game reads.
 #include "tools/kvdata.h"
+#include "tools/mix_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,9 @@ namespace {
 
 const KvdataCommand Commands[] = {
     {"help", "", nullptr},
+    {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
+    {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
+    {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
 };
 
 int Usage()
