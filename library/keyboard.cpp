@@ -12,7 +12,10 @@ KeyQueue Queue;
 
 namespace {
 
-bool Is_Mouse_Code(uint32_t code) { return code == 1 || code == 2 || code == 4; }
+bool Is_Mouse_Code(uint32_t code)
+{
+    return code == 1 || code == 2 || code == 4;
+}
 
 KeyCode Lower_Letter(KeyCode word)
 {
@@ -47,7 +50,10 @@ KeyQueue::~KeyQueue()
     if (Keyboard::Current == this) Keyboard::Current = nullptr;
 }
 
-int KeyQueue::Free_Places() const { return 255 - ((WriteIndex - ReadIndex) & 0xFF); }
+int KeyQueue::Free_Places() const
+{
+    return 255 - ((WriteIndex - ReadIndex) & 0xFF);
+}
 
 void KeyQueue::Handle_Window_Message(platform::WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
@@ -57,22 +63,43 @@ void KeyQueue::Handle_Window_Message(platform::WindowHandle, uint32_t message, u
     switch (message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (wparam == VK_SCROLL) return;         // the Scroll Lock hook does nothing
-            if (lparam & KEY_WAS_DOWN) return;       // a held key counts once
+            if (wparam == VK_SCROLL) return;    // the Scroll Lock hook does nothing
+            if (lparam & KEY_WAS_DOWN) return;  // a held key counts once
             Post_Key_Word(uint32_t(wparam), false);
             return;
         case WM_KEYUP:
-        case WM_SYSKEYUP: Post_Key_Word(uint32_t(wparam), true); return;
-        case WM_LBUTTONDOWN: button = 1; break;
-        case WM_LBUTTONUP: button = 1, released = true; break;
-        case WM_LBUTTONDBLCLK: button = 1, released = true, double_click = true; break;
-        case WM_RBUTTONDOWN: button = 2; break;
-        case WM_RBUTTONUP: button = 2, released = true; break;
-        case WM_RBUTTONDBLCLK: button = 2, released = true, double_click = true; break;
-        case WM_MBUTTONDOWN: button = 4; break;
-        case WM_MBUTTONUP: button = 4, released = true; break;
-        case WM_MBUTTONDBLCLK: button = 4, released = true, double_click = true; break;
-        default: return;
+        case WM_SYSKEYUP:
+            Post_Key_Word(uint32_t(wparam), true);
+            return;
+        case WM_LBUTTONDOWN:
+            button = 1;
+            break;
+        case WM_LBUTTONUP:
+            button = 1, released = true;
+            break;
+        case WM_LBUTTONDBLCLK:
+            button = 1, released = true, double_click = true;
+            break;
+        case WM_RBUTTONDOWN:
+            button = 2;
+            break;
+        case WM_RBUTTONUP:
+            button = 2, released = true;
+            break;
+        case WM_RBUTTONDBLCLK:
+            button = 2, released = true, double_click = true;
+            break;
+        case WM_MBUTTONDOWN:
+            button = 4;
+            break;
+        case WM_MBUTTONUP:
+            button = 4, released = true;
+            break;
+        case WM_MBUTTONDBLCLK:
+            button = 4, released = true, double_click = true;
+            break;
+        default:
+            return;
     }
     // A click is three words or nothing, so that no reader takes a key as a coordinate.
     if (Free_Places() < 3) return;
@@ -145,15 +172,30 @@ KeyCode KeyQueue::Get()
     return word;
 }
 
-void KeyQueue::Clear() { ReadIndex = WriteIndex; }
+void KeyQueue::Clear()
+{
+    ReadIndex = WriteIndex;
+}
 
-int16_t KeyQueue::Down(int code) { return platform::Get_Async_Key_State(code); }
+int16_t KeyQueue::Down(int code)
+{
+    return platform::Get_Async_Key_State(code);
+}
 
 namespace Keyboard {
 
-KeyCode Check() { return Current ? Lower_Letter(Current->Check()) : 0; }
-KeyCode Get() { return Current ? Lower_Letter(Current->Get()) : 0; }
-KeyCode Check_Unshifted() { return Current ? KeyCode(Current->Check() & ~KEY_SHIFT_BIT) : 0; }
+KeyCode Check()
+{
+    return Current ? Lower_Letter(Current->Check()) : 0;
+}
+KeyCode Get()
+{
+    return Current ? Lower_Letter(Current->Get()) : 0;
+}
+KeyCode Check_Unshifted()
+{
+    return Current ? KeyCode(Current->Check() & ~KEY_SHIFT_BIT) : 0;
+}
 
 KeyCode Get_Press()
 {
@@ -168,7 +210,10 @@ void Clear()
     if (Current) Current->Clear();
 }
 
-int16_t Down(int code) { return Current ? Current->Down(code) : 0; }
+int16_t Down(int code)
+{
+    return Current ? Current->Down(code) : 0;
+}
 
 KeyCode Key_To_Char(KeyCode word)
 {

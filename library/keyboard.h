@@ -10,11 +10,11 @@ using KeyCode = uint16_t;
 
 // Bits of a key word above the virtual-key code (or character) in bits 0-7.
 enum : KeyCode {
-    KEY_SHIFT_BIT = 0x0100,    // Shift, or Caps Lock on a letter, or Num Lock on the keypad
+    KEY_SHIFT_BIT = 0x0100,  // Shift, or Caps Lock on a letter, or Num Lock on the keypad
     KEY_CTRL_BIT = 0x0200,
     KEY_ALT_BIT = 0x0400,
     KEY_RELEASE_BIT = 0x0800,
-    KEY_VK_BIT = 0x1000,       // no character form: stays a virtual-key code
+    KEY_VK_BIT = 0x1000,  // no character form: stays a virtual-key code
     KEY_DOUBLE_BIT = 0x2000,
 };
 

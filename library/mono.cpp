@@ -28,7 +28,10 @@ int Wrap(int value, int size)
     return wrapped < 0 ? wrapped + size : wrapped;
 }
 
-int Clamp(long long value, int low, int high) { return int(value < low ? low : value > high ? high : value); }
+int Clamp(long long value, int low, int high)
+{
+    return int(value < low ? low : value > high ? high : value);
+}
 
 }  // namespace
 
@@ -48,7 +51,10 @@ MonoScreen::~MonoScreen()
     if (!Is_Inert() && MonoPageTable[PageNumber] == this) MonoPageTable[PageNumber] = nullptr;
 }
 
-bool MonoScreen::Active() const { return DebugDisplayOn && !Is_Inert(); }
+bool MonoScreen::Active() const
+{
+    return DebugDisplayOn && !Is_Inert();
+}
 
 void MonoScreen::Put(int x, int y, uint8_t character, uint8_t attribute)
 {

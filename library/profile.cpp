@@ -83,7 +83,10 @@ void Profile_Record_Sample(uint32_t address)
     if (count + 1 >= PROFILE_ENTRIES) ProfileFull.store(true);
 }
 
-bool Profiler_Running() { return Running.load(); }
+bool Profiler_Running()
+{
+    return Running.load();
+}
 
 void Start_Profiler()
 {

@@ -77,7 +77,10 @@ const Layout& Us_Layout()
     return layout;
 }
 
-bool Is_Lock(uint8_t vk) { return vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL; }
+bool Is_Lock(uint8_t vk)
+{
+    return vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL;
+}
 
 // One key going down or up in a state table; pairs keep their generic code
 // down while either hand's key is.
@@ -113,15 +116,28 @@ void Taken(const WindowMessage& message)
             break;
         }
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: SyncKeys[VK_LBUTTON] |= 0x80; break;
-        case WM_LBUTTONUP: SyncKeys[VK_LBUTTON] &= ~0x80; break;
+        case WM_LBUTTONDBLCLK:
+            SyncKeys[VK_LBUTTON] |= 0x80;
+            break;
+        case WM_LBUTTONUP:
+            SyncKeys[VK_LBUTTON] &= ~0x80;
+            break;
         case WM_RBUTTONDOWN:
-        case WM_RBUTTONDBLCLK: SyncKeys[VK_RBUTTON] |= 0x80; break;
-        case WM_RBUTTONUP: SyncKeys[VK_RBUTTON] &= ~0x80; break;
+        case WM_RBUTTONDBLCLK:
+            SyncKeys[VK_RBUTTON] |= 0x80;
+            break;
+        case WM_RBUTTONUP:
+            SyncKeys[VK_RBUTTON] &= ~0x80;
+            break;
         case WM_MBUTTONDOWN:
-        case WM_MBUTTONDBLCLK: SyncKeys[VK_MBUTTON] |= 0x80; break;
-        case WM_MBUTTONUP: SyncKeys[VK_MBUTTON] &= ~0x80; break;
-        default: break;
+        case WM_MBUTTONDBLCLK:
+            SyncKeys[VK_MBUTTON] |= 0x80;
+            break;
+        case WM_MBUTTONUP:
+            SyncKeys[VK_MBUTTON] &= ~0x80;
+            break;
+        default:
+            break;
     }
 }
 
@@ -161,7 +177,10 @@ uintptr_t Mouse_Flags()
     return flags;
 }
 
-intptr_t Point(int x, int y) { return intptr_t((uint32_t(x) & 0xFFFF) | ((uint32_t(y) & 0xFFFF) << 16)); }
+intptr_t Point(int x, int y)
+{
+    return intptr_t((uint32_t(x) & 0xFFFF) | ((uint32_t(y) & 0xFFFF) << 16));
+}
 
 }  // namespace
 
@@ -211,9 +230,18 @@ void Mouse_Move(int x, int y)
     Post_Input(WM_MOUSEMOVE, Mouse_Flags(), Point(x, y));
 }
 
-void Focus(bool active) { Post_Input(WM_ACTIVATEAPP, active ? 1 : 0, 0); }
-void Close_Request() { Post_Input(WM_CLOSE, 0, 0); }
-void System_Close() { Post_Input(WM_SYSCOMMAND, SC_CLOSE, 0); }
+void Focus(bool active)
+{
+    Post_Input(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+void Close_Request()
+{
+    Post_Input(WM_CLOSE, 0, 0);
+}
+void System_Close()
+{
+    Post_Input(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 void Set_Toggles(bool caps, bool num, bool scroll)
 {
@@ -226,7 +254,10 @@ void Set_Toggles(bool caps, bool num, bool scroll)
     }
 }
 
-bool Toggled(uint8_t vk) { return AsyncKeys[vk] & 0x01; }
+bool Toggled(uint8_t vk)
+{
+    return AsyncKeys[vk] & 0x01;
+}
 
 }  // namespace input
 
@@ -243,7 +274,10 @@ WindowHandle Create_Main_Window(const char* title, int width, int height, Window
     return &TheWindow;
 }
 
-WindowHandle Main_Window_Handle() { return Created ? &TheWindow : nullptr; }
+WindowHandle Main_Window_Handle()
+{
+    return Created ? &TheWindow : nullptr;
+}
 
 void Destroy_Main_Window()
 {
@@ -262,7 +296,10 @@ bool Post_Message(WindowHandle window, uint32_t message, uintptr_t wparam, intpt
     return true;
 }
 
-void Post_Quit_Message(int exit_code) { Enqueue(WindowMessage{nullptr, WM_QUIT, uintptr_t(exit_code), 0}); }
+void Post_Quit_Message(int exit_code)
+{
+    Enqueue(WindowMessage{nullptr, WM_QUIT, uintptr_t(exit_code), 0});
+}
 
 bool Peek_Message(WindowMessage* message, bool remove)
 {
@@ -360,7 +397,10 @@ int16_t Get_Async_Key_State(int virtual_key)
     return int16_t((state & 0x80) ? 0x8000 : 0);
 }
 
-int16_t Key_Scan(char character) { return Us_Layout().Scan[(unsigned char)character]; }
+int16_t Key_Scan(char character)
+{
+    return Us_Layout().Scan[(unsigned char)character];
+}
 
 void Get_Cursor_Position(int* x, int* y)
 {

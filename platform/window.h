@@ -5,7 +5,8 @@
 //
 // Backends follow KORVANE_VIDEO: "sdl" turns the events of the SDL window
 // into messages; "headless" takes them from the script named by
-// KORVANE_INPUT or from Headless_Input. Script lines, one event each
+// KORVANE_INPUT or from Headless_Input (a script given under "sdl" is
+// played into the same queue). Script lines, one event each
 // ('#' starts a comment, words are separated by blanks):
 //   down KEY / up KEY      a key pressed / released
 //   repeat KEY             an auto-repeat of a held key
@@ -86,10 +87,10 @@ enum : uintptr_t {
 
 // Key messages' lParam: repeat count in bits 0-15, then these bits.
 enum : intptr_t {
-    KEY_RIGHT_HAND = 1 << 24,    // the right-hand key of a Shift, Ctrl or Alt pair
-    KEY_ALT_DOWN = 1 << 29,      // Alt was held
-    KEY_WAS_DOWN = 1 << 30,      // the key was already down: an auto-repeat
-    KEY_TRANSITION = 1u << 31,   // the key is being released
+    KEY_RIGHT_HAND = 1 << 24,   // the right-hand key of a Shift, Ctrl or Alt pair
+    KEY_ALT_DOWN = 1 << 29,     // Alt was held
+    KEY_WAS_DOWN = 1 << 30,     // the key was already down: an auto-repeat
+    KEY_TRANSITION = 1u << 31,  // the key is being released
 };
 
 // Virtual-key codes.

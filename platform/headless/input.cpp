@@ -1,4 +1,6 @@
 // Scripted key and mouse input (the line format is in platform/window.h).
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <strings.h>
 
 #include "platform/config.h"
 #include "platform/timer.h"
@@ -46,16 +47,16 @@ struct Name {
 };
 
 const Name Names[] = {
-    {"SHIFT", VK_SHIFT, false},    {"RSHIFT", VK_SHIFT, true},     {"CTRL", VK_CONTROL, false},
-    {"RCTRL", VK_CONTROL, true},   {"ALT", VK_MENU, false},        {"RALT", VK_MENU, true},
-    {"CAPSLOCK", VK_CAPITAL, false}, {"NUMLOCK", VK_NUMLOCK, false}, {"SCROLLLOCK", VK_SCROLL, false},
-    {"ESC", VK_ESCAPE, false},     {"RETURN", VK_RETURN, false},   {"SPACE", VK_SPACE, false},
-    {"TAB", VK_TAB, false},        {"BACK", VK_BACK, false},       {"DELETE", VK_DELETE, false},
-    {"INSERT", VK_INSERT, false},  {"HOME", VK_HOME, false},       {"END", VK_END, false},
-    {"PGUP", VK_PRIOR, false},     {"PGDN", VK_NEXT, false},       {"LEFT", VK_LEFT, false},
-    {"RIGHT", VK_RIGHT, false},    {"UP", VK_UP, false},           {"DOWN", VK_DOWN, false},
-    {"MULTIPLY", VK_MULTIPLY, false}, {"ADD", VK_ADD, false},      {"SUBTRACT", VK_SUBTRACT, false},
-    {"DECIMAL", VK_DECIMAL, false}, {"DIVIDE", VK_DIVIDE, false},  {"PAUSE", VK_PAUSE, false},
+    {"SHIFT", VK_SHIFT, false},       {"RSHIFT", VK_SHIFT, true},     {"CTRL", VK_CONTROL, false},
+    {"RCTRL", VK_CONTROL, true},      {"ALT", VK_MENU, false},        {"RALT", VK_MENU, true},
+    {"CAPSLOCK", VK_CAPITAL, false},  {"NUMLOCK", VK_NUMLOCK, false}, {"SCROLLLOCK", VK_SCROLL, false},
+    {"ESC", VK_ESCAPE, false},        {"RETURN", VK_RETURN, false},   {"SPACE", VK_SPACE, false},
+    {"TAB", VK_TAB, false},           {"BACK", VK_BACK, false},       {"DELETE", VK_DELETE, false},
+    {"INSERT", VK_INSERT, false},     {"HOME", VK_HOME, false},       {"END", VK_END, false},
+    {"PGUP", VK_PRIOR, false},        {"PGDN", VK_NEXT, false},       {"LEFT", VK_LEFT, false},
+    {"RIGHT", VK_RIGHT, false},       {"UP", VK_UP, false},           {"DOWN", VK_DOWN, false},
+    {"MULTIPLY", VK_MULTIPLY, false}, {"ADD", VK_ADD, false},         {"SUBTRACT", VK_SUBTRACT, false},
+    {"DECIMAL", VK_DECIMAL, false},   {"DIVIDE", VK_DIVIDE, false},   {"PAUSE", VK_PAUSE, false},
 };
 
 bool Parse_Number(const std::string& word, long low, long high, long* value)
@@ -239,7 +240,10 @@ void Load_File()
 
 }  // namespace
 
-bool Headless_Input(const char* script) { return Add_Script(script, "input"); }
+bool Headless_Input(const char* script)
+{
+    return Add_Script(script, "input");
+}
 
 namespace input {
 
@@ -264,12 +268,23 @@ void Pump_Script()
             }
         }
         switch (event.What) {
-            case Kind::Key: Key_Event(event.Vk, event.Down, event.Repeat, event.Right); break;
-            case Kind::Button: Mouse_Button(event.Button, event.Down, event.Double, event.X, event.Y); break;
-            case Kind::Move: Mouse_Move(event.X, event.Y); break;
-            case Kind::Focus: Focus(event.Down); break;
-            case Kind::Close: Close_Request(); break;
-            case Kind::Wait: break;
+            case Kind::Key:
+                Key_Event(event.Vk, event.Down, event.Repeat, event.Right);
+                break;
+            case Kind::Button:
+                Mouse_Button(event.Button, event.Down, event.Double, event.X, event.Y);
+                break;
+            case Kind::Move:
+                Mouse_Move(event.X, event.Y);
+                break;
+            case Kind::Focus:
+                Focus(event.Down);
+                break;
+            case Kind::Close:
+                Close_Request();
+                break;
+            case Kind::Wait:
+                break;
         }
     }
 }

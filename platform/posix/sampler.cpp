@@ -23,7 +23,10 @@ struct sigaction Previous;
 bool Installed = false;
 
 // The kernel's CPU clock of one thread, named by its id.
-clockid_t Thread_Cpu_Clock(int32_t tid) { return clockid_t((~unsigned(tid) << 3) | 6); }
+clockid_t Thread_Cpu_Clock(int32_t tid)
+{
+    return clockid_t((~unsigned(tid) << 3) | 6);
+}
 
 uintptr_t Program_Counter(void* context)
 {

@@ -71,7 +71,10 @@ void Run_Steady(std::shared_ptr<Timer> timer)
 
 }  // namespace
 
-bool Clock_Is_Manual() { return Get_Config().ManualClock; }
+bool Clock_Is_Manual()
+{
+    return Get_Config().ManualClock;
+}
 
 uint64_t Clock_Milliseconds()
 {
@@ -168,6 +171,9 @@ void Clock_Idle()
     }
 }
 
-int32_t Current_Thread_Id() { return int32_t(syscall(SYS_gettid)); }
+int32_t Current_Thread_Id()
+{
+    return int32_t(syscall(SYS_gettid));
+}
 
 }  // namespace platform

@@ -16,8 +16,7 @@ using namespace platform;
 
 intptr_t Procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
-        (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
+    if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) || (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
         Keyboard::Queue.Handle_Window_Message(window, message, wparam, lparam);
         return 0;
     }

@@ -11,8 +11,7 @@ using namespace platform;
 
 intptr_t Procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
-        (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
+    if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) || (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
         Keyboard::Queue.Handle_Window_Message(window, message, wparam, lparam);
         return 0;
     }
@@ -72,7 +71,7 @@ TEST_F(HeadlessKeys, ModifiersAndCharacters)
     };
     const Case cases[] = {
         {"down A", 0x0041, 0x0061},
-        {"down SHIFT\ndown 1", 0x0131, 0x0121},  // '!'
+        {"down SHIFT\ndown 1", 0x0131, 0x0121},     // '!'
         {"down SHIFT\ndown 0xBA", 0x01BA, 0x013A},  // ':'
         {"down CTRL\ndown A", 0x1241, 0x1241},
         {"down ALT\ndown X", 0x1458, 0x1458},
@@ -149,12 +148,10 @@ TEST_F(HeadlessKeys, ConversionsBetweenKeysAndCharacters)
         KeyCode Vk;
     };
     const Case cases[] = {
-        {0x1065, '5', 0x0065},     // keypad 5 without character form
-        {0x0161, 'A', 0x0141},     // shifted letter
-        {0x0061, 'a', 0x0041},
-        {0x0121, '!', 0x0131},
-        {0x1070, 0x1070, 0x0070},  // F1 stays a key
-        {0x0861, 0, 0},            // releases give nothing
+        {0x1065, '5', 0x0065},                                                   // keypad 5 without character form
+        {0x0161, 'A', 0x0141},                                                   // shifted letter
+        {0x0061, 'a', 0x0041}, {0x0121, '!', 0x0131}, {0x1070, 0x1070, 0x0070},  // F1 stays a key
+        {0x0861, 0, 0},                                                          // releases give nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Keyboard::Key_To_Char(c.Word), c.Char) << std::hex << c.Word;

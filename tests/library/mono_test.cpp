@@ -25,7 +25,8 @@ protected:
     static std::string Row(const MonoScreen& page, int y)
     {
         std::string row;
-        for (int x = 0; x < MONO_COLUMNS; ++x) row += char(MonoMemory[page.PageNumber * MONO_PAGE_BYTES + (y * 80 + x) * 2]);
+        for (int x = 0; x < MONO_COLUMNS; ++x)
+            row += char(MonoMemory[page.PageNumber * MONO_PAGE_BYTES + (y * 80 + x) * 2]);
         return row;
     }
     static std::string Trimmed(std::string row)

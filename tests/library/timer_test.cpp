@@ -139,6 +139,18 @@ TEST(Timers, WithoutATimerSystemNothingMovesAndNothingWaits)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+TEST(Timers, AFailedTimerLeavesTheSystemInactive)
+{
+    for (uint32_t rate : {0u, 2000u}) {  // no whole-millisecond period
+        TimerSystem failed(rate, false);
+        EXPECT_EQ(failed.TimerId, 0u);
+        EXPECT_EQ(ActiveTimerSystem, nullptr);
+        EXPECT_FALSE(TimerSystemRunning);
+        TickTimer watch(0, true);
+        EXPECT_EQ(watch.Time(), 0);
+    }
+}
+
 TEST(Timers, RealClockRunsAboutSixtyTicksASecond)
 {
     platform::Mutable_Config().ManualClock = false;
@@ -153,7 +165,10 @@ TEST(Timers, RealClockRunsAboutSixtyTicksASecond)
     EXPECT_FALSE(TimerSystemRunning);
 }
 
-void Count(void* user) { ++*static_cast<std::atomic<int>*>(user); }
+void Count(void* user)
+{
+    ++*static_cast<std::atomic<int>*>(user);
+}
 
 TEST(PeriodicTimers, KillJoinsTheThread)
 {
@@ -172,8 +187,14 @@ TEST(PeriodicTimers, KillJoinsTheThread)
 }
 
 std::vector<int>* Order = nullptr;
-void Mark_16(void*) { Order->push_back(16); }
-void Mark_25(void*) { Order->push_back(25); }
+void Mark_16(void*)
+{
+    Order->push_back(16);
+}
+void Mark_25(void*)
+{
+    Order->push_back(25);
+}
 
 TEST(PeriodicTimers, ManualClockRunsCallbacksInDueOrder)
 {

@@ -190,8 +190,8 @@ TEST_F(HeadlessWindow, MouseFocusAndMoves)
 
 TEST_F(HeadlessWindow, ScriptErrorsAreReportedAndSkipped)
 {
-    const char* bad[] = {"down", "down NOSUCHKEY", "down A B", "click 1", "click 1 2 sideways", "focus 2",
-                         "wait -1", "wait x", "jump 1", "type \x82", "move 1 99999"};
+    const char* bad[] = {"down",    "down NOSUCHKEY", "down A B", "click 1",   "click 1 2 sideways", "focus 2",
+                         "wait -1", "wait x",         "jump 1",   "type \x82", "move 1 99999"};
     for (const char* line : bad) EXPECT_FALSE(Headless_Input(line)) << line;
     EXPECT_TRUE(Headless_Input("# comment only\n\n   \npress 0x41\r\n"));
     std::vector<WindowMessage> taken = Drain();
