@@ -71,6 +71,10 @@ TEST(SdlKeys, RealEventsBecomeKeyWords)
     std::vector<KeyCode> click = Words(6);
     EXPECT_EQ(click, (std::vector<KeyCode>{0x1001, 100, 50, 0x1801, 100, 50}));
 
+    ASSERT_EQ(display.Run("xdotool mousemove --window " + id + " 30 40 click --repeat 2 --delay 60 3"), 0);
+    std::vector<KeyCode> twice = Words(12);
+    EXPECT_EQ(twice, (std::vector<KeyCode>{0x1002, 30, 40, 0x1802, 30, 40, 0x3802, 30, 40, 0x1802, 30, 40}));
+
     ASSERT_EQ(display.Run("xdotool key b"), 0);
     Words(0);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
