@@ -12,3 +12,11 @@ std::string Cp850_To_Utf8(std::string_view text);
 std::string Utf8_To_Cp850(std::string_view text);
 
 }  // namespace platform
+
+namespace platform {
+
+// The monochrome debug screen's code page 437, every byte shown as its glyph
+// (0 as a blank).
+std::string Cp437_To_Utf8(std::string_view text);
+
+}  // namespace platform
