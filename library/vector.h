@@ -72,7 +72,10 @@ public:
         Clear();
         if (other.Length > 0) {
             T* data = vector_detail::Allocate<T>(other.Length);
-            if (!data) return *this;
+            if (!data) {
+                Data = nullptr;
+                return *this;
+            }
             for (int32_t i = 0; i < other.Length; ++i) data[i] = other.Data[i];
             Data = data;
             Length = other.Length;
@@ -125,7 +128,10 @@ public:
         Length = 0;
     }
 
-    virtual int32_t Index_Of(const T* address) const { return int32_t(address - Data); }
+    virtual int32_t Index_Of(const T* address) const
+    {
+        return int32_t((reinterpret_cast<intptr_t>(address) - reinterpret_cast<intptr_t>(Data)) / intptr_t(sizeof(T)));
+    }
 
     virtual int32_t Index_Of(const T& value) const
     {

@@ -152,6 +152,12 @@ TEST(Heap, SetHeapEdgeCases)
     EXPECT_EQ(heap.Set_Heap(-1), 0);
     EXPECT_EQ(heap.Allocate_Object(), nullptr);
 
+    // Slots that cannot be had leave the heap empty.
+    FixedHeap huge(1000);
+    EXPECT_EQ(huge.Set_Heap(3000000), 0);
+    EXPECT_EQ(huge.Length(), 0);
+    EXPECT_EQ(huge.Take_Slot(), nullptr);
+
     FixedHeap empty(0);
     EXPECT_EQ(empty.Set_Heap(4), 0);
     EXPECT_EQ(empty.Take_Slot(), nullptr);

@@ -57,6 +57,10 @@ TEST(Vector, ResizeKeepsTheFirstElements)
     EXPECT_EQ(&v[0], buffer);
     EXPECT_EQ(buffer[0], 1);
     EXPECT_EQ(buffer[1], 2);
+    // Storage that cannot be had changes nothing.
+    EXPECT_EQ(v.Resize(0x7FFFFFFF), 0);
+    EXPECT_EQ(&v[0], buffer);
+    EXPECT_EQ(v.Slot_Capacity(), 6);
     EXPECT_EQ(v.Resize(0), 1);
     EXPECT_EQ(v.Slot_Capacity(), 0);
     EXPECT_EQ(v.Resize(-1), 0);
