@@ -9,3 +9,5 @@ int32_t MMXEnabled = 0;
 uint8_t GameType = 0;
 uint32_t SpecialFlags = 0;
 uint32_t ScenarioCRC = 0;
+uint8_t ColorPairTable[65536];
+const uint8_t* ColorPairPalette = nullptr;

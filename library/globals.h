@@ -16,3 +16,8 @@ extern uint32_t ScenarioCRC;
 
 // One step of every checksum the peers compare.
 inline void Fold_CRC(uint32_t& crc, uint32_t value) { crc = ((crc << 1) | (crc >> 31)) + value; }
+
+// The colour-pair table of the 2x doubler (entry a + 256 x b lies between
+// pixels a and b) and the palette it belongs to; both the program shell's.
+extern uint8_t ColorPairTable[65536];
+extern const uint8_t* ColorPairPalette;
