@@ -79,9 +79,7 @@ int MixArchive::Compare_Ids(int32_t a, int32_t b)
 }
 
 MixArchive::MixArchive(const char* name)
-    : Next(nullptr),
-      Prev(nullptr),
-      Registered(false),
+    : Registered(false),
       Name(nullptr),
       Count(0),
       BodySize(0),
@@ -132,10 +130,7 @@ MixArchive::MixArchive(const char* name)
     if (!MixArchives) {
         MixArchives = this;
     } else {
-        MixArchive* tail = MixArchives;
-        while (tail->Next) tail = tail->Next;
-        tail->Next = this;
-        Prev = tail;
+        Append_To(*MixArchives);
     }
     Registered = true;
 }
@@ -143,11 +138,9 @@ MixArchive::MixArchive(const char* name)
 MixArchive::~MixArchive()
 {
     if (Registered) {
-        if (Prev) Prev->Next = Next;
-        if (Next) Next->Prev = Prev;
-        if (MixArchives == this) MixArchives = Next;
+        LinkNode* rest = Unlink();
+        if (MixArchives == this) MixArchives = static_cast<MixArchive*>(rest);
     }
-    Next = Prev = nullptr;
     Registered = false;
     Free_Block(Name);
     Free_Block(CachedBody);
@@ -184,7 +177,7 @@ int MixArchive::Member_Offset(const char* name, void** data, MixArchive** archiv
 {
     if (!name) return 0;
     int32_t id = Name_Id(name);
-    for (MixArchive* mix = MixArchives; mix; mix = mix->Next) {
+    for (MixArchive* mix = MixArchives; mix; mix = mix->Next_Archive()) {
         const MixEntry* entry = mix->Find_Entry(id);
         if (!entry) continue;
         if (archive) *archive = mix;
@@ -209,7 +202,7 @@ MixArchive* MixArchive::Find_Archive(const char* name)
 {
     if (!name) return nullptr;
     size_t length = std::strlen(name);
-    for (MixArchive* mix = MixArchives; mix; mix = mix->Next) {
+    for (MixArchive* mix = MixArchives; mix; mix = mix->Next_Archive()) {
         size_t full = std::strlen(mix->Name);
         if (length > full) continue;
         const char* tail = mix->Name + (full - length);

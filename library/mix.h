@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "library/list.h"
 #include "library/memory.h"
 
 struct MixEntry {
@@ -18,7 +19,7 @@ struct MixEntry {
 
 enum : int32_t { MIX_HEADER_SIZE = 6, MIX_ENTRY_SIZE = 12 };
 
-class MixArchive : public BlockAllocated {
+class MixArchive : public LinkNode, public BlockAllocated {
 public:
     // Registers the archive at the tail of MixArchives when its file exists
     // and its header and index read whole.
@@ -47,13 +48,9 @@ public:
     const MixEntry* Entries() const { return Index; }
     bool Is_Cached() const { return CachedBody != nullptr; }
     bool Is_Registered() const { return Registered; }
-    MixArchive* Next_Archive() const { return Next; }
+    MixArchive* Next_Archive() const { return static_cast<MixArchive*>(Next_Node()); }
 
 private:
-    // Registration order; kept here until the archive list shares the
-    // common list node.
-    MixArchive* Next;
-    MixArchive* Prev;
     bool Registered;
 
     char* Name;
