@@ -47,6 +47,27 @@ bool Clip_To(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t ar
     return width > 0 && height > 0;
 }
 
+// A row with colour 0 left out, eight pixels a word: each byte of the mask
+// is 0xFF where the source byte is not 0. The two rows must not overlap.
+void Masked_Row(uint8_t* target, const uint8_t* source, int32_t width)
+{
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t from, to;
+        std::memcpy(&from, source + x, 8);
+        if (!from) continue;
+        std::memcpy(&to, target + x, 8);
+        uint64_t high = (((from & low7) + low7) | from) & ~low7;
+        uint64_t mask = (high >> 7) * 0xFF;
+        to = (from & mask) | (to & ~mask);
+        std::memcpy(target + x, &to, 8);
+    }
+    for (; x < width; ++x) {
+        if (source[x]) target[x] = source[x];
+    }
+}
+
 inline uint8_t* Pixel_At(ViewPort& view, int32_t x, int32_t y) { return view.Offset + intptr_t(y) * view.Stride() + x; }
 
 }  // namespace
@@ -77,6 +98,8 @@ void ViewPort::Blit(ViewPort& destination, int32_t source_x, int32_t source_y, i
         uint8_t* target_row = to + y * to_stride;
         if (!(transparent & 1)) {
             std::memmove(target_row, source_row, size_t(width));
+        } else if (target_row >= source_row + width || source_row >= target_row + width) {
+            Masked_Row(target_row, source_row, width);
         } else if (backwards) {
             for (int32_t x = width - 1; x >= 0; --x) {
                 if (source_row[x]) target_row[x] = source_row[x];
