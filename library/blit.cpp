@@ -68,7 +68,10 @@ void Masked_Row(uint8_t* target, const uint8_t* source, int32_t width)
     }
 }
 
-inline uint8_t* Pixel_At(ViewPort& view, int32_t x, int32_t y) { return view.Offset + intptr_t(y) * view.Stride() + x; }
+inline uint8_t* Pixel_At(ViewPort& view, int32_t x, int32_t y)
+{
+    return view.Offset + intptr_t(y) * view.Stride() + x;
+}
 
 }  // namespace
 
@@ -276,20 +279,12 @@ void ViewPort::Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
         const bool second = code2 != 0;
         const int32_t code = second ? code2 : code1;
         int32_t x, y;
-        // Corners go to one edge: above-left to the left, below-left to the bottom,
-        // above-right to the top, below-right to the right.
-        bool horizontal_edge;
-        int32_t edge;
-        switch (code) {
-            case LINE_ABOVE: horizontal_edge = true; edge = 0; break;
-            case LINE_BELOW: horizontal_edge = true; edge = bottom; break;
-            case LINE_LEFT: horizontal_edge = false; edge = 0; break;
-            case LINE_RIGHT: horizontal_edge = false; edge = right; break;
-            case LINE_ABOVE | LINE_LEFT: horizontal_edge = false; edge = 0; break;
-            case LINE_BELOW | LINE_LEFT: horizontal_edge = true; edge = bottom; break;
-            case LINE_ABOVE | LINE_RIGHT: horizontal_edge = true; edge = 0; break;
-            default: horizontal_edge = false; edge = right; break;
-        }
+        // Corners go to one of their edges: above-left to the left, below-left
+        // to the bottom, above-right to the top, below-right to the right.
+        static const char edges[16] = {0, 'T', 'B', 0, 'L', 'L', 'B', 0, 'R', 'T', 'R', 0, 0, 0, 0, 0};
+        const char side = edges[code];
+        const bool horizontal_edge = side == 'T' || side == 'B';
+        const int32_t edge = side == 'B' ? bottom : side == 'R' ? right : 0;
         if (horizontal_edge) {
             x = int32_t(x1 + int64_t(x2 - x1) * (edge - y1) / (y2 - y1));
             y = edge;
@@ -384,8 +379,7 @@ int32_t Clip_Rect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32
     return 1;
 }
 
-int32_t Keep_Rect_Inside(int32_t& x, int32_t& y, int32_t width, int32_t height, int32_t area_width,
-                         int32_t area_height)
+int32_t Keep_Rect_Inside(int32_t& x, int32_t& y, int32_t width, int32_t height, int32_t area_width, int32_t area_height)
 {
     int32_t result = 0;
     if (!(x > 0 && x + width - 1 < area_width)) {

@@ -32,8 +32,8 @@ extern void (*Surface_Restore_Failed_Callback)(int32_t result);
 extern void (*Surfaces_Restored_Callback)();
 extern void (*Surface_Lost_Callback)();
 
-extern int32_t DirectDrawObject;   // 1 while the display object is open
-extern int32_t DirectDrawPalette;  // 1 once the mode's palette exists
+extern int32_t DirectDrawObject;           // 1 while the display object is open
+extern int32_t DirectDrawPalette;          // 1 once the mode's palette exists
 extern uint8_t DirectDrawColours[256][4];  // red, green, blue, flags as last handed over
 extern int32_t PaletteAttached;
 extern int32_t OverlappedBlitsAllowed;

@@ -31,11 +31,10 @@ public:
     void Clear(uint8_t colour);
 
     // Software primitives: the caller holds the locks unless told otherwise.
-    void Blit(ViewPort& destination, int32_t source_x, int32_t source_y, int32_t destination_x,
-              int32_t destination_y, int32_t width, int32_t height, int32_t transparent);
+    void Blit(ViewPort& destination, int32_t source_x, int32_t source_y, int32_t destination_x, int32_t destination_y,
+              int32_t width, int32_t height, int32_t transparent);
     void To_Buffer(int32_t x, int32_t y, int32_t width, int32_t height, void* memory, int32_t size);
-    static void From_Buffer(int32_t x, int32_t y, int32_t width, int32_t height, const void* memory,
-                            ViewPort& view);
+    static void From_Buffer(int32_t x, int32_t y, int32_t width, int32_t height, const void* memory, ViewPort& view);
     void Fill_Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
     void Draw_Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);  // locks itself
     void Remap_Rect(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* table);
@@ -55,13 +54,13 @@ public:
     uint8_t* Offset = nullptr;  // top-left pixel; on a surface only while the owner is locked
     int32_t Width = 0;
     int32_t Height = 0;
-    int32_t XAdd = 0;            // owner width minus view width
+    int32_t XAdd = 0;  // owner width minus view width
     int32_t XPos = 0;
     int32_t YPos = 0;
-    int32_t Pitch = 0;           // surface row pitch minus owner width
+    int32_t Pitch = 0;  // surface row pitch minus owner width
     DrawBuffer* Owner = nullptr;
     int32_t IsDirectDraw = 0;
-    int32_t LockCount = 0;       // kept by a DrawBuffer on itself only
+    int32_t LockCount = 0;  // kept by a DrawBuffer on itself only
 };
 
 struct Buffer {

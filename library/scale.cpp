@@ -44,9 +44,8 @@ void Scale_Rows(const uint8_t* source, intptr_t source_stride, uint8_t* target, 
 }  // namespace
 
 void ViewPort::Scale_Blit(ViewPort& destination, int32_t source_x, int32_t source_y, int32_t destination_x,
-                          int32_t destination_y, int32_t source_width, int32_t source_height,
-                          int32_t destination_width, int32_t destination_height, int32_t transparent,
-                          const uint8_t* remap)
+                          int32_t destination_y, int32_t source_width, int32_t source_height, int32_t destination_width,
+                          int32_t destination_height, int32_t transparent, const uint8_t* remap)
 {
     if (source_width <= 0 || source_height <= 0 || destination_width <= 0 || destination_height <= 0) return;
     if (!Offset || !destination.Offset) return;

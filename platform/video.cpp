@@ -64,7 +64,10 @@ VideoState& State()
     return *state;
 }
 
-const HeadlessVideoSwitches& Switches() { return headless::Video_Switches(); }
+const HeadlessVideoSwitches& Switches()
+{
+    return headless::Video_Switches();
+}
 
 bool Known(VideoState& state, const VideoSurface* surface)
 {
@@ -77,7 +80,10 @@ bool Valid_Rect(const VideoSurface* surface, const VideoRect& rect)
            rect.Right <= surface->Width && rect.Bottom <= surface->Height;
 }
 
-bool On_Main_Thread(const VideoState& state) { return std::this_thread::get_id() == state.MainThread; }
+bool On_Main_Thread(const VideoState& state)
+{
+    return std::this_thread::get_id() == state.MainThread;
+}
 
 uint64_t Hash(const std::vector<uint8_t>& pixels, const uint8_t* palette)
 {
@@ -123,8 +129,8 @@ void Present_Now(VideoState& state)
     if (state.Sdl) {
         uint32_t lookup[256];
         for (int i = 0; i < 256; ++i) {
-            lookup[i] = 0xFF000000u | (uint32_t(state.Palette[i * 3]) << 16) | (uint32_t(state.Palette[i * 3 + 1]) << 8) |
-                        state.Palette[i * 3 + 2];
+            lookup[i] = 0xFF000000u | (uint32_t(state.Palette[i * 3]) << 16) |
+                        (uint32_t(state.Palette[i * 3 + 1]) << 8) | state.Palette[i * 3 + 2];
         }
         state.Frame.resize(state.ShownPixels.size());
         const uint8_t* from = state.ShownPixels.data();
@@ -218,8 +224,14 @@ int32_t Video_Restore_Mode()
     return VIDEO_OK;
 }
 
-int32_t Video_Mode_Width() { return State().ModeWidth; }
-int32_t Video_Mode_Height() { return State().ModeHeight; }
+int32_t Video_Mode_Width()
+{
+    return State().ModeWidth;
+}
+int32_t Video_Mode_Height()
+{
+    return State().ModeHeight;
+}
 
 int32_t Video_Create_Surface(bool primary, int32_t width, int32_t height, VideoSurface** surface)
 {
@@ -469,6 +481,13 @@ void Video_Present()
     Present_Now(state);
 }
 
+void Video_Update()
+{
+    VideoState& state = State();
+    std::lock_guard<std::recursive_mutex> guard(state.Lock);
+    if (state.Open && state.Dirty && On_Main_Thread(state)) Present_Now(state);
+}
+
 bool Video_Shown_Image(std::vector<uint8_t>& rgb, int32_t* width, int32_t* height)
 {
     VideoState& state = State();
@@ -509,7 +528,10 @@ bool Write_Png(const std::string& path, const uint8_t* rgb, int32_t width, int32
     return ok;
 }
 
-const VideoCounts& Video_Counts() { return State().Counts; }
+const VideoCounts& Video_Counts()
+{
+    return State().Counts;
+}
 
 void Reset_Headless_Video()
 {

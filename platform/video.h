@@ -169,6 +169,9 @@ int32_t Video_Wait_Vertical_Blank();
 // call from another thread only marks the screen for the next present).
 // The primary surface's changes on the main thread present by themselves.
 void Video_Present();
+// Presents only when another thread (the mouse cursor's) changed the screen
+// since the last present; the message pump calls it on every turn.
+void Video_Update();
 
 // The page as last shown, 3 bytes a pixel, rows of width x 3 bytes.
 bool Video_Shown_Image(std::vector<uint8_t>& rgb, int32_t* width, int32_t* height);
@@ -186,15 +189,15 @@ struct HeadlessVideoSwitches {
     std::vector<std::pair<int32_t, int32_t>> Modes = {{640, 400}, {640, 480}};
     uint32_t FreeVideoMemory = 8u * 1024 * 1024;
     uint32_t Caps = VIDEO_CAPS_BLIT | VIDEO_CAPS_COLOR_FILL;
-    int32_t CapsResult = VIDEO_OK;            // answer of Video_Get_Caps
+    int32_t CapsResult = VIDEO_OK;  // answer of Video_Get_Caps
     bool PrimaryInSystemMemory = false;
-    bool OffscreenInVideoMemory = true;       // when the free video memory allows
-    int32_t PitchPadding = 0;                 // bytes added after each row
-    bool ForwardOverlapBlits = false;         // a blitter that smears overlapping copies
+    bool OffscreenInVideoMemory = true;  // when the free video memory allows
+    int32_t PitchPadding = 0;            // bytes added after each row
+    bool ForwardOverlapBlits = false;    // a blitter that smears overlapping copies
     bool FailRestore = false;
-    int32_t VerticalBlankResult = VIDEO_OK;   // VIDEO_NOT_IMPLEMENTED: a driver without it
-    int32_t BlitBusyPolls = 0;                // Video_Blit_Status answers still drawing this often
-    int32_t BlitStatusResult = VIDEO_OK;      // then this, for good
+    int32_t VerticalBlankResult = VIDEO_OK;  // VIDEO_NOT_IMPLEMENTED: a driver without it
+    int32_t BlitBusyPolls = 0;               // Video_Blit_Status answers still drawing this often
+    int32_t BlitStatusResult = VIDEO_OK;     // then this, for good
     bool FailOpen = false;
 };
 HeadlessVideoSwitches& Headless_Video_Switches();

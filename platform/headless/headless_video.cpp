@@ -14,7 +14,10 @@ HeadlessVideoSwitches& Storage()
 
 }  // namespace
 
-HeadlessVideoSwitches& Headless_Video_Switches() { return Storage(); }
+HeadlessVideoSwitches& Headless_Video_Switches()
+{
+    return Storage();
+}
 
 namespace headless {
 

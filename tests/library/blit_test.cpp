@@ -24,8 +24,8 @@ struct Guarded {
     {
         for (int32_t y = 0; y < Owner.Height; ++y) {
             for (int32_t x = 0; x < Owner.Width; ++x) {
-                bool inside = x >= View.XPos && x < View.XPos + View.Width && y >= View.YPos &&
-                              y < View.YPos + View.Height;
+                bool inside =
+                    x >= View.XPos && x < View.XPos + View.Width && y >= View.YPos && y < View.YPos + View.Height;
                 if (!inside && Owner.Offset[y * Owner.Width + x] != GUARD) return false;
             }
         }
@@ -165,14 +165,21 @@ TEST(Blit, ClipsAndCopiesOverlapsInTheRightDirection)
 
 TEST(Blit, TransparentLeavesColourZeroOut)
 {
-    Guarded source(8, 1, 4);
-    const uint8_t pattern[8] = {1, 0, 2, 0, 0, 3, 0, 4};
-    for (int32_t x = 0; x < 8; ++x) source.View.Put_Pixel(x, 0, pattern[x]);
-    Guarded target(8, 1, 4);
+    // Eleven pixels: one word of eight, then three single ones; 0x80 is not 0.
+    const uint8_t pattern[11] = {1, 0, 2, 0, 0, 3, 0, 0x80, 0, 5, 0};
+    const uint8_t expected[11] = {1, 9, 2, 9, 9, 3, 9, 0x80, 9, 5, 9};
+    Guarded source(11, 1, 4);
+    for (int32_t x = 0; x < 11; ++x) source.View.Put_Pixel(x, 0, pattern[x]);
+    Guarded target(11, 1, 4);
     target.View.Clear(9);
-    source.View.Blit(target.View, 0, 0, 0, 0, 8, 1, 1);
-    EXPECT_EQ(target.Rows()[0], "19299394");
+    source.View.Blit(target.View, 0, 0, 0, 0, 11, 1, 1);
+    for (int32_t x = 0; x < 11; ++x) EXPECT_EQ(target.View.Get_Pixel(x, 0), expected[x]) << x;
     EXPECT_TRUE(target.Guards_Intact());
+
+    // Overlapping inside one row: moved right by two, the zeros still skipped.
+    source.View.Blit(source.View, 0, 0, 2, 0, 9, 1, 1);
+    const uint8_t moved[11] = {1, 0, 1, 0, 2, 3, 0, 3, 0, 0x80, 0};
+    for (int32_t x = 0; x < 11; ++x) EXPECT_EQ(source.View.Get_Pixel(x, 0), moved[x]) << x;
 }
 
 TEST(FillRect, InclusiveCornersInEitherOrderAndClipping)
@@ -254,6 +261,21 @@ TEST(DrawLine, ClipsToTheViewAndDrawsBothEnds)
     EXPECT_EQ(target.Count(8), 100);
     EXPECT_EQ(target.View.Get_Pixel(0, 10), 8);
     EXPECT_EQ(target.View.Get_Pixel(99, 11), 8);
+    EXPECT_TRUE(target.Guards_Intact());
+}
+
+TEST(DrawLine, CornerCodesMoveToTheirEdge)
+{
+    Guarded target(100, 20, 8);
+    // Below-left goes to the bottom edge, above to the top.
+    target.View.Draw_Line(-10, 30, 30, -10, 9);
+    EXPECT_EQ(target.Count(9), 20);
+    EXPECT_EQ(target.View.Get_Pixel(1, 19), 9);
+    EXPECT_EQ(target.View.Get_Pixel(20, 0), 9);
+    // Above-right goes to the top edge.
+    target.View.Draw_Line(50, 19, 110, -11, 8);
+    EXPECT_EQ(target.View.Get_Pixel(50, 19), 8);
+    EXPECT_EQ(target.View.Get_Pixel(88, 0), 8);
     EXPECT_TRUE(target.Guards_Intact());
 }
 
@@ -405,9 +427,8 @@ TEST(ClipRect, CutsToTheArea)
     struct Case {
         int32_t x, y, width, height, result, want_x, want_y, want_width, want_height;
     } cases[] = {
-        {-10, 0, 20, 10, 1, 0, 0, 10, 10},   {10, 10, 20, 20, 0, 10, 10, 20, 20},
-        {90, 95, 20, 20, 1, 90, 95, 10, 5},  {-30, 0, 20, 10, -1, -30, 0, 20, 10},
-        {0, 101, 5, 5, -1, 0, 101, 5, 5},    {0, 0, 100, 100, 0, 0, 0, 100, 100},
+        {-10, 0, 20, 10, 1, 0, 0, 10, 10},    {10, 10, 20, 20, 0, 10, 10, 20, 20}, {90, 95, 20, 20, 1, 90, 95, 10, 5},
+        {-30, 0, 20, 10, -1, -30, 0, 20, 10}, {0, 101, 5, 5, -1, 0, 101, 5, 5},    {0, 0, 100, 100, 0, 0, 0, 100, 100},
         {100, 0, 5, 5, -1, 100, 0, 0, 5},
     };
     for (const Case& c : cases) {
@@ -505,7 +526,10 @@ TEST(ScaleBlit, TransparencyTestsTheSourceBeforeRemapping)
         const uint8_t* table;
         const char* row;
     } cases[] = {
-        {0, nullptr, "5.75"}, {0, remap, "..8."}, {1, nullptr, "5975"}, {1, remap, ".98."},
+        {0, nullptr, "5.75"},
+        {0, remap, "..8."},
+        {1, nullptr, "5975"},
+        {1, remap, ".98."},
     };
     for (const Case& c : cases) {
         Guarded target(4, 1, 2);

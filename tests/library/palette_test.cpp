@@ -1,3 +1,5 @@
+#include "library/palette.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include "library/ddraw.h"
 #include "library/drawbuff.h"
 #include "library/globals.h"
-#include "library/palette.h"
 #include "library/timer.h"
 #include "platform/config.h"
 #include "platform/timer.h"
@@ -45,7 +46,10 @@ protected:
 };
 
 int Calls = 0;
-void Count_Call() { ++Calls; }
+void Count_Call()
+{
+    ++Calls;
+}
 
 TEST_F(Fades, SixtyTicksOverSixtyThreeTakeThirtyTwoSteps)
 {
@@ -148,20 +152,20 @@ TEST(Palette, ShadeTables)
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[10], 200);  // its identical duplicate
     EXPECT_EQ(table[200], 10);
-    EXPECT_EQ(table[20], 21);   // nearest other: 19 and 21 tie, the later wins
+    EXPECT_EQ(table[20], 21);  // nearest other: 19 and 21 tie, the later wins
 
     Make_Shade_Table(palette, table, 0, 128);  // halfway toward black
     EXPECT_EQ(table[40], 20);
     EXPECT_EQ(table[0], 0);
 
     Make_Shade_Table(palette, table, 0, 255);  // 127/128 of the way
-    EXPECT_EQ(table[40], 1);   // 40 - floor(40 x 127 / 128) = 1
+    EXPECT_EQ(table[40], 1);                   // 40 - floor(40 x 127 / 128) = 1
     uint8_t capped[256];
     Make_Shade_Table(palette, capped, 0, 300);
     EXPECT_EQ(std::memcmp(table, capped, 256), 0);
 
     Make_Shade_Table(palette, table, 63, 128);  // halfway toward grey 63, upward
-    EXPECT_EQ(table[1], 32);   // 1 - floor(-62 x 64 / 128) = 32
+    EXPECT_EQ(table[1], 32);                    // 1 - floor(-62 x 64 / 128) = 32
 
     EXPECT_EQ(Make_Shade_Table(nullptr, table, 0, 0), table);
 }

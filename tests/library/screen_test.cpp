@@ -1,7 +1,6 @@
 // The same scene through both video backends, and once in a real window.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,8 +48,10 @@ bool Draw_Scene()
         palette[i * 3 + 1] = uint8_t((i * 3) & 63);
         palette[i * 3 + 2] = uint8_t((i * 13) & 63);
     }
-    for (int i = 0; i < 64; ++i) palette[(192 + i) * 3] = palette[(192 + i) * 3 + 1] = palette[(192 + i) * 3 + 2] = uint8_t(i);
-    const uint8_t bars[][3] = {{63, 63, 63}, {63, 63, 0}, {0, 63, 63}, {0, 63, 0}, {63, 0, 63}, {63, 0, 0}, {0, 0, 63}, {0, 0, 0}};
+    for (int i = 0; i < 64; ++i)
+        palette[(192 + i) * 3] = palette[(192 + i) * 3 + 1] = palette[(192 + i) * 3 + 2] = uint8_t(i);
+    const uint8_t bars[][3] = {{63, 63, 63}, {63, 63, 0}, {0, 63, 63}, {0, 63, 0},
+                               {63, 0, 63},  {63, 0, 0},  {0, 0, 63},  {0, 0, 0}};
     for (int i = 0; i < 8; ++i) std::memcpy(&palette[(1 + i) * 3], bars[i], 3);
     Install_Palette(palette);
 
@@ -84,8 +85,8 @@ void Close_Scene()
 
 std::filesystem::path Fresh_Dir(const char* name)
 {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                (std::string("korvane-") + name + "-" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / (std::string("korvane-") + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -146,8 +147,8 @@ TEST(Screen, RealWindowUnderPrivateDisplay)
     // SDL loads the X and GL libraries itself and unloads them when video
     // stops; kept loaded, what they leak is still known by name to the leak checker.
     for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-                                "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1",
-                                "libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+                                "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+                                "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
         dlopen(library, RTLD_NOW | RTLD_NODELETE);
     }
     platform::Config& config = platform::Mutable_Config();

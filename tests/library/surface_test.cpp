@@ -160,7 +160,7 @@ TEST_F(Surfaces, RefusedLineModeRetriesAtFourHundredEighty)
     EXPECT_EQ(DirectDrawObject, 1);
     EXPECT_EQ(platform::Video_Mode_Height(), 480);
     EXPECT_EQ(VisiblePageView.YPos, 40);
-    EXPECT_EQ(HiddenPage.IsDirectDraw, 1);  // enough video memory: an off-screen surface
+    EXPECT_EQ(HiddenPage.IsDirectDraw, 1);               // enough video memory: an off-screen surface
     EXPECT_TRUE(platform::Headless_Messages().empty());  // a refused mode shows no box
 
     platform::Headless_Video_Switches().Modes = {};
