@@ -42,6 +42,9 @@ struct VideoState {
     int32_t ModeHeight = 0;
     uint32_t FreeVideo = 0;
     std::vector<VideoSurface*> Surfaces;
+    // Released surfaces keep their few bytes so that no new surface ever
+    // reuses an address a stale pointer might still hold.
+    std::vector<VideoSurface*> Released;
     VideoSurface* Primary = nullptr;
     uint8_t Palette[768] = {};
     bool Dirty = false;
@@ -161,7 +164,8 @@ void Free_Surface(VideoState& state, VideoSurface* surface)
     state.Surfaces.erase(std::find(state.Surfaces.begin(), state.Surfaces.end(), surface));
     state.FreeVideo += surface->VideoBytes;
     if (state.Primary == surface) state.Primary = nullptr;
-    delete surface;
+    std::vector<uint8_t>().swap(surface->Pixels);
+    state.Released.push_back(surface);
 }
 
 }  // namespace

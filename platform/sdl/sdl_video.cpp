@@ -12,6 +12,7 @@ SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
 int32_t TextureWidth = 0;
 int32_t TextureHeight = 0;
+bool MadeWindow = false;  // the window module may own it instead
 
 void Drop_Renderer()
 {
@@ -33,8 +34,12 @@ bool Video_Available()
 
 bool Video_Window_Open(int32_t width, int32_t height)
 {
+    if (!Existing_Main_Window()) MadeWindow = true;
     SDL_Window* window = Main_Window(width, height);
-    if (!window) return false;
+    if (!window) {
+        MadeWindow = false;
+        return false;
+    }
     if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) SDL_SetWindowSize(window, width, height);
     if (!Renderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -72,7 +77,8 @@ void Video_Window_Show(const uint32_t* pixels, int32_t width, int32_t height)
 void Video_Window_Close()
 {
     Drop_Renderer();
-    Destroy_Main_Window();
+    if (MadeWindow) Destroy_Main_Window();
+    MadeWindow = false;
 }
 
 }  // namespace platform::sdl

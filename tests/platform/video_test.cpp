@@ -88,6 +88,22 @@ TEST_F(HeadlessVideo, OffscreenSurfacesTakeVideoMemoryWhileItLasts)
     EXPECT_EQ(bad, nullptr);
 }
 
+TEST_F(HeadlessVideo, StaleSurfacesNeverNameNewOnes)
+{
+    ASSERT_EQ(Video_Open(), VIDEO_OK);
+    VideoSurface* old = Make(8, 8);
+    Video_Close();  // takes every surface with it
+    ASSERT_EQ(Video_Open(), VIDEO_OK);
+    VideoSurface* fresh = Make(8, 8);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(Video_Release_Surface(old), VIDEO_INVALID_OBJECT);
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    EXPECT_EQ(Video_Lock(old, &pixels, &pitch), VIDEO_INVALID_OBJECT);
+    EXPECT_EQ(Video_Lock(fresh, &pixels, &pitch), VIDEO_OK);
+    Video_Unlock(fresh);
+}
+
 TEST_F(HeadlessVideo, LossAndRestore)
 {
     ASSERT_EQ(Video_Open(), VIDEO_OK);
