@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -105,6 +106,8 @@ void Capture(VideoState& state)
     std::vector<uint8_t> rgb;
     int32_t width = 0, height = 0;
     if (!Video_Shown_Image(rgb, &width, &height)) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     char name[32];
     std::snprintf(name, sizeof(name), "/frame-%06d.png", state.Counts.Captures);
     if (Write_Png(dir + name, rgb.data(), width, height)) {
