@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "library/ddraw.h"
 #include "library/globals.h"
 #include "platform/msgbox.h"
 
@@ -206,11 +207,9 @@ void Build_Color_Pair_Table()
     }
 }
 
-void (*DAC_Entry_Hook)(int index, uint8_t red, uint8_t green, uint8_t blue) = nullptr;
-
 void Set_DAC_Entry(int index, int red, int green, int blue)
 {
-    if (DAC_Entry_Hook) DAC_Entry_Hook(index & 0xFF, uint8_t(red & 0x3F), uint8_t(green & 0x3F), uint8_t(blue & 0x3F));
+    Set_DD_Palette_Entry(index & 0xFF, uint8_t(red & 0x3F), uint8_t(green & 0x3F), uint8_t(blue & 0x3F));
 }
 
 void Copy_To_Planar_VGA(ViewPort&) {}

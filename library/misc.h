@@ -34,7 +34,6 @@ void Build_Color_Pair_Table();
 
 // Sets one entry of the display palette through the hook the video service
 // installs; until then it does nothing.
-extern void (*DAC_Entry_Hook)(int index, uint8_t red, uint8_t green, uint8_t blue);
 void Set_DAC_Entry(int index, int red, int green, int blue);
 // For a 320-pixel planar mode this program never sets.
 void Copy_To_Planar_VGA(ViewPort& port);

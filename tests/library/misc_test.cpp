@@ -229,27 +229,6 @@ TEST(Misc, ColorPairTable)
     ColorPairPalette = nullptr;
 }
 
-int DacIndex, DacRed, DacGreen, DacBlue;
-void Record_Dac(int index, uint8_t red, uint8_t green, uint8_t blue)
-{
-    DacIndex = index;
-    DacRed = red;
-    DacGreen = green;
-    DacBlue = blue;
-}
-
-TEST(Misc, DacEntryMasksToSixBitsAndGoesThroughTheHook)
-{
-    Set_DAC_Entry(1, 2, 3, 4);  // without a hook: nothing
-    DAC_Entry_Hook = Record_Dac;
-    Set_DAC_Entry(17, 0xFF, 0x40, 0x3F);
-    EXPECT_EQ(DacIndex, 17);
-    EXPECT_EQ(DacRed, 0x3F);
-    EXPECT_EQ(DacGreen, 0);
-    EXPECT_EQ(DacBlue, 0x3F);
-    DAC_Entry_Hook = nullptr;
-}
-
 TEST(Misc, InfoMessageIsTitledHexfall)
 {
     platform::Clear_Headless_Messages();
