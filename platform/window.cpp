@@ -10,6 +10,7 @@
 
 #include "platform/config.h"
 #include "platform/sdl/sdl_core.h"
+#include "platform/video.h"
 #include "platform/window_input.h"
 
 struct platform::MainWindowTag {
@@ -164,6 +165,8 @@ void Pump_Backend()
 {
     if (Get_Config().Video == VideoBackend::Sdl && Created) sdl::Pump_Window_Events();
     input::Pump_Script();
+    // What the cursor thread drew reaches the screen here, even in menus that do not redraw.
+    Video_Update();
 }
 
 uintptr_t Mouse_Flags()

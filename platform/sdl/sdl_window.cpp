@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "platform/sdl/sdl_core.h"
+#include "platform/video.h"
 #include "platform/window.h"
 #include "platform/window_input.h"
 
@@ -161,6 +162,9 @@ void Translate(const SDL_Event& event)
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input::Focus(true);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input::Focus(false);
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) input::System_Close();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                Video_Present();
+            }
             break;
         case SDL_QUIT:
             input::Close_Request();
