@@ -1,6 +1,10 @@
 // kvdata: writers and readers for every data format the game reads.
 #include "tools/kvdata.h"
 
+#include "tools/block_writer.h"
+#include "tools/language_writer.h"
+#include "tools/picture_writer.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -9,6 +13,11 @@ namespace {
 
 const KvdataCommand Commands[] = {
     {"help", "", nullptr},
+    {"compress", "IN OUT", Run_Compress},
+    {"xordelta", "FROM TO OUT", Run_Xor_Delta},
+    {"cps", "PIXELS OUT [--palette PAL] [--stored]", Run_Cps},
+    {"palette", "TEXT OUT", Run_Palette},
+    {"language", "OUT [TEXTS]", Run_Language},
 };
 
 int Usage()
