@@ -107,8 +107,9 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
             } else {
                 const int32_t count = Min32(Read16(in + 1), out_end - out);
                 const uint32_t position = Read16(in + 3);
-                if (count != 0 && position >= uint32_t(out - start)) goto done;
                 in += 5;
+                if (count == 0) continue;
+                if (position >= uint32_t(out - start)) goto done;
                 out = Copy_Back(out, start + position, count, true);
             }
         }

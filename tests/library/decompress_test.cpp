@@ -37,7 +37,7 @@ TEST(DecompressBlock, CommandsOfTheFormat)
         {"absolute copy", {0x84, 'w', 'x', 'y', 'z', 0xC1, 0x01, 0x00, 0x80}, 100, "wxyzxyzx"},
         {"absolute copy overlapping the output", {0x82, 'p', 'q', 0xC5, 0x00, 0x00, 0x80}, 100, "pqpqpqpqpq"},
         {"long copy", {0x83, 'k', 'l', 'm', 0xFF, 0x05, 0x00, 0x01, 0x00, 0x80}, 100, "klmlmlml"},
-        {"long copy of nothing", {0x81, 'k', 0xFF, 0x00, 0x00, 0x09, 0x00, 0x81, 'j', 0x80}, 100, "kj"},
+        {"long copy of nothing, from anywhere", {0x81, 'k', 0xFF, 0x00, 0x00, 0x00, 0xF0, 0x81, 'j', 0x80}, 100, "kj"},
         {"fill of nothing", {0xFE, 0x00, 0x00, 'v', 0x81, 'j', 0x80}, 100, "j"},
         {"fill cut at the destination", {0xFE, 0xFF, 0xFF, 'z', 0x80}, 5, "zzzzz"},
         {"stops at the end command", {0x81, 'a', 0x80, 0x81, 'b'}, 100, "a"},
@@ -54,6 +54,11 @@ TEST(DecompressBlock, CommandsOfTheFormat)
         int32_t written = -1;
         EXPECT_EQ(Decode(c.source, c.size, &written), c.expected) << c.name;
         EXPECT_EQ(written, int32_t(c.expected.size())) << c.name;
+        // Again far from the source's end, where the decoder takes its unchecked path.
+        if (c.source.back() != 0x80 && std::string(c.name).find("refused") == std::string::npos) continue;
+        Bytes padded = c.source;
+        padded.insert(padded.end(), 100, 0x80);
+        EXPECT_EQ(Decode(padded, c.size), c.expected) << c.name << ", far from the ends";
     }
 }
 
