@@ -287,7 +287,7 @@ std::vector<uint8_t> Make_Xor_Delta(const uint8_t* from, const uint8_t* to, size
     return out;
 }
 
-int Run_Compress(int argc, char** argv)
+int Compress_Command(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: kvdata compress IN OUT\n");
@@ -298,7 +298,7 @@ int Run_Compress(int argc, char** argv)
     return Write_Host_File(argv[1], Compress_Block(data.data(), data.size())) ? 0 : 1;
 }
 
-int Run_Xor_Delta(int argc, char** argv)
+int Xor_Delta_Command(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: kvdata xordelta FROM TO OUT\n");

@@ -15,5 +15,5 @@ std::vector<uint8_t> Compress_Block(const uint8_t* data, size_t size);
 std::vector<uint8_t> Make_Xor_Delta(const uint8_t* from, const uint8_t* to, size_t size);
 
 // kvdata compress IN OUT; kvdata xordelta FROM TO OUT
-int Run_Compress(int argc, char** argv);
-int Run_Xor_Delta(int argc, char** argv);
+int Compress_Command(int argc, char** argv);
+int Xor_Delta_Command(int argc, char** argv);

@@ -3,6 +3,7 @@
 
 #include "tools/block_writer.h"
 #include "tools/language_writer.h"
+#include "tools/mix_writer.h"
 #include "tools/picture_writer.h"
 
 #include <cstdio>
@@ -13,11 +14,14 @@ namespace {
 
 const KvdataCommand Commands[] = {
     {"help", "", nullptr},
-    {"compress", "IN OUT", Run_Compress},
-    {"xordelta", "FROM TO OUT", Run_Xor_Delta},
-    {"cps", "PIXELS OUT [--palette PAL] [--stored]", Run_Cps},
-    {"palette", "TEXT OUT", Run_Palette},
-    {"language", "OUT [TEXTS]", Run_Language},
+    {"compress", "IN OUT", Compress_Command},
+    {"xordelta", "FROM TO OUT", Xor_Delta_Command},
+    {"cps", "PIXELS OUT [--palette PAL] [--stored]", Cps_Command},
+    {"palette", "TEXT OUT", Palette_Command},
+    {"language", "OUT [TEXTS]", Language_Command},
+    {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
+    {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
+    {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
 };
 
 int Usage()

@@ -95,7 +95,7 @@ bool Build_Language_File(const std::string& source, std::vector<uint8_t>& block,
     return true;
 }
 
-int Run_Language(int argc, char** argv)
+int Language_Command(int argc, char** argv)
 {
     if (argc != 1 && argc != 2) {
         std::fprintf(stderr, "usage: kvdata language OUT [TEXTS]\n");

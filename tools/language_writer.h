@@ -16,4 +16,4 @@ std::string Default_Texts_Path();
 bool Build_Language_File(const std::string& source, std::vector<uint8_t>& block, std::string& error);
 
 // kvdata language OUT [TEXTS]
-int Run_Language(int argc, char** argv);
+int Language_Command(int argc, char** argv);

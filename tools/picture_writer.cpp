@@ -76,7 +76,7 @@ bool Parse_Palette_Text(const std::string& text, uint8_t* rgb, std::string& erro
     return true;
 }
 
-int Run_Cps(int argc, char** argv)
+int Cps_Command(int argc, char** argv)
 {
     const char* palette_path = nullptr;
     bool compress = true;
@@ -111,7 +111,7 @@ int Run_Cps(int argc, char** argv)
     return Write_Host_File(paths[1], file) ? 0 : 1;
 }
 
-int Run_Palette(int argc, char** argv)
+int Palette_Command(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: kvdata palette TEXT OUT\n");

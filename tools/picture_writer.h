@@ -21,5 +21,5 @@ std::vector<uint8_t> Make_Palette(const uint8_t* rgb);
 bool Parse_Palette_Text(const std::string& text, uint8_t* rgb, std::string& error);
 
 // kvdata cps PIXELS OUT [--palette PAL] [--stored]; kvdata palette TEXT OUT
-int Run_Cps(int argc, char** argv);
-int Run_Palette(int argc, char** argv);
+int Cps_Command(int argc, char** argv);
+int Palette_Command(int argc, char** argv);

@@ -1,0 +1,256 @@
+#include "tools/mix_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "library/mix.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
+}
+
+int32_t Get32(const std::vector<uint8_t>& in, size_t at)
+{
+    return int32_t(uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
+                   uint32_t(in[at + 3]) << 24);
+}
+
+bool Read_File_Bytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = path + ": not a readable file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool Write_File_Bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    // Written beside the target and renamed over it once complete.
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.flush()) {
+            error = path + ": cannot be written";
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(temporary, path, code);
+    if (code) {
+        error = path + ": " + code.message();
+        std::filesystem::remove(temporary, code);
+        return false;
+    }
+    return true;
+}
+
+std::string Hex_Id(int32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08X", uint32_t(id));
+    return text;
+}
+
+std::string Base_Name(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool Load_Archive(const char* path, std::vector<uint8_t>& bytes, std::vector<MixListing>& entries, int32_t& body,
+                  std::string& error)
+{
+    if (!Read_File_Bytes(path, bytes, error)) return false;
+    if (!Parse_Mix(bytes, entries, body, error)) {
+        error = std::string(path) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+int Fail(const std::string& error)
+{
+    std::fprintf(stderr, "kvdata: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int32_t Mix_Name_Id(const std::string& name)
+{
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return int32_t(Buffer_Checksum(upper.data(), int32_t(upper.size())));
+}
+
+bool Build_Mix(const std::vector<MixMember>& members, std::vector<uint8_t>& archive, std::string& error)
+{
+    if (members.size() > 32767) {
+        error = "more than 32767 members";
+        return false;
+    }
+    std::map<int32_t, const MixMember*> by_id;
+    int64_t body_size = 0;
+    for (const MixMember& member : members) {
+        int32_t id = Mix_Name_Id(member.Name);
+        auto [place, added] = by_id.emplace(id, &member);
+        if (!added) {
+            error = "members \"" + place->second->Name + "\" and \"" + member.Name + "\" share the id " + Hex_Id(id);
+            return false;
+        }
+        body_size += int64_t(member.Data.size());
+    }
+    if (body_size > INT32_MAX) {
+        error = "the body passes 2 GB";
+        return false;
+    }
+
+    archive.clear();
+    Put16(archive, uint32_t(members.size()));
+    Put32(archive, uint32_t(body_size));
+    uint32_t offset = 0;
+    for (const auto& [id, member] : by_id) {  // the map orders by signed id
+        Put32(archive, uint32_t(id));
+        Put32(archive, offset);
+        Put32(archive, uint32_t(member->Data.size()));
+        offset += uint32_t(member->Data.size());
+    }
+    for (const auto& [id, member] : by_id) archive.insert(archive.end(), member->Data.begin(), member->Data.end());
+    return true;
+}
+
+bool Write_Mix(const std::string& path, const std::vector<MixMember>& members, std::string& error)
+{
+    std::vector<uint8_t> archive;
+    if (!Build_Mix(members, archive, error)) return false;
+    return Write_File_Bytes(path, archive, error);
+}
+
+bool Parse_Mix(const std::vector<uint8_t>& archive, std::vector<MixListing>& entries, int32_t& body_start,
+               std::string& error)
+{
+    entries.clear();
+    if (archive.size() < size_t(MIX_HEADER_SIZE)) {
+        error = "header cut short";
+        return false;
+    }
+    int32_t count = int16_t(uint16_t(archive[0] | archive[1] << 8));
+    int32_t body_size = Get32(archive, 2);
+    if (count < 0 || body_size < 0) {
+        error = "negative entry count or body size";
+        return false;
+    }
+    body_start = MIX_HEADER_SIZE + MIX_ENTRY_SIZE * count;
+    if (archive.size() < size_t(body_start)) {
+        error = "index cut short";
+        return false;
+    }
+    if (archive.size() - size_t(body_start) < size_t(body_size)) {
+        error = "body cut short";
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        size_t at = size_t(MIX_HEADER_SIZE + MIX_ENTRY_SIZE * i);
+        MixListing entry{Get32(archive, at), Get32(archive, at + 4), Get32(archive, at + 8)};
+        if (entry.Offset < 0 || entry.Size < 0 || int64_t(entry.Offset) + entry.Size > body_size) {
+            error = "entry " + Hex_Id(entry.Id) + " lies outside the body";
+            return false;
+        }
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+// mix-pack ARCHIVE FILE...: each file becomes the member named like it.
+int Mix_Pack_Command(int argc, char** argv)
+{
+    if (argc < 1) return Fail("mix-pack: an archive name is needed");
+    std::vector<MixMember> members;
+    std::string error;
+    for (int i = 1; i < argc; ++i) {
+        MixMember member;
+        member.Name = Base_Name(argv[i]);
+        if (!Read_File_Bytes(argv[i], member.Data, error)) return Fail(error);
+        members.push_back(std::move(member));
+    }
+    if (!Write_Mix(argv[0], members, error)) return Fail(error);
+    return 0;
+}
+
+// mix-list ARCHIVE [NAME...]: one line per entry in index order: id, offset,
+// size, and the name when one of the given names has that id.
+int Mix_List_Command(int argc, char** argv)
+{
+    if (argc < 1) return Fail("mix-list: an archive name is needed");
+    std::vector<uint8_t> bytes;
+    std::vector<MixListing> entries;
+    int32_t body = 0;
+    std::string error;
+    if (!Load_Archive(argv[0], bytes, entries, body, error)) return Fail(error);
+    std::map<int32_t, std::string> names;
+    for (int i = 1; i < argc; ++i) names.emplace(Mix_Name_Id(argv[i]), argv[i]);
+    for (const MixListing& entry : entries) {
+        auto name = names.find(entry.Id);
+        std::printf("%s %10d %10d %s\n", Hex_Id(entry.Id).c_str(), entry.Offset, entry.Size,
+                    name == names.end() ? "" : name->second.c_str());
+    }
+    return 0;
+}
+
+// mix-extract ARCHIVE DIRECTORY [NAME...]: the named members under their
+// names, or without names every member under its id in hexadecimal.
+int Mix_Extract_Command(int argc, char** argv)
+{
+    if (argc < 2) return Fail("mix-extract: an archive and a directory are needed");
+    std::vector<uint8_t> bytes;
+    std::vector<MixListing> entries;
+    int32_t body = 0;
+    std::string error;
+    if (!Load_Archive(argv[0], bytes, entries, body, error)) return Fail(error);
+    std::string directory = argv[1];
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+
+    auto write = [&](const MixListing& entry, const std::string& name) {
+        auto first = bytes.begin() + body + entry.Offset;
+        std::vector<uint8_t> data(first, first + entry.Size);
+        return Write_File_Bytes(directory + name, data, error);
+    };
+    if (argc == 2) {
+        for (const MixListing& entry : entries) {
+            if (!write(entry, Hex_Id(entry.Id))) return Fail(error);
+        }
+        return 0;
+    }
+    for (int i = 2; i < argc; ++i) {
+        int32_t id = Mix_Name_Id(argv[i]);
+        auto entry = std::find_if(entries.begin(), entries.end(), [id](const MixListing& e) { return e.Id == id; });
+        if (entry == entries.end()) return Fail(std::string(argv[i]) + ": not in the archive");
+        // Only the last part of a name: a member never lands outside the directory.
+        if (!write(*entry, Base_Name(argv[i]))) return Fail(error);
+    }
+    return 0;
+}
