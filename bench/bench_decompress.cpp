@@ -1,9 +1,13 @@
 // Block decompression and XOR deltas on a 640 x 400 picture, beside memcpy of
-// the same 256,000 bytes; every rate is of the bytes produced.
+// the same 256,000 bytes; every rate is of the bytes produced. A summary at
+// the end gives each rate in MB/s and as a share of memcpy's in this run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "library/decompress.h"
@@ -51,6 +55,21 @@ Bytes Scene()
     return p;
 }
 
+// An interface screen: flat panels with frames and a few labels.
+Bytes Panels()
+{
+    Bytes p(SIZE, 12);
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            uint8_t& c = p[size_t(y) * WIDTH + x];
+            if (x >= 480) c = uint8_t(y % 100 < 4 ? 15 : 13);
+            if ((y >= 16 && y < 20) || x == 479 || x == 478) c = 15;
+            if (y >= 360 && y < 380 && x >= 40 && x < 440 && ((x / 3) ^ (y / 2)) % 5 == 0) c = 1;
+        }
+    }
+    return p;
+}
+
 // Terrain textured all over: short runs and short copies only.
 Bytes Textured()
 {
@@ -63,7 +82,6 @@ Bytes Textured()
 void Set_Rate(benchmark::State& state)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SIZE));
-    state.counters["MB/s"] = benchmark::Counter(double(SIZE) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Memcpy(benchmark::State& state)
@@ -92,8 +110,18 @@ void Decompress(benchmark::State& state, const Bytes& picture)
     Set_Rate(state);
 }
 
-void BM_Decompress_Block_Scene(benchmark::State& state) { Decompress(state, Scene()); }
-void BM_Decompress_Block_Textured(benchmark::State& state) { Decompress(state, Textured()); }
+void BM_Decompress_Block_Panels(benchmark::State& state)
+{
+    Decompress(state, Panels());
+}
+void BM_Decompress_Block_Scene(benchmark::State& state)
+{
+    Decompress(state, Scene());
+}
+void BM_Decompress_Block_Textured(benchmark::State& state)
+{
+    Decompress(state, Textured());
+}
 
 void Xor(benchmark::State& state, const Bytes& from, const Bytes& to)
 {
@@ -132,10 +160,51 @@ void BM_Merge_Xor_Delta_Whole(benchmark::State& state)
     Xor(state, from, to);
 }
 
+// The usual report, then every rate in MB/s beside memcpy's.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            auto rate = run.counters.find("bytes_per_second");
+            if (rate != run.counters.end()) Rates.emplace_back(run.benchmark_name(), rate->second.value / 1e6);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        double memcpy_rate = 0;
+        for (const auto& [name, rate] : Rates) {
+            if (name.rfind("BM_Memcpy", 0) == 0) memcpy_rate = rate;
+        }
+        std::printf("\n%-36s %12s %10s\n", "640 x 400, 256000 bytes out", "MB/s", "of memcpy");
+        for (const auto& [name, rate] : Rates) {
+            std::printf("%-36s %12.0f %9.0f%%\n", name.c_str(), rate, memcpy_rate > 0 ? 100 * rate / memcpy_rate : 0.0);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> Rates;
+};
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Decompress_Block_Panels);
 BENCHMARK(BM_Decompress_Block_Scene);
 BENCHMARK(BM_Decompress_Block_Textured);
 BENCHMARK(BM_Merge_Xor_Delta_Sprites);
 BENCHMARK(BM_Merge_Xor_Delta_Whole);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,9 +6,15 @@
 
 namespace {
 
-inline uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+inline uint32_t Read16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+}
 
-inline int32_t Min32(int64_t a, int64_t b) { return int32_t(a < b ? a : b); }
+inline int32_t Min32(int64_t a, int64_t b)
+{
+    return int32_t(a < b ? a : b);
+}
 
 // Copies count bytes from "from", which lies behind out, one byte after the
 // other in effect: a source that overlaps what is being written repeats the
@@ -193,6 +199,119 @@ inline void Xor_Value(uint8_t* p, uint8_t value, int32_t n)
     for (; i < n; ++i) p[i] ^= value;
 }
 
+// The tail of a run under 8 bytes as one masked 8-byte XOR, where 8 bytes
+// of the target (and of the data) are there to read.
+inline void Xor_Tail(uint8_t* p, const uint8_t* p_end, uint64_t bytes, int32_t n)
+{
+    if (n == 0) return;
+    if (p_end - p >= 8) {
+        uint64_t a;
+        std::memcpy(&a, p, 8);
+        a ^= bytes & (~0ull >> (64 - 8 * n));
+        std::memcpy(p, &a, 8);
+    } else {
+        for (int32_t i = 0; i < n; ++i) p[i] ^= uint8_t(bytes >> (8 * i));
+    }
+}
+
+inline uint64_t Load_Tail(const uint8_t* data, const uint8_t* data_end, int32_t n)
+{
+    uint64_t b = 0;
+    if (data_end - data >= 8) {
+        std::memcpy(&b, data, 8);
+    } else {
+        for (int32_t i = 0; i < n; ++i) b |= uint64_t(data[i]) << (8 * i);
+    }
+    return b;
+}
+
+// A contiguous target, which has no rows to cross; n fits the target and the data.
+inline void Xor_Run(uint8_t* p, const uint8_t* p_end, const uint8_t* data, const uint8_t* data_end, int32_t n)
+{
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, data + i, 8);
+        a ^= b;
+        std::memcpy(p + i, &a, 8);
+    }
+    Xor_Tail(p + i, p_end, Load_Tail(data + i, data_end, n - i), n - i);
+}
+
+inline void Xor_Fill(uint8_t* p, const uint8_t* p_end, uint8_t value, int32_t n)
+{
+    const uint64_t v = 0x0101010101010101ull * value;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a;
+        std::memcpy(&a, p + i, 8);
+        a ^= v;
+        std::memcpy(p + i, &a, 8);
+    }
+    Xor_Tail(p + i, p_end, v, n - i);
+}
+
+void Apply_Flat_Delta(uint8_t* t, uint8_t* const t_end, const uint8_t* d, const uint8_t* const d_end)
+{
+    while (d < d_end) {
+        const uint32_t c = *d++;
+        int32_t n;
+        if (c == 0) {
+            if (d_end - d < 2) return;
+            n = d[0];
+            const uint8_t value = d[1];
+            d += 2;
+            if (n > t_end - t) {
+                Xor_Fill(t, t_end, value, int32_t(t_end - t));
+                return;
+            }
+            Xor_Fill(t, t_end, value, n);
+            t += n;
+        } else if (c < 0x80) {
+            n = int32_t(c);
+            if (n > d_end - d || n > t_end - t) {
+                Xor_Run(t, t_end, d, d_end, Min32(Min32(n, d_end - d), t_end - t));
+                return;
+            }
+            Xor_Run(t, t_end, d, d_end, n);
+            t += n;
+            d += n;
+        } else if (c > 0x80) {
+            n = int32_t(c & 0x7F);
+            if (n > t_end - t) return;
+            t += n;
+        } else {
+            if (d_end - d < 2) return;
+            const uint32_t w = Read16(d);
+            d += 2;
+            if (w == 0) return;
+            n = int32_t(w & 0x3FFF);
+            if (w < 0x8000) {
+                if (int32_t(w) > t_end - t) return;
+                t += w;
+            } else if (w < 0xC000) {
+                if (n > d_end - d || n > t_end - t) {
+                    Xor_Run(t, t_end, d, d_end, Min32(Min32(n, d_end - d), t_end - t));
+                    return;
+                }
+                Xor_Run(t, t_end, d, d_end, n);
+                t += n;
+                d += n;
+            } else {
+                if (d >= d_end) return;
+                const uint8_t value = *d++;
+                if (n > t_end - t) {
+                    Xor_Fill(t, t_end, value, int32_t(t_end - t));
+                    return;
+                }
+                Xor_Fill(t, t_end, value, n);
+                t += n;
+            }
+        }
+    }
+}
+
 // Where a delta's next command acts: a rectangle walked row by row (a
 // contiguous target is one row).
 struct DeltaTarget {
@@ -294,10 +413,9 @@ void Apply_Delta(DeltaTarget& target, const uint8_t* d, const uint8_t* const end
 void Merge_Xor_Delta(void* target, int32_t target_size, const void* delta, int32_t delta_size)
 {
     if (target == nullptr || delta == nullptr || target_size <= 0 || delta_size <= 0) return;
-    // One row as wide as the whole target.
-    DeltaTarget t{static_cast<uint8_t*>(target), 0, 0, 1, target_size, target_size, false};
+    uint8_t* t = static_cast<uint8_t*>(target);
     const uint8_t* d = static_cast<const uint8_t*>(delta);
-    Apply_Delta(t, d, d + delta_size);
+    Apply_Flat_Delta(t, t + target_size, d, d + delta_size);
 }
 
 void Merge_Xor_Delta_To_Page(void* page, const void* delta, int32_t delta_size, int32_t width, int32_t line_length,
@@ -315,9 +433,8 @@ int32_t Expand_Data(const void* picture, int32_t picture_size, void* destination
     if (picture == nullptr || destination == nullptr || picture_size < PICTURE_HEADER_SIZE) return 0;
     const uint8_t* header = static_cast<const uint8_t*>(picture);
     const uint8_t method = header[0];
-    const int32_t length =
-        int32_t(uint32_t(header[2]) | (uint32_t(header[3]) << 8) | (uint32_t(header[4]) << 16) |
-                (uint32_t(header[5]) << 24));
+    const int32_t length = int32_t(uint32_t(header[2]) | (uint32_t(header[3]) << 8) | (uint32_t(header[4]) << 16) |
+                                   (uint32_t(header[5]) << 24));
     const int32_t palette = int16_t(Read16(header + 6));
     if (palette != 0 && palette != PICTURE_PALETTE_SIZE) return 0;
     if (picture_size - PICTURE_HEADER_SIZE < palette) return 0;

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-const char PairCommonCharacters[16] = {' ', 'e', 't', 'a', 'i', 'n', 'o', 's',
-                                       'r', 'l', 'h', 'c', 'd', 'u', 'p', 'm'};
+const char PairCommonCharacters[16] = {' ', 'e', 't', 'a', 'i', 'n', 'o', 's', 'r', 'l', 'h', 'c', 'd', 'u', 'p', 'm'};
 
 // clang-format off
 const char PairTable[128] = {

@@ -28,7 +28,11 @@ struct Choice {
 class BlockEncoder {
 public:
     BlockEncoder(const uint8_t* data, int32_t size)
-        : Data(data), Size(size), Head(size_t(1) << HASH_BITS, -1), LowHead(size_t(1) << HASH_BITS, -1), Prev(size_t(size), -1)
+        : Data(data),
+          Size(size),
+          Head(size_t(1) << HASH_BITS, -1),
+          LowHead(size_t(1) << HASH_BITS, -1),
+          Prev(size_t(size), -1)
     {
     }
 

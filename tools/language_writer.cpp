@@ -8,7 +8,10 @@
 #include "platform/codepage.h"
 #include "tools/file_io.h"
 
-std::string Default_Texts_Path() { return std::string(KORVANE_TOOLS_DIR) + "/texts-fr.txt"; }
+std::string Default_Texts_Path()
+{
+    return std::string(KORVANE_TOOLS_DIR) + "/texts-fr.txt";
+}
 
 namespace {
 
@@ -44,8 +47,7 @@ bool Build_Language_File(const std::string& source, std::vector<uint8_t>& block,
         if (line.empty() || line[0] == '#') continue;
         const std::string where = "line " + std::to_string(line_number) + ": ";
         size_t tab = line.find('\t');
-        if (tab == 0 || tab == std::string::npos ||
-            line.find_first_not_of("0123456789") != tab) {
+        if (tab == 0 || tab == std::string::npos || line.find_first_not_of("0123456789") != tab) {
             error = where + "want NUMBER, a tab, the text";
             return false;
         }

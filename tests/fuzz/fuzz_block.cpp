@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Packed bytes at the end of the buffer they unpack into.
         std::vector<uint8_t> buffer(static_cast<size_t>(out_size));
         std::memcpy(buffer.data() + out_size - source_size, source, size_t(source_size));
-        const int32_t k = Decompress_Block(buffer.data() + out_size - source_size, source_size, buffer.data(), out_size);
+        const int32_t k =
+            Decompress_Block(buffer.data() + out_size - source_size, source_size, buffer.data(), out_size);
         if (k < 0 || k > out_size) std::abort();
     }
     return 0;

@@ -144,7 +144,10 @@ TEST(XorDelta, CommandsOfTheFormat)
         {"long skip", {1, 2, 3, 4}, {0x80, 0x03, 0x00, 0x01, 0x01, 0x80, 0x00, 0x00}, {1, 2, 3, 5}},
         {"long xor run", {1, 2, 3}, {0x80, 0x02, 0x80, 0x01, 0x01, 0x80, 0x00, 0x00}, {0, 3, 3}},
         {"long xor value", {1, 2, 3}, {0x80, 0x03, 0xC0, 0xFF, 0x80, 0x00, 0x00}, {0xFE, 0xFD, 0xFC}},
-        {"counts of zero change nothing", {1, 2}, {0x00, 0x00, 0x55, 0x80, 0x00, 0x80, 0x80, 0x00, 0xC0, 0x55, 0x81, 0x01, 0x01}, {1, 3}},
+        {"counts of zero change nothing",
+         {1, 2},
+         {0x00, 0x00, 0x55, 0x80, 0x00, 0x80, 0x80, 0x00, 0xC0, 0x55, 0x81, 0x01, 0x01},
+         {1, 3}},
         {"stops at the end command", {1, 2}, {0x80, 0x00, 0x00, 0x01, 0x01}, {1, 2}},
         {"xor run past the target is cut", {1, 2}, {0x03, 1, 1, 1, 0x80, 0x00, 0x00}, {0, 3}},
         {"xor value past the target is cut", {1, 2}, {0x80, 0x05, 0xC0, 0x01}, {0, 3}},
@@ -210,9 +213,11 @@ TEST(XorDelta, RandomBytesStayInsideTheTarget)
         Merge_Xor_Delta(target.data(), size, delta.data(), int32_t(delta.size()));
         for (size_t i = size_t(size); i < target.size(); ++i) ASSERT_EQ(target[i], 0xA5);
 
-        const int32_t width = int32_t(random() % 20) + 1, line = width + int32_t(random() % 5), height = int32_t(random() % 8) + 1;
+        const int32_t width = int32_t(random() % 20) + 1, line = width + int32_t(random() % 5),
+                      height = int32_t(random() % 8) + 1;
         Bytes page(size_t(line) * size_t(height) + 8, 0xA5);
-        Merge_Xor_Delta_To_Page(page.data(), delta.data(), int32_t(delta.size()), width, line, height, int(random() & 1));
+        Merge_Xor_Delta_To_Page(page.data(), delta.data(), int32_t(delta.size()), width, line, height,
+                                int(random() & 1));
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = width; x < line; ++x) ASSERT_EQ(page[size_t(y * line + x)], 0xA5);
         }
@@ -222,8 +227,14 @@ TEST(XorDelta, RandomBytesStayInsideTheTarget)
 
 Bytes Picture(uint8_t method, int32_t length, int16_t palette, const Bytes& rest)
 {
-    Bytes p = {method, 0, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24),
-               uint8_t(palette), uint8_t(uint16_t(palette) >> 8)};
+    Bytes p = {method,
+               0,
+               uint8_t(length),
+               uint8_t(length >> 8),
+               uint8_t(length >> 16),
+               uint8_t(length >> 24),
+               uint8_t(palette),
+               uint8_t(uint16_t(palette) >> 8)};
     for (uint8_t b : rest) p.push_back(b);
     return p;
 }

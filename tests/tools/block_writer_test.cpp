@@ -74,11 +74,15 @@ TEST(CompressBlock, PacksRunsAndRepeatsTightly)
     // be copied from at length; beyond it near copies of 10 bytes remain.
     // Data that does not pack costs one command byte per 63 literals.
     const std::map<std::string, double> limits = {
-        {"zeros over 64 KB", 0.001},       {"runs", 0.01},
-        {"random runs", 0.16},             {"short periods", 0.01},
-        {"period 3000 over 64 KB", 0.03},  {"period 5000 over 64 KB", 0.03},
+        {"zeros over 64 KB", 0.001},
+        {"runs", 0.01},
+        {"random runs", 0.16},
+        {"short periods", 0.01},
+        {"period 3000 over 64 KB", 0.03},
+        {"period 5000 over 64 KB", 0.03},
         {"picture", 0.3},
-        {"random", 1.0 + 1.0 / 63 + 0.001}, {"random over 64 KB", 1.0 + 1.0 / 63 + 0.001},
+        {"random", 1.0 + 1.0 / 63 + 0.001},
+        {"random over 64 KB", 1.0 + 1.0 / 63 + 0.001},
     };
     for (const Sample& s : Corpus()) {
         const double ratio = double(Compress_Block(s.Data.data(), s.Data.size()).size()) / double(s.Data.size());

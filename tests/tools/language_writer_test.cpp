@@ -29,9 +29,14 @@ TEST(LanguageWriter, BuildsOurFrenchTextsInCodePage850)
     ASSERT_LE(block.size(), 65535u);
 
     EXPECT_EQ(Text(block, 18), "OUI");
-    EXPECT_EQ(Text(block, 23), "MISSION \x90" "CHOU\x90" "E");  // É is 0x90
-    EXPECT_EQ(Text(block, 36), "Sp\x82" "cial");              // é is 0x82
-    EXPECT_EQ(Text(block, 0), "");                             // not listed
+    EXPECT_EQ(Text(block, 23),
+              "MISSION \x90"
+              "CHOU\x90"
+              "E");  // É is 0x90
+    EXPECT_EQ(Text(block, 36),
+              "Sp\x82"
+              "cial");              // é is 0x82
+    EXPECT_EQ(Text(block, 0), "");  // not listed
     EXPECT_EQ(Text(block, 20), "");
     EXPECT_EQ(Text(block, 750), "CIBLE FINALE");
     EXPECT_EQ(Text(block, 751), "");  // past the table

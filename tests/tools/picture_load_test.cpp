@@ -32,8 +32,8 @@ Bytes Cps(bool with_palette, bool compress)
 {
     const Bytes pixels = Pixels(), palette = Palette();
     Bytes file;
-    EXPECT_TRUE(Make_Compressed_Picture(pixels.data(), pixels.size(), with_palette ? palette.data() : nullptr,
-                                        compress, file));
+    EXPECT_TRUE(
+        Make_Compressed_Picture(pixels.data(), pixels.size(), with_palette ? palette.data() : nullptr, compress, file));
     return file;
 }
 
@@ -51,7 +51,8 @@ TEST(LoadCompressedPicture, LoadsEveryKindOfPicture)
                 const int32_t n = Load_Compressed_Picture(path.c_str(), work.data(), int32_t(work.size()), out.data(),
                                                           int32_t(out.size()), want_palette ? got.data() : nullptr);
                 const std::string what = std::string(compress ? "packed" : "stored") +
-                                         (with_palette ? ", with palette" : "") + (want_palette ? ", palette asked" : "");
+                                         (with_palette ? ", with palette" : "") +
+                                         (want_palette ? ", palette asked" : "");
                 EXPECT_EQ(n, 64000) << what;
                 EXPECT_EQ(out, pixels) << what;
                 EXPECT_EQ(got, with_palette && want_palette ? palette : Bytes(768, 0xEE)) << what;
