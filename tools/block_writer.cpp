@@ -14,6 +14,8 @@ constexpr int32_t LONG_MAX_COUNT = 65535;
 constexpr int32_t MAX_POSITION = 65535;  // absolute copies reach only the first 64 KB
 constexpr int32_t MAX_LITERALS = 63;
 
+constexpr int32_t NEAR_STALL = 64;
+
 constexpr int HASH_BITS = 16;
 constexpr int CHAIN_DEPTH = 48;
 
@@ -117,9 +119,17 @@ private:
         return c;
     }
 
-    void Consider(Choice& best, const Choice& c) const
+    // Between equal copies the farther source is taken once the nearer lies
+    // within 64 bytes: the decoder reads a near source back out of stores
+    // still in flight, which stalls it.
+    static void Consider(Choice& best, const Choice& c, int32_t i)
     {
-        if (c.Gain() > best.Gain() || (c.Gain() == best.Gain() && c.Length > best.Length)) best = c;
+        if (c.Gain() > best.Gain() || (c.Gain() == best.Gain() && c.Length > best.Length)) {
+            best = c;
+        } else if (c.Gain() == best.Gain() && c.Length == best.Length && !best.Fill && i - best.Position < NEAR_STALL &&
+                   i - c.Position >= NEAR_STALL) {
+            best = c;
+        }
     }
 
     Choice Best_At(int32_t i) const
@@ -150,7 +160,7 @@ private:
             }
             const int32_t reach = j > MAX_POSITION ? SHORT_MAX_COUNT : limit;
             const int32_t n = Common(j, i, reach < limit ? reach : limit);
-            if (n >= 3) Consider(best, Copy_Choice(i, j, n));
+            if (n >= 3) Consider(best, Copy_Choice(i, j, n), i);
             if (n == limit) break;
             j = Prev[size_t(j)];
         }
