@@ -73,11 +73,13 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
     uintptr_t in_lo = uintptr_t(in), in_hi = uintptr_t(in_end);
     uintptr_t out_lo = uintptr_t(start), out_hi = uintptr_t(out_end);
     const bool apart = in_hi <= out_lo || out_hi <= in_lo;
+    // Far from both ends every operand is present and a command may write up
+    // to 64 bytes past its own, so no command checks its lengths there.
+    const uint8_t* const in_fast_end = apart && source_size >= 72 ? in_end - 72 : in;
+    uint8_t* const out_fast_end = apart && destination_size >= 80 ? out_end - 80 : start;
 
     for (;;) {
-        // Far from both ends every operand is present and a command may
-        // write up to 64 bytes past its own, so no command checks its lengths.
-        while (apart && in_end - in >= 72 && out_end - out >= 80) {
+        while (in < in_fast_end && out < out_fast_end) {
             const uint32_t c = *in;
             if (c < 0x80) {
                 const uint32_t distance = ((c & 0x0F) << 8) | in[1];
