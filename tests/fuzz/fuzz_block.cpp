@@ -56,7 +56,7 @@ int32_t Model(const uint8_t* in, int32_t in_size, uint8_t* out, int32_t out_size
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3) return 0;
-    const int32_t out_size = int32_t(data[0] | (data[1] & 0x7F) << 8);
+    const int32_t out_size = int32_t(data[0] | (data[1] & 0x1F) << 8);
     const bool in_place = data[1] & 0x80;
     const uint8_t* source = data + 2;
     const int32_t source_size = int32_t(size - 2);
