@@ -1,6 +1,10 @@
 // kvdata: writers and readers for every data format the game reads.
 #include "tools/kvdata.h"
+
+#include "tools/block_writer.h"
+#include "tools/language_writer.h"
 #include "tools/mix_writer.h"
+#include "tools/picture_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,11 @@ namespace {
 
 const KvdataCommand Commands[] = {
     {"help", "", nullptr},
+    {"compress", "IN OUT", Compress_Command},
+    {"xordelta", "FROM TO OUT", Xor_Delta_Command},
+    {"cps", "PIXELS OUT [--palette PAL] [--stored]", Cps_Command},
+    {"palette", "TEXT OUT", Palette_Command},
+    {"language", "OUT [TEXTS]", Language_Command},
     {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
     {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},

@@ -1,0 +1,88 @@
+#include "tools/picture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "library/decompress.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Test_Picture()
+{
+    Bytes pixels(320 * 200);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i % 320) / 20 + (i / 320) / 50 * 16);
+    return pixels;
+}
+
+TEST(PictureWriter, PicturesExpandBackWithAndWithoutPalettes)
+{
+    const Bytes pixels = Test_Picture();
+    Bytes palette(768);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i % 64);
+    for (bool compress : {true, false}) {
+        for (const uint8_t* pal : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(palette.data())}) {
+            Bytes file;
+            ASSERT_TRUE(Make_Compressed_Picture(pixels.data(), pixels.size(), pal, compress, file));
+            const size_t follows = size_t(file[0] | file[1] << 8);
+            ASSERT_EQ(follows + 2, file.size());
+            EXPECT_EQ(file[2], compress ? PICTURE_BLOCK : 0);
+            const int32_t palette_size = file[8] | file[9] << 8;
+            EXPECT_EQ(palette_size, pal ? 768 : 0);
+            if (pal) {
+                EXPECT_TRUE(std::equal(palette.begin(), palette.end(), file.begin() + 10));
+            }
+            if (compress) {
+                EXPECT_LT(file.size(), pixels.size() / 10);
+            }
+
+            Bytes out(pixels.size());
+            EXPECT_EQ(Expand_Data(file.data() + 2, int32_t(file.size() - 2), out.data(), int32_t(out.size())),
+                      int32_t(pixels.size()));
+            EXPECT_EQ(out, pixels) << "compress " << compress << " palette " << (pal != nullptr);
+        }
+    }
+}
+
+TEST(PictureWriter, RefusesWhatTheSizeFieldCannotHold)
+{
+    Bytes noise(70000);
+    std::mt19937 random(5);
+    for (uint8_t& b : noise) b = uint8_t(random());
+    Bytes file;
+    EXPECT_FALSE(Make_Compressed_Picture(noise.data(), noise.size(), nullptr, true, file));
+    EXPECT_FALSE(Make_Compressed_Picture(noise.data(), 65535 - 8 + 1, nullptr, false, file));
+    EXPECT_TRUE(Make_Compressed_Picture(noise.data(), 65535 - 8, nullptr, false, file));
+    // A whole 640 x 400 screen of flat colour packs well below the limit.
+    Bytes flat(640 * 400, 3);
+    EXPECT_TRUE(Make_Compressed_Picture(flat.data(), flat.size(), nullptr, true, file));
+}
+
+TEST(PaletteWriter, KeepsSixBitsOfEachColour)
+{
+    std::string error;
+    uint8_t rgb[768];
+    ASSERT_TRUE(Parse_Palette_Text("# sky\n255 128 3\n\n  0 4 252 # blue\n", rgb, error)) << error;
+    const Bytes palette = Make_Palette(rgb);
+    ASSERT_EQ(palette.size(), 768u);
+    EXPECT_EQ(palette[0], 63);
+    EXPECT_EQ(palette[1], 32);
+    EXPECT_EQ(palette[2], 0);
+    EXPECT_EQ(palette[3], 0);
+    EXPECT_EQ(palette[4], 1);
+    EXPECT_EQ(palette[5], 63);
+    EXPECT_EQ(palette[6], 0);
+    EXPECT_EQ(palette[767], 0);
+
+    for (const char* bad : {"1 2\n", "1 2 256\n", "1 -2 3\n", "1 2 3 4\n", "a b c\n"}) {
+        EXPECT_FALSE(Parse_Palette_Text(bad, rgb, error)) << bad;
+    }
+    std::string too_many;
+    for (int i = 0; i < 257; ++i) too_many += "1 1 1\n";
+    EXPECT_FALSE(Parse_Palette_Text(too_many, rgb, error));
+}
+
+}  // namespace

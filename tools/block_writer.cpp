@@ -1,0 +1,328 @@
+#include "tools/block_writer.h"
+
+#include <cstdio>
+
+#include "tools/file_io.h"
+
+namespace {
+
+// Limits of the commands.
+constexpr int32_t SHORT_MAX_DISTANCE = 4095;  // back copy: 3 to 10 bytes
+constexpr int32_t SHORT_MAX_COUNT = 10;
+constexpr int32_t MEDIUM_MAX_COUNT = 64;  // absolute copy with a one-byte command
+constexpr int32_t LONG_MAX_COUNT = 65535;
+constexpr int32_t MAX_POSITION = 65535;  // absolute copies reach only the first 64 KB
+constexpr int32_t MAX_LITERALS = 63;
+
+constexpr int32_t NEAR_STALL = 64;
+
+constexpr int HASH_BITS = 16;
+constexpr int CHAIN_DEPTH = 48;
+
+struct Choice {
+    int32_t Length = 0;
+    int32_t Position = 0;  // source of a copy in the output
+    int32_t Cost = 0;
+    bool Fill = false;
+    int32_t Gain() const { return Length - Cost; }
+};
+
+class BlockEncoder {
+public:
+    BlockEncoder(const uint8_t* data, int32_t size)
+        : Data(data),
+          Size(size),
+          Head(size_t(1) << HASH_BITS, -1),
+          LowHead(size_t(1) << HASH_BITS, -1),
+          Prev(size_t(size), -1)
+    {
+    }
+
+    std::vector<uint8_t> Run()
+    {
+        int32_t i = 0;
+        int32_t literal_start = 0;
+        while (i < Size) {
+            Choice best = Best_At(i);
+            if (best.Gain() > 0 && best.Gain() < 8 && i + 1 < Size) {
+                // One step of lookahead: a much better command may start at the next byte.
+                Insert(i);
+                Choice next = Best_At(i + 1);
+                if (next.Gain() > best.Gain() + 1) {
+                    ++i;
+                    continue;
+                }
+                Emit_Literals(literal_start, i);
+                Emit(best, i);
+                for (int32_t k = i + 1; k < i + best.Length; ++k) Insert(k);
+                i += best.Length;
+                literal_start = i;
+                continue;
+            }
+            if (best.Gain() <= 0) {
+                Insert(i);
+                ++i;
+                continue;
+            }
+            Emit_Literals(literal_start, i);
+            Emit(best, i);
+            for (int32_t k = i; k < i + best.Length; ++k) Insert(k);
+            i += best.Length;
+            literal_start = i;
+        }
+        Emit_Literals(literal_start, Size);
+        Out.push_back(0x80);
+        return std::move(Out);
+    }
+
+private:
+    uint32_t Hash(int32_t i) const
+    {
+        uint32_t v = uint32_t(Data[i]) << 16 | uint32_t(Data[i + 1]) << 8 | Data[i + 2];
+        return (v * 2654435761u) >> (32 - HASH_BITS);
+    }
+
+    void Insert(int32_t i)
+    {
+        if (i + 2 >= Size || Inserted > i) return;
+        Inserted = i + 1;
+        uint32_t h = Hash(i);
+        Prev[size_t(i)] = Head[h];
+        Head[h] = i;
+        if (i <= MAX_POSITION) LowHead[h] = i;
+    }
+
+    int32_t Common(int32_t j, int32_t i, int32_t limit) const
+    {
+        int32_t n = 0;
+        while (n < limit && Data[j + n] == Data[i + n]) ++n;
+        return n;
+    }
+
+    // The cheapest command that copies length bytes from j to i, with the
+    // length cut to what the usable commands allow.
+    static Choice Copy_Choice(int32_t i, int32_t j, int32_t length)
+    {
+        Choice c;
+        c.Position = j;
+        const bool near = i - j <= SHORT_MAX_DISTANCE;
+        if (j > MAX_POSITION) {
+            c.Length = length < SHORT_MAX_COUNT ? length : SHORT_MAX_COUNT;
+            c.Cost = 2;
+        } else if (near && length <= SHORT_MAX_COUNT) {
+            c.Length = length;
+            c.Cost = 2;
+        } else {
+            c.Length = length;
+            c.Cost = length <= MEDIUM_MAX_COUNT ? 3 : 5;
+        }
+        return c;
+    }
+
+    // Between equal copies the farther source is taken once the nearer lies
+    // within 64 bytes: the decoder reads a near source back out of stores
+    // still in flight, which stalls it.
+    static void Consider(Choice& best, const Choice& c, int32_t i)
+    {
+        if (c.Gain() > best.Gain() || (c.Gain() == best.Gain() && c.Length > best.Length)) {
+            best = c;
+        } else if (c.Gain() == best.Gain() && c.Length == best.Length && !best.Fill && i - best.Position < NEAR_STALL &&
+                   i - c.Position >= NEAR_STALL) {
+            best = c;
+        }
+    }
+
+    Choice Best_At(int32_t i) const
+    {
+        Choice best;
+        const int32_t left = Size - i;
+        const int32_t limit = left < LONG_MAX_COUNT ? left : LONG_MAX_COUNT;
+
+        int32_t run = 1;
+        while (run < limit && Data[i + run] == Data[i]) ++run;
+        if (run >= 4) {
+            Choice fill;
+            fill.Fill = true;
+            fill.Length = run;
+            fill.Cost = 4;
+            best = fill;
+        }
+        if (left < 3) return best;
+
+        const uint32_t h = Hash(i);
+        int depth = 0;
+        int32_t j = Head[h];
+        while (j >= 0 && depth++ < CHAIN_DEPTH) {
+            if (i - j > SHORT_MAX_DISTANCE && j > MAX_POSITION) {
+                // Nothing until the first 64 KB is reachable: go there at once.
+                j = LowHead[h];
+                continue;
+            }
+            const int32_t reach = j > MAX_POSITION ? SHORT_MAX_COUNT : limit;
+            const int32_t n = Common(j, i, reach < limit ? reach : limit);
+            if (n >= 3) Consider(best, Copy_Choice(i, j, n), i);
+            if (n == limit) break;
+            j = Prev[size_t(j)];
+        }
+        return best;
+    }
+
+    void Emit(const Choice& c, int32_t i)
+    {
+        const int32_t n = c.Length;
+        if (c.Fill) {
+            Out.push_back(0xFE);
+            Put16(uint32_t(n));
+            Out.push_back(Data[i]);
+            return;
+        }
+        const int32_t distance = i - c.Position;
+        if (c.Cost == 2) {
+            Out.push_back(uint8_t(((n - 3) << 4) | (distance >> 8)));
+            Out.push_back(uint8_t(distance & 0xFF));
+        } else if (c.Cost == 3) {
+            Out.push_back(uint8_t(0xC0 | (n - 3)));
+            Put16(uint32_t(c.Position));
+        } else {
+            Out.push_back(0xFF);
+            Put16(uint32_t(n));
+            Put16(uint32_t(c.Position));
+        }
+    }
+
+    void Emit_Literals(int32_t from, int32_t to)
+    {
+        while (from < to) {
+            int32_t n = to - from < MAX_LITERALS ? to - from : MAX_LITERALS;
+            Out.push_back(uint8_t(0x80 | n));
+            Out.insert(Out.end(), Data + from, Data + from + n);
+            from += n;
+        }
+    }
+
+    void Put16(uint32_t v)
+    {
+        Out.push_back(uint8_t(v & 0xFF));
+        Out.push_back(uint8_t(v >> 8));
+    }
+
+    const uint8_t* Data;
+    int32_t Size;
+    int32_t Inserted = 0;
+    std::vector<int32_t> Head, LowHead, Prev;
+    std::vector<uint8_t> Out;
+};
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v & 0xFF));
+    out.push_back(uint8_t(v >> 8));
+}
+
+size_t Run_Length(const uint8_t* x, size_t i, size_t size)
+{
+    size_t n = 1;
+    while (i + n < size && x[i + n] == x[i]) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Compress_Block(const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size == 0 || size > size_t(INT32_MAX)) return {0x80};
+    return BlockEncoder(data, int32_t(size)).Run();
+}
+
+std::vector<uint8_t> Make_Xor_Delta(const uint8_t* from, const uint8_t* to, size_t size)
+{
+    std::vector<uint8_t> x(size);
+    for (size_t i = 0; i < size; ++i) x[i] = from[i] ^ to[i];
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < size) {
+        size_t run = Run_Length(x.data(), i, size);
+        if (x[i] == 0) {
+            if (i + run == size) break;  // unchanged to the end: nothing to say
+            for (size_t left = run; left > 0;) {
+                if (left <= 0x7F) {
+                    out.push_back(uint8_t(0x80 | left));
+                    left = 0;
+                } else {
+                    size_t n = left < 0x7FFF ? left : 0x7FFF;
+                    out.push_back(0x80);
+                    Put16(out, uint32_t(n));
+                    left -= n;
+                }
+            }
+            i += run;
+        } else if (run >= 4) {
+            for (size_t left = run; left > 0;) {
+                if (left <= 0xFF) {
+                    out.push_back(0x00);
+                    out.push_back(uint8_t(left));
+                    out.push_back(x[i]);
+                    left = 0;
+                } else {
+                    size_t n = left < 0x3FFF ? left : 0x3FFF;
+                    out.push_back(0x80);
+                    Put16(out, uint32_t(0xC000 | n));
+                    out.push_back(x[i]);
+                    left -= n;
+                }
+            }
+            i += run;
+        } else {
+            // Changed bytes taken as they are, through gaps of one or two
+            // unchanged bytes, which cost less than a skip and a new command.
+            size_t j = i;
+            while (j < size) {
+                size_t r = Run_Length(x.data(), j, size);
+                if (x[j] == 0 ? (r >= 3 || j + r == size) : (r >= 5)) break;
+                j += r;
+            }
+            for (size_t k = i; k < j;) {
+                size_t n = j - k;
+                if (n <= 0x7F) {
+                    out.push_back(uint8_t(n));
+                } else {
+                    n = n < 0x3FFF ? n : 0x3FFF;
+                    out.push_back(0x80);
+                    Put16(out, uint32_t(0x8000 | n));
+                }
+                out.insert(out.end(), x.begin() + std::ptrdiff_t(k), x.begin() + std::ptrdiff_t(k + n));
+                k += n;
+            }
+            i = j;
+        }
+    }
+    out.push_back(0x80);
+    Put16(out, 0);
+    return out;
+}
+
+int Compress_Command(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kvdata compress IN OUT\n");
+        return 2;
+    }
+    std::vector<uint8_t> data;
+    if (!Read_Host_File(argv[0], data)) return 1;
+    return Write_Host_File(argv[1], Compress_Block(data.data(), data.size())) ? 0 : 1;
+}
+
+int Xor_Delta_Command(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kvdata xordelta FROM TO OUT\n");
+        return 2;
+    }
+    std::vector<uint8_t> from, to;
+    if (!Read_Host_File(argv[0], from) || !Read_Host_File(argv[1], to)) return 1;
+    if (from.size() != to.size()) {
+        std::fprintf(stderr, "kvdata: %s and %s differ in size\n", argv[0], argv[1]);
+        return 1;
+    }
+    return Write_Host_File(argv[2], Make_Xor_Delta(from.data(), to.data(), from.size())) ? 0 : 1;
+}

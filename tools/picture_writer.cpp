@@ -1,0 +1,129 @@
+#include "tools/picture_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "library/decompress.h"
+#include "tools/block_writer.h"
+#include "tools/file_io.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v & 0xFF));
+    out.push_back(uint8_t(v >> 8));
+}
+
+}  // namespace
+
+bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* palette, bool compress,
+                             std::vector<uint8_t>& file)
+{
+    file.clear();
+    if (size > size_t(INT32_MAX) || (pixels == nullptr && size > 0)) return false;
+    std::vector<uint8_t> data = compress ? Compress_Block(pixels, size) : std::vector<uint8_t>(pixels, pixels + size);
+    const size_t palette_size = palette != nullptr ? PICTURE_PALETTE_SIZE : 0;
+    const size_t follows = PICTURE_HEADER_SIZE + palette_size + data.size();
+    if (follows > 0xFFFF) return false;
+
+    Put16(file, uint32_t(follows));
+    file.push_back(compress ? PICTURE_BLOCK : 0);
+    file.push_back(0);
+    Put16(file, uint32_t(size & 0xFFFF));
+    Put16(file, uint32_t(size >> 16));
+    Put16(file, uint32_t(palette_size));
+    if (palette != nullptr) file.insert(file.end(), palette, palette + PICTURE_PALETTE_SIZE);
+    file.insert(file.end(), data.begin(), data.end());
+    return true;
+}
+
+std::vector<uint8_t> Make_Palette(const uint8_t* rgb)
+{
+    std::vector<uint8_t> out(PICTURE_PALETTE_SIZE);
+    for (int i = 0; i < PICTURE_PALETTE_SIZE; ++i) out[size_t(i)] = rgb[i] >> 2;
+    return out;
+}
+
+bool Parse_Palette_Text(const std::string& text, uint8_t* rgb, std::string& error)
+{
+    std::memset(rgb, 0, PICTURE_PALETTE_SIZE);
+    std::istringstream lines(text);
+    std::string line;
+    int colour = 0, number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream fields(line);
+        long r, g, b;
+        std::string rest;
+        if (!(fields >> r >> g >> b) || (fields >> rest) || r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) {
+            error = "line " + std::to_string(number) + ": want R G B from 0 to 255";
+            return false;
+        }
+        if (colour == 256) {
+            error = "line " + std::to_string(number) + ": more than 256 colours";
+            return false;
+        }
+        rgb[colour * 3] = uint8_t(r);
+        rgb[colour * 3 + 1] = uint8_t(g);
+        rgb[colour * 3 + 2] = uint8_t(b);
+        ++colour;
+    }
+    return true;
+}
+
+int Cps_Command(int argc, char** argv)
+{
+    const char* palette_path = nullptr;
+    bool compress = true;
+    std::vector<const char*> paths;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--palette") == 0 && i + 1 < argc) {
+            palette_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--stored") == 0) {
+            compress = false;
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr, "usage: kvdata cps PIXELS OUT [--palette PAL] [--stored]\n");
+        return 2;
+    }
+    std::vector<uint8_t> pixels, palette, file;
+    if (!Read_Host_File(paths[0], pixels)) return 1;
+    if (palette_path != nullptr) {
+        if (!Read_Host_File(palette_path, palette)) return 1;
+        if (palette.size() != PICTURE_PALETTE_SIZE) {
+            std::fprintf(stderr, "kvdata: %s is not a 768-byte palette\n", palette_path);
+            return 1;
+        }
+    }
+    if (!Make_Compressed_Picture(pixels.data(), pixels.size(), palette_path ? palette.data() : nullptr, compress,
+                                 file)) {
+        std::fprintf(stderr, "kvdata: %s does not fit a picture file\n", paths[0]);
+        return 1;
+    }
+    return Write_Host_File(paths[1], file) ? 0 : 1;
+}
+
+int Palette_Command(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kvdata palette TEXT OUT\n");
+        return 2;
+    }
+    std::vector<uint8_t> text;
+    if (!Read_Host_File(argv[0], text)) return 1;
+    uint8_t rgb[PICTURE_PALETTE_SIZE];
+    std::string error;
+    if (!Parse_Palette_Text(std::string(text.begin(), text.end()), rgb, error)) {
+        std::fprintf(stderr, "kvdata: %s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    return Write_Host_File(argv[1], Make_Palette(rgb)) ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+// Writers of compressed pictures (CPS) and 768-byte palettes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A compressed picture file of the pixels, with the 768-byte palette when
+// one is given, block-compressed or stored. False when the file would not
+// fit its 16-bit size field.
+bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* palette, bool compress,
+                             std::vector<uint8_t>& file);
+
+// A palette file from 256 colours of 8-bit red, green, blue: the game keeps
+// 6 bits of each.
+std::vector<uint8_t> Make_Palette(const uint8_t* rgb);
+
+// Reads up to 256 lines "R G B" (0 to 255; "#" starts a comment) into rgb;
+// colours not listed stay black. False with a message on a bad line.
+bool Parse_Palette_Text(const std::string& text, uint8_t* rgb, std::string& error);
+
+// kvdata cps PIXELS OUT [--palette PAL] [--stored]; kvdata palette TEXT OUT
+int Cps_Command(int argc, char** argv);
+int Palette_Command(int argc, char** argv);
