@@ -40,11 +40,13 @@ void Prog_End() { Hooks.Prog_End(); }
 void Fatal_Error(const char* format, ...)
 {
     Hooks.Prog_End();
-    char message[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof(message), format ? format : "", args);
-    va_end(args);
+    char message[1024] = {};
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof(message), format, args);
+        va_end(args);
+    }
     Hooks.Fatal_Error(message);
     std::exit(255);
 }

@@ -159,18 +159,8 @@ TEST(Screen, RealWindowUnderPrivateDisplay)
     std::vector<uint8_t> shown;
     int32_t width = 0, height = 0;
     ASSERT_TRUE(platform::Video_Shown_Image(shown, &width, &height));
-    // Give the server a moment to map the window, then show the page again.
-    for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        platform::Video_Present();
-    }
-
-    const std::string shot = (std::filesystem::path(::testing::TempDir()) / "korvane-xvfb-window.png").string();
-    std::filesystem::remove(shot);
-    const int status = display.Run("import -window root '" + shot + "' 2>/dev/null");
-    // The window sits centred: (320, 312) on the 1280 x 1024 screen. Read one
-    // pixel inside the colour bars and one inside the grey ramp.
     auto pixel = [&](int32_t x, int32_t y) {
+        // The window sits centred: (320, 312) on the 1280 x 1024 screen.
         std::string command = "DISPLAY=" + display.Display() + " import -window root -crop 1x1+" +
                               std::to_string(320 + x) + "+" + std::to_string(312 + y) + " -depth 8 rgb:- 2>/dev/null";
         std::string bytes;
@@ -185,8 +175,20 @@ TEST(Screen, RealWindowUnderPrivateDisplay)
     auto expected = [&](int32_t x, int32_t y) {
         return std::string(reinterpret_cast<const char*>(&shown[(size_t(y) * width + x) * 3]), 3);
     };
-    std::string bar = pixel(120, 100);
-    std::string ramp = pixel(635, 220);
+    // One pixel inside the colour bars and one inside the grey ramp. A loaded
+    // machine may take a while to map the window: show the page again until
+    // the server has it, for a few seconds at most.
+    std::string bar, ramp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        platform::Video_Present();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bar = pixel(120, 100);
+        ramp = pixel(635, 220);
+        if (bar == expected(120, 100) && ramp == expected(635, 220)) break;
+    }
+    const std::string shot = (std::filesystem::path(::testing::TempDir()) / "korvane-xvfb-window.png").string();
+    std::filesystem::remove(shot);
+    const int status = display.Run("import -window root '" + shot + "' 2>/dev/null");
     Close_Scene();
     config.Video = platform::VideoBackend::Headless;
     config.Windowed = false;
