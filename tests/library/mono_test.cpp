@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -197,7 +199,7 @@ TEST_F(Mono, DebugWrappersAndTheViewer)
     Debug_Screen_Text_At("\x82t\x82", 1, 1, 7);
     Debug_Screen_Cursor(0, 3);
     Debug_Screen_Print("ok");
-    std::string path = ::testing::TempDir() + "korvane_mono_view.txt";
+    std::string path = ::testing::TempDir() + "korvane_mono_view_" + std::to_string(getpid()) + ".txt";
     ASSERT_TRUE(Debug_Screen_View(path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -151,6 +151,9 @@ TEST(Screen, RealWindowUnderPrivateDisplay)
                                 "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
         dlopen(library, RTLD_NOW | RTLD_NODELETE);
     }
+    // The software renderer starts no GL driver threads, which the leak
+    // checker cannot walk at exit.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     platform::Config& config = platform::Mutable_Config();
     unsetenv("SDL_VIDEODRIVER");
     config.Video = platform::VideoBackend::Sdl;
@@ -186,7 +189,9 @@ TEST(Screen, RealWindowUnderPrivateDisplay)
         ramp = pixel(635, 220);
         if (bar == expected(120, 100) && ramp == expected(635, 220)) break;
     }
-    const std::string shot = (std::filesystem::path(::testing::TempDir()) / "korvane-xvfb-window.png").string();
+    const std::string shot =
+        (std::filesystem::path(::testing::TempDir()) / ("korvane-xvfb-window-" + std::to_string(getpid()) + ".png"))
+            .string();
     std::filesystem::remove(shot);
     const int status = display.Run("import -window root '" + shot + "' 2>/dev/null");
     Close_Scene();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
 #include <vector>
 
@@ -214,7 +216,7 @@ TEST_F(HeadlessWindow, WaitHoldsTheRestOfTheScriptUntilTheClockMoves)
 
 TEST(InputScript, ReadFromTheFileNamedByTheEnvironment)
 {
-    std::string path = ::testing::TempDir() + "korvane_input_script.txt";
+    std::string path = ::testing::TempDir() + "korvane_input_script_" + std::to_string(getpid()) + ".txt";
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("type Hi\n", file);
