@@ -2,14 +2,12 @@
 
 #include <cstring>
 
+#include "library/endian.h"
 #include "library/memory.h"
 
 namespace {
 
-inline uint32_t Read16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-}
+inline uint32_t Read16(const uint8_t* p) { return Get_LE16(p); }
 
 inline int32_t Min32(int64_t a, int64_t b)
 {
@@ -435,8 +433,7 @@ int32_t Expand_Data(const void* picture, int32_t picture_size, void* destination
     if (picture == nullptr || destination == nullptr || picture_size < PICTURE_HEADER_SIZE) return 0;
     const uint8_t* header = static_cast<const uint8_t*>(picture);
     const uint8_t method = header[0];
-    const int32_t length = int32_t(uint32_t(header[2]) | (uint32_t(header[3]) << 8) | (uint32_t(header[4]) << 16) |
-                                   (uint32_t(header[5]) << 24));
+    const int32_t length = int32_t(Get_LE32(header + 2));
     const int32_t palette = int16_t(Read16(header + 6));
     if (palette != 0 && palette != PICTURE_PALETTE_SIZE) return 0;
     if (picture_size - PICTURE_HEADER_SIZE < palette) return 0;

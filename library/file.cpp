@@ -8,15 +8,6 @@
 
 namespace {
 
-char* Copy_Text(const char* text)
-{
-    size_t length = std::strlen(text);
-    if (length >= size_t(INT32_MAX)) return nullptr;
-    char* copy = static_cast<char*>(Alloc_Block(int32_t(length + 1), MEM_NORMAL));
-    if (copy) std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 struct SearchNode {
     SearchNode* Next;
     char* Directory;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "library/endian.h"
 #include "library/vector.h"
 
 // The capacities start-up gives the game's heaps, in the order it sets them.
@@ -158,8 +159,8 @@ private:
     template <class File>
     static int Write_Int32(File& file, int32_t value)
     {
-        uint32_t bits = uint32_t(value);
-        uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+        uint8_t bytes[4];
+        Put_LE32(bytes, uint32_t(value));
         return file.Write(bytes, 4) == 4;
     }
 
@@ -168,8 +169,7 @@ private:
     {
         uint8_t bytes[4];
         if (file.Read(bytes, 4) != 4) return 0;
-        value =
-            int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+        value = int32_t(Get_LE32(bytes));
         return 1;
     }
 };

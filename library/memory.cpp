@@ -49,3 +49,13 @@ void Move_Bytes(const void* source, void* destination, int32_t length)
     // memmove is the overlap-safe copy the word-at-a-time loop stood for.
     std::memmove(to, from, size_t(length));
 }
+
+char* Copy_Text(const char* text)
+{
+    if (!text) return nullptr;
+    size_t length = std::strlen(text);
+    if (length >= size_t(INT32_MAX)) return nullptr;
+    char* copy = static_cast<char*>(Alloc_Block(int32_t(length + 1), MEM_NORMAL));
+    if (copy) std::memcpy(copy, text, length + 1);
+    return copy;
+}

@@ -23,6 +23,10 @@ void* Resize_Block(void* block, int32_t new_size);
 int32_t Query_Free_Ram(int kind);
 void Set_Shape_Buffer(void* buffer, int32_t size);
 
+// A copy of a text in a block of its own (Free_Block releases it); null when
+// it cannot be had.
+char* Copy_Text(const char* text);
+
 // Overlap-safe copy; note the source comes first.
 void Move_Bytes(const void* source, void* destination, int32_t length);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/endian.h"
 #include "library/gamefile.h"
 #include "library/shell.h"
 
@@ -40,19 +41,7 @@ int32_t Name_Id(const char* name)
     return int32_t(sum);
 }
 
-int32_t Read_Int32(const uint8_t* bytes)
-{
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
-}
-
-char* Copy_Text(const char* text)
-{
-    size_t length = std::strlen(text);
-    if (length >= size_t(INT32_MAX)) return nullptr;
-    char* copy = static_cast<char*>(Alloc_Block(int32_t(length + 1), MEM_NORMAL));
-    if (copy) std::memcpy(copy, text, length + 1);
-    return copy;
-}
+int32_t Read_Int32(const uint8_t* bytes) { return int32_t(Get_LE32(bytes)); }
 
 }  // namespace
 
@@ -101,7 +90,7 @@ MixArchive::MixArchive(const char* name)
         file.Close();
         return;
     }
-    int32_t count = int16_t(uint16_t(header[0] | header[1] << 8));
+    int32_t count = int16_t(Get_LE16(header));
     int32_t body = Read_Int32(header + 2);
     if (count < 0 || body < 0) {
         file.Close();

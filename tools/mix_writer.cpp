@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
+#include "library/endian.h"
 #include "library/mix.h"
+#include "tools/file_io.h"
 
 namespace {
 
@@ -22,51 +22,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t value)
     for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
 
-int32_t Get32(const std::vector<uint8_t>& in, size_t at)
-{
-    return int32_t(uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
-                   uint32_t(in[at + 3]) << 24);
-}
-
-bool Read_File_Bytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = path + ": not a readable file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool Write_File_Bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    // Written beside the target and renamed over it once complete.
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out.flush()) {
-            error = path + ": cannot be written";
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        error = path + ": " + code.message();
-        std::filesystem::remove(temporary, code);
-        return false;
-    }
-    return true;
-}
+int32_t Get32(const std::vector<uint8_t>& in, size_t at) { return int32_t(Get_LE32(&in[at])); }
 
 std::string Hex_Id(int32_t id)
 {
@@ -84,7 +40,7 @@ std::string Base_Name(const std::string& path)
 bool Load_Archive(const char* path, std::vector<uint8_t>& bytes, std::vector<MixListing>& entries, int32_t& body,
                   std::string& error)
 {
-    if (!Read_File_Bytes(path, bytes, error)) return false;
+    if (!Read_Host_File(path, bytes, error)) return false;
     if (!Parse_Mix(bytes, entries, body, error)) {
         error = std::string(path) + ": " + error;
         return false;
@@ -147,7 +103,7 @@ bool Write_Mix(const std::string& path, const std::vector<MixMember>& members, s
 {
     std::vector<uint8_t> archive;
     if (!Build_Mix(members, archive, error)) return false;
-    return Write_File_Bytes(path, archive, error);
+    return Write_Host_File(path, archive, error);
 }
 
 bool Parse_Mix(const std::vector<uint8_t>& archive, std::vector<MixListing>& entries, int32_t& body_start,
@@ -194,7 +150,7 @@ int Mix_Pack_Command(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         MixMember member;
         member.Name = Base_Name(argv[i]);
-        if (!Read_File_Bytes(argv[i], member.Data, error)) return Fail(error);
+        if (!Read_Host_File(argv[i], member.Data, error)) return Fail(error);
         members.push_back(std::move(member));
     }
     if (!Write_Mix(argv[0], members, error)) return Fail(error);
@@ -237,7 +193,7 @@ int Mix_Extract_Command(int argc, char** argv)
     auto write = [&](const MixListing& entry, const std::string& name) {
         auto first = bytes.begin() + body + entry.Offset;
         std::vector<uint8_t> data(first, first + entry.Size);
-        return Write_File_Bytes(directory + name, data, error);
+        return Write_Host_File(directory + name, data, error);
     };
     if (argc == 2) {
         for (const MixListing& entry : entries) {
