@@ -14,6 +14,11 @@
 // begins with "\", stand for the current drive: the program's own directory.
 // Names without a drive are relative to the current directory.
 //
+// A name never leaves the folder it starts from (the drive's directory, the
+// program's directory, the current directory): "." and ".." are taken out by
+// the text, and a ".." above that folder makes the name lead nowhere; a link
+// inside it that leads out of it is not followed. Host paths have no bound.
+//
 // Sharing: a file opened for reading admits other readers only; a file opened
 // for writing admits nobody else. This is advisory locking (flock): it holds
 // between the game's own handles and programs that lock the same way.

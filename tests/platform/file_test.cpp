@@ -113,6 +113,49 @@ TEST_F(PlatformFile, DriveLettersComeFromTheDriveMap)
     EXPECT_EQ(platform::Drive_Type(7), platform::DRIVE_NO_ROOT_DIR);
 }
 
+TEST_F(PlatformFile, NamesStayInsideTheirDrive)
+{
+    TempDir outside;
+    outside.Write("SECRET.TXT", "secret");
+    Dir.Write("CD/DATA/IN.TXT", "in");
+    Dir.Write("CD/TOP.TXT", "top");
+    std::filesystem::create_directory_symlink(outside.Path(), Dir.Path("CD/OUT"));
+    std::filesystem::create_symlink(outside.Path("SECRET.TXT"), Dir.Path("CD/LINK.TXT"));
+    std::filesystem::create_symlink("DATA/IN.TXT", Dir.Path("CD/NEAR.TXT"));
+    platform::Mutable_Config().Drives = "D*=" + Dir.Path("CD");
+
+    // ".." is taken out by the text and never climbs above the drive's folder.
+    EXPECT_EQ(platform::Host_Path("D:\\DATA\\..\\top.txt"), Dir.Path("CD/TOP.TXT"));
+    EXPECT_EQ(platform::Host_Path("D:\\OUT\\..\\TOP.TXT"), Dir.Path("CD/TOP.TXT"));
+    for (const char* name : {"D:\\..\\x", "D:\\DATA\\..\\..\\CD\\TOP.TXT", "\\..\\x", "..\\x", "D:.."}) {
+        EXPECT_EQ(platform::Host_Path(name), "") << name;
+        EXPECT_EQ(platform::File_Open(name, platform::FILE_READ), -1) << name;
+        EXPECT_EQ(platform::File_Open(name, platform::FILE_WRITE), -1) << name;
+        EXPECT_EQ(platform::File_Delete(name), 0) << name;
+    }
+
+    // A link that leads out of the drive is refused; one that stays inside is followed.
+    for (const char* name : {"D:\\OUT\\SECRET.TXT", "D:\\LINK.TXT"}) {
+        EXPECT_EQ(platform::File_Open(name, platform::FILE_READ), -1) << name;
+        EXPECT_EQ(platform::File_Open(name, platform::FILE_READ_WRITE), -1) << name;
+    }
+    EXPECT_EQ(platform::File_Open("D:\\OUT\\NEW.TXT", platform::FILE_WRITE), -1);
+    EXPECT_FALSE(outside.Exists("NEW.TXT"));
+    EXPECT_EQ(outside.Read("SECRET.TXT"), "secret");
+    int near = platform::File_Open("D:\\near.txt", platform::FILE_READ);
+    ASSERT_GE(near, 0);
+    char buffer[4] = {};
+    EXPECT_EQ(platform::File_Read(near, buffer, 3), 2);
+    EXPECT_STREQ(buffer, "in");
+    platform::File_Close(near);
+
+    // Deleting a link takes the link away and leaves its target.
+    EXPECT_EQ(platform::File_Delete("D:\\OUT\\SECRET.TXT"), 0);
+    EXPECT_EQ(platform::File_Delete("D:\\LINK.TXT"), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(Dir.Path("CD/LINK.TXT")));
+    EXPECT_EQ(outside.Read("SECRET.TXT"), "secret");
+}
+
 TEST_F(PlatformFile, ReadersShareAndWritersHoldAlone)
 {
     Dir.Write("S.BIN", "keep");
