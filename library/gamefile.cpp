@@ -32,6 +32,8 @@ int GameFile::Is_Open() const
 
 int GameFile::Open_Named(const char* name, int rights)
 {
+    // Closed first: an open file counts as existing, which would skip the search.
+    Close();
     Set_Name(name);
     return Open(rights);
 }

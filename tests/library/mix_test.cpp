@@ -409,6 +409,23 @@ TEST_F(GameFiles, LooseFilesComeBeforeArchives)
     file.Close();
 }
 
+TEST_F(GameFiles, ReopeningUnderAnotherNameSearchesAgain)
+{
+    Register("R.MIX", Mix({{"FIRST", Text("first")}}))->Cache();
+    Dir.Write("DATA/SECOND.TXT", "second");
+    PathFile::Add_Search_Dir((Dir.Path() + "DATA\\").c_str());
+    for (const char* first : {"FIRST", "SECOND.TXT"}) {
+        GameFile file;
+        ASSERT_EQ(file.Open_Named(first, 1), 1) << first;
+        ASSERT_EQ(file.Open_Named("SECOND.TXT", 1), 1) << first;
+        char buffer[8] = {};
+        EXPECT_EQ(file.Read(buffer, 8), 6);
+        EXPECT_STREQ(buffer, "second");
+        file.Close();
+    }
+    PathFile::Clear_Search_Path();
+}
+
 TEST_F(GameFiles, WritingAMemberFailsAndLeavesNoLooseFile)
 {
     for (bool cached : {false, true}) {
