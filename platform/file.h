@@ -17,7 +17,8 @@
 // A name never leaves the folder it starts from (the drive's directory, the
 // program's directory, the current directory): "." and ".." are taken out by
 // the text, and a ".." above that folder makes the name lead nowhere; a link
-// inside it that leads out of it is not followed. Host paths have no bound.
+// inside it that leads out of it, or that is written as a host path, is not
+// followed. Host paths have no bound.
 //
 // Sharing: a file opened for reading admits other readers only; a file opened
 // for writing admits nobody else. This is advisory locking (flock): it holds
