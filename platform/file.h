@@ -14,11 +14,10 @@
 // begins with "\", stand for the current drive: the program's own directory.
 // Names without a drive are relative to the current directory.
 //
-// A name never leaves the folder it starts from (the drive's directory, the
-// program's directory, the current directory): "." and ".." are taken out by
-// the text, and a ".." above that folder makes the name lead nowhere; a link
-// inside it that leads out of it, or that is written as a host path, is not
-// followed. Host paths have no bound.
+// "." and ".." are taken out by the text, as the game's own system reads
+// them: at a drive's root ".." stays at the root, so a name with a drive never
+// climbs above the drive's directory; above the current directory it leads to
+// the parent. Links are followed, so data may be linked in from elsewhere.
 //
 // Sharing: a file opened for reading admits other readers only; a file opened
 // for writing admits nobody else. This is advisory locking (flock): it holds

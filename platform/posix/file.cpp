@@ -5,8 +5,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,12 +161,11 @@ std::string Program_Directory()
 
 namespace {
 
-// A game name as the folder it starts from, which it may not climb out of,
-// and the way down from there with "." and ".." already taken out, as the
-// game's own system reads them: by the text, before any folder is looked at.
+// A game name as the folder it starts from and the way down from there, with
+// "." and ".." already taken out as the game's own system reads them: by the
+// text, before any folder is looked at.
 struct GamePath {
     bool Valid = false;
-    bool Host = false;  // a host path: its root "/" bounds nothing
     std::string Root;   // empty for the current directory
     std::string Below;  // parts joined by "/", spelt as found on disk
 };
@@ -180,7 +177,6 @@ GamePath Resolve(const char* name)
     std::string text = name;
     size_t position = 0;
     result.Root = Start_Of(text, position);
-    result.Host = result.Root == "/";
     std::vector<std::string> parts;
     std::vector<bool> missing_below;  // once a folder is missing nothing below it can match
     while (position < text.size()) {
@@ -192,9 +188,15 @@ GamePath Resolve(const char* name)
         position = end;
         if (part == ".") continue;
         if (part == "..") {
-            if (parts.empty()) return result;  // above the drive's folder
-            parts.pop_back();
-            missing_below.pop_back();
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+                missing_below.pop_back();
+            } else if (result.Root.empty()) {
+                // Above the current directory, as the system has it.
+                parts.push_back(part);
+                missing_below.push_back(false);
+            }
+            // At a drive's root ".." stays at the root.
             continue;
         }
         std::string folder = result.Root;
@@ -214,47 +216,6 @@ GamePath Resolve(const char* name)
     for (const std::string& part : parts) result.Below = Join(result.Below, part);
     result.Valid = true;
     return result;
-}
-
-// Opens below the path's root and refuses a link that leads out of it, so
-// that a link inside a drive's folder cannot reach the rest of the disk.
-int Open_Below(const GamePath& path, const std::string& below, int flags, mode_t mode)
-{
-    const char* rest = below.empty() ? "." : below.c_str();
-    if (path.Host) return ::open(Join("/", rest).c_str(), flags | O_CLOEXEC, mode);
-    int root = ::open(path.Root.empty() ? "." : path.Root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return -1;
-    struct open_how how;
-    std::memset(&how, 0, sizeof(how));
-    how.flags = uint64_t(flags | O_CLOEXEC);
-    how.mode = (flags & O_CREAT) ? uint64_t(mode) : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int handle = int(::syscall(SYS_openat2, root, rest, &how, sizeof(how)));
-    if (handle < 0 && errno == ENOSYS) {
-        // Without openat2: walk down one folder at a time and follow no link at all.
-        int folder = root;
-        size_t start = 0;
-        handle = -1;
-        while (folder >= 0) {
-            size_t slash = below.find('/', start);
-            std::string part = below.empty() ? "." : below.substr(start, slash - start);
-            int next = slash == std::string::npos
-                           ? ::openat(folder, part.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode)
-                           : ::openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folder != root) ::close(folder);
-            if (slash == std::string::npos) {
-                handle = next;
-                break;
-            }
-            folder = next;
-            start = slash + 1;
-        }
-    }
-    if (handle < 0 && errno == EXDEV) errno = EACCES;
-    int error = errno;
-    ::close(root);
-    errno = error;
-    return handle;
 }
 
 }  // namespace
@@ -287,14 +248,14 @@ int File_Open(const char* name, int access)
             errno = EBADF;
             return -1;
     }
-    GamePath path = Resolve(name);
-    if (!path.Valid) {
+    std::string path = Host_Path(name);
+    if (path.empty()) {
         errno = ENOENT;
         return -1;
     }
     // No O_TRUNC: a file held by another opener must not lose its contents
     // before the lock has been refused.
-    int handle = Open_Below(path, path.Below, flags, 0666);
+    int handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (handle < 0) return -1;
     struct stat info;
     if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -394,28 +355,18 @@ int32_t File_Size(int handle)
 
 int File_Delete(const char* name)
 {
-    GamePath path = Resolve(name);
-    if (!path.Valid || path.Below.empty()) {
-        errno = path.Valid ? EISDIR : ENOENT;
+    std::string path = Host_Path(name);
+    if (path.empty()) {
+        errno = ENOENT;
         return 0;
     }
-    // The link itself is what goes, never what it points at.
-    size_t slash = path.Below.rfind('/');
-    std::string folder_below = slash == std::string::npos ? std::string() : path.Below.substr(0, slash);
-    std::string last = slash == std::string::npos ? path.Below : path.Below.substr(slash + 1);
-    int folder = Open_Below(path, folder_below, O_PATH | O_DIRECTORY, 0);
-    if (folder < 0) return 0;
     struct stat info;
-    int result = 0;
-    if (::fstatat(folder, last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
-    } else {
-        result = ::unlinkat(folder, last.c_str(), 0) == 0 ? 1 : 0;
+        return 0;
     }
-    int error = errno;
-    ::close(folder);
-    errno = error;
-    return result;
+    // A link goes itself; what it points at stays.
+    return ::unlink(path.c_str()) == 0 ? 1 : 0;
 }
 
 int Set_Current_Directory(const char* name)

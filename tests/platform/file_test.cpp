@@ -113,7 +113,7 @@ TEST_F(PlatformFile, DriveLettersComeFromTheDriveMap)
     EXPECT_EQ(platform::Drive_Type(7), platform::DRIVE_NO_ROOT_DIR);
 }
 
-TEST_F(PlatformFile, NamesStayInsideTheirDrive)
+TEST_F(PlatformFile, DotsAreReadByTheTextAndStopAtTheDriveRoot)
 {
     TempDir outside;
     outside.Write("SECRET.TXT", "secret");
@@ -121,36 +121,26 @@ TEST_F(PlatformFile, NamesStayInsideTheirDrive)
     Dir.Write("CD/TOP.TXT", "top");
     std::filesystem::create_directory_symlink(outside.Path(), Dir.Path("CD/OUT"));
     std::filesystem::create_symlink(outside.Path("SECRET.TXT"), Dir.Path("CD/LINK.TXT"));
-    std::filesystem::create_symlink("DATA/IN.TXT", Dir.Path("CD/NEAR.TXT"));
     platform::Mutable_Config().Drives = "D*=" + Dir.Path("CD");
 
-    // ".." is taken out by the text and never climbs above the drive's folder.
+    // ".." after a linked folder goes back by the text, not to the link's parent.
     EXPECT_EQ(platform::Host_Path("D:\\DATA\\..\\top.txt"), Dir.Path("CD/TOP.TXT"));
     EXPECT_EQ(platform::Host_Path("D:\\OUT\\..\\TOP.TXT"), Dir.Path("CD/TOP.TXT"));
-    for (const char* name : {"D:\\..\\x", "D:\\DATA\\..\\..\\CD\\TOP.TXT", "\\..\\x", "..\\x", "D:.."}) {
-        EXPECT_EQ(platform::Host_Path(name), "") << name;
-        EXPECT_EQ(platform::File_Open(name, platform::FILE_READ), -1) << name;
-        EXPECT_EQ(platform::File_Open(name, platform::FILE_WRITE), -1) << name;
-        EXPECT_EQ(platform::File_Delete(name), 0) << name;
-    }
+    // At the drive's root ".." stays there.
+    EXPECT_EQ(platform::Host_Path("D:\\..\\..\\top.txt"), Dir.Path("CD/TOP.TXT"));
+    EXPECT_EQ(platform::Host_Path("D:\\DATA\\..\\..\\DATA\\in.txt"), Dir.Path("CD/DATA/IN.TXT"));
+    EXPECT_EQ(platform::File_Open("D:\\..\\SECRET.TXT", platform::FILE_READ), -1);
+    // Relative names may go above the current directory, as the system has it.
+    EXPECT_EQ(platform::Host_Path("..\\x"), "../x");
+    EXPECT_EQ(platform::Host_Path("..\\..\\x"), "../../x");
 
-    // A link that leads out of the drive is refused; one that stays inside is followed.
-    for (const char* name : {"D:\\OUT\\SECRET.TXT", "D:\\LINK.TXT"}) {
-        EXPECT_EQ(platform::File_Open(name, platform::FILE_READ), -1) << name;
-        EXPECT_EQ(platform::File_Open(name, platform::FILE_READ_WRITE), -1) << name;
-    }
-    EXPECT_EQ(platform::File_Open("D:\\OUT\\NEW.TXT", platform::FILE_WRITE), -1);
-    EXPECT_FALSE(outside.Exists("NEW.TXT"));
-    EXPECT_EQ(outside.Read("SECRET.TXT"), "secret");
-    int near = platform::File_Open("D:\\near.txt", platform::FILE_READ);
-    ASSERT_GE(near, 0);
-    char buffer[4] = {};
-    EXPECT_EQ(platform::File_Read(near, buffer, 3), 2);
-    EXPECT_STREQ(buffer, "in");
-    platform::File_Close(near);
-
-    // Deleting a link takes the link away and leaves its target.
-    EXPECT_EQ(platform::File_Delete("D:\\OUT\\SECRET.TXT"), 0);
+    // Links are followed; deleting one takes the link and leaves its target.
+    int linked = platform::File_Open("D:\\LINK.TXT", platform::FILE_READ);
+    ASSERT_GE(linked, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(platform::File_Read(linked, buffer, 6), 6);
+    EXPECT_STREQ(buffer, "secret");
+    platform::File_Close(linked);
     EXPECT_EQ(platform::File_Delete("D:\\LINK.TXT"), 1);
     EXPECT_FALSE(std::filesystem::is_symlink(Dir.Path("CD/LINK.TXT")));
     EXPECT_EQ(outside.Read("SECRET.TXT"), "secret");
