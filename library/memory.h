@@ -34,10 +34,15 @@ void Move_Bytes(const void* source, void* destination, int32_t length);
 // answers null, which callers test; the global operator new is left alone
 // because the standard library relies on it throwing.
 struct BlockAllocated {
-    static void* operator new(size_t size) noexcept { return Alloc_Block(int32_t(size), MEM_NORMAL); }
-    static void* operator new[](size_t size) noexcept { return Alloc_Block(int32_t(size), MEM_NORMAL); }
+    static void* operator new(size_t size) noexcept { return Alloc_Block(Block_Size(size), MEM_NORMAL); }
+    static void* operator new[](size_t size) noexcept { return Alloc_Block(Block_Size(size), MEM_NORMAL); }
     static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void* block) noexcept { Free_Block(block); }
     static void operator delete[](void* block) noexcept { Free_Block(block); }
     static void operator delete(void*, void*) noexcept {}
+
+private:
+    // Sizes past the signed 32-bit range fail like a negative one rather
+    // than wrap around to a small block.
+    static int32_t Block_Size(size_t size) { return size > size_t(INT32_MAX) ? -1 : int32_t(size); }
 };

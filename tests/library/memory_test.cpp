@@ -11,12 +11,16 @@ namespace {
 int HandlerCalls = 0;
 void Count_Handler() { ++HandlerCalls; }
 
+// Callers pass 2, 2 + 4 and 2 + 16: the other bits must not hide the clear.
 TEST(Memory, ClearFlagZeroFillsOnlyWhenAsked)
 {
-    unsigned char* block = static_cast<unsigned char*>(Alloc_Block(257, MEM_CLEAR));
-    ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 257; ++i) EXPECT_EQ(block[i], 0) << i;
-    Free_Block(block);
+    for (uint32_t flags : {uint32_t(MEM_CLEAR), 2u + 4u, 2u + 16u}) {
+        unsigned char* block = static_cast<unsigned char*>(Alloc_Block(257, flags));
+        ASSERT_NE(block, nullptr);
+        for (int i = 0; i < 257; ++i) ASSERT_EQ(block[i], 0) << flags << " @ " << i;
+        std::memset(block, 0xA5, 257);
+        Free_Block(block);
+    }
 }
 
 TEST(Memory, NegativeSizeFailsWithoutCallingTheHandler)
@@ -95,6 +99,19 @@ TEST(Memory, ClassOperatorsUseTheBlockRoutines)
     Sample* many = new Sample[3];
     ASSERT_NE(many, nullptr);
     delete[] many;
+}
+
+// A request past the 32-bit size must not come back as a small block.
+TEST(Memory, ClassOperatorsRefuseSizesPastTheSignedRange)
+{
+    HandlerCalls = 0;
+    Memory_Error_Handler = Count_Handler;
+    for (size_t size : {size_t(0x80000000u), (size_t(1) << 32) + 16, SIZE_MAX}) {
+        EXPECT_EQ(Sample::operator new(size), nullptr) << size;
+        EXPECT_EQ(Sample::operator new[](size), nullptr) << size;
+    }
+    EXPECT_EQ(HandlerCalls, 0);
+    Memory_Error_Handler = nullptr;
 }
 
 }  // namespace
