@@ -127,6 +127,17 @@ protected:
         return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + field.size() + 1);
     }
 
+    // A click in the middle of a control, placed by its share of the template since the pixels follow the font.
+    void Click(const std::string& window, int x, int y, int width, int height)
+    {
+        int px = (x + width / 2) * Geometry(window, "WIDTH") / 176;
+        int py = (y + height / 2) * Geometry(window, "HEIGHT") / 237;
+        ASSERT_EQ(Display.Run("xdotool mousemove --sync --window " + window + " " + std::to_string(px) + " " +
+                              std::to_string(py) + " click 1"),
+                  0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
     testsupport::PrivateDisplay Display{"1280x1024x24"};
     fs::path Dir;
     pid_t Child = -1;
@@ -218,6 +229,35 @@ TEST_F(HxsetupProgram, EscapeLeavesTheFileAsItWas)
     ASSERT_FALSE(window.empty());
     Keys(window, "key --delay 40 space Tab Tab space");
     Keys(window, "key Escape");
+    EXPECT_EQ(Wait_Exit(60), 0);
+    EXPECT_EQ(Read_Bytes(ini), before);
+}
+
+TEST_F(HxsetupProgram, MouseClickOnOkWritesWhereverTheFocusWas)
+{
+    const fs::path ini = Dir / "KORVANE.INI";
+    Start();
+    std::string window = Find_Window(Caption);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "key --delay 40 Tab Tab Tab Tab Tab");
+    Keys(window, "type 7");
+    Click(window, 28, 34, 120, 12);  // 640 x 480
+    Click(window, 15, 215, 50, 14);  // OK
+    EXPECT_EQ(Wait_Exit(60), 0);
+    EXPECT_EQ(Read_Bytes(ini),
+              "[Options]\r\nResolution=1\r\nVideoBackBuffer=0\r\nHardwareFills=0\r\nCompatibility=0\r\nSocket=7\r\n"
+              "DestNet=\r\n");
+}
+
+TEST_F(HxsetupProgram, EnterOnCancelIsCancel)
+{
+    const fs::path ini = Dir / "KORVANE.INI";
+    const std::string before = "[Options]\r\nSocket=3\r\n";
+    Write_Bytes(ini, before);
+    Start();
+    std::string window = Find_Window(Caption);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "key --delay 40 shift+Tab Return");  // backwards from the first control: Cancel
     EXPECT_EQ(Wait_Exit(60), 0);
     EXPECT_EQ(Read_Bytes(ini), before);
 }
