@@ -225,6 +225,12 @@ bool Write_Private_Profile_Strings(const std::string& section, const std::vector
         target = std::filesystem::canonical(path, error).string();
         if (error) return false;
     }
+    // A file marked read-only is left alone, whoever runs us: the rename
+    // would otherwise replace it.
+    if (exists) {
+        std::filesystem::perms mode = std::filesystem::status(target, error).permissions();
+        if (error || (mode & std::filesystem::perms::owner_write) == std::filesystem::perms::none) return false;
+    }
     return Replace_File(target, text, exists);
 }
 

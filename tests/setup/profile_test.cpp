@@ -138,6 +138,12 @@ TEST_F(ProfileFile, UnreadableOrUnwritableFileIsLeftAlone)
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(Dir)) entries += bool(entry.exists());
     EXPECT_EQ(entries, 1);
+    // A file marked read-only keeps its bytes, even for a user the system would let write.
+    fs::path locked = Dir / "LOCKED.INI";
+    Write_Bytes(locked, "[Options]\r\nSocket=1\r\n");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(hxsetup::Write_Private_Profile_String("Options", "Socket", "2", locked.string()));
+    EXPECT_EQ(Read_Bytes(locked), "[Options]\r\nSocket=1\r\n");
 }
 
 }  // namespace
