@@ -56,8 +56,8 @@ void ViewPort::Attach(DrawBuffer* buffer, int32_t x, int32_t y, int32_t width, i
     if (x >= buffer->Width) x = buffer->Width - 1;
     if (y < 0) y = 0;
     if (y >= buffer->Height) y = buffer->Height - 1;
-    if (x + width > buffer->Width) width = buffer->Width - x;
-    if (y + height > buffer->Height) height = buffer->Height - y;
+    if (int64_t(x) + width > buffer->Width) width = buffer->Width - x;
+    if (int64_t(y) + height > buffer->Height) height = buffer->Height - y;
     // Unlocked surface buffers have no address yet: the pointer then holds only the offset.
     Offset = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(buffer->Offset) +
                                         uintptr_t(intptr_t(y) * (buffer->Width + buffer->Pitch) + x));
