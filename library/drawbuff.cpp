@@ -239,9 +239,15 @@ int32_t DrawBuffer::Lock()
 
 int32_t DrawBuffer::Unlock()
 {
-    if (LockCount == 0 || !IsDirectDraw) return 1;
+    if (!IsDirectDraw) return 1;
+    // The cursor thread locks the screen too: the count is only read and
+    // changed with the cursor frozen, nested unlocks included.
+    Freeze_Cursor(this);
+    if (LockCount == 0) {
+        Thaw_Cursor(this);
+        return 1;
+    }
     if (LockCount == 1 && Surface) {
-        Freeze_Cursor(this);
         if (platform::Video_Unlock(Surface) != platform::VIDEO_OK) {
             Thaw_Cursor(this);
             return 0;
@@ -252,5 +258,6 @@ int32_t DrawBuffer::Unlock()
         return 1;
     }
     --LockCount;
+    Thaw_Cursor(this);
     return 1;
 }
