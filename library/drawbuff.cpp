@@ -100,8 +100,14 @@ int32_t ViewPort::Hardware_Blit(ViewPort& destination, int32_t source_x, int32_t
     if (!Owner || !destination.Owner || !Owner->Surface || !destination.Owner->Surface) {
         return platform::VIDEO_INVALID_OBJECT;
     }
-    platform::VideoRect from = {source_x, source_y, source_x + width, source_y + height};
-    platform::VideoRect to = {destination_x, destination_y, destination_x + width, destination_y + height};
+    // An edge beyond 32 bits lies off every surface; it must not wrap round onto one.
+    const int64_t edges[] = {int64_t(source_x) + width, int64_t(source_y) + height, int64_t(destination_x) + width,
+                             int64_t(destination_y) + height};
+    for (int64_t edge : edges) {
+        if (edge != int32_t(edge)) return platform::VIDEO_INVALID_RECT;
+    }
+    platform::VideoRect from = {source_x, source_y, int32_t(edges[0]), int32_t(edges[1])};
+    platform::VideoRect to = {destination_x, destination_y, int32_t(edges[2]), int32_t(edges[3])};
     return platform::Video_Blit(destination.Owner->Surface, to, Owner->Surface, from, transparent != 0);
 }
 

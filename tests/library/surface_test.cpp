@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -411,6 +412,8 @@ TEST_F(Surfaces, HardwareBlitCopiesBetweenSurfaces)
     EXPECT_EQ(VisiblePage.Get_Pixel(25, 25), 9);
     VisiblePage.Unlock();
     EXPECT_EQ(HiddenPage.Hardware_Blit(VisiblePage, 0, 0, 630, 0, 20, 20, 0), platform::VIDEO_INVALID_RECT);
+    EXPECT_EQ(HiddenPage.Hardware_Blit(VisiblePage, 1, 0, 0, 0, INT32_MAX, 20, 0), platform::VIDEO_INVALID_RECT);
+    EXPECT_EQ(HiddenPage.Hardware_Blit(VisiblePage, 0, 0, 0, INT32_MIN, 20, -20, 0), platform::VIDEO_INVALID_RECT);
     DrawBuffer memory(8, 8, nullptr, 0);
     EXPECT_EQ(memory.Hardware_Blit(VisiblePage, 0, 0, 0, 0, 8, 8, 0), platform::VIDEO_INVALID_OBJECT);
 }
