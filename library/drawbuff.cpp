@@ -58,6 +58,9 @@ void ViewPort::Attach(DrawBuffer* buffer, int32_t x, int32_t y, int32_t width, i
     if (y >= buffer->Height) y = buffer->Height - 1;
     if (int64_t(x) + width > buffer->Width) width = buffer->Width - x;
     if (int64_t(y) + height > buffer->Height) height = buffer->Height - y;
+    // A view of negative size would pass the unsigned bounds tests of the primitives.
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
     // Unlocked surface buffers have no address yet: the pointer then holds only the offset.
     Offset = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(buffer->Offset) +
                                         uintptr_t(intptr_t(y) * (buffer->Width + buffer->Pitch) + x));

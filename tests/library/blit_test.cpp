@@ -75,10 +75,8 @@ TEST(ViewPortAttach, ClampsToTheBuffer)
     struct Case {
         int32_t x, y, width, height, want_x, want_y, want_width, want_height;
     } cases[] = {
-        {-5, 0, 100, 10, 0, 0, 100, 10},
-        {700, 0, 100, 10, 639, 0, 1, 10},
-        {600, 390, 100, 100, 600, 390, 40, 10},
-        {0, -3, 640, 400, 0, 0, 640, 400},
+        {-5, 0, 100, 10, 0, 0, 100, 10},   {700, 0, 100, 10, 639, 0, 1, 10}, {600, 390, 100, 100, 600, 390, 40, 10},
+        {0, -3, 640, 400, 0, 0, 640, 400}, {10, 10, -5, -3, 10, 10, 0, 0},
     };
     for (const Case& c : cases) {
         ViewPort view(&buffer, c.x, c.y, c.width, c.height);
@@ -110,6 +108,10 @@ TEST(ViewPortClear, FillsOnlyTheViewAndNothingWhenEmpty)
     none.Clear(9);
     ViewPort flat(&empty.Owner, 8, 8, 5, 0);
     flat.Clear(9);
+    ViewPort negative(&empty.Owner, 8, 8, -5, -5);  // an empty view, whatever is drawn on it
+    negative.Fill_Rect(-10, -10, -8, -8, 9);
+    Fill_Square(3, 3, 9, 4, negative);
+    negative.Put_Pixel(3, 3, 9);
     EXPECT_EQ(empty.Count(9), 0);
     EXPECT_TRUE(empty.Guards_Intact());
 }
