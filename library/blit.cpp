@@ -11,7 +11,8 @@ namespace {
 enum : int32_t { CODE_LEFT = 1, CODE_RIGHT = 2, CODE_ABOVE = 4, CODE_BELOW = 8 };
 
 // Right and bottom count as beyond only past the area's width and height.
-int32_t Region_Code(int32_t x, int32_t y, int32_t width, int32_t height)
+// Corners are 64-bit: a far position plus a huge size must not wrap round.
+int32_t Region_Code(int64_t x, int64_t y, int64_t width, int64_t height)
 {
     int32_t code = 0;
     if (x < 0) code |= CODE_LEFT;
@@ -22,9 +23,10 @@ int32_t Region_Code(int32_t x, int32_t y, int32_t width, int32_t height)
 }
 
 // Clips (x, y, width, height) to an area; answers false when nothing is left.
-// cut_x and cut_y get what was cut off at the left and at the top.
-bool Clip_To(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t area_width, int32_t area_height,
-             int32_t& cut_x, int32_t& cut_y)
+// cut_x and cut_y get what was cut off at the left and at the top. What is
+// left lies inside the area, so it fits 32 bits again.
+bool Clip_To(int64_t& x, int64_t& y, int64_t& width, int64_t& height, int32_t area_width, int32_t area_height,
+             int64_t& cut_x, int64_t& cut_y)
 {
     cut_x = cut_y = 0;
     int32_t first = Region_Code(x, y, area_width, area_height);
@@ -68,9 +70,9 @@ void Masked_Row(uint8_t* target, const uint8_t* source, int32_t width)
     }
 }
 
-inline uint8_t* Pixel_At(ViewPort& view, int32_t x, int32_t y)
+inline uint8_t* Pixel_At(ViewPort& view, int64_t x, int64_t y)
 {
-    return view.Offset + intptr_t(y) * view.Stride() + x;
+    return view.Offset + intptr_t(y) * view.Stride() + intptr_t(x);
 }
 
 }  // namespace
@@ -79,18 +81,20 @@ void ViewPort::Blit(ViewPort& destination, int32_t source_x, int32_t source_y, i
                     int32_t destination_y, int32_t width, int32_t height, int32_t transparent)
 {
     if (!Offset || !destination.Offset) return;
-    int32_t cut_x, cut_y;
-    if (!Clip_To(source_x, source_y, width, height, Width, Height, cut_x, cut_y)) return;
-    destination_x += cut_x;
-    destination_y += cut_y;
-    if (!Clip_To(destination_x, destination_y, width, height, destination.Width, destination.Height, cut_x, cut_y)) {
-        return;
-    }
-    source_x += cut_x;
-    source_y += cut_y;
+    int64_t from_x = source_x, from_y = source_y, to_x = destination_x, to_y = destination_y;
+    int64_t columns = width, rows = height;
+    int64_t cut_x, cut_y;
+    if (!Clip_To(from_x, from_y, columns, rows, Width, Height, cut_x, cut_y)) return;
+    to_x += cut_x;
+    to_y += cut_y;
+    if (!Clip_To(to_x, to_y, columns, rows, destination.Width, destination.Height, cut_x, cut_y)) return;
+    from_x += cut_x;
+    from_y += cut_y;
+    width = int32_t(columns);
+    height = int32_t(rows);
 
-    const uint8_t* from = Pixel_At(*this, source_x, source_y);
-    uint8_t* to = Pixel_At(destination, destination_x, destination_y);
+    const uint8_t* from = Pixel_At(*this, from_x, from_y);
+    uint8_t* to = Pixel_At(destination, to_x, to_y);
     if (from == to) return;
     const intptr_t from_stride = Stride();
     const intptr_t to_stride = destination.Stride();
@@ -118,26 +122,26 @@ void ViewPort::Blit(ViewPort& destination, int32_t source_x, int32_t source_y, i
 void ViewPort::To_Buffer(int32_t x, int32_t y, int32_t width, int32_t height, void* memory, int32_t size)
 {
     if (!memory || !Offset || width <= 0) return;
-    const int32_t row_length = width;
-    int32_t cut_x, cut_y;
-    if (!Clip_To(x, y, width, height, Width, Height, cut_x, cut_y)) return;
+    const int64_t row_length = width;
+    int64_t left = x, top = y, columns = width, rows = height, cut_x, cut_y;
+    if (!Clip_To(left, top, columns, rows, Width, Height, cut_x, cut_y)) return;
     // The rows cut at the top are skipped in memory too: they count toward what must fit.
-    if (int64_t(row_length) * (int64_t(cut_y) + height) > size) return;
-    uint8_t* target = static_cast<uint8_t*>(memory) + intptr_t(cut_y) * row_length + cut_x;
-    for (int32_t row = 0; row < height; ++row) {
-        std::memcpy(target + intptr_t(row) * row_length, Pixel_At(*this, x, y + row), size_t(width));
+    if (row_length * (cut_y + rows) > size) return;
+    uint8_t* target = static_cast<uint8_t*>(memory) + intptr_t(cut_y * row_length + cut_x);
+    for (int64_t row = 0; row < rows; ++row) {
+        std::memcpy(target + intptr_t(row * row_length), Pixel_At(*this, left, top + row), size_t(columns));
     }
 }
 
 void ViewPort::From_Buffer(int32_t x, int32_t y, int32_t width, int32_t height, const void* memory, ViewPort& view)
 {
     if (!memory || !view.Offset || width <= 0) return;
-    const int32_t row_length = width;
-    int32_t cut_x, cut_y;
-    if (!Clip_To(x, y, width, height, view.Width, view.Height, cut_x, cut_y)) return;
-    const uint8_t* source = static_cast<const uint8_t*>(memory) + intptr_t(cut_y) * row_length + cut_x;
-    for (int32_t row = 0; row < height; ++row) {
-        std::memcpy(Pixel_At(view, x, y + row), source + intptr_t(row) * row_length, size_t(width));
+    const int64_t row_length = width;
+    int64_t left = x, top = y, columns = width, rows = height, cut_x, cut_y;
+    if (!Clip_To(left, top, columns, rows, view.Width, view.Height, cut_x, cut_y)) return;
+    const uint8_t* source = static_cast<const uint8_t*>(memory) + intptr_t(cut_y * row_length + cut_x);
+    for (int64_t row = 0; row < rows; ++row) {
+        std::memcpy(Pixel_At(view, left, top + row), source + intptr_t(row * row_length), size_t(columns));
     }
 }
 
@@ -196,11 +200,11 @@ void ViewPort::Draw_Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t
 void ViewPort::Remap_Rect(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* table)
 {
     if (!table || !Offset) return;
-    int32_t cut_x, cut_y;
-    if (!Clip_To(x, y, width, height, Width, Height, cut_x, cut_y)) return;
-    for (int32_t row = 0; row < height; ++row) {
-        uint8_t* pixel = Pixel_At(*this, x, y + row);
-        for (int32_t column = 0; column < width; ++column) pixel[column] = table[pixel[column]];
+    int64_t left = x, top = y, columns = width, rows = height, cut_x, cut_y;
+    if (!Clip_To(left, top, columns, rows, Width, Height, cut_x, cut_y)) return;
+    for (int64_t row = 0; row < rows; ++row) {
+        uint8_t* pixel = Pixel_At(*this, left, top + row);
+        for (int64_t column = 0; column < columns; ++column) pixel[column] = table[pixel[column]];
     }
 }
 
@@ -208,30 +212,30 @@ void ViewPort::Fill_Tiled(int32_t x, int32_t y, int32_t width, int32_t height, c
                           int32_t source_row_length, int32_t source_row_count)
 {
     if (!Offset || !source || source_row_length <= 0 || source_row_count <= 0) return;
-    int32_t cut_x = 0, cut_y = 0;
-    if (x < 0) {
-        cut_x = -x;
-        width += x;
-        x = 0;
+    int64_t left = x, top = y, columns = width, rows = height, cut_x = 0, cut_y = 0;
+    if (left < 0) {
+        cut_x = -left;
+        columns += left;
+        left = 0;
     }
-    if (y < 0) {
-        cut_y = -y;
-        height += y;
-        y = 0;
+    if (top < 0) {
+        cut_y = -top;
+        rows += top;
+        top = 0;
     }
-    if (x + width > Width) width = Width - x;
-    if (y + height > Height) height = Height - y;
-    if (width <= 0 || height <= 0) return;
+    if (left + columns > Width) columns = Width - left;
+    if (top + rows > Height) rows = Height - top;
+    if (columns <= 0 || rows <= 0) return;
     // The picture stays anchored at the rectangle's corner when that is cut off.
-    for (int32_t row = 0; row < height; ++row) {
+    for (int64_t row = 0; row < rows; ++row) {
         const uint8_t* tile_row = source + intptr_t((row + cut_y) % source_row_count) * source_row_length;
-        uint8_t* target = Pixel_At(*this, x, y + row);
+        uint8_t* target = Pixel_At(*this, left, top + row);
         // A rectangle wider than the picture repeats it across.
-        int32_t column = 0;
-        int32_t start = cut_x % source_row_length;
-        while (column < width) {
-            int32_t run = source_row_length - start;
-            if (run > width - column) run = width - column;
+        int64_t column = 0;
+        int64_t start = cut_x % source_row_length;
+        while (column < columns) {
+            int64_t run = source_row_length - start;
+            if (run > columns - column) run = columns - column;
             std::memcpy(target + column, tile_row + start, size_t(run));
             column += run;
             start = 0;
@@ -255,7 +259,7 @@ namespace {
 
 enum : int32_t { LINE_ABOVE = 1, LINE_BELOW = 2, LINE_LEFT = 4, LINE_RIGHT = 8 };
 
-int32_t Line_Code(int32_t x, int32_t y, int32_t right, int32_t bottom)
+int32_t Line_Code(int64_t x, int64_t y, int32_t right, int32_t bottom)
 {
     int32_t code = 0;
     if (y < 0) code |= LINE_ABOVE;
@@ -267,9 +271,11 @@ int32_t Line_Code(int32_t x, int32_t y, int32_t right, int32_t bottom)
 
 }  // namespace
 
-void ViewPort::Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour)
+void ViewPort::Draw_Line(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, uint8_t colour)
 {
     if (!Offset || Width <= 0 || Height <= 0) return;
+    // Wide enough that no difference or crossing of far-off end points wraps round.
+    int64_t x1 = from_x, y1 = from_y, x2 = to_x, y2 = to_y;
     const int32_t right = Width - 1;
     const int32_t bottom = Height - 1;
     int32_t code1 = Line_Code(x1, y1, right, bottom);
@@ -278,7 +284,7 @@ void ViewPort::Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
         if (code1 & code2) return;
         const bool second = code2 != 0;
         const int32_t code = second ? code2 : code1;
-        int32_t x, y;
+        int64_t x, y;
         // Corners go to one of their edges: above-left to the left, below-left
         // to the bottom, above-right to the top, below-right to the right.
         static const char edges[16] = {0, 'T', 'B', 0, 'L', 'L', 'B', 0, 'R', 'T', 'R', 0, 0, 0, 0, 0};
@@ -286,10 +292,10 @@ void ViewPort::Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
         const bool horizontal_edge = side == 'T' || side == 'B';
         const int32_t edge = side == 'B' ? bottom : side == 'R' ? right : 0;
         if (horizontal_edge) {
-            x = int32_t(x1 + int64_t(x2 - x1) * (edge - y1) / (y2 - y1));
+            x = x1 + int64_t(__int128(x2 - x1) * (edge - y1) / (y2 - y1));
             y = edge;
         } else {
-            y = int32_t(y1 + int64_t(y2 - y1) * (edge - x1) / (x2 - x1));
+            y = y1 + int64_t(__int128(y2 - y1) * (edge - x1) / (x2 - x1));
             x = edge;
         }
         if (second) {
@@ -304,7 +310,7 @@ void ViewPort::Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
     }
 
     if (y1 == y2) {
-        int32_t left = x1 < x2 ? x1 : x2;
+        int64_t left = x1 < x2 ? x1 : x2;
         std::memset(Pixel_At(*this, left, y1), colour, size_t(std::abs(x2 - x1)) + 1);
         return;
     }
@@ -312,10 +318,11 @@ void ViewPort::Draw_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    const int32_t dx = std::abs(x2 - x1);
-    const int32_t dy = y2 - y1;
+    // Both ends now lie inside the view.
+    const int32_t dx = int32_t(std::abs(x2 - x1));
+    const int32_t dy = int32_t(y2 - y1);
     const int32_t step = x2 < x1 ? -1 : 1;
-    int32_t x = x1, y = y1;
+    int32_t x = int32_t(x1), y = int32_t(y1);
     if (dx >= dy) {
         int32_t error = dx / 2;
         for (int32_t i = 0; i <= dx; ++i) {
@@ -357,7 +364,7 @@ void ViewPort::Address_To_Point(const uint8_t* address, int32_t* x, int32_t* y)
 int32_t Clip_Rect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t area_width, int32_t area_height)
 {
     int32_t first = Region_Code(x, y, area_width, area_height);
-    int32_t second = Region_Code(x + width, y + height, area_width, area_height);
+    int32_t second = Region_Code(int64_t(x) + width, int64_t(y) + height, area_width, area_height);
     if (first & second) return -1;
     if (!(first | second)) return 0;
     if (x < 0) {
@@ -368,11 +375,11 @@ int32_t Clip_Rect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32
         height += y;
         y = 0;
     }
-    if (x + width > area_width) {
+    if (int64_t(x) + width > area_width) {
         width = area_width - x;
         if (width <= 0) return -1;
     }
-    if (y + height > area_height) {
+    if (int64_t(y) + height > area_height) {
         height = area_height - y;
         if (height <= 0) return -1;
     }
@@ -382,20 +389,20 @@ int32_t Clip_Rect(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32
 int32_t Keep_Rect_Inside(int32_t& x, int32_t& y, int32_t width, int32_t height, int32_t area_width, int32_t area_height)
 {
     int32_t result = 0;
-    if (!(x > 0 && x + width - 1 < area_width)) {
+    if (!(x > 0 && int64_t(x) + width - 1 < area_width)) {
         result = 1;
         if (x <= 0) {
             x = 0;
         } else {
-            x = area_width - width;
+            x = int32_t(int64_t(area_width) - width);
         }
     }
-    if (!(y > 0 && y + height - 1 < area_height)) {
+    if (!(y > 0 && int64_t(y) + height - 1 < area_height)) {
         result = 1;
         if (y <= 0) {
             y = 0;
         } else {
-            y = area_height - height;
+            y = int32_t(int64_t(area_height) - height);
         }
     }
     return result;

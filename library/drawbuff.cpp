@@ -56,8 +56,11 @@ void ViewPort::Attach(DrawBuffer* buffer, int32_t x, int32_t y, int32_t width, i
     if (x >= buffer->Width) x = buffer->Width - 1;
     if (y < 0) y = 0;
     if (y >= buffer->Height) y = buffer->Height - 1;
-    if (x + width > buffer->Width) width = buffer->Width - x;
-    if (y + height > buffer->Height) height = buffer->Height - y;
+    if (int64_t(x) + width > buffer->Width) width = buffer->Width - x;
+    if (int64_t(y) + height > buffer->Height) height = buffer->Height - y;
+    // A view of negative size would pass the unsigned bounds tests of the primitives.
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
     // Unlocked surface buffers have no address yet: the pointer then holds only the offset.
     Offset = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(buffer->Offset) +
                                         uintptr_t(intptr_t(y) * (buffer->Width + buffer->Pitch) + x));
@@ -100,8 +103,14 @@ int32_t ViewPort::Hardware_Blit(ViewPort& destination, int32_t source_x, int32_t
     if (!Owner || !destination.Owner || !Owner->Surface || !destination.Owner->Surface) {
         return platform::VIDEO_INVALID_OBJECT;
     }
-    platform::VideoRect from = {source_x, source_y, source_x + width, source_y + height};
-    platform::VideoRect to = {destination_x, destination_y, destination_x + width, destination_y + height};
+    // An edge beyond 32 bits lies off every surface; it must not wrap round onto one.
+    const int64_t edges[] = {int64_t(source_x) + width, int64_t(source_y) + height, int64_t(destination_x) + width,
+                             int64_t(destination_y) + height};
+    for (int64_t edge : edges) {
+        if (edge != int32_t(edge)) return platform::VIDEO_INVALID_RECT;
+    }
+    platform::VideoRect from = {source_x, source_y, int32_t(edges[0]), int32_t(edges[1])};
+    platform::VideoRect to = {destination_x, destination_y, int32_t(edges[2]), int32_t(edges[3])};
     return platform::Video_Blit(destination.Owner->Surface, to, Owner->Surface, from, transparent != 0);
 }
 
@@ -239,9 +248,15 @@ int32_t DrawBuffer::Lock()
 
 int32_t DrawBuffer::Unlock()
 {
-    if (LockCount == 0 || !IsDirectDraw) return 1;
+    if (!IsDirectDraw) return 1;
+    // The cursor thread locks the screen too: the count is only read and
+    // changed with the cursor frozen, nested unlocks included.
+    Freeze_Cursor(this);
+    if (LockCount == 0) {
+        Thaw_Cursor(this);
+        return 1;
+    }
     if (LockCount == 1 && Surface) {
-        Freeze_Cursor(this);
         if (platform::Video_Unlock(Surface) != platform::VIDEO_OK) {
             Thaw_Cursor(this);
             return 0;
@@ -252,5 +267,6 @@ int32_t DrawBuffer::Unlock()
         return 1;
     }
     --LockCount;
+    Thaw_Cursor(this);
     return 1;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -74,10 +75,8 @@ TEST(ViewPortAttach, ClampsToTheBuffer)
     struct Case {
         int32_t x, y, width, height, want_x, want_y, want_width, want_height;
     } cases[] = {
-        {-5, 0, 100, 10, 0, 0, 100, 10},
-        {700, 0, 100, 10, 639, 0, 1, 10},
-        {600, 390, 100, 100, 600, 390, 40, 10},
-        {0, -3, 640, 400, 0, 0, 640, 400},
+        {-5, 0, 100, 10, 0, 0, 100, 10},   {700, 0, 100, 10, 639, 0, 1, 10}, {600, 390, 100, 100, 600, 390, 40, 10},
+        {0, -3, 640, 400, 0, 0, 640, 400}, {10, 10, -5, -3, 10, 10, 0, 0},
     };
     for (const Case& c : cases) {
         ViewPort view(&buffer, c.x, c.y, c.width, c.height);
@@ -109,6 +108,10 @@ TEST(ViewPortClear, FillsOnlyTheViewAndNothingWhenEmpty)
     none.Clear(9);
     ViewPort flat(&empty.Owner, 8, 8, 5, 0);
     flat.Clear(9);
+    ViewPort negative(&empty.Owner, 8, 8, -5, -5);  // an empty view, whatever is drawn on it
+    negative.Fill_Rect(-10, -10, -8, -8, 9);
+    Fill_Square(3, 3, 9, 4, negative);
+    negative.Put_Pixel(3, 3, 9);
     EXPECT_EQ(empty.Count(9), 0);
     EXPECT_TRUE(empty.Guards_Intact());
 }
@@ -127,6 +130,10 @@ TEST(Blit, ClipsAndCopiesOverlapsInTheRightDirection)
         {"destination past right and bottom", 0, 0, 20, 10, 10, 10, 20, 10, 24, 14},
         {"destination left of view", 3, 0, -2, 0, 6, 2, 0, 0, 4, 2},
         {"wholly outside", 0, 0, 30, 0, 5, 5, 0, 0, 0, 0},
+        {"huge width", 1, 0, 0, 0, INT_MAX, 5, 0, 0, 23, 5},
+        {"huge height", 0, 1, 0, 0, 5, INT_MAX, 0, 0, 5, 13},
+        {"far destination", -5, 0, INT_MAX - 2, 0, 20, 5, 0, 0, 0, 0},
+        {"negative width", 5, 0, 5, 0, -3, 5, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,9 +434,10 @@ TEST(ClipRect, CutsToTheArea)
     struct Case {
         int32_t x, y, width, height, result, want_x, want_y, want_width, want_height;
     } cases[] = {
-        {-10, 0, 20, 10, 1, 0, 0, 10, 10},    {10, 10, 20, 20, 0, 10, 10, 20, 20}, {90, 95, 20, 20, 1, 90, 95, 10, 5},
-        {-30, 0, 20, 10, -1, -30, 0, 20, 10}, {0, 101, 5, 5, -1, 0, 101, 5, 5},    {0, 0, 100, 100, 0, 0, 0, 100, 100},
-        {100, 0, 5, 5, -1, 100, 0, 0, 5},
+        {-10, 0, 20, 10, 1, 0, 0, 10, 10},  {10, 10, 20, 20, 0, 10, 10, 20, 20},
+        {90, 95, 20, 20, 1, 90, 95, 10, 5}, {-30, 0, 20, 10, -1, -30, 0, 20, 10},
+        {0, 101, 5, 5, -1, 0, 101, 5, 5},   {0, 0, 100, 100, 0, 0, 0, 100, 100},
+        {100, 0, 5, 5, -1, 100, 0, 0, 5},   {1, 1, INT_MAX, INT_MAX, 1, 1, 1, 99, 99},
     };
     for (const Case& c : cases) {
         int32_t x = c.x, y = c.y, width = c.width, height = c.height;
@@ -454,6 +462,71 @@ TEST(KeepRectInside, MovesWithoutResizing)
         EXPECT_EQ(x, c.want_x);
         EXPECT_EQ(y, c.want_y);
     }
+}
+
+// Far positions and sizes near the 32-bit limits: the edges must not wrap
+// round into a rectangle that looks small.
+TEST(Clipping, HugeSizesAndFarPositionsStayInside)
+{
+    const int32_t H = INT_MAX, L = INT_MIN;
+    Guarded source;
+    Number_Columns(source.View);
+
+    std::vector<uint8_t> memory(100 + 8, GUARD);
+    source.View.To_Buffer(1, 0, H, 2, memory.data(), 100);  // rows of H bytes cannot fit
+    for (uint8_t byte : memory) ASSERT_EQ(byte, GUARD);
+    source.View.To_Buffer(0, 1, 2, H, memory.data(), 100);  // the 13 visible rows of 2 do
+    EXPECT_EQ(memory[0], source.View.Get_Pixel(0, 1));
+    EXPECT_EQ(memory[25], source.View.Get_Pixel(1, 13));
+    for (size_t i = 26; i < memory.size(); ++i) ASSERT_EQ(memory[i], GUARD) << i;
+
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = 200;
+    Guarded remapped;
+    remapped.View.Remap_Rect(1, 1, H, H, table);
+    EXPECT_EQ(remapped.Count(200), 23 * 13);
+    EXPECT_TRUE(remapped.Guards_Intact());
+
+    const uint8_t picture[] = {1, 2, 3, 4, 5, 6};
+    Guarded tiled;
+    tiled.View.Fill_Tiled(1, 1, H, H, picture, 3, 2);
+    EXPECT_EQ(tiled.Count(0), 24 + 13);
+    tiled.View.Clear(0);
+    tiled.View.Fill_Tiled(L, L, H, H, picture, 3, 2);  // ends at -1: wholly outside
+    EXPECT_EQ(tiled.Count(0), 24 * 14);
+    EXPECT_TRUE(tiled.Guards_Intact());
+
+    Guarded lines;
+    // Each crossing is taken from the end points as clipped so far: right edge
+    // first, at row 4, then the left edge, at row 3.
+    lines.View.Draw_Line(L, 3, H, 5, 1);
+    EXPECT_EQ(lines.Count(1), 24);
+    EXPECT_EQ(lines.View.Get_Pixel(0, 3), 1);
+    EXPECT_EQ(lines.View.Get_Pixel(23, 4), 1);
+    lines.View.Draw_Line(L, L, H, H, 2);  // the diagonal from the corner
+    EXPECT_EQ(lines.Count(2), 14);
+    EXPECT_EQ(lines.View.Get_Pixel(13, 13), 2);
+    lines.View.Draw_Line(-5, L, 7, H, 3);  // steep, from (0, 0) to (1, 13)
+    EXPECT_EQ(lines.Count(3), 14);
+    EXPECT_EQ(lines.View.Get_Pixel(0, 0), 3);
+    EXPECT_EQ(lines.View.Get_Pixel(1, 13), 3);
+    EXPECT_TRUE(lines.Guards_Intact());
+
+    Guarded scaled;
+    source.View.Scale_Blit(scaled.View, 1, 1, 0, 0, H, H, 10, 10, 0, nullptr);
+    EXPECT_EQ(scaled.Count(0), 24 * 14);
+    source.View.Scale_Blit(scaled.View, 0, 0, 1, 1, 10, 10, H, H, 0, nullptr);  // all of it from pixel (0, 0)
+    EXPECT_EQ(scaled.Count(uint8_t(source.View.Get_Pixel(0, 0))), 23 * 13);
+    EXPECT_TRUE(scaled.Guards_Intact());
+
+    ViewPort wide(&source.Owner, 1, 1, H, H);
+    EXPECT_EQ(wide.Width, source.Owner.Width - 1);
+    EXPECT_EQ(wide.Height, source.Owner.Height - 1);
+
+    int32_t x = 1, y = 1;
+    EXPECT_EQ(Keep_Rect_Inside(x, y, H, H, 100, 100), 1);
+    EXPECT_EQ(x, 100 - H);
+    EXPECT_EQ(y, 100 - H);
 }
 
 TEST(ScaleBlit, DoublesAndHalvesByNearestPixel)

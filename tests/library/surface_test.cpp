@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -77,6 +78,15 @@ protected:
 TEST_F(Surfaces, NestedLocksReachTheVideoLayerOnce)
 {
     ASSERT_TRUE(Start_Screen());
+    // The cursor thread shares the screen's count: it may change only while
+    // the cursor is frozen, so each freeze finds it as the last thaw left it.
+    static int32_t thawed_at, freezes, moved_outside;
+    thawed_at = freezes = moved_outside = 0;
+    CursorHooks.Freeze = [](DrawBuffer* buffer) {
+        ++freezes;
+        if (buffer->LockCount != thawed_at) ++moved_outside;
+    };
+    CursorHooks.Thaw = [](DrawBuffer* buffer) { thawed_at = buffer->LockCount; };
     const platform::VideoCounts before = platform::Video_Counts();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(VisiblePage.Lock(), 1);
     EXPECT_EQ(VisiblePage.LockCount, 3);
@@ -88,6 +98,9 @@ TEST_F(Surfaces, NestedLocksReachTheVideoLayerOnce)
     EXPECT_EQ(platform::Video_Counts().Unlocks - before.Unlocks, 1);
     EXPECT_EQ(VisiblePage.Unlock(), 1);  // one too many changes nothing
     EXPECT_EQ(platform::Video_Counts().Unlocks - before.Unlocks, 1);
+    EXPECT_EQ(freezes, 7);
+    EXPECT_EQ(moved_outside, 0);
+    CursorHooks = {nullptr, nullptr};
 
     // A memory page never counts.
     DrawBuffer memory(16, 16, nullptr, 0);
@@ -399,6 +412,8 @@ TEST_F(Surfaces, HardwareBlitCopiesBetweenSurfaces)
     EXPECT_EQ(VisiblePage.Get_Pixel(25, 25), 9);
     VisiblePage.Unlock();
     EXPECT_EQ(HiddenPage.Hardware_Blit(VisiblePage, 0, 0, 630, 0, 20, 20, 0), platform::VIDEO_INVALID_RECT);
+    EXPECT_EQ(HiddenPage.Hardware_Blit(VisiblePage, 1, 0, 0, 0, INT32_MAX, 20, 0), platform::VIDEO_INVALID_RECT);
+    EXPECT_EQ(HiddenPage.Hardware_Blit(VisiblePage, 0, 0, 0, INT32_MIN, 20, -20, 0), platform::VIDEO_INVALID_RECT);
     DrawBuffer memory(8, 8, nullptr, 0);
     EXPECT_EQ(memory.Hardware_Blit(VisiblePage, 0, 0, 0, 0, 8, 8, 0), platform::VIDEO_INVALID_OBJECT);
 }
