@@ -337,7 +337,9 @@ int32_t Video_Unlock(VideoSurface* surface)
     if (!Known(state, surface)) return VIDEO_INVALID_OBJECT;
     if (!surface->Locked) return VIDEO_NOT_LOCKED;
     surface->Locked = false;
-    if (surface->Lost) return VIDEO_SURFACE_LOST;
+    // The lock is gone either way: a lost surface that answered "lost" here
+    // would stay counted as locked by its owner until it is released.
+    if (surface->Lost) return VIDEO_OK;
     if (surface->Primary) Screen_Changed(state);
     return VIDEO_OK;
 }

@@ -299,6 +299,17 @@ TEST_F(Surfaces, LossRestoreAndThePalettePutBack)
     EXPECT_EQ(shown[2], 8);
 }
 
+// The screen lost while it is locked: the unlock still ends the lock, so the
+// page does not stay counted as locked for ever.
+TEST_F(Surfaces, SurfaceLostWhileLockedStillUnlocks)
+{
+    ASSERT_TRUE(Start_Screen());
+    ASSERT_TRUE(VisiblePage.Lock());
+    platform::Headless_Lose_Surfaces();
+    EXPECT_EQ(VisiblePage.Unlock(), 1);
+    EXPECT_EQ(VisiblePage.LockCount, 0);
+}
+
 TEST_F(Surfaces, FailedRestoreGivesUpAfterTwoTries)
 {
     ASSERT_TRUE(Start_Screen());
