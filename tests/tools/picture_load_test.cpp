@@ -142,6 +142,12 @@ TEST(LoadCompressedPicture, DamagedOrMissingFilesLoadNothing)
     // Packed data larger than the work buffer: nothing is loaded.
     dir.Write("PIC.CPS", Cps(false, false));
     EXPECT_EQ(Load_Compressed_Picture(dir.Path("PIC.CPS").c_str(), work.data(), 64000, out.data(), 64000, nullptr), 0);
+    // Nor its palette.
+    dir.Write("PAL.CPS", Cps(true, false));
+    Bytes palette(768, 0xCD);
+    EXPECT_EQ(
+        Load_Compressed_Picture(dir.Path("PAL.CPS").c_str(), work.data(), 64000, out.data(), 64000, palette.data()), 0);
+    EXPECT_EQ(palette, Bytes(768, 0xCD));
     EXPECT_EQ(Load_Compressed_Picture(dir.Path("PIC.CPS").c_str(), work.data(), 64008, out.data(), 64000, nullptr),
               64000);
 }
