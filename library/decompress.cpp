@@ -71,10 +71,14 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
     uintptr_t in_lo = uintptr_t(in), in_hi = uintptr_t(in_end);
     uintptr_t out_lo = uintptr_t(start), out_hi = uintptr_t(out_end);
     const bool apart = in_hi <= out_lo || out_hi <= in_lo;
+    // Packed bytes ahead of the image in the same buffer, as the picture
+    // loader lays them, allow the unchecked batches while the image stays
+    // far enough behind the bytes still to be read.
+    const bool behind = !apart && in_lo >= out_lo;
     // Far from both ends every operand is present and a command may write up
     // to 64 bytes past its own, so no command checks its lengths there.
-    const uint8_t* const in_fast_end = apart && source_size >= 72 ? in_end - 72 : in;
-    uint8_t* const out_fast_end = apart && destination_size >= 80 ? out_end - 80 : start;
+    const uint8_t* const in_fast_end = (apart || behind) && source_size >= 72 ? in_end - 72 : in;
+    uint8_t* const out_fast_end = (apart || behind) && destination_size >= 80 ? out_end - 80 : start;
 
     for (;;) {
         // Every command but a fill or a long copy reads at most 64 bytes past
@@ -82,6 +86,13 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
         // of that many commands needs no check of either end.
         while (in < in_fast_end && out < out_fast_end && out - start >= 16) {
             size_t batch = size_t(in_fast_end - in < out_fast_end - out ? in_fast_end - in : out_fast_end - out) / 64;
+            if (!apart) {
+                // No command brings the image more than 61 bytes nearer the
+                // unread bytes; each must start 80 or more behind them.
+                const uintptr_t gap = uintptr_t(in) - uintptr_t(out);
+                const size_t room = uintptr_t(in) > uintptr_t(out) + 80 ? size_t(gap - 80) / 64 : 0;
+                if (room < batch) batch = room;
+            }
             if (batch == 0) break;
             // Back copies from this far or nearer are checked against the
             // batch's start; a farther one needs the exact check.

@@ -159,6 +159,15 @@ TEST(DecompressBlock, LongStreamsMatchAByteAtATimeModel)
             EXPECT_EQ(Decode(source, room, &written), model) << "trial " << trial << " room " << room;
             EXPECT_EQ(written, int32_t(model.size()));
         }
+        // In place, the packed bytes at the end of the buffer, never overtaken.
+        for (size_t margin : {size_t(0), size_t(1000)}) {
+            Bytes buffer(model.size() + margin + source.size(), 0xEE);
+            uint8_t* packed = buffer.data() + buffer.size() - source.size();
+            std::memcpy(packed, source.data(), source.size());
+            const int32_t n = Decompress_Block(packed, int32_t(source.size()), buffer.data(), int32_t(buffer.size()));
+            ASSERT_EQ(n, int32_t(model.size())) << "trial " << trial << " in place, margin " << margin;
+            EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + n), model) << "trial " << trial << " in place";
+        }
     }
 }
 
@@ -174,6 +183,24 @@ TEST(DecompressBlock, UnpacksInPlaceFromTheBufferEnd)
                                  int32_t(buffer.size()));
     ASSERT_EQ(n, int32_t(expected.size()));
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + n), expected);
+
+    // A fill brings the image to 10 bytes behind the commands still to be
+    // read, which then give less than they take: each is read before the
+    // image reaches it, so nothing may be written ahead of the image.
+    const size_t size = 2000, length = 4 + 60 * 2 + 101, filled = size - length + 4 - 10;
+    Bytes stream = {0xFE, uint8_t(filled), uint8_t(filled >> 8), 'f'};
+    std::string image(filled, 'f');
+    for (int k = 0; k < 60; ++k) {
+        stream.insert(stream.end(), {0x81, uint8_t('a' + k % 26)});
+        image += char('a' + k % 26);
+    }
+    stream.insert(stream.end(), 101, 0x80);
+    ASSERT_EQ(stream.size(), length);
+    Bytes tight(size);
+    std::memcpy(tight.data() + size - length, stream.data(), length);
+    n = Decompress_Block(tight.data() + size - length, int32_t(length), tight.data(), int32_t(size));
+    ASSERT_EQ(n, int32_t(image.size()));
+    EXPECT_EQ(std::string(tight.begin(), tight.begin() + n), image);
 }
 
 TEST(DecompressBlock, RandomBytesNeverWritePastTheDestination)
