@@ -23,6 +23,8 @@ int32_t Load_Compressed_Picture(const char* name, void* work, int32_t work_size,
         if (palette_size != 0 && palette_size != PICTURE_PALETTE_SIZE) break;
         if (follows < PICTURE_HEADER_SIZE + palette_size) break;
         follows -= PICTURE_HEADER_SIZE + palette_size;
+        // Checked before the palette is read: a picture that does not fit loads nothing.
+        if (follows > work_size - PICTURE_HEADER_SIZE) break;
 
         if (palette != nullptr && palette_size != 0) {
             // Read aside first, so a short file leaves the caller's palette alone.
@@ -36,7 +38,6 @@ int32_t Load_Compressed_Picture(const char* name, void* work, int32_t work_size,
 
         // The packed picture ends at the work buffer's end, so the image can
         // grow over it from the front when both are the same memory.
-        if (follows > work_size - PICTURE_HEADER_SIZE) break;
         uint8_t* packed = static_cast<uint8_t*>(work) + (work_size - follows - PICTURE_HEADER_SIZE);
         std::memcpy(packed, header, PICTURE_HEADER_SIZE);
         const int32_t present = follows > 0 ? Read_File(handle, packed + PICTURE_HEADER_SIZE, follows) : 0;

@@ -71,47 +71,84 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
     uintptr_t in_lo = uintptr_t(in), in_hi = uintptr_t(in_end);
     uintptr_t out_lo = uintptr_t(start), out_hi = uintptr_t(out_end);
     const bool apart = in_hi <= out_lo || out_hi <= in_lo;
+    // Packed bytes ahead of the image in the same buffer, as the picture
+    // loader lays them, allow the unchecked batches while the image stays
+    // far enough behind the bytes still to be read.
+    const bool behind = !apart && in_lo >= out_lo;
     // Far from both ends every operand is present and a command may write up
     // to 64 bytes past its own, so no command checks its lengths there.
-    const uint8_t* const in_fast_end = apart && source_size >= 72 ? in_end - 72 : in;
-    uint8_t* const out_fast_end = apart && destination_size >= 80 ? out_end - 80 : start;
+    const uint8_t* const in_fast_end = (apart || behind) && source_size >= 72 ? in_end - 72 : in;
+    uint8_t* const out_fast_end = (apart || behind) && destination_size >= 80 ? out_end - 80 : start;
 
     for (;;) {
-        while (in < in_fast_end && out < out_fast_end) {
-            const uint32_t c = *in;
-            if (c < 0x80) {
-                const uint32_t distance = ((c & 0x0F) << 8) | in[1];
-                if (distance - 1 >= uint32_t(out - start)) goto done;  // 0, or before the start
-                in += 2;
-                const uint8_t* from = out - distance;
-                const int32_t count = int32_t(c >> 4) + 3;
-                if (distance >= 16) {
-                    std::memcpy(out, from, 16);
-                } else if (distance >= 8) {
-                    std::memcpy(out, from, 8);
-                    std::memcpy(out + 8, from + 8, 8);
+        // Every command but a fill or a long copy reads at most 64 bytes past
+        // its start and writes at most 64 past the write position, so a batch
+        // of that many commands needs no check of either end.
+        while (in < in_fast_end && out < out_fast_end && out - start >= 16) {
+            size_t batch = size_t(in_fast_end - in < out_fast_end - out ? in_fast_end - in : out_fast_end - out) / 64;
+            if (!apart) {
+                // No command brings the image more than 61 bytes nearer the
+                // unread bytes; each must start 80 or more behind them.
+                const uintptr_t gap = uintptr_t(in) - uintptr_t(out);
+                const size_t room = uintptr_t(in) > uintptr_t(out) + 80 ? size_t(gap - 80) / 64 : 0;
+                if (room < batch) batch = room;
+            }
+            if (batch == 0) break;
+            // Back copies from this far or nearer are checked against the
+            // batch's start; a farther one needs the exact check.
+            const size_t reach = size_t(out - start < 4095 ? out - start : 4095) - 16;
+            bool ends = false;
+            for (; batch > 0; --batch) {
+                const uint32_t c = *in;
+                if (c < 0x80) {
+                    // Back copies, most of every picture: one 16-byte move
+                    // when the source lies 16 bytes or more behind.
+                    const uint32_t pair = Read16(in);
+                    const size_t distance = uint16_t(pair << 8 | pair >> 8) & 0x0FFF;
+                    const size_t count = (c >> 4) + 3;
+                    const uint8_t* from = out - distance;
+                    in += 2;
+                    if (distance - 16 <= reach) {
+                        std::memcpy(out, from, 16);
+                    } else if (distance - 1 < 15) {
+                        if (distance >= 8) {
+                            std::memcpy(out, from, 8);
+                            std::memcpy(out + 8, from + 8, 8);
+                        } else {
+                            for (size_t i = 0; i < count; ++i) out[i] = from[i];
+                        }
+                    } else if (distance != 0 && distance <= size_t(out - start)) {
+                        std::memcpy(out, from, 16);
+                    } else {
+                        goto done;  // 0, or before the start
+                    }
+                    out += count;
+                } else if (c < 0xC0) {
+                    if (c == 0x80) goto done;
+                    const size_t count = c & 0x3F;
+                    std::memcpy(out, in + 1, 16);
+                    if (count > 16) std::memcpy(out + 16, in + 17, 48);
+                    in += 1 + count;
+                    out += count;
+                } else if (c < 0xFE) {
+                    const uint32_t position = Read16(in + 1);
+                    if (position >= uint32_t(out - start)) goto done;
+                    in += 3;
+                    out = Copy_Back(out, start + position, int32_t(c & 0x3F) + 3, true);
                 } else {
-                    for (int32_t i = 0; i < count; ++i) out[i] = from[i];
+                    ends = true;
+                    break;
                 }
-                out += count;
-            } else if (c < 0xC0) {
-                if (c == 0x80) goto done;
-                const int32_t count = int32_t(c & 0x3F);
-                std::memcpy(out, in + 1, 64);
-                in += 1 + count;
-                out += count;
-            } else if (c < 0xFE) {
-                const uint32_t position = Read16(in + 1);
-                if (position >= uint32_t(out - start)) goto done;
-                in += 3;
-                out = Copy_Back(out, start + position, int32_t(c & 0x3F) + 3, true);
-            } else if (c == 0xFE) {
-                const int32_t count = Min32(Read16(in + 1), out_end - out);
+            }
+            if (!ends) continue;
+            // A fill or a long copy, which may run up to the destination's end.
+            const uint32_t c = *in;
+            const int32_t count = Min32(Read16(in + 1), out_end - out);
+            if (c == 0xFE) {
                 std::memset(out, in[3], size_t(count));
                 in += 4;
                 out += count;
             } else {
-                const int32_t count = Min32(Read16(in + 1), out_end - out);
                 const uint32_t position = Read16(in + 3);
                 in += 5;
                 if (count == 0) continue;

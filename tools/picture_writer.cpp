@@ -16,6 +16,19 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
+// The loader may unpack a picture over its own packed bytes, held at the end
+// of a buffer just large enough for the picture; a stream whose tail gives
+// fewer bytes than it takes would be overtaken by the image there.
+bool Unpacks_In_Place(const std::vector<uint8_t>& data, const uint8_t* pixels, size_t size)
+{
+    const size_t room = size > data.size() + PICTURE_HEADER_SIZE ? size : data.size() + PICTURE_HEADER_SIZE;
+    std::vector<uint8_t> buffer(room);
+    std::memcpy(buffer.data() + room - data.size(), data.data(), data.size());
+    const int32_t n =
+        Decompress_Block(buffer.data() + room - data.size(), int32_t(data.size()), buffer.data(), int32_t(size));
+    return size_t(n) == size && std::memcmp(buffer.data(), pixels, size) == 0;
+}
+
 }  // namespace
 
 bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* palette, bool compress,
@@ -24,6 +37,12 @@ bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* 
     file.clear();
     if (size > size_t(INT32_MAX) || (pixels == nullptr && size > 0)) return false;
     std::vector<uint8_t> data = compress ? Compress_Block(pixels, size) : std::vector<uint8_t>(pixels, pixels + size);
+    if (compress && size > 0 && !Unpacks_In_Place(data, pixels, size) &&
+        PICTURE_HEADER_SIZE + PICTURE_PALETTE_SIZE + size <= 0xFFFF) {
+        // Stored pictures always unpack in place.
+        compress = false;
+        data.assign(pixels, pixels + size);
+    }
     const size_t palette_size = palette != nullptr ? PICTURE_PALETTE_SIZE : 0;
     const size_t follows = PICTURE_HEADER_SIZE + palette_size + data.size();
     if (follows > 0xFFFF) return false;

@@ -7,8 +7,9 @@
 #include <vector>
 
 // A compressed picture file of the pixels, with the 768-byte palette when
-// one is given, block-compressed or stored. False when the file would not
-// fit its 16-bit size field.
+// one is given, block-compressed or stored. A packed form that could not be
+// unpacked over itself in the loader's least buffer is stored instead, when
+// that fits. False when the file would not fit its 16-bit size field.
 bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* palette, bool compress,
                              std::vector<uint8_t>& file);
 

@@ -97,6 +97,80 @@ TEST(DecompressBlock, OverlappingCopiesMatchAByteAtATimeModel)
     }
 }
 
+// Long streams of every command, decoded where the decoder runs unchecked
+// batches, against the format taken one byte at a time; a refused copy far
+// from both ends stops decoding exactly there.
+TEST(DecompressBlock, LongStreamsMatchAByteAtATimeModel)
+{
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        Bytes source;
+        std::string model;
+        const bool refuse = trial % 2 == 1;
+        while (model.size() < 20000) {
+            const uint32_t kind = random() % 10, written = uint32_t(model.size());
+            if (written < 20 || kind == 0) {
+                const uint32_t n = random() % 63 + 1;
+                source.push_back(uint8_t(0x80 | n));
+                for (uint32_t i = 0; i < n; ++i) {
+                    source.push_back(uint8_t('a' + random() % 4));
+                    model += char(source.back());
+                }
+            } else if (kind < 6) {
+                const uint32_t reach = written < 4095 ? written : 4095;
+                const uint32_t distance = random() % 2 ? random() % 20 + 1 : random() % reach + 1;
+                const uint32_t count = random() % 8 + 3;
+                if (distance > written) continue;
+                source.push_back(uint8_t((count - 3) << 4 | distance >> 8));
+                source.push_back(uint8_t(distance));
+                for (uint32_t i = 0; i < count; ++i) model += model[model.size() - distance];
+            } else if (kind < 8) {
+                const uint32_t count = random() % 62 + 3;
+                const uint32_t position = random() % 2 ? written - random() % 20 - 1 : random() % written;
+                if (position >= 65536) continue;
+                source.insert(source.end(), {uint8_t(0xC0 | (count - 3)), uint8_t(position), uint8_t(position >> 8)});
+                for (uint32_t i = 0; i < count; ++i) model += model[position + i];
+            } else if (kind == 8) {
+                const uint32_t count = random() % 300, value = random() % 256;
+                source.insert(source.end(), {0xFE, uint8_t(count), uint8_t(count >> 8), uint8_t(value)});
+                model.append(count, char(value));
+            } else {
+                const uint32_t count = random() % 300, position = random() % written;
+                source.insert(source.end(),
+                              {0xFF, uint8_t(count), uint8_t(count >> 8), uint8_t(position), uint8_t(position >> 8)});
+                for (uint32_t i = 0; i < count; ++i) model += model[position + i];
+            }
+            if (refuse && model.size() > 10000) {
+                // A back copy from before the start, or an absolute one from ahead.
+                const uint32_t written_now = uint32_t(model.size());
+                if (written_now < 4095 || trial % 4 == 1) {
+                    source.insert(source.end(), {0xC0, uint8_t(written_now), uint8_t(written_now >> 8)});
+                } else {
+                    source.insert(source.end(), {0x00, 0x00});
+                }
+                source.insert(source.end(), {0x81, '!'});
+                break;
+            }
+        }
+        source.push_back(0x80);
+        source.insert(source.end(), 200, 0x80);
+        for (int32_t room : {int32_t(model.size()), int32_t(model.size()) + 500}) {
+            int32_t written = 0;
+            EXPECT_EQ(Decode(source, room, &written), model) << "trial " << trial << " room " << room;
+            EXPECT_EQ(written, int32_t(model.size()));
+        }
+        // In place, the packed bytes at the end of the buffer, never overtaken.
+        for (size_t margin : {size_t(0), size_t(1000)}) {
+            Bytes buffer(model.size() + margin + source.size(), 0xEE);
+            uint8_t* packed = buffer.data() + buffer.size() - source.size();
+            std::memcpy(packed, source.data(), source.size());
+            const int32_t n = Decompress_Block(packed, int32_t(source.size()), buffer.data(), int32_t(buffer.size()));
+            ASSERT_EQ(n, int32_t(model.size())) << "trial " << trial << " in place, margin " << margin;
+            EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + n), model) << "trial " << trial << " in place";
+        }
+    }
+}
+
 // The picture loader unpacks in place: the packed bytes sit at the end of the
 // buffer the picture grows into.
 TEST(DecompressBlock, UnpacksInPlaceFromTheBufferEnd)
@@ -109,6 +183,24 @@ TEST(DecompressBlock, UnpacksInPlaceFromTheBufferEnd)
                                  int32_t(buffer.size()));
     ASSERT_EQ(n, int32_t(expected.size()));
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + n), expected);
+
+    // A fill brings the image to 10 bytes behind the commands still to be
+    // read, which then give less than they take: each is read before the
+    // image reaches it, so nothing may be written ahead of the image.
+    const size_t size = 2000, length = 4 + 60 * 2 + 101, filled = size - length + 4 - 10;
+    Bytes stream = {0xFE, uint8_t(filled), uint8_t(filled >> 8), 'f'};
+    std::string image(filled, 'f');
+    for (int k = 0; k < 60; ++k) {
+        stream.insert(stream.end(), {0x81, uint8_t('a' + k % 26)});
+        image += char('a' + k % 26);
+    }
+    stream.insert(stream.end(), 101, 0x80);
+    ASSERT_EQ(stream.size(), length);
+    Bytes tight(size);
+    std::memcpy(tight.data() + size - length, stream.data(), length);
+    n = Decompress_Block(tight.data() + size - length, int32_t(length), tight.data(), int32_t(size));
+    ASSERT_EQ(n, int32_t(image.size()));
+    EXPECT_EQ(std::string(tight.begin(), tight.begin() + n), image);
 }
 
 TEST(DecompressBlock, RandomBytesNeverWritePastTheDestination)

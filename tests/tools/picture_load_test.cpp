@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,27 @@ TEST(LoadCompressedPicture, UnpacksOverItsOwnPackedBytes)
     }
 }
 
+// A picture that packs well but ends in noise: the packed stream's tail
+// grows faster than the image it gives, so unpacked over itself the image
+// would catch up with bytes not yet read. The writer must give a file that
+// still loads in place.
+TEST(LoadCompressedPicture, APictureEndingInNoiseStillUnpacksOverItself)
+{
+    testsupport::TempDir dir;
+    Bytes pixels = Pixels();
+    std::mt19937 random(11);
+    for (size_t i = pixels.size() - 320 * 10; i < pixels.size(); ++i) pixels[i] = uint8_t(random());
+    Bytes file;
+    ASSERT_TRUE(Make_Compressed_Picture(pixels.data(), pixels.size(), nullptr, true, file));
+    dir.Write("NOISE.CPS", file);
+    // The least room the loader takes: the image, or the header and data if larger.
+    Bytes buffer(std::max(file.size() - 2, pixels.size()));
+    EXPECT_EQ(Load_Compressed_Picture(dir.Path("NOISE.CPS").c_str(), buffer.data(), int32_t(buffer.size()),
+                                      buffer.data(), int32_t(buffer.size()), nullptr),
+              int32_t(pixels.size()));
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), buffer.begin()));
+}
+
 TEST(LoadCompressedPicture, ReadsAMemberOfAnArchive)
 {
     testsupport::TempDir dir;
@@ -142,6 +164,12 @@ TEST(LoadCompressedPicture, DamagedOrMissingFilesLoadNothing)
     // Packed data larger than the work buffer: nothing is loaded.
     dir.Write("PIC.CPS", Cps(false, false));
     EXPECT_EQ(Load_Compressed_Picture(dir.Path("PIC.CPS").c_str(), work.data(), 64000, out.data(), 64000, nullptr), 0);
+    // Nor its palette.
+    dir.Write("PAL.CPS", Cps(true, false));
+    Bytes palette(768, 0xCD);
+    EXPECT_EQ(
+        Load_Compressed_Picture(dir.Path("PAL.CPS").c_str(), work.data(), 64000, out.data(), 64000, palette.data()), 0);
+    EXPECT_EQ(palette, Bytes(768, 0xCD));
     EXPECT_EQ(Load_Compressed_Picture(dir.Path("PIC.CPS").c_str(), work.data(), 64008, out.data(), 64000, nullptr),
               64000);
 }
