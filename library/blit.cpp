@@ -255,22 +255,6 @@ int32_t ViewPort::Get_Pixel(int32_t x, int32_t y)
     return *Pixel_At(*this, x, y);
 }
 
-namespace {
-
-enum : int32_t { LINE_ABOVE = 1, LINE_BELOW = 2, LINE_LEFT = 4, LINE_RIGHT = 8 };
-
-int32_t Line_Code(int64_t x, int64_t y, int32_t right, int32_t bottom)
-{
-    int32_t code = 0;
-    if (y < 0) code |= LINE_ABOVE;
-    if (y > bottom) code |= LINE_BELOW;
-    if (x < 0) code |= LINE_LEFT;
-    if (x > right) code |= LINE_RIGHT;
-    return code;
-}
-
-}  // namespace
-
 void ViewPort::Draw_Line(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, uint8_t colour)
 {
     if (!Offset || Width <= 0 || Height <= 0) return;
@@ -278,8 +262,8 @@ void ViewPort::Draw_Line(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
     int64_t x1 = from_x, y1 = from_y, x2 = to_x, y2 = to_y;
     const int32_t right = Width - 1;
     const int32_t bottom = Height - 1;
-    int32_t code1 = Line_Code(x1, y1, right, bottom);
-    int32_t code2 = Line_Code(x2, y2, right, bottom);
+    int32_t code1 = Region_Code(x1, y1, right, bottom);
+    int32_t code2 = Region_Code(x2, y2, right, bottom);
     while (code1 | code2) {
         if (code1 & code2) return;
         const bool second = code2 != 0;
@@ -287,7 +271,7 @@ void ViewPort::Draw_Line(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
         int64_t x, y;
         // Corners go to one of their edges: above-left to the left, below-left
         // to the bottom, above-right to the top, below-right to the right.
-        static const char edges[16] = {0, 'T', 'B', 0, 'L', 'L', 'B', 0, 'R', 'T', 'R', 0, 0, 0, 0, 0};
+        static const char edges[16] = {0, 'L', 'R', 0, 'T', 'L', 'T', 0, 'B', 'B', 'R', 0, 0, 0, 0, 0};
         const char side = edges[code];
         const bool horizontal_edge = side == 'T' || side == 'B';
         const int32_t edge = side == 'B' ? bottom : side == 'R' ? right : 0;
@@ -301,11 +285,11 @@ void ViewPort::Draw_Line(int32_t from_x, int32_t from_y, int32_t to_x, int32_t t
         if (second) {
             x2 = x;
             y2 = y;
-            code2 = Line_Code(x2, y2, right, bottom);
+            code2 = Region_Code(x2, y2, right, bottom);
         } else {
             x1 = x;
             y1 = y;
-            code1 = Line_Code(x1, y1, right, bottom);
+            code1 = Region_Code(x1, y1, right, bottom);
         }
     }
 

@@ -8,20 +8,14 @@
 #include "library/keyboard.h"
 #include "platform/config.h"
 #include "platform/window.h"
+#include "tests/support/key_procedure.h"
 #include "tests/support/xvfb.h"
 
 namespace {
 
 using namespace platform;
 
-intptr_t Procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
-{
-    if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) || (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
-        Keyboard::Queue.Handle_Window_Message(window, message, wparam, lparam);
-        return 0;
-    }
-    return Default_Window_Procedure(window, message, wparam, lparam);
-}
+using testsupport::Key_Procedure;
 
 // Pumps until count words are queued or two seconds pass; answers them raw.
 std::vector<KeyCode> Words(size_t count)
@@ -44,7 +38,7 @@ TEST(SdlKeys, RealEventsBecomeKeyWords)
     Mutable_Config().Video = VideoBackend::Sdl;
     Mutable_Config().Windowed = true;
     Reset_Window_State();
-    ASSERT_NE(Create_Main_Window("korvane-keys", 640, 480, Procedure), nullptr);
+    ASSERT_NE(Create_Main_Window("korvane-keys", 640, 480, Key_Procedure), nullptr);
     // Let the window be mapped before anything is sent to it.
     auto mapped = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < mapped) Keyboard::Queue.Check();

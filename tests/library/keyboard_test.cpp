@@ -4,19 +4,13 @@
 
 #include "platform/config.h"
 #include "platform/window.h"
+#include "tests/support/key_procedure.h"
 
 namespace {
 
 using namespace platform;
 
-intptr_t Procedure(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
-{
-    if ((message >= WM_KEYDOWN && message <= WM_SYSKEYUP) || (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK)) {
-        Keyboard::Queue.Handle_Window_Message(window, message, wparam, lparam);
-        return 0;
-    }
-    return Default_Window_Procedure(window, message, wparam, lparam);
-}
+using testsupport::Key_Procedure;
 
 class HeadlessKeys : public ::testing::Test {
 protected:
@@ -24,7 +18,7 @@ protected:
     {
         Mutable_Config().Video = VideoBackend::Headless;
         Reset_Window_State();
-        ASSERT_NE(Create_Main_Window("keys", 640, 480, Procedure), nullptr);
+        ASSERT_NE(Create_Main_Window("keys", 640, 480, Key_Procedure), nullptr);
         Keyboard::Clear();
     }
     void TearDown() override
