@@ -32,12 +32,20 @@ void On_Sample(uint32_t address, int thread)
     Profile_Record_Sample(address);
 }
 
+// The write runs on the keeper thread: a failure is reported, never handed to
+// the shell (which would ask for a data disc, or end the program, off the main thread).
+class ProfileFile : public GameFile {
+public:
+    using GameFile::GameFile;
+    void Error(int code, int can_retry, const char* name) override { BasicFile::Error(code, can_retry, name); }
+};
+
 void Write_Profile()
 {
     int32_t count = ProfileCount.load();
     if (count > PROFILE_ENTRIES) count = PROFILE_ENTRIES;
     // A file object of its own: the shared handle table belongs to the main thread.
-    GameFile file("profile.bin");
+    ProfileFile file("profile.bin");
     if (!file.Open(2)) return;
     uint8_t bytes[4096];
     int32_t used = 0;

@@ -32,6 +32,8 @@ TimerSystem::~TimerSystem()
     if (TimerId) platform::Kill_Periodic_Timer(TimerId);
     TimerId = 0;
     TimerSystemRunning = false;
+    // No stopwatch may read a system that is gone; its thread has been joined by now.
+    if (ActiveTimerSystem == this) ActiveTimerSystem = nullptr;
 }
 
 void TimerSystem::Tick()
@@ -43,7 +45,10 @@ void TimerSystem::Tick()
 void TimerSystem::Timer_Callback(void*)
 {
     TimerInCallback.fetch_add(1);
-    if (TimerThreadId.load() == 0) TimerThreadId.store(platform::Current_Thread_Id());
+    // Every timer has a thread of its own, so a system made again brings a new
+    // one: the profiler is told of the thread that ticks now, not the first one.
+    thread_local const int32_t self = platform::Current_Thread_Id();
+    if (TimerThreadId.load() != self) TimerThreadId.store(self);
     TimerSystem* active = ActiveTimerSystem;
     if (active) active->Tick();
     TimerInCallback.fetch_sub(1);

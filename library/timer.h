@@ -37,7 +37,7 @@ extern TimerSystem* ActiveTimerSystem;
 extern bool TimerSystemRunning;
 
 // For the profiler: how many timer callbacks are running now, and the
-// thread that runs them (recorded on the first call, 0 before).
+// thread that runs them (the one that ran the latest call, 0 before).
 extern std::atomic<int32_t> TimerInCallback;
 extern std::atomic<int32_t> TimerThreadId;
 

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -23,7 +24,7 @@ namespace {
 
 MainWindowTag TheWindow{};
 WindowProcedure Procedure = nullptr;
-bool Created = false;
+std::atomic<bool> Created{false};  // read by threads that post
 
 std::mutex QueueLock;
 std::condition_variable QueueWake;

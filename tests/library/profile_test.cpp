@@ -1,13 +1,17 @@
 #include "library/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include "library/shell.h"
 
 namespace {
 
@@ -50,6 +54,36 @@ TEST_F(Profiler, StopWithoutStartWritesNothing)
     EXPECT_FALSE(fs::exists("profile.bin"));
     EXPECT_EQ(ProfileCount.load(), count);
     EXPECT_FALSE(Profiler_Running());
+}
+
+std::atomic<int> DiscRequests{0};
+int Count_Disc_Request(int)
+{
+    ++DiscRequests;
+    return 1;
+}
+
+TEST_F(Profiler, AFailedWriteIsNotHandedToTheShell)
+{
+    ShellHooks hooks = Default_Shell_Hooks();
+    hooks.Switch_Data_Disc_Archives = Count_Disc_Request;
+    Install_Shell_Hooks(hooks);
+    // Files may hold 100 bytes: the write of 200 samples comes up short.
+    struct rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Start_Profiler();
+    for (int i = 0; i < 200; ++i) Profile_Record_Sample(uint32_t(i));
+    Stop_Profiler();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(Profiler_Running());
+    EXPECT_LE(fs::file_size("profile.bin"), 100u);
+    EXPECT_EQ(DiscRequests.load(), 0);
+    Install_Shell_Hooks(Default_Shell_Hooks());
 }
 
 volatile uint64_t Sink = 0;

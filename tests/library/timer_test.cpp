@@ -46,8 +46,11 @@ TEST_F(ManualTimers, SystemStartsActiveAtSixteenMilliseconds)
     EXPECT_NE(TimerThreadId.load(), 0);
     EXPECT_EQ(TimerInCallback.load(), 0);
 
-    TimerSystem secondary(60, true);
-    EXPECT_EQ(ActiveTimerSystem, System);
+    {
+        TimerSystem secondary(60, true);
+        EXPECT_EQ(ActiveTimerSystem, System);
+    }
+    EXPECT_EQ(ActiveTimerSystem, System);  // a secondary system going leaves the active one
 }
 
 TEST_F(ManualTimers, StopwatchesFoldTicksWhenRead)
@@ -163,6 +166,43 @@ TEST(Timers, RealClockRunsAboutSixtyTicksASecond)
     EXPECT_GE(ticks, 30);  // 62.5 expected; the band is wide for busy machines
     EXPECT_LE(ticks, 90);
     EXPECT_FALSE(TimerSystemRunning);
+}
+
+TEST(Timers, AnActiveSystemGoneLeavesNoneBehind)
+{
+    platform::Mutable_Config().ManualClock = true;
+    TimerSystem* system = new TimerSystem(60, false);
+    TickTimer watch(0, true);
+    platform::Advance_Clock(5 * system->Period());
+    EXPECT_EQ(watch.Stop(), 5);
+    delete system;
+    EXPECT_EQ(ActiveTimerSystem, nullptr);
+    EXPECT_EQ(watch.Time(), 5);
+    TickTimer later(0, false);
+    EXPECT_EQ(later.Start(), 0);  // reads no freed system
+    platform::Mutable_Config().ManualClock = false;
+}
+
+TEST(Timers, TheThreadOfASystemMadeAgainIsRecorded)
+{
+    // A first system whose callbacks ran on this thread (the manual clock's)...
+    platform::Mutable_Config().ManualClock = true;
+    TimerSystem* first = new TimerSystem(60, false);
+    platform::Advance_Clock(first->Period());
+    delete first;
+    const int32_t main_thread = platform::Current_Thread_Id();
+    EXPECT_EQ(TimerThreadId.load(), main_thread);
+    // ...then one on the steady clock, whose thread the profiler must sample now.
+    platform::Mutable_Config().ManualClock = false;
+    TimerSystem* second = new TimerSystem(60, false);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (second->Ticks_Since_Start() < 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(second->Ticks_Since_Start(), 2);
+    EXPECT_NE(TimerThreadId.load(), main_thread);
+    EXPECT_NE(TimerThreadId.load(), 0);
+    delete second;
 }
 
 void Count(void* user)

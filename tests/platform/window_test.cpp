@@ -1,9 +1,9 @@
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -84,6 +84,23 @@ TEST_F(HeadlessWindow, GetWaitsForAPostFromAnotherThread)
     EXPECT_TRUE(Get_Message(&message));
     EXPECT_EQ(message.Message, WM_USER + 103u);
     poster.join();
+}
+
+TEST_F(HeadlessWindow, PostsFromAnotherThreadWhileTheWindowComesAndGoes)
+{
+    // Network notifications may be posted while the shell tears the window down.
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        for (int posts = 0; posts < 20000 && !stop.load(); ++posts) Post_Message(nullptr, WM_USER + 104, 0, 0);
+    });
+    for (int i = 0; i < 200; ++i) {
+        Destroy_Main_Window();
+        ASSERT_NE(Create_Main_Window("test", 640, 480, Recording_Procedure), nullptr);
+    }
+    stop.store(true);
+    poster.join();
+    WindowMessage message;
+    while (Peek_Message(&message, true)) EXPECT_TRUE(message.Message == WM_USER + 104 || message.Message == WM_QUIT);
 }
 
 TEST_F(HeadlessWindow, CloseRequestDestroysTheWindow)
