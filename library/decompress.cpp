@@ -265,28 +265,18 @@ inline uint64_t Load_Tail(const uint8_t* data, const uint8_t* data_end, int32_t 
 // A contiguous target, which has no rows to cross; n fits the target and the data.
 inline void Xor_Run(uint8_t* p, const uint8_t* p_end, const uint8_t* data, const uint8_t* data_end, int32_t n)
 {
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, p + i, 8);
-        std::memcpy(&b, data + i, 8);
-        a ^= b;
-        std::memcpy(p + i, &a, 8);
-    }
+    if (n <= 0) return;
+    const int32_t i = n & ~7;
+    Xor_Bytes(p, data, i);
     Xor_Tail(p + i, p_end, Load_Tail(data + i, data_end, n - i), n - i);
 }
 
 inline void Xor_Fill(uint8_t* p, const uint8_t* p_end, uint8_t value, int32_t n)
 {
-    const uint64_t v = 0x0101010101010101ull * value;
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a;
-        std::memcpy(&a, p + i, 8);
-        a ^= v;
-        std::memcpy(p + i, &a, 8);
-    }
-    Xor_Tail(p + i, p_end, v, n - i);
+    if (n <= 0) return;
+    const int32_t i = n & ~7;
+    Xor_Value(p, value, i);
+    Xor_Tail(p + i, p_end, 0x0101010101010101ull * value, n - i);
 }
 
 void Apply_Flat_Delta(uint8_t* t, uint8_t* const t_end, const uint8_t* d, const uint8_t* const d_end)
