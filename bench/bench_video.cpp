@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "library/ddraw.h"
-#include "library/drawbuff.h"
+#include "library/video/ddraw.h"
+#include "library/video/drawbuff.h"
 #include "library/globals.h"
-#include "library/palette.h"
+#include "library/video/palette.h"
 #include "platform/config.h"
 #include "platform/video.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "library/ddraw.h"
+#include "library/video/ddraw.h"
 #include "library/globals.h"
 #include "platform/msgbox.h"
 

@@ -1,8 +1,8 @@
-#include "library/palette.h"
+#include "library/video/palette.h"
 
 #include <cstring>
 
-#include "library/ddraw.h"
+#include "library/video/ddraw.h"
 #include "library/timer.h"
 #include "platform/timer.h"
 

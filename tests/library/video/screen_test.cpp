@@ -13,10 +13,10 @@
 #include <iterator>
 #include <thread>
 
-#include "library/ddraw.h"
-#include "library/drawbuff.h"
+#include "library/video/ddraw.h"
+#include "library/video/drawbuff.h"
 #include "library/globals.h"
-#include "library/palette.h"
+#include "library/video/palette.h"
 #include "platform/config.h"
 #include "platform/video.h"
 #include "tests/support/xvfb.h"

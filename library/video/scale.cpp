@@ -1,5 +1,5 @@
 // Nearest-pixel scaled copies between view ports, in 16.16 fixed point.
-#include "library/drawbuff.h"
+#include "library/video/drawbuff.h"
 
 namespace {
 

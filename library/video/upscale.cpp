@@ -1,4 +1,4 @@
-#include "library/upscale.h"
+#include "library/video/upscale.h"
 
 void Upscale_2X_Alternate_Lines(const uint8_t* source, uint8_t* destination, int32_t rows, int32_t source_width,
                                 int32_t destination_step)

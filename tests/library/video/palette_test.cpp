@@ -1,11 +1,11 @@
-#include "library/palette.h"
+#include "library/video/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "library/ddraw.h"
-#include "library/drawbuff.h"
+#include "library/video/ddraw.h"
+#include "library/video/drawbuff.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/timer.h"

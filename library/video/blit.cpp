@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "library/drawbuff.h"
+#include "library/video/drawbuff.h"
 
 namespace {
 

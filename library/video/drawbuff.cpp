@@ -1,8 +1,8 @@
-#include "library/drawbuff.h"
+#include "library/video/drawbuff.h"
 
 #include <cstring>
 
-#include "library/ddraw.h"
+#include "library/video/ddraw.h"
 #include "library/globals.h"
 #include "platform/video.h"
 

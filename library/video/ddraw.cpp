@@ -1,12 +1,12 @@
-#include "library/ddraw.h"
+#include "library/video/ddraw.h"
 
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
-#include "library/drawbuff.h"
+#include "library/video/drawbuff.h"
 #include "library/globals.h"
-#include "library/palette.h"
+#include "library/video/palette.h"
 #include "platform/msgbox.h"
 #include "platform/video.h"
 

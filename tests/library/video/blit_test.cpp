@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "library/drawbuff.h"
-#include "library/upscale.h"
+#include "library/video/drawbuff.h"
+#include "library/video/upscale.h"
 
 namespace {
 
