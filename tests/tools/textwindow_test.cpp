@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "library/globals.h"
+#include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/font.h"
+#include "platform/config.h"
+#include "platform/video.h"
 #include "tools/font_writer.h"
 
 namespace {
@@ -238,6 +242,65 @@ TEST_F(Windows, ThePromptComesWhenAPageIsFull)
     const Bytes cleared = Pixels;
     Show_More_Prompt("<MORE>", 7, 0, 0);
     EXPECT_EQ(Pixels, cleared);
+}
+
+}  // namespace
+
+namespace {
+
+// On a page in video memory the window scrolls by the blitter and fills by
+// it when the hardware-fill option is on.
+TEST(SurfaceWindows, ScrollAndFillByTheBlitter)
+{
+    platform::Mutable_Config().Video = platform::VideoBackend::Headless;
+    platform::Reset_Headless_Video();
+    GameInFocus = 1;
+    ASSERT_TRUE(Enter_Screen_Mode(640, 400, 8));
+    Bytes font;
+    std::string error;
+    ASSERT_TRUE(Make_Font(8, Fixed_Font_Glyphs(), font, error));
+    Set_Current_Font(font.data());
+    FontXSpacing = FontYSpacing = 0;
+    {
+        DrawBuffer page(320, 200, uint8_t(GBC_VIDEOMEM));
+        ASSERT_NE(page.Surface, nullptr);
+        ViewPort* previous = Select_Drawing_Page(&page);
+        const int32_t fills = HardwareFillsOn;
+        const TextWindow saved = WindowList[5];
+        HardwareFillsOn = 1;
+        WindowList[5] = {2, 10, 10, 32, 15, 12, 0, 0};
+        const platform::VideoCounts before = platform::Video_Counts();
+        Change_Window(5);
+        Window_Printf("L0\rL1\rL2\r");
+        const platform::VideoCounts after = platform::Video_Counts();
+        // The clear (80 x 32) by the blitter; the freed line (80 x 8) is under 1,024 pixels.
+        EXPECT_EQ(after.Fills - before.Fills, 1);
+        EXPECT_GE(after.Blits - before.Blits, 1);
+        EXPECT_EQ(WindowList[5].CursorY, 2);
+
+        ASSERT_TRUE(page.Lock());
+        // "L1" now on the first line, the last line blank, the page around untouched.
+        const std::vector<FontGlyph> glyphs = Fixed_Font_Glyphs();
+        for (int32_t row = 0; row < 8; ++row) {
+            for (int32_t column = 0; column < 8; ++column) {
+                const bool inked = glyphs['1'].Pixels[size_t(row * 8 + column)] != 0;
+                EXPECT_EQ(page.Get_Pixel(16 + 8 + column, 10 + row), inked ? 15 : 12);
+                EXPECT_EQ(page.Get_Pixel(16 + column, 10 + 16 + row), 12);
+            }
+        }
+        EXPECT_EQ(page.Get_Pixel(15, 10), 0);
+        EXPECT_EQ(page.Get_Pixel(16, 42), 0);
+        page.Unlock();
+
+        WindowList[5] = saved;
+        Select_Window(0);
+        HardwareFillsOn = fills;
+        Select_Drawing_Page(previous);
+    }
+    FontPtr = nullptr;
+    SurfaceList.Release_All();
+    Leave_Screen_Mode();
+    platform::Reset_Headless_Video();
 }
 
 }  // namespace
