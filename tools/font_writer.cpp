@@ -892,10 +892,14 @@ const char* Short_Capital(char letter, int row)
     static const char* const I[5] = {".###.", "..#..", "..#..", "..#..", ".###."};
     static const char* const O[5] = {".###.", "#...#", "#...#", "#...#", ".###."};
     switch (letter) {
-        case 'A': return A[row];
-        case 'E': return E[row];
-        case 'I': return I[row];
-        default: return O[row];
+        case 'A':
+            return A[row];
+        case 'E':
+            return E[row];
+        case 'I':
+            return I[row];
+        default:
+            return O[row];
     }
 }
 

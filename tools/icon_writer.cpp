@@ -43,7 +43,8 @@ bool Check(const std::vector<IconTile>& tiles, const std::vector<uint8_t>& map, 
     }
     for (size_t i = 0; i < map.size(); ++i) {
         if (map[i] != 0xFF && map[i] >= tiles.size()) {
-            error = "map position " + std::to_string(i) + " names tile " + std::to_string(map[i]) + ", which is not there";
+            error =
+                "map position " + std::to_string(i) + " names tile " + std::to_string(map[i]) + ", which is not there";
             return false;
         }
     }
@@ -72,8 +73,8 @@ bool Make_Icon_Set(const std::vector<IconTile>& tiles, const std::vector<uint8_t
     return true;
 }
 
-bool Make_Icon_Set_Iff(const std::vector<IconTile>& tiles, const std::vector<uint8_t>& map,
-                       std::vector<uint8_t>& file, std::string& error)
+bool Make_Icon_Set_Iff(const std::vector<IconTile>& tiles, const std::vector<uint8_t>& map, std::vector<uint8_t>& file,
+                       std::string& error)
 {
     file.clear();
     if (!Check(tiles, map, error)) return false;
@@ -137,7 +138,8 @@ int Icons_Command(int argc, char** argv)
     }
     std::vector<IconTile> tiles(pixels.size() / ICON_TILE_BYTES);
     for (size_t i = 0; i < tiles.size(); ++i) {
-        tiles[i].Pixels.assign(pixels.begin() + long(i * ICON_TILE_BYTES), pixels.begin() + long((i + 1) * ICON_TILE_BYTES));
+        tiles[i].Pixels.assign(pixels.begin() + long(i * ICON_TILE_BYTES),
+                               pixels.begin() + long((i + 1) * ICON_TILE_BYTES));
     }
     std::string error;
     std::istringstream list(transparent);

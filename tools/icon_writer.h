@@ -20,8 +20,8 @@ struct IconTile {
 bool Make_Icon_Set(const std::vector<IconTile>& tiles, const std::vector<uint8_t>& map, std::vector<uint8_t>& set,
                    std::string& error);
 // The same as "FORM" "ICON" with the chunks SINF, SSET, TRNS and "MAP ".
-bool Make_Icon_Set_Iff(const std::vector<IconTile>& tiles, const std::vector<uint8_t>& map,
-                       std::vector<uint8_t>& file, std::string& error);
+bool Make_Icon_Set_Iff(const std::vector<IconTile>& tiles, const std::vector<uint8_t>& map, std::vector<uint8_t>& file,
+                       std::string& error);
 
 // Reads the map text: one entry a word, a tile number or "-" for a position
 // without an icon.

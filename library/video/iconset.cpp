@@ -250,12 +250,11 @@ void Draw_Icon(ViewPort& view, const void* set, int32_t number, int32_t x, int32
     if (at_y + end_row > bottom) end_row = bottom - at_y;
     const uint8_t* source = IconData + intptr_t(icon) * IconSize + first_row * IconWidth + first_column;
     const bool transparent = TransFlagTable && TransFlagTable[icon];
-    Draw_Rows(view, source, int32_t(at_x + first_column), int32_t(at_y + first_row),
-              int32_t(end_column - first_column), int32_t(end_row - first_row), table, transparent);
+    Draw_Rows(view, source, int32_t(at_x + first_column), int32_t(at_y + first_row), int32_t(end_column - first_column),
+              int32_t(end_row - first_row), table, transparent);
 }
 
-void Draw_Icon_Unclipped(ViewPort& view, const void* set, int32_t number, int32_t x, int32_t y,
-                         const uint8_t* table)
+void Draw_Icon_Unclipped(ViewPort& view, const void* set, int32_t number, int32_t x, int32_t y, const uint8_t* table)
 {
     if (!set || !view.Offset) return;
     Select_Icon_Set(set);

@@ -57,8 +57,7 @@ void Draw_Icon(ViewPort& view, const void* set, int32_t number, int32_t x, int32
                int32_t window_x, int32_t window_y, int32_t window_width, int32_t window_height);
 // The same at (x, y) of the view without a window; an icon that does not lie
 // wholly inside the view is not drawn.
-void Draw_Icon_Unclipped(ViewPort& view, const void* set, int32_t number, int32_t x, int32_t y,
-                         const uint8_t* table);
+void Draw_Icon_Unclipped(ViewPort& view, const void* set, int32_t number, int32_t x, int32_t y, const uint8_t* table);
 
 // Memory that held icon sets is going away: the current set and the glyph
 // cache let go of everything inside it.

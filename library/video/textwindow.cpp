@@ -11,8 +11,8 @@
 #include "platform/video.h"
 
 TextWindow WindowList[TEXT_WINDOW_COUNT] = {
-    {0, 0, 40, 200, 15, 12, 0, 0}, {1, 75, 38, 100, 15, 12, 0, 0}, {0, 0, 40, 200, 15, 14, 0, 0},
-    {12, 157, 16, 42, 14, 13, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},        {5, 30, 30, 140, 0, 0, 0, 0},
+    {0, 0, 40, 200, 15, 12, 0, 0},   {1, 75, 38, 100, 15, 12, 0, 0}, {0, 0, 40, 200, 15, 14, 0, 0},
+    {12, 157, 16, 42, 14, 13, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},       {5, 30, 30, 140, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0},        {1, 3, 12, 3, 0, 15, 6, 0},
 };
 int32_t WindowNumber = 0;
@@ -307,7 +307,8 @@ void Window_Printf(const char* format, ...)
         switch (c) {
             case WINDOW_PROMPT:
                 Flush();
-                if (MorePromptHook) MorePromptHook(PromptText, PromptPosition, PromptTextColour, PromptBackgroundColour);
+                if (MorePromptHook)
+                    MorePromptHook(PromptText, PromptPosition, PromptTextColour, PromptBackgroundColour);
                 break;
             case WINDOW_BACKGROUND:
             case WINDOW_FOREGROUND: {

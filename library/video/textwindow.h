@@ -26,20 +26,19 @@ extern int32_t WindowNumber;  // the selected entry
 
 // Control codes inside printed text; those marked with c take the next byte.
 enum WindowCode : uint8_t {
-    WINDOW_PROMPT = 1,       // show the "<MORE>" prompt
-    WINDOW_BACKGROUND = 2,   // c: background colour for the rest of the call
-    WINDOW_FOREGROUND = 6,   // c: foreground colour for the rest of the call
-    WINDOW_TAB = 9,          // to the next tab column
-    WINDOW_CLEAR = 12,       // clear the window
-    WINDOW_RETURN = 13,      // start of the next line
-    WINDOW_FILL_TAB = 20,    // to the next tab column, filling what it passes
-    WINDOW_COLUMN = 25,      // c: to that column
-    WINDOW_LINE = 26,        // c: to that line
-    WINDOW_GLYPH_127 = 27,   // prints glyph 127
+    WINDOW_PROMPT = 1,      // show the "<MORE>" prompt
+    WINDOW_BACKGROUND = 2,  // c: background colour for the rest of the call
+    WINDOW_FOREGROUND = 6,  // c: foreground colour for the rest of the call
+    WINDOW_TAB = 9,         // to the next tab column
+    WINDOW_CLEAR = 12,      // clear the window
+    WINDOW_RETURN = 13,     // start of the next line
+    WINDOW_FILL_TAB = 20,   // to the next tab column, filling what it passes
+    WINDOW_COLUMN = 25,     // c: to that column
+    WINDOW_LINE = 26,       // c: to that line
+    WINDOW_GLYPH_127 = 27,  // prints glyph 127
 };
 
-using MorePromptFunction = void (*)(const char* text, int32_t position, int32_t text_colour,
-                                    int32_t background_colour);
+using MorePromptFunction = void (*)(const char* text, int32_t position, int32_t text_colour, int32_t background_colour);
 extern MorePromptFunction MorePromptHook;
 
 // Makes an entry current and answers the previous number; a number outside

@@ -40,7 +40,8 @@ Bytes Set_Of(int tiles, int positions = -1)
     std::vector<IconTile> all;
     for (int n = 0; n < tiles; ++n) all.push_back(Tile(n));
     Bytes map;
-    for (int p = 0; p < (positions < 0 ? std::min(tiles, 255) : positions); ++p) map.push_back(uint8_t(p % std::min(tiles, 255)));
+    for (int p = 0; p < (positions < 0 ? std::min(tiles, 255) : positions); ++p)
+        map.push_back(uint8_t(p % std::min(tiles, 255)));
     Bytes set;
     std::string error;
     EXPECT_TRUE(Make_Icon_Set(all, map, set, error)) << error;
@@ -102,7 +103,8 @@ protected:
         const IconTile tile = Tile(n);
         Bytes out;
         for (int32_t row = 0; row < height; ++row) {
-            out.insert(out.end(), tile.Pixels.begin() + (y + row) * 24 + x, tile.Pixels.begin() + (y + row) * 24 + x + width);
+            out.insert(out.end(), tile.Pixels.begin() + (y + row) * 24 + x,
+                       tile.Pixels.begin() + (y + row) * 24 + x + width);
         }
         return out;
     }
@@ -189,7 +191,7 @@ TEST_F(GlyphCache, FullAtThe51stIconThenEvictsTheLeastUsed)
     EXPECT_EQ(CachedIcons[50].Surface, nullptr);  // the one in system memory was let go
     EXPECT_EQ(IconCacheFull, 1);
     EXPECT_EQ(CachedIcons[50].WantedCount, 9);  // positions 51 to 59 waited for it
-    EXPECT_EQ(Get_Cached_Icon(set, 50), -1);  // too few draws for an eviction pass yet
+    EXPECT_EQ(Get_Cached_Icon(set, 50), -1);    // too few draws for an eviction pass yet
     EXPECT_EQ(CachedIcons[50].WantedCount, 10);
 
     // Entry 7 is never drawn and entry 3 once; the others three times each.

@@ -206,7 +206,7 @@ TEST_F(IconFiles, RoundTripThroughTheIffForm)
     EXPECT_EQ(Get_Icon_Width(set), 24);
     EXPECT_EQ(Get_Icon_Height(set), 24);
     EXPECT_EQ(Get_Icon_Set_Count(set, 0), 5);  // the map's length
-    EXPECT_EQ(Get_LE16(set + 6), 1);            // allocated: Free_Icon_Set frees it
+    EXPECT_EQ(Get_LE16(set + 6), 1);           // allocated: Free_Icon_Set frees it
     for (size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(std::memcmp(Get_Icon_Set_Data(set) + i * 576, tiles[i].Pixels.data(), 576), 0) << i;
         EXPECT_EQ(Get_Icon_Set_Trans(set)[i], tiles[i].Transparent ? 1 : 0);

@@ -47,8 +47,7 @@ protected:
         FontPtr = nullptr;
     }
     // Entry 5 made over as a window of the given size, selected and cleared.
-    void Window(int32_t x, int32_t y, int32_t columns, int32_t height, int32_t foreground = 15,
-                int32_t background = 12)
+    void Window(int32_t x, int32_t y, int32_t columns, int32_t height, int32_t foreground = 15, int32_t background = 12)
     {
         WindowList[5] = {x, y, columns, height, foreground, background, 0, 0};
         Change_Window(5);
@@ -71,9 +70,9 @@ protected:
             for (int32_t column = 0; column < 8; ++column) {
                 const uint8_t want = Inked(character, column, row) ? foreground : background;
                 if (At(x + column, y + row) != want) {
-                    return ::testing::AssertionFailure() << "'" << character << "' at " << x << "," << y
-                                                         << ": pixel " << column << "," << row << " is "
-                                                         << int(At(x + column, y + row));
+                    return ::testing::AssertionFailure()
+                           << "'" << character << "' at " << x << "," << y << ": pixel " << column << "," << row
+                           << " is " << int(At(x + column, y + row));
                 }
             }
         }
@@ -155,10 +154,14 @@ TEST_F(Windows, ALineEndOnTheLastLineScrolls)
 TEST_F(Windows, CursorCodesAreClamped)
 {
     Window(0, 0, 10, 88);  // ten lines
-    Window_Printf("\x1a\xc8" "A");
+    Window_Printf(
+        "\x1a\xc8"
+        "A");
     EXPECT_EQ(WindowList[5].CursorY, 9);
     EXPECT_TRUE(Cell('A', 0, 72, 15, 12));
-    Window_Printf("\x19\x63" "B");  // column 99 of 10
+    Window_Printf(
+        "\x19\x63"
+        "B");  // column 99 of 10
     EXPECT_TRUE(Cell('B', 72, 72, 15, 12));
     EXPECT_EQ(WindowList[5].CursorX, 80);
 }
@@ -166,7 +169,11 @@ TEST_F(Windows, CursorCodesAreClamped)
 TEST_F(Windows, ColourCodesLastOnlyForTheCall)
 {
     Window(0, 0, 10, 40);
-    Window_Printf("\x06\x05" "A" "\x02\x09" "B");
+    Window_Printf(
+        "\x06\x05"
+        "A"
+        "\x02\x09"
+        "B");
     EXPECT_TRUE(Cell('A', 0, 0, 5, 12));
     EXPECT_TRUE(Cell('B', 8, 0, 5, 9));
     EXPECT_EQ(WindowList[5].Foreground, 15);
@@ -186,7 +193,9 @@ TEST_F(Windows, ColourCodesLastOnlyForTheCall)
 TEST_F(Windows, APairCompressedBytePrintsTwoLetters)
 {
     Window(0, 0, 10, 40);
-    Window_Printf("\x90" "e");  // "th" then "e"
+    Window_Printf(
+        "\x90"
+        "e");  // "th" then "e"
     EXPECT_TRUE(Cell('t', 0, 0, 15, 12));
     EXPECT_TRUE(Cell('h', 8, 0, 15, 12));
     EXPECT_TRUE(Cell('e', 16, 0, 15, 12));
