@@ -223,13 +223,17 @@ struct Reader {
     int32_t PairLeft = 0;
     va_list* Arguments;
 
+    bool Substituted = false;  // whether the last raw byte came from a substitution
+
     // The next raw byte of the current source, 0 at the end of the text.
     uint8_t Raw()
     {
-        while (Substitution) {
-            if (*Substitution) return uint8_t(*Substitution++);
-            Substitution = nullptr;
+        Substituted = false;
+        if (Substitution && *Substitution) {
+            Substituted = true;
+            return uint8_t(*Substitution++);
         }
+        Substitution = nullptr;
         return *Format ? uint8_t(*Format++) : 0;
     }
 
@@ -238,20 +242,18 @@ struct Reader {
     {
         if (PairLeft > 0) return uint8_t(Pair[2 - PairLeft--]);
         for (;;) {
-            const bool substituting = Substitution != nullptr;
             const uint8_t byte = Raw();
             if (byte >= 0x80) {
-                Decode_Pair_Char(byte, Pair);
-                PairLeft = 1;
+                PairLeft = Decode_Pair_Char(byte, Pair) - 1;
                 return uint8_t(Pair[0]);
             }
-            if (byte == '%' && !substituting && (*Format | 0x20) == 'd') {
+            if (byte == '%' && !Substituted && (*Format | 0x20) == 'd') {
                 ++Format;
                 std::snprintf(Number, sizeof(Number), "%d", va_arg(*Arguments, int));
                 Substitution = Number;
                 continue;
             }
-            if (byte == '%' && !substituting && (*Format | 0x20) == 's') {
+            if (byte == '%' && !Substituted && (*Format | 0x20) == 's') {
                 ++Format;
                 Substitution = va_arg(*Arguments, const char*);  // a null string is skipped
                 continue;

@@ -102,6 +102,11 @@ TEST_F(Windows, NumbersAndTabsAdvanceTheCursor)
     EXPECT_EQ(WindowList[0].CursorX, 72);
     Window_Printf("\t");
     EXPECT_EQ(WindowList[0].CursorX, 15 * 8);
+    // A substitution right after another, and a "%" inside one printed as it is.
+    Window_Printf("%s%d", "%d", 5);
+    EXPECT_TRUE(Cell('%', 120, 0, 15, 12));
+    EXPECT_TRUE(Cell('d', 128, 0, 15, 12));
+    EXPECT_TRUE(Cell('5', 136, 0, 15, 12));
 }
 
 TEST_F(Windows, LongWordsBreakWhereTheyMust)
