@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "library/endian.h"
 #include "library/video/ddraw.h"
 #include "library/video/iconset.h"
 #include "platform/system.h"
@@ -10,6 +9,8 @@
 
 using namespace platform;
 
+// Entries are not released at exit, when the video layer may be gone
+// already: the surfaces go with the display when it closes.
 CachedIcon CachedIcons[CACHED_ICON_COUNT] = {};
 IconSetSlot IconSetList[ICON_SET_SLOTS] = {};
 uint16_t IconPositions[ICON_POSITION_BYTES / 2] = {};
@@ -17,10 +18,9 @@ int32_t IconCacheFull = 0;
 int32_t CachedIconsDrawn = 0;
 int32_t UncachedIconsDrawn = 0;
 
-// The surfaces themselves go with the display when it closes; entries are
-// not released at exit, when the video layer may be gone already.
 namespace {
 
+// Every position starts out naming no entry.
 const bool PositionsCleared = (std::memset(IconPositions, 0xFF, sizeof(IconPositions)), true);
 
 bool Inside(const void* pointer, const void* begin, int64_t size)

@@ -98,7 +98,9 @@ void* Load_Icon_Set(const char* name, void* memory, int32_t size)
     const int64_t trans_size = Find_Iff_Chunk(handle, ID_TRNS);
     const int64_t map_size = Find_Iff_Chunk(handle, ID_MAP);
     const int64_t needed = ICON_SET_HEADER_SIZE + pixels_size + trans_size + map_size;
-    if (icon_size == 0 || needed > INT32_MAX) {
+    // The count is 16 bits wide: a set of more icons is refused before anything is read.
+    const int64_t most = icon_size == 0 ? 0 : (map_size > 0 ? map_size : pixels_size / icon_size);
+    if (icon_size == 0 || needed > INT32_MAX || most > INT16_MAX) {
         Close_Iff_File(handle);
         return nullptr;
     }
@@ -120,11 +122,6 @@ void* Load_Icon_Set(const char* name, void* memory, int32_t size)
     const uint32_t trans_at = uint32_t(map_at + map_size);
     const uint32_t got = Read_Iff_Chunk(handle, ID_SSET, set + ICON_SET_HEADER_SIZE, uint32_t(pixels_size));
     const int64_t count = map_size > 0 ? map_size : got / icon_size;
-    if (count > INT16_MAX) {
-        if (allocated) Free_Block(memory);
-        Close_Iff_File(handle);
-        return nullptr;
-    }
     Read_Iff_Chunk(handle, ID_TRNS, set + trans_at, uint32_t(trans_size));
     Read_Iff_Chunk(handle, ID_MAP, set + map_at, uint32_t(map_size));
     Close_Iff_File(handle);

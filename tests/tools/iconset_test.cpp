@@ -249,6 +249,12 @@ TEST_F(IconFiles, WrongFilesGiveNoSet)
         EXPECT_EQ(Load_Icon_Set(Write("ZERO.ICN", zero).c_str(), nullptr, 0), nullptr) << byte;
     }
     EXPECT_EQ(Load_Icon_Set(Dir.Path("NONE.ICN").c_str(), nullptr, 0), nullptr);
+    // More positions than the 16-bit count holds.
+    Bytes many;
+    ASSERT_TRUE(Make_Icon_Set_Iff(tiles, Bytes(40000, 0), many, error));
+    Bytes memory(50000, 0xAB);
+    EXPECT_EQ(Load_Icon_Set(Write("MANY.ICN", many).c_str(), memory.data(), int32_t(memory.size())), nullptr);
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xAB), long(memory.size()));
     Bytes plain;
     ASSERT_TRUE(Make_Icon_Set(tiles, {0}, plain, error));
     EXPECT_EQ(Load_Icon_Set(Write("PLAIN.ICN", plain).c_str(), nullptr, 0), nullptr);
