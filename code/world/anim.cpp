@@ -1,0 +1,7 @@
+#include "code/world/anim.h"
+
+#include "code/world/target.h"
+
+ObjectHeap<Anim> Anims;
+
+Target Anim::Target_Number() const { return Build_Target(TargetKind::Animation, Anims.Index_Of(this)); }

@@ -1,0 +1,23 @@
+// Anim and its type, AnimType; filled in by their own module.
+#pragma once
+
+#include "code/world/object.h"
+#include "code/world/type.h"
+#include "library/heap.h"
+
+class AnimType : public ObjectType {
+public:
+    using ObjectType::ObjectType;
+    ClassKind Kind_Of() const override { return ClassKind::AnimationType; }
+};
+
+class Anim : public GameObject {
+public:
+    Anim() {}
+    explicit Anim(NoInitClass x) : GameObject(x) {}
+
+    ClassKind Kind_Of() const override { return ClassKind::Animation; }
+    Target Target_Number() const override;
+};
+
+extern ObjectHeap<Anim> Anims;

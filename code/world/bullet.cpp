@@ -1,0 +1,7 @@
+#include "code/world/bullet.h"
+
+#include "code/world/target.h"
+
+ObjectHeap<Bullet> Bullets;
+
+Target Bullet::Target_Number() const { return Build_Target(TargetKind::Projectile, Bullets.Index_Of(this)); }

@@ -1,0 +1,23 @@
+// Bullet and its type, BulletType; filled in by their own module.
+#pragma once
+
+#include "code/world/object.h"
+#include "code/world/type.h"
+#include "library/heap.h"
+
+class BulletType : public ObjectType {
+public:
+    using ObjectType::ObjectType;
+    ClassKind Kind_Of() const override { return ClassKind::ProjectileType; }
+};
+
+class Bullet : public GameObject {
+public:
+    Bullet() {}
+    explicit Bullet(NoInitClass x) : GameObject(x) {}
+
+    ClassKind Kind_Of() const override { return ClassKind::Projectile; }
+    Target Target_Number() const override;
+};
+
+extern ObjectHeap<Bullet> Bullets;

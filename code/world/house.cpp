@@ -1,0 +1,3 @@
+#include "code/world/house.h"
+
+ObjectHeap<House> Houses;

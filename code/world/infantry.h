@@ -1,0 +1,23 @@
+// InfantryObject and its type, InfantryType; filled in by their own module.
+#pragma once
+
+#include "code/world/foot.h"
+#include "library/heap.h"
+
+class InfantryType : public TechnoType {
+public:
+    using TechnoType::TechnoType;
+    ClassKind Kind_Of() const override { return ClassKind::InfantryType; }
+};
+
+class InfantryObject : public FootObject {
+public:
+    InfantryObject() {}
+    explicit InfantryObject(NoInitClass x) : FootObject(x) {}
+
+    ClassKind Kind_Of() const override { return ClassKind::Infantry; }
+    Target Target_Number() const override;
+    bool Is_Soldier() const override { return true; }
+};
+
+extern ObjectHeap<InfantryObject> Infantry;

@@ -1,0 +1,3 @@
+#include "code/world/overlay.h"
+
+ObjectHeap<Overlay> Overlays;

@@ -1,0 +1,3 @@
+#include "code/world/smudge.h"
+
+ObjectHeap<Smudge> Smudges;

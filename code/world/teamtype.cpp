@@ -1,0 +1,7 @@
+#include "code/world/teamtype.h"
+
+#include "code/world/target.h"
+
+ObjectHeap<TeamType> TeamTypes;
+
+Target TeamType::As_Target() const { return Build_Target(TargetKind::TeamType, TeamTypes.Index_Of(this)); }

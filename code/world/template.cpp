@@ -1,0 +1,3 @@
+#include "code/world/template.h"
+
+ObjectHeap<Template> Templates;
