@@ -297,7 +297,7 @@ void Forget_In(ObjectHeap<T>& heap, Target target, bool all)
 void Unreference_Everywhere(Target target, bool all)
 {
     if (target == TARGET_NONE) return;
-    // Houses hold no targets of their own yet.
+    // Houses keep nothing that names an object; teams and the objects do.
     for (int32_t i = 0; i < Teams.Count(); ++i) Teams[i]->Forget(target);
     Forget_In(Units, target, all);
     Forget_In(Infantry, target, all);
