@@ -2,6 +2,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/ini.h"
 #include "code/world/object.h"
 
 Display::Display()
@@ -29,9 +30,17 @@ void Display::Clear_Map_State()
     RepairMode = false;
 }
 
-// The scenario's [MAP], [Waypoints] and [CellTriggers] come with the
-// tactical display; until then the runner sets the area itself.
-void Display::Load_Section(const char*) {}
+// The playable area for now; the theater, [Waypoints] and [CellTriggers]
+// come with the tactical display.
+void Display::Load_Section(const char* text)
+{
+    if (!text) return;
+    int height = Get_Ini_Int("MAP", "Height", 62, text);
+    int width = Get_Ini_Int("MAP", "Width", 62, text);
+    int x = Get_Ini_Int("MAP", "X", 1, text);
+    int y = Get_Ini_Int("MAP", "Y", 1, text);
+    Set_Map_Area(x, y, width, height);
+}
 
 void Display::Add_Object(GameObject* object, int layer)
 {

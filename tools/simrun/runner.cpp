@@ -104,8 +104,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     ++ScenarioInit;
     ScenarioCRC = 0;
     MapScreen.Init(THEATER_DESERT);
-    MapScreen.Set_Map_Area(Get_Ini_Int("MAP", "X", 1, text.data()), Get_Ini_Int("MAP", "Y", 1, text.data()),
-                           Get_Ini_Int("MAP", "Width", 62, text.data()), Get_Ini_Int("MAP", "Height", 62, text.data()));
+    MapScreen.Load_Section(text.data());
     bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
     --ScenarioInit;
     if (!map) {
