@@ -66,6 +66,64 @@ enum : uint8_t {
     OVERLAY_DEVICE_PART = 29,
 };
 
+constexpr int TEMPLATE_TYPE_COUNT = 216;
+constexpr int OVERLAY_TYPE_COUNT = 30;
+constexpr int SMUDGE_TYPE_COUNT = 15;
+
+// What the cell rules read of the template, overlay and smudge types and of
+// terrain. The type modules point these at their records as their tables
+// are built; a type without an entry is one the cells do not know.
+struct TemplateRules {
+    uint8_t Land;
+    uint8_t Width;
+    uint8_t Height;
+    uint8_t AltLand;
+    const uint8_t* AltIcons;  // icons of AltLand, ended by 255; may be null
+    const uint8_t* IconMap;   // per icon position, 255 for none; null until the image is loaded
+};
+extern const TemplateRules* TemplateTypeRules[TEMPLATE_TYPE_COUNT];
+
+// Overlay type flags.
+enum : uint8_t {
+    OVERLAY_THEATER_IMAGE = 0x01,
+    OVERLAY_IS_WALL = 0x02,
+    OVERLAY_IS_DAVEZOZO = 0x08,
+    OVERLAY_IS_CRATE = 0x20,
+};
+struct OverlayRules {
+    uint8_t Land;
+    uint8_t DamageLevels;
+    int32_t Strength;
+    uint8_t Flags;
+};
+extern const OverlayRules* OverlayTypeRules[OVERLAY_TYPE_COUNT];
+
+// Smudge types that are building foundations.
+extern bool SmudgeIsFoundation[SMUDGE_TYPE_COUNT];
+// Whether a terrain object's type spawns davezozo; null: none does.
+extern bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain);
+
+// What the cell rules ask of the houses; their module answers once it lands.
+// Until then a house has no colour, allies or threat map, and none is human.
+struct HouseSeam {
+    int (*Radar_Colour)(HouseTypeId house);
+    bool (*Is_Ally)(HouseTypeId house, HouseTypeId other);
+    bool (*In_Play)(HouseTypeId house);
+    void (*Distribute_Threat)(HouseTypeId house, int region, int32_t threat);
+    int32_t (*Region_Threat)(HouseTypeId house, int region);
+    bool (*Is_Human)(HouseTypeId house);
+};
+extern HouseSeam HouseRules;
+
+// The seam helpers over those tables.
+const TemplateRules* Template_Rules(uint8_t type);
+const OverlayRules* Overlay_Rules(uint8_t type);
+bool Overlay_Is_Wall(uint8_t type);
+LandType Overlay_Land(uint8_t type);
+// False for an icon outside the template's block or marked absent in its
+// loaded icon map; true when nothing is known of the type.
+bool Template_Icon_Exists(uint8_t type, uint8_t icon);
+
 class MapCell {
 public:
     MapCell();
@@ -128,7 +186,6 @@ public:
 
 private:
     bool Occupant_Chain_Holds(const GameObject* object) const;
-    void Remove_Overlay_And_Forget();
 };
 
 constexpr int MAP_CELL_TOTAL = 4096;

@@ -65,8 +65,8 @@ constexpr int SIGHT_RADIUS_MAX = 10;
 constexpr int SIGHT_TABLE_SIZE = 309;
 // Offsets of every cell within sight radius 10, ring by ring, and how many
 // lie within each radius.
-extern const int16_t SightTable[SIGHT_TABLE_SIZE];
-extern const int16_t SightCount[SIGHT_RADIUS_MAX + 1];
+const int16_t* Sight_Table();
+int Sight_Count(int radius);
 
 // Threat regions are 4 x 4 cells in a grid 18 wide with a border of one.
 constexpr int REGION_WIDTH = 18;
