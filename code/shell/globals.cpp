@@ -27,7 +27,7 @@ bool DebugCheckMap = false;
 bool AllowVoice = true;
 int32_t Compatibility = 0;
 
-WindowHandle MainWindow = nullptr;
+platform::WindowHandle MainWindow = nullptr;
 
 char PlayerName[12] = {};
 uint8_t PlayerColour = 0;

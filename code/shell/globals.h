@@ -51,7 +51,7 @@ extern bool AllowVoice;
 extern int32_t Compatibility;
 
 // Owner of every message box; set when the main window is made.
-extern WindowHandle MainWindow;
+extern platform::WindowHandle MainWindow;
 
 extern char PlayerName[12];
 extern uint8_t PlayerColour;
