@@ -190,6 +190,10 @@ TEST_F(ObjectTest, SelectRefusals)
     EXPECT_FALSE(fixed->Select());
     DebugFlag = true;
     EXPECT_TRUE(fixed->Select());
+    EXPECT_FALSE(fixed->Select());
+    EXPECT_EQ(SelectedObjects.Used_Count(), 1);
+    fixed->Unselect();
+    EXPECT_EQ(SelectedObjects.Used_Count(), 0);
     DebugFlag = false;
 
     Probe* delivered = new Probe;
