@@ -14,6 +14,12 @@ public:
     {
     }
 
+    // The ten records by id, built once at start-up; empty until their
+    // module fills them, so lookups find nothing.
+    static const HouseType* Type_Record(int id);
+    // 255 for a null name or none that matches.
+    static HouseTypeId Find_By_Name(const char* name);
+
     HouseTypeId House;
 };
 

@@ -173,6 +173,7 @@ bool GameObject::Select()
         if (first != Owner() || first != Player_House_Id()) Deselect_Everything();
     }
 
+    // Leaders go in front of the rest.
     const bool leader =
         techno && (static_cast<const TechnoObject*>(this)->Techno_Type_Class().Flags & TechnoType::SELECTS_AS_LEADER);
     if (!(leader ? SelectedObjects.Prepend(this) : SelectedObjects.Append(this))) return false;
