@@ -100,6 +100,8 @@ TEST_F(MapTest, RevealFromWalksTheSightRingsWithinTheRow)
     EXPECT_EQ(mapped(), 0);
     MapScreen.Reveal_From(20 * 64 + 20, 1, true);
     EXPECT_EQ(mapped(), 9);
+    // The ring beyond is seen, not mapped.
+    EXPECT_EQ(Cell(20 * 64 + 22).Flags & (CELL_MAPPED | CELL_VISIBLE), CELL_VISIBLE);
     MapScreen.Clear_Map_State();
     MapScreen.Reveal_From(20 * 64 + 20, 10, false);
     EXPECT_EQ(mapped(), 309);
