@@ -265,7 +265,7 @@ TEST_F(ObjectTest, MoveStopsAtTheMapEdge)
 TEST_F(ObjectTest, PointersBecomeTargetsAroundSaving)
 {
     Probe* probe = new Probe;
-    // Neither in slot 0, whose Target could pass for nothing.
+    // Past slot 0, so that the slot is seen to travel.
     new Probe;
     Probe* next = new Probe;
     Make_In<Trigger>(Triggers);
