@@ -49,6 +49,8 @@ public:
     virtual int Release_All();
 
     int32_t Index_Of(const void* address) const;
+    // Whether the slot holds a live object; false outside the heap.
+    bool Is_Slot_Used(int32_t slot) { return uint32_t(slot) < uint32_t(Capacity) && InUse[slot]; }
     int32_t Count() const { return ActiveCount; }
     int32_t Length() const { return Capacity; }
 

@@ -30,6 +30,23 @@ void Trim_Blanks(char* text)
     text[end - start] = '\0';
 }
 
+namespace {
+int Fold_Case(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+}  // namespace
+
+int Compare_No_Case(const char* a, const char* b, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const int x = Fold_Case(static_cast<unsigned char>(a[i]));
+        const int y = Fold_Case(static_cast<unsigned char>(b[i]));
+        if (x != y) return x - y;
+        if (x == 0) return 0;
+    }
+    return 0;
+}
+
+int Compare_No_Case(const char* a, const char* b) { return Compare_No_Case(a, b, INT32_MAX); }
+
 uint32_t Power2_Mask(uint32_t n)
 {
     uint32_t mask = 1;

@@ -12,6 +12,10 @@ int32_t Min(int32_t a, int32_t b);
 int32_t Abs(int32_t a);
 // Removes leading and trailing blanks and tabs in place.
 void Trim_Blanks(char* text);
+// Compares as strcmp does, ASCII letters without regard to case.
+int Compare_No_Case(const char* a, const char* b);
+// The same over at most count characters.
+int Compare_No_Case(const char* a, const char* b, int32_t count);
 // The smallest 2^k - 1 not below n; 1 for 0.
 uint32_t Power2_Mask(uint32_t n);
 // a / b rounded to nearest, halves up; 0 when b is 0.

@@ -14,6 +14,11 @@ void Seed_Runtime_Random(uint32_t seed)
     RuntimeState = seed;
 }
 
+uint32_t Runtime_Random_State()
+{
+    return RuntimeState;
+}
+
 int32_t Runtime_Random()
 {
     RuntimeState = RuntimeState * 1103515245u + 12345u;

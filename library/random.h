@@ -8,6 +8,8 @@
 // from bits 16 - 30 of the new state.
 void Seed_Runtime_Random(uint32_t seed);
 int32_t Runtime_Random();
+// The run-time generator's state, for checksums of the game state.
+uint32_t Runtime_Random_State();
 // Seeds the run-time generator with the current time in seconds.
 void Seed_Random();
 // a and b in either order; both ends included. Only the lowest 32768

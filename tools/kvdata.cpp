@@ -5,6 +5,7 @@
 #include "tools/font_writer.h"
 #include "tools/icon_writer.h"
 #include "tools/language_writer.h"
+#include "tools/map_writer.h"
 #include "tools/mix_writer.h"
 #include "tools/picture_writer.h"
 
@@ -26,6 +27,8 @@ const KvdataCommand Commands[] = {
     {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
     {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
+    {"map", "OUT [--stamp CELL,TYPE,WIDTH,HEIGHT]... [--tile CELL,TYPE,ICON]...", Map_Command},
+    {"scenario", "OUT [SECTION.KEY=VALUE]...", Scenario_Command},
 };
 
 int Usage()

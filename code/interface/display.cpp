@@ -1,0 +1,110 @@
+#include "code/interface/display.h"
+
+#include "code/interface/mouse.h"
+#include "code/shell/globals.h"
+#include "code/shell/ini.h"
+#include "code/world/object.h"
+
+Display::Display()
+    : Theater(THEATER_NONE), TacticalCoord(0), TacLeptonWidth(0), TacLeptonHeight(0), Waypoints{}, ViewBookmarks{},
+      PendingObject(nullptr), PendingType(nullptr), PendingHouse(OWNER_NONE), PlacementList{}, PlacementAllowed(false),
+      DisplayMode(0), CellsNeedRedraw(false), SellMode(false), RepairMode(false)
+{
+    for (int16_t& waypoint : Waypoints) waypoint = -1;
+    PlacementList[0] = CELL_LIST_END;
+}
+
+void Display::Clear_Map_State()
+{
+    Map::Clear_Map_State();
+    for (Layer& layer : Layers) layer.Clear();
+    for (int16_t& waypoint : Waypoints) waypoint = -1;
+    for (int16_t& bookmark : ViewBookmarks) bookmark = 0;
+    PendingObject = nullptr;
+    PendingType = nullptr;
+    PendingHouse = OWNER_NONE;
+    PlacementList[0] = CELL_LIST_END;
+    DisplayMode = 0;
+    CellsNeedRedraw = false;
+    SellMode = false;
+    RepairMode = false;
+}
+
+// The playable area for now; the theater, [Waypoints] and [CellTriggers]
+// come with the tactical display.
+void Display::Load_Section(const char* text)
+{
+    if (!text) return;
+    int height = Get_Ini_Int("MAP", "Height", 62, text);
+    int width = Get_Ini_Int("MAP", "Width", 62, text);
+    int x = Get_Ini_Int("MAP", "X", 1, text);
+    int y = Get_Ini_Int("MAP", "Y", 1, text);
+    Set_Map_Area(x, y, width, height);
+}
+
+void Display::Add_Object(GameObject* object, int layer)
+{
+    if (!object || uint32_t(layer) >= uint32_t(DISPLAY_LAYER_COUNT)) return;
+    Layers[layer].Add_Object(object, layer == LAYER_GROUND);
+}
+
+void Display::Remove(GameObject* object, int layer)
+{
+    if (!object || uint32_t(layer) >= uint32_t(DISPLAY_LAYER_COUNT)) return;
+    Layers[layer].Remove_Object(object);
+}
+
+// The view stays empty until the tactical display is drawn: nothing is on screen.
+bool Display::Coord_To_Screen(Coord, int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    return false;
+}
+
+bool Display::In_View(int) { return false; }
+
+bool Display::Clip_Line_To_View(Coord&, Coord&) { return false; }
+
+void Display::Centre_View() {}
+
+bool Display::Reveal_Cell(int cell, House* house)
+{
+    if (!house || house != PlayerHouse || cell < 0 || cell >= Count()) return false;
+    MapCell& here = (*this)[cell];
+    bool newly = !(here.Flags & CELL_MAPPED);
+    here.Flags |= CELL_MAPPED | CELL_VISIBLE;
+    here.Redraw_Objects(false);
+    // Which neighbours need no shadow is the drawing's to say; until it is
+    // drawn every neighbour is only seen.
+    for (int direction = 0; direction < 8; ++direction) {
+        int next = cell + AdjacentCell[direction];
+        if (next >= 0 && next < Count()) (*this)[next].Flags |= CELL_VISIBLE;
+    }
+    return newly;
+}
+
+CellIndex Display::Entry_Point_Cell(int, House*) { return 0; }
+
+Coord Display::Nearest_Free_Spot(Coord coord, bool any)
+{
+    if (coord & 0xC000C000u) return 0x00800080u;
+    int cell = int(((coord >> 24) << 6) | ((coord >> 8) & 0xFF));
+    if (cell < 0 || cell >= Count()) return 0x00800080u;
+    return (*this)[cell].Nearest_Free_Spot(coord, any);
+}
+
+void Display::Set_Placement_Shape(const int16_t* list)
+{
+    PlacementList[0] = CELL_LIST_END;
+    if (!list) return;
+    int i = 0;
+    for (; i < PLACEMENT_LIST_MAX - 1 && list[i] != CELL_LIST_END; ++i) PlacementList[i] = list[i];
+    PlacementList[i] = CELL_LIST_END;
+}
+
+void Display::Set_Placement_Cell(int) {}
+
+void Display::Toggle_Sell_Mode(int mode) { SellMode = mode < 0 ? !SellMode : mode != 0; }
+
+void Display::Toggle_Repair_Mode(int mode) { RepairMode = mode < 0 ? !RepairMode : mode != 0; }

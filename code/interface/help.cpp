@@ -1,0 +1,3 @@
+#include "code/interface/help.h"
+
+void Help::Clear_Map_State() { TabBar::Clear_Map_State(); }

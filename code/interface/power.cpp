@@ -1,0 +1,9 @@
+#include "code/interface/power.h"
+
+void PowerBar::Clear_Map_State()
+{
+    Radar::Clear_Map_State();
+    PowerFlags = 0;
+}
+
+void PowerBar::Redraw_Cells(int, const int16_t*) {}

@@ -1,0 +1,3 @@
+#include "code/interface/tab.h"
+
+void TabBar::Clear_Map_State() { Sidebar::Clear_Map_State(); }

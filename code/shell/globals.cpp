@@ -1,0 +1,52 @@
+#include "code/shell/globals.h"
+
+int32_t GameActive = 0;
+int32_t Frame = 0;
+int32_t ScenarioInit = 0;
+
+int32_t ScenarioNumber = 0;
+uint8_t ScenarioSide = 0;
+uint8_t ScenarioDirection = 0;
+uint8_t ScenarioVariant = 0;
+HouseTypeId ChosenHouse = HOUSE_GOODGUY;
+int32_t BuildLevel = 0;
+int32_t EndCheckDelay = 0;
+int32_t StartCountdown = 0;
+
+bool PlayerWins = false;
+bool PlayerLoses = false;
+bool MapRevealed = false;
+bool LocalPlayerOut = false;
+
+uint32_t StartupMode = 0;
+bool DebugFlag = false;
+bool DebugThreat = false;
+bool DebugRedrawAll = false;
+bool DebugCheckMap = false;
+
+bool AllowVoice = true;
+int32_t Compatibility = 0;
+
+platform::WindowHandle MainWindow = nullptr;
+
+char PlayerName[12] = {};
+uint8_t PlayerColour = 0;
+House* PlayerHouse = nullptr;
+
+int32_t MPlayerCount = 0;
+int32_t MPlayerMax = 0;
+int32_t MPlayerCredits = 0;
+int32_t MPlayerUnitCount = 0;
+bool MPlayerBases = false;
+bool MPlayerCrates = false;
+bool MPlayerComputers = false;
+bool MPlayerDavezozo = false;
+bool MPlayerCaptureFlag = false;
+int32_t MPlayerLocalId = 0;
+uint8_t MPlayerColours[MPLAYER_MAX] = {};
+HouseTypeId MPlayerSides[MPLAYER_MAX] = {};
+char MPlayerNames[MPLAYER_MAX][12] = {};
+
+bool PlaybackGame = false;
+int32_t NetworkGameCount = 0;
+int32_t NetworkGamesPlayed = 0;

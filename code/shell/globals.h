@@ -1,0 +1,81 @@
+// The program-wide state of the game in one place: what the program shell
+// and the network code own and the world reads. library/globals.h holds
+// the part the library itself reads (focus, screen size, GameType,
+// SpecialFlags, ScenarioCRC).
+#pragma once
+
+#include <cstdint>
+
+#include "library/globals.h"
+#include "library/types.h"
+#include "platform/window.h"
+
+class House;
+
+// A game is running; objects are put on and lifted off the map only then.
+extern int32_t GameActive;
+// The logic frame counter, raised once a game frame.
+extern int32_t Frame;
+// Above 0 while a scenario is set up, or while an operation must not count
+// as play.
+extern int32_t ScenarioInit;
+
+extern int32_t ScenarioNumber;
+extern uint8_t ScenarioSide;
+extern uint8_t ScenarioDirection;
+extern uint8_t ScenarioVariant;
+extern HouseTypeId ChosenHouse;
+extern int32_t BuildLevel;
+extern int32_t EndCheckDelay;
+// Set to 450 when a scenario is cleared and lowered each frame; the house
+// trigger events of destruction wait for it.
+extern int32_t StartCountdown;
+
+extern bool PlayerWins;
+extern bool PlayerLoses;
+// Shows the whole map and lets every object be selected.
+extern bool MapRevealed;
+extern bool LocalPlayerOut;
+
+// Set by the same start-up switch as SpecialFlags bit 24.
+extern uint32_t StartupMode;
+// Every object selectable, and debug prints of cells.
+extern bool DebugFlag;
+extern bool DebugThreat;
+extern bool DebugRedrawAll;
+extern bool DebugCheckMap;
+
+// A selected or ordered object may answer aloud.
+extern bool AllowVoice;
+// [Options] Compatibility: the older end-state countdowns and prices.
+extern int32_t Compatibility;
+
+// Owner of every message box; set when the main window is made.
+extern platform::WindowHandle MainWindow;
+
+extern char PlayerName[12];
+extern uint8_t PlayerColour;
+extern House* PlayerHouse;
+
+// The network game settings.
+constexpr int MPLAYER_MAX = 6;
+extern int32_t MPlayerCount;
+extern int32_t MPlayerMax;
+extern int32_t MPlayerCredits;
+extern int32_t MPlayerUnitCount;
+extern bool MPlayerBases;
+extern bool MPlayerCrates;
+extern bool MPlayerComputers;
+extern bool MPlayerDavezozo;
+extern bool MPlayerCaptureFlag;
+extern int32_t MPlayerLocalId;
+// Colour scheme in the high four bits.
+extern uint8_t MPlayerColours[MPLAYER_MAX];
+extern HouseTypeId MPlayerSides[MPLAYER_MAX];
+extern char MPlayerNames[MPLAYER_MAX][12];
+
+// A recorded game is being played back.
+extern bool PlaybackGame;
+extern int32_t NetworkGameCount;
+// Network games since the program started; stops at 3.
+extern int32_t NetworkGamesPlayed;

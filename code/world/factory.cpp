@@ -1,0 +1,3 @@
+#include "code/world/factory.h"
+
+ObjectHeap<Factory> Factories;

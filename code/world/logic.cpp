@@ -1,0 +1,47 @@
+#include "code/world/logic.h"
+
+#include "code/interface/mouse.h"
+#include "code/shell/globals.h"
+#include "code/world/object.h"
+#include "library/globals.h"
+#include "library/random.h"
+
+LogicLayer Logic;
+CrateTimer CrateTime;
+LogicSeam LogicSteps = {};
+int32_t CrateCount = 0;
+
+void CrateTimer::Begin(int32_t delay)
+{
+    Start = Frame;
+    Delay = delay;
+    Running = 1;
+}
+
+// Counted in 64 bits: saved games bring back any start and delay.
+bool CrateTimer::Expired() const { return int64_t(Delay) - (int64_t(Frame) - int64_t(Start)) <= 0; }
+
+void LogicLayer::Frame_Update()
+{
+    if (GameType != 0 && CrateTime.Running && CrateTime.Expired()) {
+        MapScreen.Drop_Random_Crate();
+        CrateTime.Begin(Random_In_Range(7, 15) * 900);
+    }
+
+    if (LogicSteps.Teams) LogicSteps.Teams();
+
+    // An object may lift itself off the map during its turn: then the next
+    // one has moved into its place and runs at the same index.
+    for (int32_t i = 0; i < Used_Count();) {
+        GameObject* object = Data[i];
+        object->Frame_Update();
+        if (i < Used_Count() && Data[i] == object) ++i;
+    }
+
+    if (LogicSteps.Type_Masks) LogicSteps.Type_Masks();
+
+    MapScreen.Logic();
+
+    if (LogicSteps.Factories) LogicSteps.Factories();
+    if (LogicSteps.Houses) LogicSteps.Houses();
+}

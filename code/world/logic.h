@@ -1,0 +1,40 @@
+// The logic pass: once a frame, crates, teams, every object that needs
+// per-frame logic, the houses' type masks, the map, factories and houses.
+#pragma once
+
+#include <cstdint>
+
+#include "code/world/layer.h"
+
+class LogicLayer : public Layer {
+public:
+    void Frame_Update();
+};
+
+// Every placed object whose type needs per-frame logic.
+extern LogicLayer Logic;
+
+// The steps of the pass whose classes have no per-frame turn yet: every
+// live team, the houses' masks of the types they own, every factory's
+// production step and each house's turn. Their modules set them as they land.
+struct LogicSeam {
+    void (*Teams)();
+    void (*Type_Masks)();
+    void (*Factories)();
+    void (*Houses)();
+};
+extern LogicSeam LogicSteps;
+
+// The network crate timer, on the logic frame counter.
+struct CrateTimer {
+    int32_t Start;
+    int32_t Delay;
+    int32_t Running;
+
+    void Begin(int32_t delay);
+    bool Expired() const;
+    void Stop() { Start = Delay = Running = 0; }
+};
+extern CrateTimer CrateTime;
+// Crates a network map is meant to keep.
+extern int32_t CrateCount;

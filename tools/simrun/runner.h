@@ -1,0 +1,26 @@
+// The simulation runner: the world set up without a screen as start-up does,
+// one scenario read, and logic frames run with a checksum of the state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RunnerOptions {
+    uint32_t Seed = 0;
+    uint32_t Special = 0;  // the special option flags (davezozo growth, spread, ...)
+    uint8_t Network = 0;   // the network mode byte; 0 a single-player game
+};
+
+// Heaps, the screen object's cells; once per process.
+void Runner_Start_Up();
+// Empties the world, seeds the generators, reads NAME.INI and NAME.BIN
+// through the game files. False with a reason when the scenario can't be read.
+bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);
+// One game frame's simulation: the ground layer resorted, the logic pass, the frame counter.
+void Runner_Frame();
+
+// Folds every cell, each live object's position, strength and mission in
+// heap order, and the generators' states.
+uint32_t Runner_Checksum();
+// "Frame F Units U Infantry I ... ScenarioCRC C Checksum X".
+std::string Runner_Report();

@@ -1,0 +1,70 @@
+// simrun: reads one scenario without a screen, runs its logic frame by frame
+// and prints the state's counts and checksum.
+#include "tools/simrun/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--each]\n"
+                 "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n");
+    return 2;
+}
+
+bool Number(const char* text, unsigned long& value)
+{
+    char* end = nullptr;
+    value = std::strtoul(text, &end, 0);
+    return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argv[1][0] == '-') return Usage();
+    RunnerOptions options;
+    unsigned long frames = 0;
+    bool each = false;
+    for (int i = 2; i < argc; ++i) {
+        unsigned long value = 0;
+        const char* word = argv[i];
+        if (std::strcmp(word, "--each") == 0) {
+            each = true;
+            continue;
+        }
+        if (i + 1 >= argc || !Number(argv[i + 1], value)) return Usage();
+        ++i;
+        if (std::strcmp(word, "--frames") == 0) {
+            frames = value;
+        } else if (std::strcmp(word, "--seed") == 0) {
+            options.Seed = uint32_t(value);
+        } else if (std::strcmp(word, "--special") == 0) {
+            options.Special = uint32_t(value);
+        } else if (std::strcmp(word, "--network") == 0 && value <= 255) {
+            options.Network = uint8_t(value);
+        } else {
+            return Usage();
+        }
+    }
+
+    Runner_Start_Up();
+    std::string error;
+    if (!Runner_Load(argv[1], options, error)) {
+        std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        return 1;
+    }
+    if (each) std::printf("%s\n", Runner_Report().c_str());
+    for (unsigned long frame = 0; frame < frames; ++frame) {
+        Runner_Frame();
+        if (each) std::printf("%s\n", Runner_Report().c_str());
+    }
+    if (!each) std::printf("%s\n", Runner_Report().c_str());
+    return 0;
+}
