@@ -88,7 +88,7 @@ struct FastTables {
     std::array<uint8_t, 89 * 16> Next;
 };
 
-constexpr FastTables Make_Fast_Tables()
+FastTables Make_Fast_Tables()
 {
     FastTables tables{};
     for (int index = 0; index < 89; ++index) {
@@ -106,7 +106,8 @@ constexpr FastTables Make_Fast_Tables()
     return tables;
 }
 
-constexpr FastTables Fast = Make_Fast_Tables();
+// Built once at start-up from the tables above, which are constant-initialised before it.
+const FastTables Fast = Make_Fast_Tables();
 
 }  // namespace
 
