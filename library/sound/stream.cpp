@@ -169,8 +169,13 @@ int Stream_Block_Callback(int16_t handle, int16_t& next_index, const uint8_t*& n
         channel.Busy = 0;
     }
     const int32_t mark = Defer_Stream_Reads ? DEFERRED_MARK : REFILL_MARK;
-    if (channel.BlocksLoaded < mark && channel.StreamFile != -1) {
-        const int32_t reads = STREAM_BLOCK_COUNT - channel.BlocksLoaded - 2;
+    int32_t loaded = 0;
+    {
+        CriticalSection::Hold hold(s.Lock);
+        loaded = channel.BlocksLoaded;
+    }
+    if (loaded < mark && channel.StreamFile != -1) {
+        const int32_t reads = STREAM_BLOCK_COUNT - loaded - 2;
         for (int32_t n = 0; n < reads; ++n) {
             uint8_t* slot = nullptr;
             {
@@ -206,23 +211,27 @@ void Service_Streams()
         SoundChannel& channel = s.Channels[i];
         if (channel.StreamWaiting) {
             Refill_Stream(i);
-        } else if (!channel.Playing) {
-            Close_Stream(channel);
-        } else if (channel.FadeStep && channel.Volume <= 0) {
+            continue;
+        }
+        SoundBlockCallback callback = nullptr;
+        bool faded = false;
+        {
+            // The service on the timer thread fades, hands over and halts meanwhile.
+            CriticalSection::Hold hold(s.Lock);
+            if (!channel.Playing) {
+                Close_Stream(channel);
+                continue;
+            }
+            faded = channel.FadeStep && channel.Volume <= 0;
+            if (!channel.NextPiece || (channel.StreamFile != -1 && channel.BlocksLoaded < REFILL_MARK)) {
+                callback = channel.BlockCallback;
+            }
+        }
+        if (faded) {
             Halt_Sample(i);
-        } else {
-            SoundBlockCallback callback = nullptr;
-            {
-                // The service on the timer thread may halt the channel meanwhile.
-                CriticalSection::Hold hold(s.Lock);
-                if (!channel.NextPiece || (channel.StreamFile != -1 && channel.BlocksLoaded < REFILL_MARK)) {
-                    callback = channel.BlockCallback;
-                }
-            }
-            if (callback && !callback(int16_t(i), channel.NextBlockIndex, channel.NextPiece, channel.NextBytes)) {
-                CriticalSection::Hold hold(s.Lock);
-                if (channel.BlockCallback == callback) channel.BlockCallback = nullptr;
-            }
+        } else if (callback && !callback(int16_t(i), channel.NextBlockIndex, channel.NextPiece, channel.NextBytes)) {
+            CriticalSection::Hold hold(s.Lock);
+            if (channel.BlockCallback == callback) channel.BlockCallback = nullptr;
         }
     }
 }

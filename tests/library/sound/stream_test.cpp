@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,40 @@ TEST_F(Streams, ASampleOnAHaltedStreamsChannelIsNotFedTheRing)
     ASSERT_EQ(Start_Sample_On(effect.data(), 1, 255, 0, handle), handle);
     EXPECT_GE(Play_Out(handle, 2000), 0);
     Expect_Heard(std::vector<int16_t>(5000, 0x0110));
+}
+
+}  // namespace
+
+namespace {
+
+// The service on its own timer thread while the game starts, streams, fades
+// and halts: nothing here may tear the channel records.
+TEST(SoundThreads, TheServiceRunsBesideTheGame)
+{
+    using namespace platform;
+    Mutable_Config().Audio = AudioBackend::Headless;
+    Mutable_Config().ManualClock = false;
+    Reset_Headless_Audio();
+    GameInFocus = 1;
+    ASSERT_EQ(Sound_Init(nullptr, 16, 0, 22050), 1);
+    testsupport::TempDir dir;
+    dir.Write("MUSIC.AUD", Aud(Make_Tone(22050, true, false, 300, 8000, 5000), AudCodec::Ima));
+    const Bytes effect = Aud(Make_Tone(22050, true, false, 700, 300, 5000), AudCodec::Raw);
+    const Bytes other = Aud(Make_Tone(11025, false, false, 500, 200, 5000), AudCodec::Delta);
+    const int music = Stream_File(dir.Path("MUSIC.AUD").c_str(), 255, 1);
+    ASSERT_GE(music, 0);
+    for (int round = 0; round < 150; ++round) {
+        Headless_Audio_Advance(700);
+        Service_Streams();
+        if (round % 3 == 0) Start_Sample(round % 2 ? effect.data() : other.data(), round % 7, 200);
+        if (round % 11 == 0) Fade_Out_Sample(round % 5, 3);
+        if (round % 17 == 0) Halt_Sample(round % 5);
+        if (round == 100) Set_Music_Volume(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Sound_End();
+    for (int i = 0; i < FILE_TABLE_SIZE; ++i) EXPECT_FALSE(FileTable[i].Is_Open());
+    Reset_Headless_Audio();
 }
 
 }  // namespace
