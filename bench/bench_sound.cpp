@@ -29,8 +29,8 @@ Bytes File(bool sixteen, bool stereo, AudCodec codec)
     AudPcm pcm = Make_Tone(22050, sixteen, stereo, 440, SECONDS * 1000, 9000);
     const AudPcm noise = Make_Noise(22050, sixteen, stereo, SECONDS * 1000, 2000, 5);
     for (size_t i = 0; sixteen && i + 1 < pcm.Bytes.size(); i += 2) {
-        const int32_t sum = int16_t(pcm.Bytes[i] | (pcm.Bytes[i + 1] << 8)) +
-                            int16_t(noise.Bytes[i] | (noise.Bytes[i + 1] << 8));
+        const int32_t sum =
+            int16_t(pcm.Bytes[i] | (pcm.Bytes[i + 1] << 8)) + int16_t(noise.Bytes[i] | (noise.Bytes[i + 1] << 8));
         pcm.Bytes[i] = uint8_t(sum);
         pcm.Bytes[i + 1] = uint8_t(uint32_t(sum) >> 8);
     }

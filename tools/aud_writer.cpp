@@ -213,8 +213,8 @@ bool Write_Aud(const AudPcm& pcm, const AudWriteOptions& options, std::vector<ui
         int32_t index = 0;
         for (size_t at = 0; at < pcm.Bytes.size(); at += size_t(chunk), ++index) {
             const int32_t output = int32_t(std::min(size_t(chunk), pcm.Bytes.size() - at));
-            const bool raw = std::find(options.RawChunks.begin(), options.RawChunks.end(), index) !=
-                             options.RawChunks.end();
+            const bool raw =
+                std::find(options.RawChunks.begin(), options.RawChunks.end(), index) != options.RawChunks.end();
             std::vector<uint8_t> packed;
             const ImaEncoderChannel before[2] = {channels[0], channels[1]};
             if (!raw && options.Codec == AudCodec::Ima) {

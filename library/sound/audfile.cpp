@@ -5,12 +5,12 @@
 #include <cstring>
 
 const uint16_t IMAStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int8_t IMAIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 const int8_t DeltaTable2[4] = {-2, -1, 0, 1};
 const int8_t DeltaTable4[16] = {-9, -8, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8};
@@ -158,6 +158,7 @@ int32_t Decode_IMA_Chunk(IMAState& state, int32_t output_bytes, int32_t source_b
         return frames * 2 * width;
     }
     samples = std::min(samples, source_bytes * 2);
+    state.Right.NibbleCounter = 0;
     IMA_Channel(state.Left, state.Source, 1, state.Destination, width, samples, sixteen);
     return samples * width;
 }
@@ -204,6 +205,7 @@ int32_t Decode_IMA_Chunk_16_Mono(IMAState& state, int32_t output_bytes, int32_t 
     channel.Code = uint16_t(code);
     channel.Difference = difference;
     channel.NibbleCounter = uint32_t(samples);
+    state.Right.NibbleCounter = 0;
     return samples * 2;
 }
 

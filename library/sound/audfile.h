@@ -23,7 +23,7 @@ enum AudCompression : uint8_t { AUD_RAW = 0, AUD_DELTA = 1, AUD_IMA = 99 };
 
 struct AudHeader {
     uint16_t Rate = 0;
-    uint32_t Size = 0;      // data bytes behind the header
+    uint32_t Size = 0;  // data bytes behind the header
     uint32_t UncompSize = 0;
     uint8_t Flags = 0;
     uint8_t Compression = 0;

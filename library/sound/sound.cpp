@@ -178,9 +178,8 @@ int Sound_Init(WindowHandle, int bits, int stereo, int rate)
     }
     if (Audio_Set_Format(s.Primary, s.Format) != AUDIO_OK) {
         // A card without 16 bits may still take 8; channel buffers stay as asked.
-        AudioFormat retry = s.Format.BitsPerSample == 16
-                                ? Make_Audio_Format(s.Format.SamplesPerSec, 8, s.Format.Channels)
-                                : s.Format;
+        AudioFormat retry =
+            s.Format.BitsPerSample == 16 ? Make_Audio_Format(s.Format.SamplesPerSec, 8, s.Format.Channels) : s.Format;
         if (Audio_Set_Format(s.Primary, retry) != AUDIO_OK) {
             Release_All();
             Report_Sound_Error("Warning - Your sound card does not meet the products audio requirements");
@@ -353,9 +352,9 @@ int Start_Sample_On(const void* sample, int priority, int volume, int, int handl
     void* second = nullptr;
     uint32_t first_bytes = 0, second_bytes = 0;
     int32_t result = AUDIO_OK;
-    if (!Retry_Lost(buffer, result, [&] {
-            return Audio_Lock(buffer, 0, SOUND_BUFFER_SIZE, &first, &first_bytes, &second, &second_bytes);
-        }) ||
+    if (!Retry_Lost(
+            buffer, result,
+            [&] { return Audio_Lock(buffer, 0, SOUND_BUFFER_SIZE, &first, &first_bytes, &second, &second_bytes); }) ||
         result != AUDIO_OK) {
         return Refuse(channel);
     }
@@ -375,7 +374,8 @@ int Start_Sample_On(const void* sample, int priority, int volume, int, int handl
     Audio_Unlock(buffer, first, first_bytes, second, second_bytes);
 
     channel.Volume = volume * 128;
-    Retry_Lost(buffer, result, [&] { return Audio_Set_Volume(buffer, Convert_Volume(s.EffectsVolume * volume / 256)); });
+    Retry_Lost(buffer, result,
+               [&] { return Audio_Set_Volume(buffer, Convert_Volume(s.EffectsVolume * volume / 256)); });
     if (!Restart_Primary_Buffer(0)) return Refuse(channel);
     if (!Retry_Lost(buffer, result, [&] { return Audio_Set_Position(buffer, 0); })) return Refuse(channel);
     if (!Retry_Lost(buffer, result, [&] { return Audio_Play(buffer, true); }) || result != AUDIO_OK) {
@@ -496,9 +496,8 @@ void* Load_Sample_File(const char* name)
     const int32_t handle = Open_File(name, 1);
     if (handle == -1) return nullptr;
     const int32_t size = File_Size(handle);
-    void* sample = (size >= 0 && size <= INT32_MAX - AUD_HEADER_SIZE)
-                       ? Alloc_Block(size + AUD_HEADER_SIZE, MEM_NORMAL)
-                       : nullptr;
+    void* sample =
+        (size >= 0 && size <= INT32_MAX - AUD_HEADER_SIZE) ? Alloc_Block(size + AUD_HEADER_SIZE, MEM_NORMAL) : nullptr;
     int32_t got = 0;
     if (sample) got = Read_Sample(handle, sample, size + AUD_HEADER_SIZE);
     Close_File(handle);

@@ -64,7 +64,7 @@ struct SoundChannel {
 };
 
 struct SoundState {
-    int32_t AudioState = -1;          // 1 once Sound_Init succeeded
+    int32_t AudioState = -1;           // 1 once Sound_Init succeeded
     std::atomic<int32_t> ShutDown{0};  // set by Sound_End
     platform::AudioDevice* Device = nullptr;
     platform::AudioBuffer* Primary = nullptr;
@@ -85,9 +85,9 @@ struct SoundState {
 
 extern SoundState SoundData;
 
-extern int16_t Audio_Available;      // set by a successful Sound_Init
-extern int32_t Defer_Stream_Reads;   // lowers the refill mark of playing streams
-extern void (*Sound_Lost_Hook)();    // called when a buffer reports itself lost
+extern int16_t Audio_Available;     // set by a successful Sound_Init
+extern int32_t Defer_Stream_Reads;  // lowers the refill mark of playing streams
+extern void (*Sound_Lost_Hook)();   // called when a buffer reports itself lost
 
 int Sound_Init(platform::WindowHandle window, int bits, int stereo, int rate);
 void Sound_End();

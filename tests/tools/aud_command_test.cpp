@@ -47,9 +47,9 @@ TEST(AudCommand, WritesSamplesFromEverySource)
         EXPECT_EQ(header.UncompSize, c.Output) << c.Words[0];
         EXPECT_EQ(header.Size, file.size() - AUD_HEADER_SIZE) << c.Words[0];
     }
-    EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD")}), 2);                                          // no source
-    EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--tone", "440"}), 2);                         // half a source
-    EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--silence", "10", "--bits", "12"}), 2);       // no such width
+    EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD")}), 2);                                             // no source
+    EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--tone", "440"}), 2);                            // half a source
+    EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--silence", "10", "--bits", "12"}), 2);          // no such width
     EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--tone", "440", "10", "--codec", "delta"}), 1);  // 16-bit delta
     EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--pcm", dir.Path("NONE")}), 1);
 }

@@ -22,12 +22,12 @@ struct Reference {
     int32_t Step(int side, uint32_t code)
     {
         static const int steps[89] = {
-            7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-            31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-            130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-            544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-            2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-            9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+            7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+            31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+            130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+            544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+            2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+            9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
         static const int changes[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
         const int step = steps[Index[side]];
         int difference = step >> 3;
@@ -109,8 +109,8 @@ Bytes Decode_All(const Bytes& file, size_t split = 0, int32_t fill = 8192)
     Bytes out;
     std::vector<uint8_t> piece(static_cast<size_t>(fill));
     for (;;) {
-        const int32_t made =
-            Decode_Sample_Data(ima, current, left, next, next_bytes, piece.data(), fill, header.Compression, scratch.data());
+        const int32_t made = Decode_Sample_Data(ima, current, left, next, next_bytes, piece.data(), fill,
+                                                header.Compression, scratch.data());
         out.insert(out.end(), piece.begin(), piece.begin() + made);
         if (made < fill) break;
     }
@@ -200,7 +200,7 @@ TEST(AudFiles, EveryKindDecodesToTheWritersPcm)
             for (int32_t& sample : reference) sample = (int32_t(uint8_t((sample >> 8) ^ 0x80)) - 128) * 256;
         }
         ASSERT_EQ(got, reference);
-        if (c.Tolerance < 0) continue;  // noise is past what IMA follows
+        if (c.Tolerance < 0) continue;               // noise is past what IMA follows
         for (size_t i = 200; i < got.size(); ++i) {  // once the step has grown to the signal
             ASSERT_LE(std::abs(got[i] - source[i]), c.Tolerance) << i;
         }
@@ -266,8 +266,8 @@ TEST(AudFiles, ImaMakesNoMoreSamplesThanItsBytesHold)
         int32_t Output, Bytes;
         int32_t Made;
     };
-    for (Case c : {Case{16, 1, 400, 10, 40}, Case{8, 1, 400, 10, 20}, Case{16, 2, 400, 10, 40},
-                   Case{8, 2, 400, 9, 16}, Case{16, 1, 6, 10, 6}}) {
+    for (Case c : {Case{16, 1, 400, 10, 40}, Case{8, 1, 400, 10, 20}, Case{16, 2, 400, 10, 40}, Case{8, 2, 400, 9, 16},
+                   Case{16, 1, 6, 10, 6}}) {
         IMAState state;
         state.Bits = c.Bits;
         state.Channels = c.Channels;
@@ -338,8 +338,9 @@ Bytes Chunked(uint8_t compression, const std::vector<std::pair<Bytes, int32_t>>&
 {
     Bytes file(AUD_HEADER_SIZE, 0);
     for (const auto& [data, output] : chunks) {
-        const uint8_t head[8] = {uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(output), uint8_t(output >> 8),
-                                 uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+        const uint8_t head[8] = {
+            uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(output),   uint8_t(output >> 8),
+            uint8_t(id),          uint8_t(id >> 8),          uint8_t(id >> 16), uint8_t(id >> 24)};
         file.insert(file.end(), head, head + 8);
         file.insert(file.end(), data.begin(), data.end());
     }

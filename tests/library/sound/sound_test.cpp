@@ -172,8 +172,8 @@ TEST_F(SoundSystem, ALongImaSampleIsHeardExactlyAsDecoded)
     const uint8_t* next = nullptr;
     int32_t next_bytes = 0;
     std::vector<uint8_t> pcm(200000), scratch(AUD_SCRATCH_SIZE);
-    pcm.resize(size_t(Decode_Sample_Data(ima, current, left, next, next_bytes, pcm.data(), 200000, AUD_IMA,
-                                         scratch.data())));
+    pcm.resize(
+        size_t(Decode_Sample_Data(ima, current, left, next, next_bytes, pcm.data(), 200000, AUD_IMA, scratch.data())));
     ASSERT_EQ(pcm.size(), 2 * 55125u);
 
     Headless_Audio_Clear_Output();
@@ -215,9 +215,9 @@ TEST_F(SoundSystem, RatesNearTheOutputsPlayAsItAndOthersGetABufferOfTheirOwn)
         uint32_t Plays;
         bool Recreated;
     };
-    for (Case c : {Case{22050, 22050, false}, Case{20001, 22050, false}, Case{22000, 22050, false},
-                   Case{23999, 22050, false}, Case{11025, 11025, true}, Case{22050, 22050, true},
-                   Case{20000, 20000, true}, Case{24000, 24000, true}}) {
+    for (Case c :
+         {Case{22050, 22050, false}, Case{20001, 22050, false}, Case{22000, 22050, false}, Case{23999, 22050, false},
+          Case{11025, 11025, true}, Case{22050, 22050, true}, Case{20000, 20000, true}, Case{24000, 24000, true}}) {
         const Bytes sample = Flat(1000, 5, c.Rate);
         const int32_t before = Audio_Get_Counts().Buffers;
         ASSERT_EQ(Start_Sample_On(sample.data(), 1, 255, 0, 2), 2) << c.Rate;
@@ -364,7 +364,9 @@ TEST_F(SoundSystem, StartUpFailuresSayWhyAndLeaveSoundOff)
         {"Warning - Unable to create Direct Sound primary buffer",
          [](HeadlessAudioSwitches& s) { s.FailPrimary = true; }},
         {"Warning - Your sound card does not meet the products audio requirements",
-         [](HeadlessAudioSwitches& s) { s.RefusedBits = {8, 16}; }},
+         [](HeadlessAudioSwitches& s) {
+             s.RefusedBits = {8, 16};
+         }},
         {"Unable to play Direct Sound primary buffer", [](HeadlessAudioSwitches& s) { s.FailPrimaryPlay = true; }},
     };
     const Bytes sample = Flat(100, 1);
