@@ -1,6 +1,7 @@
 // kvdata: writers and readers for every data format the game reads.
 #include "tools/kvdata.h"
 
+#include "tools/aud_writer.h"
 #include "tools/block_writer.h"
 #include "tools/font_writer.h"
 #include "tools/icon_writer.h"
@@ -29,6 +30,7 @@ const KvdataCommand Commands[] = {
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
     {"map", "OUT [--stamp CELL,TYPE,WIDTH,HEIGHT]... [--tile CELL,TYPE,ICON]...", Map_Command},
     {"scenario", "OUT [SECTION.KEY=VALUE]...", Scenario_Command},
+    {"aud", "OUT (--pcm FILE | --tone HZ MS | --noise MS | --silence MS) [--rate N] [--bits 8|16] [--stereo] [--codec raw|delta|ima] [--chunk BYTES] [--volume N]", Aud_Command},
 };
 
 int Usage()
