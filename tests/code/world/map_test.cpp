@@ -7,7 +7,9 @@
 
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
+#include "library/mix.h"
 #include "tools/map_writer.h"
+#include "tools/mix_writer.h"
 
 namespace {
 
@@ -175,6 +177,23 @@ TEST_F(MapFileTest, MapFilesRoundTripAndFoldTheirBytes)
     uint32_t again = 0x1234;
     ASSERT_TRUE(MapScreen.Read_Binary("COPY.BIN", again));
     EXPECT_EQ(again, expect);
+}
+
+TEST_F(MapFileTest, TheMapComesOutOfAnArchiveToo)
+{
+    MapGrid grid;
+    grid.Stamp({4000, 3, 2, 1});
+    std::string error;
+    ASSERT_TRUE(Write_Mix(Dir.Path("SC000.MIX"), {{"SCM07EA.BIN", grid.Bytes()}}, error)) << error;
+    {
+        MixArchive archive("SC000.MIX");
+        uint32_t crc = 0;
+        ASSERT_TRUE(MapScreen.Read_Binary("SCM07EA.BIN", crc));
+        EXPECT_EQ(Cell(4001).TType, 3);
+        EXPECT_EQ(Cell(4001).TIcon, 1);
+    }
+    uint32_t crc = 0;
+    EXPECT_FALSE(MapScreen.Read_Binary("SCM07EA.BIN", crc));
 }
 
 TEST_F(MapFileTest, ShortAndMissingMapFiles)
