@@ -190,6 +190,10 @@ TEST_F(ObjectTest, SelectRefusals)
     EXPECT_FALSE(fixed->Select());
     DebugFlag = true;
     EXPECT_TRUE(fixed->Select());
+    EXPECT_FALSE(fixed->Select());
+    EXPECT_EQ(SelectedObjects.Used_Count(), 1);
+    fixed->Unselect();
+    EXPECT_EQ(SelectedObjects.Used_Count(), 0);
     DebugFlag = false;
 
     Probe* delivered = new Probe;
@@ -256,6 +260,32 @@ TEST_F(ObjectTest, MoveStopsAtTheMapEdge)
     EXPECT_EQ(corner->Coord, Cell_Coord(4095));
     EXPECT_TRUE(corner->Move(DIR_W));
     EXPECT_EQ(corner->Coord, Cell_Coord(4094));
+}
+
+TEST_F(ObjectTest, PointersBecomeTargetsAroundSaving)
+{
+    Probe* probe = new Probe;
+    // Past slot 0, so that the slot is seen to travel.
+    new Probe;
+    Probe* next = new Probe;
+    Make_In<Trigger>(Triggers);
+    Trigger* trigger = Make_In<Trigger>(Triggers);
+    probe->Next = next;
+    probe->Trigger = trigger;
+    probe->Swizzle_Pointers();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(probe->Next), uintptr_t(next->Target_Number()));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(probe->Trigger), uintptr_t(Build_Target(TargetKind::Trigger, 1)));
+    probe->Unswizzle_Pointers();
+    EXPECT_EQ(probe->Next, next);
+    EXPECT_EQ(probe->Trigger, trigger);
+
+    Probe* alone = new Probe;
+    alone->Swizzle_Pointers();
+    alone->Unswizzle_Pointers();
+    EXPECT_EQ(alone->Next, nullptr);
+    EXPECT_EQ(alone->Trigger, nullptr);
+    probe->Trigger = nullptr;
+    while (Triggers.Count() > 0) Destroy_In(Triggers, Triggers[0]);
 }
 
 TEST_F(ObjectTest, DistanceToAStructureIsToItsEdge)
