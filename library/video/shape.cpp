@@ -142,13 +142,14 @@ int32_t Expand_Set_Shape(const void* shape, uint8_t* image, int32_t max_width, i
     const int32_t header = SET_SHAPE_HEADER_SIZE + (colours ? SET_SHAPE_COLOUR_TABLE_SIZE : 0);
     const int32_t unpacked = Get_Shape_Unpacked_Size(shape);
 
+    // The size field bounds what the stream may read.
+    const int32_t stored = int32_t(Get_Shape_Size(shape)) - header;
+    if (stored < 0) return -1;
     const uint8_t* stream = Bytes(shape) + header;
-    int32_t stream_size = unpacked;
+    int32_t stream_size = unpacked < stored ? unpacked : stored;
     uint8_t* expanded = nullptr;
     if (!(flags & SET_SHAPE_UNPACKED)) {
-        // The size field bounds what the packed stream may read.
-        const int32_t packed = int32_t(Get_Shape_Size(shape)) - header;
-        if (packed < 0) return -1;
+        const int32_t packed = stored;
         expanded = static_cast<uint8_t*>(Alloc_Block(unpacked, MEM_NORMAL));
         if (!expanded) return -1;
         stream_size = Decompress_Block(stream, packed, expanded, unpacked);

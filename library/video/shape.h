@@ -55,6 +55,7 @@ uint16_t Get_Shape_Unpacked_Size(const void* shape);
 // Expands a shape of a set into width x stored height pixels (0 is
 // transparent), at most max_width x max_height. Answers 1 with the size
 // set, 0 when the shape is larger than that, -1 when its data is damaged
-// (a colour index past the table, a stream or a run that does not fit).
+// (a colour index past the table, a size too small for the header). The
+// stream reads no further than the shape's size field says it reaches.
 int32_t Expand_Set_Shape(const void* shape, uint8_t* image, int32_t max_width, int32_t max_height, int32_t* width,
                          int32_t* height);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const uint8_t ShimmerSameRow[8] = {1, 3, 2, 5, 2, 3, 4, 1};
 const uint8_t ShimmerNextRow[8] = {1, 3, 2, 5, 2, 4, 3, 1};
 
@@ -57,12 +61,19 @@ void Row(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowCon
     }
 }
 
+void Wide_Row(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context);
+
 template <int32_t Effects>
 void Frame(const uint8_t* source, uint8_t* destination, int32_t rows, int32_t columns, int32_t source_step,
            int32_t destination_step, ShapeRowContext& context)
 {
     for (int32_t y = 0; y < rows; ++y) {
-        Row<Effects, false>(source, destination, columns, context);
+        // Transparent rows eight pixels a step, as the row path's copy does.
+        if constexpr (Effects == SHAPE_EFFECT_TRANSPARENT) {
+            Wide_Row(source, destination, columns, context);
+        } else {
+            Row<Effects, false>(source, destination, columns, context);
+        }
         source += columns + source_step;
         destination += columns + destination_step;
     }
@@ -86,6 +97,13 @@ const ShapeFrameRoutine ShapeFrameRoutines[16] = {Frame<0>,  Frame<1>,  Frame<2>
 
 ShapeRowRoutine ShapeRowTable[16][32];
 
+namespace {
+void Wide_Row(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context)
+{
+    Shape_Row_Transparent_Wide(source, destination, count, context);
+}
+}  // namespace
+
 void Shape_Row_Transparent(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context)
 {
     Row<SHAPE_EFFECT_TRANSPARENT, false>(source, destination, count, context);
@@ -101,17 +119,30 @@ void Shape_Row_Transparent_Wide(const uint8_t* source, uint8_t* destination, int
     }
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     int32_t done = 0;
-    do {
-        uint64_t from, to;
-        std::memcpy(&from, source + done, 8);
-        std::memcpy(&to, destination + done, 8);
-        // High bit of each byte set exactly where the source byte is 0.
-        const uint64_t zero = ~(((from & low7) + low7) | from | low7);
-        const uint64_t keep = (zero >> 7) * 0xFF;
-        const uint64_t result = (to & keep) | (from & ~keep);
-        std::memcpy(destination + done, &result, 8);
-        done += 8;
-    } while (count - done > 8);
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor has SSE2, which every 64-bit x86 does.
+    const __m128i zero = _mm_setzero_si128();
+    for (; count - done > 16; done += 16) {
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + done));
+        const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + done));
+        const __m128i keep = _mm_cmpeq_epi8(from, zero);
+        const __m128i result = _mm_or_si128(_mm_and_si128(keep, to), _mm_andnot_si128(keep, from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + done), result);
+    }
+#endif
+    if (done == 0 || count - done >= 8) {
+        do {
+            uint64_t from, to;
+            std::memcpy(&from, source + done, 8);
+            std::memcpy(&to, destination + done, 8);
+            // High bit of each byte set exactly where the source byte is 0.
+            const uint64_t holes = ~(((from & low7) + low7) | from | low7);
+            const uint64_t keep = (holes >> 7) * 0xFF;
+            const uint64_t result = (to & keep) | (from & ~keep);
+            std::memcpy(destination + done, &result, 8);
+            done += 8;
+        } while (count - done > 8);
+    }
     if (count > done) Shape_Row_Transparent(source + done, destination + done, count - done, context);
 }
 

@@ -330,7 +330,7 @@ TEST(ShapeRows, WideTransparentCopyMatchesTheOrdinaryOne)
 {
     uint32_t seed = 3;
     ShapeRowContext context;
-    for (int32_t count : {1, 7, 8, 9, 15, 16, 17, 64, 65}) {
+    for (int32_t count : {1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 64, 65}) {
         for (int32_t trial = 0; trial < 20; ++trial) {
             Bytes source(size_t(count) + 8), background(size_t(count) + 8);
             for (uint8_t& s : source) s = Next(seed) % 3 ? uint8_t(Next(seed)) : 0;
