@@ -242,6 +242,27 @@ TEST_F(MouseTest, PaintedIntoTheBackBuffer)
     EXPECT_EQ(Cursor->AltX, -1);
 }
 
+TEST_F(MouseTest, AFailedLockSavesNothingToPutBack)
+{
+    Make_Cursor();
+    Cursor->Set_Cursor(0, 0, Get_Shape_From_Set(Square.data(), 0));
+    platform::input::Mouse_Move(8, 8);
+    GameInFocus = 0;  // the screen cannot be locked
+    Show_Cursor();
+    EXPECT_EQ(Cursor->SavedX, -1);
+    GameInFocus = 1;
+    // Drawing on the screen meanwhile; a hide must not put old pixels over it.
+    ASSERT_TRUE(VisiblePage.Lock());
+    VisiblePage.Put_Pixel(8, 8, 77);
+    VisiblePage.Unlock();
+    Hide_Cursor();
+    EXPECT_EQ(Screen()[size_t(8 * W + 8)], 77);
+    Show_Cursor();
+    EXPECT_EQ(Screen()[size_t(8 * W + 8)], 250);
+    Hide_Cursor();
+    EXPECT_EQ(Screen()[size_t(8 * W + 8)], 77);
+}
+
 TEST_F(MouseTest, TwoThreadsLeaveNoDroppings)
 {
     Make_Cursor(1);

@@ -8,6 +8,7 @@
 #include "library/endian.h"
 #include "library/video/shape.h"
 #include "library/video/shapecache.h"
+#include "tests/support/tempdir.h"
 #include "tools/shape_writer.h"
 
 namespace {
@@ -174,6 +175,13 @@ TEST(ShapeSet, AccessorsAndRuns)
     EXPECT_EQ(h, 1);
     EXPECT_EQ(Bytes(image, image + 5), (Bytes{5, 0, 0, 0, 7}));
 
+    // A run longer than the shape stops at its last pixel.
+    first[12] = 250;
+    std::memset(image, 0xEE, sizeof(image));
+    EXPECT_EQ(Expand_Set_Shape(first, image, 32, 32, &w, &h), 1);
+    EXPECT_EQ(Bytes(image, image + 6), (Bytes{5, 0, 0, 0, 0, 0xEE}));
+    first[12] = 3;
+
     EXPECT_EQ(Get_Shape_Width(first), 5);
     EXPECT_EQ(Get_Shape_Size(nullptr), 0);
     EXPECT_EQ(Get_Shape_Size(first), 14);
@@ -221,6 +229,57 @@ TEST(ShapeSet, MouseShapesExpandOrAreRefused)
     EXPECT_EQ(Expand_Set_Shape(shape, image, 32, 32, nullptr, nullptr), -1);
     shape[26] = 15;
     EXPECT_EQ(Expand_Set_Shape(shape, image, 32, 32, nullptr, nullptr), 1);
+}
+
+int Run_Command(int (*command)(int, char**), std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    return command(int(argv.size()), argv.data());
+}
+
+TEST(ShapeCommands, WriteWhatTheReadersRead)
+{
+    testsupport::TempDir dir;
+    const ShapeFileSource source = Sample_Shape_Source(6, 5, 4, 2);
+    std::vector<std::string> words = {dir.Path("UNIT.SHP"), "6", "5"};
+    for (int32_t n = 0; n < 4; ++n) {
+        const std::string name = "F" + std::to_string(n);
+        dir.Write(name, source.Frames[size_t(n)]);
+        words.push_back(dir.Path(name));
+    }
+    dir.Write("GAME.PAL", Palette());
+    std::vector<std::string> with_options = words;
+    with_options.insert(with_options.end(), {"--stores", "KDCD", "--palette", dir.Path("GAME.PAL")});
+    ASSERT_EQ(Run_Command(Shape_Command, with_options), 0);
+    const std::string text = dir.Read("UNIT.SHP");
+    const Bytes file(text.begin(), text.end());
+    EXPECT_EQ(file[14 + 8 * 2 + 3], SHAPE_CHAINED_DELTA);
+    uint8_t palette[768];
+    EXPECT_EQ(Get_Shape_File_Palette(file.data(), palette), 1);
+    for (uint16_t n = 0; n < 4; ++n) {
+        Bytes out;
+        EXPECT_EQ(Decode(file, n, out), 30);
+        EXPECT_EQ(out, source.Frames[n]);
+    }
+    std::vector<std::string> bad = words;
+    bad.insert(bad.end(), {"--stores", "KDCX"});
+    EXPECT_NE(Run_Command(Shape_Command, bad), 0);
+    bad = words;
+    bad.insert(bad.end(), {"--stores", "CKKK"});  // a chain with nothing to start from
+    EXPECT_NE(Run_Command(Shape_Command, bad), 0);
+    EXPECT_NE(Run_Command(Shape_Command, {dir.Path("X.SHP"), "7", "5", dir.Path("F0")}), 0);  // wrong size
+
+    dir.Write("DOT", Bytes{0, 9, 9, 0});
+    ASSERT_EQ(Run_Command(Shape_Set_Command, {dir.Path("MOUSE.SHP"), "--mouse", "2", "2", dir.Path("DOT"), "packed"}), 0);
+    const std::string set_text = dir.Read("MOUSE.SHP");
+    Bytes set(set_text.begin(), set_text.end());
+    ASSERT_EQ(Get_Shape_Count(set.data()), 4);
+    uint8_t image[4];
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(Expand_Set_Shape(Get_Shape_From_Set(set.data(), 3), image, 32, 32, &w, &h), 1);
+    EXPECT_EQ(Bytes(image, image + 4), (Bytes{0, 9, 9, 0}));
+    EXPECT_EQ(Get_Shape_Flags(Get_Shape_From_Set(set.data(), 0)), SET_SHAPE_UNPACKED);
 }
 
 // ---- the cache ----
