@@ -11,9 +11,11 @@
 #include "library/video/drawbuff.h"
 #include "library/video/mouse.h"
 #include "library/video/shape.h"
+#include "platform/config.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "platform/window_input.h"
+#include "tests/support/xvfb.h"
 #include "tools/shape_writer.h"
 
 namespace {
@@ -317,4 +319,47 @@ TEST(CursorPosition, KeptInsideThePicture)
     EXPECT_TRUE(found);
     platform::Clip_Cursor(0, 0);
     platform::Reset_Window_State();
+}
+
+TEST(CursorPosition, AScaledWindowGivesPictureCoordinates)
+{
+    testsupport::PrivateDisplay display("1600x1200x24");
+    if (!display.Ready()) GTEST_SKIP() << "no Xvfb";
+    const platform::Config saved = platform::Mutable_Config();
+    platform::Mutable_Config().Video = platform::VideoBackend::Sdl;
+    platform::Mutable_Config().Windowed = true;
+    platform::Reset_Window_State();
+    ASSERT_NE(platform::Create_Main_Window("korvane-letterbox", 640, 400, platform::Default_Window_Procedure),
+              nullptr);
+    ASSERT_EQ(platform::Video_Open(), platform::VIDEO_OK);
+    ASSERT_EQ(platform::Video_Set_Mode(640, 400, 8), platform::VIDEO_OK);
+    const std::string id = "$(xdotool search --sync --name korvane-letterbox | head -1)";
+    // Twice the picture's width, and 100 lines of border above and below it.
+    ASSERT_EQ(display.Run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1280 1000"), 0);
+    auto Clicked_At = [&](int x, int y) {
+        EXPECT_EQ(display.Run("xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
+                              std::to_string(y) + " click 1"),
+                  0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        platform::WindowMessage message;
+        while (std::chrono::steady_clock::now() < until) {
+            if (platform::Peek_Message(&message, true) && message.Message == platform::WM_LBUTTONDOWN) {
+                return message.LParam;
+            }
+        }
+        return intptr_t(-1);
+    };
+    auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < settled) platform::Peek_Message(nullptr, true);
+    EXPECT_EQ(Clicked_At(640, 500), intptr_t(320 | 200 << 16));
+    EXPECT_EQ(Clicked_At(640, 20), intptr_t(320));  // in the border above the picture
+    EXPECT_EQ(Clicked_At(1270, 990), intptr_t(635 | 399 << 16));  // below it
+    int x = 0, y = 0;
+    platform::Get_Cursor_Position(&x, &y);
+    EXPECT_EQ(x, 635);
+    EXPECT_EQ(y, 399);
+    platform::Video_Close();
+    platform::Destroy_Main_Window();
+    platform::Reset_Window_State();
+    platform::Mutable_Config() = saved;
 }
