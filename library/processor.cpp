@@ -30,7 +30,10 @@ void Host_Cpuid(uint32_t leaf, uint32_t registers[4])
 
 }  // namespace
 
-ProcessorProbe Host_Processor_Probe() { return {Host_Flag_Flips, Host_Cpuid}; }
+ProcessorProbe Host_Processor_Probe()
+{
+    return {Host_Flag_Flips, Host_Cpuid};
+}
 
 ProcessorProbe Processor_Probe = Host_Processor_Probe();
 

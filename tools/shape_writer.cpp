@@ -11,7 +11,10 @@
 
 namespace {
 
-void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) { to.insert(to.end(), from.begin(), from.end()); }
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
 
 // Transparent runs as 0 and a count, every other pixel as itself.
 std::vector<uint8_t> Run_Code(const std::vector<uint8_t>& pixels)
@@ -253,9 +256,12 @@ int Shape_Command(int argc, char** argv)
             return 2;
         }
         for (char c : stores) {
-            if (c == 'K') source.Stores.push_back(ShapeStore::Key);
-            else if (c == 'D') source.Stores.push_back(ShapeStore::KeyDelta);
-            else if (c == 'C') source.Stores.push_back(ShapeStore::Chained);
+            if (c == 'K')
+                source.Stores.push_back(ShapeStore::Key);
+            else if (c == 'D')
+                source.Stores.push_back(ShapeStore::KeyDelta);
+            else if (c == 'C')
+                source.Stores.push_back(ShapeStore::Chained);
             else {
                 std::fprintf(stderr, "kvdata shape: stores are K (key), D (key delta), C (chained)\n");
                 return 2;
@@ -294,9 +300,12 @@ int Shape_Set_Command(int argc, char** argv)
         if (!Read_Host_File(argv[i + 2], shape.Pixels)) return 1;
         i += 3;
         for (; i < argc; ++i) {
-            if (std::strcmp(argv[i], "packed") == 0) shape.Packed = true;
-            else if (std::strcmp(argv[i], "table") == 0) shape.ColourTable = true;
-            else break;
+            if (std::strcmp(argv[i], "packed") == 0)
+                shape.Packed = true;
+            else if (std::strcmp(argv[i], "table") == 0)
+                shape.ColourTable = true;
+            else
+                break;
         }
         shapes.push_back(shape);
     }

@@ -33,8 +33,8 @@ ShapeFileSource Sample_Shape_Source(uint16_t width, uint16_t height, int32_t fra
 
 // One shape of a set.
 struct SetShapeSource {
-    int32_t Width = 0;   // up to 65535
-    int32_t Height = 0;  // up to 255
+    int32_t Width = 0;            // up to 65535
+    int32_t Height = 0;           // up to 255
     std::vector<uint8_t> Pixels;  // 0 is transparent
     bool Packed = false;          // the pixel stream block-compressed
     bool ColourTable = false;     // at most 15 colours besides 0, through a 16-byte table

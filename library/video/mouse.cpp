@@ -97,7 +97,10 @@ void MouseCursor::Clip_Cursor()
     if (Screen) platform::Clip_Cursor(Screen->Width, Screen->Height);
 }
 
-void MouseCursor::Unclip_Cursor() { platform::Clip_Cursor(0, 0); }
+void MouseCursor::Unclip_Cursor()
+{
+    platform::Clip_Cursor(0, 0);
+}
 
 void* MouseCursor::Set_Cursor(int32_t hot_x, int32_t hot_y, void* shape)
 {
@@ -335,15 +338,24 @@ void Show_Cursor_After_Rect()
     if (Mouse) Mouse->Show_Cursor_After_Rect();
 }
 
-int32_t Cursor_State() { return Mouse ? Mouse->Cursor_State() : 0; }
+int32_t Cursor_State()
+{
+    return Mouse ? Mouse->Cursor_State() : 0;
+}
 
 void* Set_Cursor_Image(int32_t hot_x, int32_t hot_y, void* shape)
 {
     return Mouse ? Mouse->Set_Cursor(hot_x, hot_y, shape) : nullptr;
 }
 
-int32_t Cursor_X() { return Mouse ? Mouse->Cursor_X() : 0; }
-int32_t Cursor_Y() { return Mouse ? Mouse->Cursor_Y() : 0; }
+int32_t Cursor_X()
+{
+    return Mouse ? Mouse->Cursor_X() : 0;
+}
+int32_t Cursor_Y()
+{
+    return Mouse ? Mouse->Cursor_Y() : 0;
+}
 
 void Copy_Mouse_Background(MouseCursor* cursor, ViewPort& view, uint8_t* buffer, int32_t x, int32_t y, int32_t hot_x,
                            int32_t hot_y, int32_t direction)

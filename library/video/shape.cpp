@@ -8,7 +8,10 @@
 
 namespace {
 
-const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+const uint8_t* Bytes(const void* p)
+{
+    return static_cast<const uint8_t*>(p);
+}
 
 struct FrameEntry {
     uint32_t Offset;  // 24 bits
@@ -23,9 +26,18 @@ FrameEntry Entry(const uint8_t* file, int32_t n)
 }
 
 // Every frame kind the format has; anything else is damage.
-bool Is_Key(uint8_t kind) { return kind & 0x80; }
-bool Is_Chained(uint8_t kind) { return !(kind & 0x80) && (kind & 0x20); }
-bool Is_Key_Delta(uint8_t kind) { return !(kind & 0x80) && !(kind & 0x20) && (kind & 0x40); }
+bool Is_Key(uint8_t kind)
+{
+    return kind & 0x80;
+}
+bool Is_Chained(uint8_t kind)
+{
+    return !(kind & 0x80) && (kind & 0x20);
+}
+bool Is_Key_Delta(uint8_t kind)
+{
+    return !(kind & 0x80) && !(kind & 0x20) && (kind & 0x40);
+}
 
 // Where data at a stored offset begins, and how many bytes of the file follow it.
 bool Locate(int32_t file_size, int32_t base, uint32_t offset, int32_t first_data, int32_t* start, int32_t* length)
@@ -39,11 +51,26 @@ bool Locate(int32_t file_size, int32_t base, uint32_t offset, int32_t first_data
 
 }  // namespace
 
-uint16_t Get_Shape_File_Count(const void* file) { return file ? Get_LE16(Bytes(file)) : 0; }
-uint16_t Get_Shape_File_X(const void* file) { return file ? Get_LE16(Bytes(file) + 2) : 0; }
-uint16_t Get_Shape_File_Y(const void* file) { return file ? Get_LE16(Bytes(file) + 4) : 0; }
-uint16_t Get_Shape_File_Width(const void* file) { return file ? Get_LE16(Bytes(file) + 6) : 0; }
-uint16_t Get_Shape_File_Height(const void* file) { return file ? Get_LE16(Bytes(file) + 8) : 0; }
+uint16_t Get_Shape_File_Count(const void* file)
+{
+    return file ? Get_LE16(Bytes(file)) : 0;
+}
+uint16_t Get_Shape_File_X(const void* file)
+{
+    return file ? Get_LE16(Bytes(file) + 2) : 0;
+}
+uint16_t Get_Shape_File_Y(const void* file)
+{
+    return file ? Get_LE16(Bytes(file) + 4) : 0;
+}
+uint16_t Get_Shape_File_Width(const void* file)
+{
+    return file ? Get_LE16(Bytes(file) + 6) : 0;
+}
+uint16_t Get_Shape_File_Height(const void* file)
+{
+    return file ? Get_LE16(Bytes(file) + 8) : 0;
+}
 
 int32_t Get_Shape_File_Palette(const void* file, uint8_t* palette)
 {
@@ -97,7 +124,10 @@ int32_t Decode_Frame(const void* file_data, int32_t file_size, uint16_t n, uint8
     return size;
 }
 
-uint16_t Get_Shape_Count(const void* shapes) { return Get_LE16(Bytes(shapes)); }
+uint16_t Get_Shape_Count(const void* shapes)
+{
+    return Get_LE16(Bytes(shapes));
+}
 
 void* Get_Shape_From_Set(void* set, int32_t index)
 {
@@ -106,10 +136,22 @@ void* Get_Shape_From_Set(void* set, int32_t index)
     return table + Get_LE32(table + 4 * index);
 }
 
-uint16_t Get_Shape_Flags(const void* shape) { return Get_LE16(Bytes(shape)); }
-uint16_t Get_Shape_Width(const void* shape) { return Get_LE16(Bytes(shape) + 3); }
-uint8_t Get_Shape_Stored_Height(const void* shape) { return Bytes(shape)[5]; }
-uint8_t Get_Shape_Height(const void* shape) { return Bytes(shape)[2]; }
+uint16_t Get_Shape_Flags(const void* shape)
+{
+    return Get_LE16(Bytes(shape));
+}
+uint16_t Get_Shape_Width(const void* shape)
+{
+    return Get_LE16(Bytes(shape) + 3);
+}
+uint8_t Get_Shape_Stored_Height(const void* shape)
+{
+    return Bytes(shape)[5];
+}
+uint8_t Get_Shape_Height(const void* shape)
+{
+    return Bytes(shape)[2];
+}
 
 uint8_t Set_Shape_Height(void* shape, int32_t height)
 {
@@ -127,8 +169,14 @@ uint8_t Restore_Shape_Height(void* shape)
     return previous;
 }
 
-uint16_t Get_Shape_Size(const void* shape) { return shape ? Get_LE16(Bytes(shape) + 6) : 0; }
-uint16_t Get_Shape_Unpacked_Size(const void* shape) { return Get_LE16(Bytes(shape) + 8); }
+uint16_t Get_Shape_Size(const void* shape)
+{
+    return shape ? Get_LE16(Bytes(shape) + 6) : 0;
+}
+uint16_t Get_Shape_Unpacked_Size(const void* shape)
+{
+    return Get_LE16(Bytes(shape) + 8);
+}
 
 int32_t Expand_Set_Shape(const void* shape, uint8_t* image, int32_t max_width, int32_t max_height, int32_t* width,
                          int32_t* height)

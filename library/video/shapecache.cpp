@@ -35,9 +35,15 @@ int64_t SpillSize = 0;
 // cache is used again.
 int32_t BigShapeBufferLost = 0;
 
-int64_t Align4(int64_t value) { return (value + 3) & ~int64_t(3); }
+int64_t Align4(int64_t value)
+{
+    return (value + 3) & ~int64_t(3);
+}
 
-bool Is_Theater_Slot(int32_t slot) { return slot >= BIG_SHAPE_SLOTS; }
+bool Is_Theater_Slot(int32_t slot)
+{
+    return slot >= BIG_SHAPE_SLOTS;
+}
 
 uint8_t* Buffer_Of(uint32_t flag)
 {
@@ -95,7 +101,10 @@ FrameRecord* Make_Record(uint8_t* buffer, int64_t start, int32_t height, const u
     return header;
 }
 
-int64_t Record_Bytes(int32_t height, int32_t size) { return Align4(Align4(FRAME_RECORD_HEADER + height) + size); }
+int64_t Record_Bytes(int32_t height, int32_t size)
+{
+    return Align4(Align4(FRAME_RECORD_HEADER + height) + size);
+}
 
 FrameRecord* Spill_Record(int32_t height, const uint8_t* pixels, int32_t size)
 {
@@ -119,7 +128,10 @@ int32_t Init_Shape_Cache()
     return ShapeCacheChoice;
 }
 
-void Disable_Shape_Cache() { ShapeCacheEnabled = 0; }
+void Disable_Shape_Cache()
+{
+    ShapeCacheEnabled = 0;
+}
 
 int32_t Restore_Shape_Cache()
 {
@@ -197,7 +209,10 @@ uint8_t* Get_Cached_Frame_Data(void* frame)
     return buffer ? buffer + record->DataOffset : nullptr;
 }
 
-int32_t Get_Last_Frame_Size() { return LastFrameSize; }
+int32_t Get_Last_Frame_Size()
+{
+    return LastFrameSize;
+}
 
 void Clear_Theater_Shapes()
 {

@@ -23,10 +23,10 @@ enum FrameRecordBuffer : uint32_t {
     FRAME_IN_SPILL = 2,  // did not fit: valid until the next Decode_Shape_Frame
 };
 struct FrameRecord {
-    uint32_t RowTypeKey;    // the flags (AND 0x1340) the row types were built for
+    uint32_t RowTypeKey;  // the flags (AND 0x1340) the row types were built for
     uint32_t DataOffset;
-    uint32_t TheaterFlag;   // a FrameRecordBuffer
-    uint32_t TableMark;     // which colours the translucency table blended when they were built
+    uint32_t TheaterFlag;  // a FrameRecordBuffer
+    uint32_t TableMark;    // which colours the translucency table blended when they were built
     uint8_t* Row_Types() { return reinterpret_cast<uint8_t*>(this) + FRAME_RECORD_HEADER; }
 };
 

@@ -65,8 +65,8 @@ void Build_Row_Types(int32_t width, int32_t height, const uint8_t* pixels, Frame
     }
 }
 
-void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view,
-                      int32_t flags, ...)
+void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view, int32_t flags,
+                      ...)
 {
     ShapeEffects effects;
     va_list args;
@@ -82,8 +82,8 @@ void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void*
     Blit_Shape_Frame(x, y, width, height, frame, view, flags, effects);
 }
 
-void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view,
-                      int32_t flags, const ShapeEffects& effects)
+void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view, int32_t flags,
+                      const ShapeEffects& effects)
 {
     if (!frame || width <= 0 || height <= 0 || !view.Offset) return Done();
     FrameRecord* record = ShapeCacheEnabled ? static_cast<FrameRecord*>(frame) : nullptr;

@@ -31,10 +31,10 @@ struct ShapeEffects {
 // The extra arguments follow the flags in the order translucency table,
 // fade table, fade count, shimmer phase, shimmer level, each only when its
 // flag is set.
-void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view,
-                      int32_t flags, ...);
-void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view,
-                      int32_t flags, const ShapeEffects& effects);
+void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view, int32_t flags,
+                      ...);
+void Blit_Shape_Frame(int32_t x, int32_t y, int32_t width, int32_t height, void* frame, ViewPort& view, int32_t flags,
+                      const ShapeEffects& effects);
 
 void Build_Row_Types(int32_t width, int32_t height, const uint8_t* pixels, FrameRecord* record, int32_t flags,
                      const uint8_t* translucency);

@@ -110,8 +110,7 @@ void Shape_Row_Transparent(const uint8_t* source, uint8_t* destination, int32_t 
 }
 
 // Eight pixels a step in plain 64-bit arithmetic, which every processor has.
-void Shape_Row_Transparent_Wide(const uint8_t* source, uint8_t* destination, int32_t count,
-                                ShapeRowContext& context)
+void Shape_Row_Transparent_Wide(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context)
 {
     if (count < 8) {
         Shape_Row_Transparent(source, destination, count, context);

@@ -33,8 +33,7 @@ struct ShapeRowContext {
 extern const uint8_t ShimmerSameRow[8];
 extern const uint8_t ShimmerNextRow[8];
 
-using ShapeRowRoutine = void (*)(const uint8_t* source, uint8_t* destination, int32_t count,
-                                 ShapeRowContext& context);
+using ShapeRowRoutine = void (*)(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context);
 using ShapeFrameRoutine = void (*)(const uint8_t* source, uint8_t* destination, int32_t rows, int32_t columns,
                                    int32_t source_step, int32_t destination_step, ShapeRowContext& context);
 
@@ -45,8 +44,7 @@ extern const ShapeFrameRoutine ShapeFrameRoutines[16];
 
 // The members the table is rewritten with.
 void Shape_Row_Transparent(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context);
-void Shape_Row_Transparent_Wide(const uint8_t* source, uint8_t* destination, int32_t count,
-                                ShapeRowContext& context);
+void Shape_Row_Transparent_Wide(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context);
 void Shape_Row_Skip(const uint8_t* source, uint8_t* destination, int32_t count, ShapeRowContext& context);
 ShapeRowRoutine Shape_Row_Member(int32_t effects, bool single_fade);
 

@@ -1,4 +1,6 @@
 // The mouse cursor on a headless screen, with cursor images from the writer.
+#include "library/video/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include "library/globals.h"
 #include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
-#include "library/video/mouse.h"
 #include "library/video/shape.h"
 #include "platform/config.h"
 #include "platform/video.h"
@@ -329,16 +330,15 @@ TEST(CursorPosition, AScaledWindowGivesPictureCoordinates)
     platform::Mutable_Config().Video = platform::VideoBackend::Sdl;
     platform::Mutable_Config().Windowed = true;
     platform::Reset_Window_State();
-    ASSERT_NE(platform::Create_Main_Window("korvane-letterbox", 640, 400, platform::Default_Window_Procedure),
-              nullptr);
+    ASSERT_NE(platform::Create_Main_Window("korvane-letterbox", 640, 400, platform::Default_Window_Procedure), nullptr);
     ASSERT_EQ(platform::Video_Open(), platform::VIDEO_OK);
     ASSERT_EQ(platform::Video_Set_Mode(640, 400, 8), platform::VIDEO_OK);
     const std::string id = "$(xdotool search --sync --name korvane-letterbox | head -1)";
     // Twice the picture's width, and 100 lines of border above and below it.
     ASSERT_EQ(display.Run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1280 1000"), 0);
     auto Clicked_At = [&](int x, int y) {
-        EXPECT_EQ(display.Run("xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
-                              std::to_string(y) + " click 1"),
+        EXPECT_EQ(display.Run("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+                              " click 1"),
                   0);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         platform::WindowMessage message;
@@ -352,7 +352,7 @@ TEST(CursorPosition, AScaledWindowGivesPictureCoordinates)
     auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < settled) platform::Peek_Message(nullptr, true);
     EXPECT_EQ(Clicked_At(640, 500), intptr_t(320 | 200 << 16));
-    EXPECT_EQ(Clicked_At(640, 20), intptr_t(320));  // in the border above the picture
+    EXPECT_EQ(Clicked_At(640, 20), intptr_t(320));                // in the border above the picture
     EXPECT_EQ(Clicked_At(1270, 990), intptr_t(635 | 399 << 16));  // below it
     int x = 0, y = 0;
     platform::Get_Cursor_Position(&x, &y);

@@ -173,15 +173,15 @@ TEST_F(ShapeDrawTest, ClippedOffTheRightMatchesTheRowPath)
         const Bytes rows = Draw(file, true, 67, 3, Flags_Of(mode), effects);
         const Bytes clipped = Draw(file, true, 67, 3, Flags_Of(mode), effects, 5, 100, 30, 99);
         for (int32_t y = 3; y < 9; ++y) {
-            for (int32_t x = 67; x < 99; ++x) ASSERT_EQ(rows[size_t(y * 100 + x)], clipped[size_t(y * 100 + x)]) << mode;
+            for (int32_t x = 67; x < 99; ++x)
+                ASSERT_EQ(rows[size_t(y * 100 + x)], clipped[size_t(y * 100 + x)]) << mode;
             EXPECT_EQ(clipped[size_t(y * 100 + 99)], Page(100, 30, 5).Pixels[size_t(y * 100 + 99)]);
         }
     }
 }
 
 // A 1-row frame over a 1-row page whose background is given.
-Bytes Row_Draw(const Bytes& pixels, const Bytes& background, int32_t flags, const ShapeEffects& effects,
-               int32_t x = 0)
+Bytes Row_Draw(const Bytes& pixels, const Bytes& background, int32_t flags, const ShapeEffects& effects, int32_t x = 0)
 {
     Bytes page = background;
     DrawBuffer buffer(int32_t(page.size()), 1, page.data());
@@ -259,14 +259,15 @@ TEST_F(ShapeDrawTest, ClippingAtEveryEdge)
         int32_t X, Y;
     };
     for (bool cached : {false, true}) {
-        for (Case c : {Case{-5, 3}, Case{90, 3}, Case{40, -4}, Case{40, 25}, Case{-23, -9}, Case{99, 29},
-                       Case{100, 3}, Case{40, 30}, Case{-24, 3}, Case{40, -10}, Case{0, 0}}) {
+        for (Case c : {Case{-5, 3}, Case{90, 3}, Case{40, -4}, Case{40, 25}, Case{-23, -9}, Case{99, 29}, Case{100, 3},
+                       Case{40, 30}, Case{-24, 3}, Case{40, -10}, Case{0, 0}}) {
             const Bytes drawn = Draw(file, cached, c.X, c.Y, 0, {});
             Bytes expected = Page(100, 30, 5).Pixels;
             for (int32_t y = 0; y < 10; ++y) {
                 for (int32_t x = 0; x < 24; ++x) {
                     const int32_t px = c.X + x, py = c.Y + y;
-                    if (px >= 0 && px < 100 && py >= 0 && py < 30) expected[size_t(py * 100 + px)] = frame[size_t(y * 24 + x)];
+                    if (px >= 0 && px < 100 && py >= 0 && py < 30)
+                        expected[size_t(py * 100 + px)] = frame[size_t(y * 24 + x)];
                 }
             }
             EXPECT_EQ(drawn, expected) << c.X << "," << c.Y << (cached ? " cached" : "");

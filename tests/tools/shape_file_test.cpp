@@ -87,8 +87,8 @@ TEST(ShapeFile, PaletteMovesTheDataButNotTheOffsets)
 TEST(ShapeFile, ChainsAndSharedKeyImages)
 {
     ShapeFileSource source = Sample_Shape_Source(16, 12, 6, 9);
-    source.Stores = {ShapeStore::Key,     ShapeStore::KeyDelta, ShapeStore::Chained,
-                     ShapeStore::KeyDelta, ShapeStore::Chained, ShapeStore::Chained};
+    source.Stores = {ShapeStore::Key,      ShapeStore::KeyDelta, ShapeStore::Chained,
+                     ShapeStore::KeyDelta, ShapeStore::Chained,  ShapeStore::Chained};
     const Bytes file = Shape_File(source);
     // Frames 1 and 3 share frame 0's image; 4 and 5 run back to 3.
     EXPECT_EQ(Get_LE32(&file[14 + 8 + 4]), Get_LE32(&file[14 + 24 + 4]));
@@ -271,7 +271,8 @@ TEST(ShapeCommands, WriteWhatTheReadersRead)
     EXPECT_NE(Run_Command(Shape_Command, {dir.Path("X.SHP"), "7", "5", dir.Path("F0")}), 0);  // wrong size
 
     dir.Write("DOT", Bytes{0, 9, 9, 0});
-    ASSERT_EQ(Run_Command(Shape_Set_Command, {dir.Path("MOUSE.SHP"), "--mouse", "2", "2", dir.Path("DOT"), "packed"}), 0);
+    ASSERT_EQ(Run_Command(Shape_Set_Command, {dir.Path("MOUSE.SHP"), "--mouse", "2", "2", dir.Path("DOT"), "packed"}),
+              0);
     const std::string set_text = dir.Read("MOUSE.SHP");
     Bytes set(set_text.begin(), set_text.end());
     ASSERT_EQ(Get_Shape_Count(set.data()), 4);
@@ -460,6 +461,25 @@ TEST_F(ShapeCacheTest, FramesThatDoNotFitAreStillDrawn)
         EXPECT_EQ(TheaterShapeBufferFill, TheaterShapeBuffer);
     }
     TheaterShapeMode = 0;
+}
+
+TEST_F(ShapeCacheTest, FilesPastTheLastSlotAreDrawnUncached)
+{
+    const ShapeFileSource source = Sample_Shape_Source(5, 5, 1, 3);
+    Bytes work(25);
+    for (int32_t theater : {0, 1}) {
+        Bytes file = Shape_File(source);
+        TheaterShapeMode = theater;
+        (theater ? NextTheaterShapeSlot : NextBigShapeSlot) = theater ? SHAPE_SLOTS : BIG_SHAPE_SLOTS;
+        void* record = Decode_Shape_Frame(file.data(), int32_t(file.size()), 0, work.data());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(static_cast<FrameRecord*>(record)->TheaterFlag, uint32_t(FRAME_IN_SPILL));
+        EXPECT_EQ(Bytes(Get_Cached_Frame_Data(record), Get_Cached_Frame_Data(record) + 25), source.Frames[0]);
+        EXPECT_NE(Get_LE16(&file[2]), SHAPE_REGISTERED_MARK);
+    }
+    TheaterShapeMode = 0;
+    EXPECT_EQ(NextBigShapeSlot, BIG_SHAPE_SLOTS);
+    EXPECT_EQ(NextTheaterShapeSlot, SHAPE_SLOTS);
 }
 
 TEST_F(ShapeCacheTest, FailedGrowthKeepsTheBlockAndForgetsItsFramesLater)
