@@ -1,9 +1,11 @@
 // The mouse cursor on a headless screen, with cursor images from the writer.
 #include "library/video/mouse.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,6 +328,15 @@ TEST(CursorPosition, AScaledWindowGivesPictureCoordinates)
 {
     testsupport::PrivateDisplay display("1600x1200x24");
     if (!display.Ready()) GTEST_SKIP() << "no Xvfb";
+    // SDL unloads the X and GL libraries when video stops; kept loaded, what
+    // they leak is still known by name to the leak checker. The software
+    // renderer starts no GL driver threads.
+    for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+                                "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+                                "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    }
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     const platform::Config saved = platform::Mutable_Config();
     platform::Mutable_Config().Video = platform::VideoBackend::Sdl;
     platform::Mutable_Config().Windowed = true;
@@ -362,4 +373,5 @@ TEST(CursorPosition, AScaledWindowGivesPictureCoordinates)
     platform::Destroy_Main_Window();
     platform::Reset_Window_State();
     platform::Mutable_Config() = saved;
+    unsetenv("SDL_RENDER_DRIVER");
 }
