@@ -120,14 +120,11 @@ bool GameObject::Mark_Area(MarkType mark)
     case MARK_OVERLAP_UP:
     case MARK_OVERLAP_DOWN:
         if (!Is_Down()) return false;
-        for (const CellIndex* offset = Overlap_Cells(); offset && *offset != CELL_LIST_END; ++offset) {
-            const int at = cell + *offset;
-            if (!In_Grid(at)) continue;
-            if (mark == MARK_OVERLAP_UP) {
-                MapScreen.Remove_Overlap(at, this);
-            } else {
-                MapScreen.Add_Overlap(at, this);
-            }
+        // The map walks the overlap list around the cell.
+        if (mark == MARK_OVERLAP_UP) {
+            MapScreen.Remove_Overlap(cell, this);
+        } else {
+            MapScreen.Add_Overlap(cell, this);
         }
         Queue_Redraw();
         return true;
