@@ -43,10 +43,8 @@ inline TestType FixedType("FIXED", false, 100);
 inline TestType ImmuneType("IMMUNE", true, 100, false, true);
 inline TestType NoStrengthType("ZERO", true, 0);
 
-inline HouseType GoodType(HOUSE_GOODGUY, 0, "GoodGuy");
-inline HouseType BadType(HOUSE_BADGUY, 0, "BadGuy");
-inline House GoodSide(&GoodType);
-inline House BadSide(&BadType);
+inline House GoodSide(HOUSE_GOODGUY);
+inline House BadSide(HOUSE_BADGUY);
 
 struct ProbeRecord {
     const TestType* Type = &PlainType;
