@@ -10,6 +10,7 @@
 #include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/crate.h"
+#include "code/world/factory.h"
 #include "code/world/houseseam.h"
 #include "code/world/infantry.h"
 #include "code/world/object.h"
@@ -199,6 +200,16 @@ void House::Init()
 
 void House::Remove_From_Game()
 {
+    // Its jobs go first, unrefunded: the objects they build are deleted below.
+    for (int32_t i = Factories.Count() - 1; i >= 0; --i) {
+        Factory* factory = Factories[i];
+        if (factory->Owner() != this) continue;
+        factory->Building = nullptr;
+        factory->HouseOf = nullptr;
+        factory->SpecialId = 0;
+        delete factory;
+    }
+    for (int32_t& slot : FactorySlots) slot = -1;
     Delete_Owned(Aircraft, this);
     Delete_Owned(Infantry, this);
     Delete_Owned(Units, this);
