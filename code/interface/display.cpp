@@ -75,6 +75,12 @@ bool Display::Reveal_Cell(int cell, House* house)
     bool newly = !(here.Flags & CELL_MAPPED);
     here.Flags |= CELL_MAPPED | CELL_VISIBLE;
     here.Redraw_Objects(false);
+    // Which neighbours need no shadow is the drawing's to say; until it is
+    // drawn every neighbour is only seen.
+    for (int direction = 0; direction < 8; ++direction) {
+        int next = cell + AdjacentCell[direction];
+        if (next >= 0 && next < Count()) (*this)[next].Flags |= CELL_VISIBLE;
+    }
     return newly;
 }
 

@@ -27,6 +27,8 @@ bool DebugCheckMap = false;
 bool AllowVoice = true;
 int32_t Compatibility = 0;
 
+platform::WindowHandle MainWindow = nullptr;
+
 char PlayerName[12] = {};
 uint8_t PlayerColour = 0;
 House* PlayerHouse = nullptr;

@@ -8,6 +8,7 @@
 
 #include "library/globals.h"
 #include "library/types.h"
+#include "platform/window.h"
 
 class House;
 
@@ -48,6 +49,9 @@ extern bool DebugCheckMap;
 extern bool AllowVoice;
 // [Options] Compatibility: the older end-state countdowns and prices.
 extern int32_t Compatibility;
+
+// Owner of every message box; set when the main window is made.
+extern platform::WindowHandle MainWindow;
 
 extern char PlayerName[12];
 extern uint8_t PlayerColour;

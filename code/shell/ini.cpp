@@ -128,7 +128,13 @@ char* Get_Ini_String(const char* section, const char* key, const char* def, char
                      const char* text)
 {
     if (buffer && size > 0) {
-        if (def) std::strncpy(buffer, def, size_t(size));
+        // The default may be the buffer itself.
+        if (def && def != buffer) {
+            size_t count = std::strlen(def);
+            if (count > size_t(size - 1)) count = size_t(size - 1);
+            std::memmove(buffer, def, count);
+            buffer[count] = 0;
+        }
         buffer[size - 1] = 0;
     }
     if (!text || !section) return buffer;

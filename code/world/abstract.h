@@ -23,8 +23,14 @@ public:
         }
     }
     explicit AbstractObject(NoInitClass) {}
-    // The class's deletion operator gives the slot back.
-    virtual ~AbstractObject() { ActiveFlags &= ~uint32_t(IS_ACTIVE); }
+    // The class's deletion operator gives the slot back. The slot's element
+    // is still reachable by Target, so the mark must reach memory, though
+    // the object's life ends here.
+    virtual ~AbstractObject()
+    {
+        volatile uint32_t* flags = &ActiveFlags;
+        *flags = *flags & ~uint32_t(IS_ACTIVE);
+    }
 
     virtual HouseTypeId Owner() const { return HOUSE_NONE; }
     virtual ::Coord Body_Centre() const { return Coord; }

@@ -9,6 +9,11 @@ class AnimType : public ObjectType {
 public:
     using ObjectType::ObjectType;
     ClassKind Kind_Of() const override { return ClassKind::AnimationType; }
+
+    // The static table, built once at start-up; empty until its module
+    // fills it, so lookups find nothing.
+    static void Init_Types();
+    static const AnimType* Type_Record(int id);
 };
 
 class Anim : public GameObject {

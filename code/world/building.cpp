@@ -13,3 +13,9 @@ const uint8_t SizeHeight[9] = {1, 1, 2, 2, 3, 2, 3, 2, 5};
 
 int BuildingType::Width() const { return Size < 9 ? SizeWidth[Size] : 1; }
 int BuildingType::Height() const { return Size < 9 ? SizeHeight[Size] : 1; }
+
+void BuildingType::Init_Types() {}
+
+const BuildingType* BuildingType::Type_Record(int) { return nullptr; }
+
+int BuildingType::Find_By_Name(const char*) { return -1; }

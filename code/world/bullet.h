@@ -9,6 +9,11 @@ class BulletType : public ObjectType {
 public:
     using ObjectType::ObjectType;
     ClassKind Kind_Of() const override { return ClassKind::ProjectileType; }
+
+    // The static table, built once at start-up; empty until its module
+    // fills it, so lookups find nothing.
+    static void Init_Types();
+    static const BulletType* Type_Record(int id);
 };
 
 class Bullet : public GameObject {

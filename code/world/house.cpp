@@ -161,7 +161,7 @@ House::House(HouseTypeId id)
     }
     Join_Alliance(id);
     Make_Counters();
-    House_Triggers(id).Clear();
+    if (Class) House_Triggers(id).Clear();
 }
 
 House::House(NoInitClass) : Counters{} {}

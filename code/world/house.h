@@ -73,6 +73,8 @@ public:
     };
 
     explicit House(HouseTypeId id);
+    // The house of the type's id; its class is the table's record.
+    explicit House(const HouseType* type) : House(type ? type->House : HOUSE_NONE) {}
     // For loading: the record comes from the file; the counters are made
     // only once it has been read.
     explicit House(NoInitClass);

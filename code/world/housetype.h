@@ -27,6 +27,12 @@ public:
         for (int i = 0; i < 3 && suffix && suffix[i]; ++i) Suffix[i] = suffix[i];
     }
 
+    // A record of the caller's own, for tests and tools: no colours, no table.
+    constexpr HouseType(HouseTypeId id, int32_t name_text, const char* ini_name)
+        : HouseType(id, ini_name, name_text, "", 0, 0, 0, 0, nullptr, 0)
+    {
+    }
+
     // 255 for no match, an absent name or an empty one.
     static HouseTypeId Find_By_Name(const char* name);
     // Null for an id outside 0..9.

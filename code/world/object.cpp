@@ -158,9 +158,10 @@ void GameObject::Queue_Redraw()
 
 bool GameObject::Select()
 {
-    if (!DebugFlag) {
-        if (Is_Selected() || !Type_Of().Is_Selectable()) return false;
-    }
+    // Debug mode lets any type be selected, but never an object twice: a
+    // second entry in the list would outlive the object.
+    if (Is_Selected()) return false;
+    if (!DebugFlag && !Type_Of().Is_Selectable()) return false;
     const bool techno = Has_Techno_Layer();
     if (techno) {
         const TechnoObject* self = static_cast<const TechnoObject*>(this);
@@ -173,6 +174,7 @@ bool GameObject::Select()
         if (first != Owner() || first != Player_House_Id()) Deselect_Everything();
     }
 
+    // Leaders go in front of the rest.
     const bool leader =
         techno && (static_cast<const TechnoObject*>(this)->Techno_Type_Class().Flags & TechnoType::SELECTS_AS_LEADER);
     if (!(leader ? SelectedObjects.Prepend(this) : SelectedObjects.Append(this))) return false;

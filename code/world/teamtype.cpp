@@ -5,3 +5,5 @@
 ObjectHeap<TeamType> TeamTypes;
 
 Target TeamType::As_Target() const { return Build_Target(TargetKind::TeamType, TeamTypes.Index_Of(this)); }
+
+TeamType* TeamType::Find_By_Name(const char*) { return nullptr; }

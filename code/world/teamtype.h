@@ -11,6 +11,9 @@ public:
     explicit TeamType(NoInitClass) : AbstractType(0, "") {}
 
     Target As_Target() const;
+
+    // Null for a null name or none that matches.
+    static TeamType* Find_By_Name(const char* name);
 };
 
 extern ObjectHeap<TeamType> TeamTypes;

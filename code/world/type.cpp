@@ -4,9 +4,11 @@
 
 AbstractType::AbstractType(int32_t name_text, const char* ini_name) : FullName(name_text)
 {
+    // At most eight characters and the NUL.
     std::memset(IniName, 0, sizeof IniName);
-    if (ini_name) std::strncpy(IniName, ini_name, sizeof IniName);
-    IniName[sizeof IniName - 1] = 0;
+    if (ini_name) {
+        for (size_t i = 0; i + 1 < sizeof IniName && ini_name[i]; ++i) IniName[i] = ini_name[i];
+    }
 }
 
 ObjectType::ObjectType(bool needs_logic, bool flammable, bool crushable, bool stationary, bool selectable,

@@ -38,6 +38,18 @@ TEST(Misc, TrimBlanks)
     Trim_Blanks(nullptr);
 }
 
+TEST(Misc, CompareNoCase)
+{
+    EXPECT_EQ(Compare_No_Case("Area Guard", "area guard"), 0);
+    EXPECT_LT(Compare_No_Case("abc", "ABD"), 0);
+    EXPECT_GT(Compare_No_Case("b", "A"), 0);
+    EXPECT_LT(Compare_No_Case("ab", "abc"), 0);
+    EXPECT_NE(Compare_No_Case("a[", "A{"), 0);  // only letters fold
+    EXPECT_EQ(Compare_No_Case("HTNKx", "htnky", 4), 0);
+    EXPECT_NE(Compare_No_Case("HTNKx", "htnky", 5), 0);
+    EXPECT_EQ(Compare_No_Case("a", "A", 10), 0);
+}
+
 TEST(Misc, Power2Mask)
 {
     const uint32_t cases[][2] = {{0, 1},

@@ -84,6 +84,9 @@ uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target
 
 void Runner_Start_Up()
 {
+    static bool started = false;
+    if (started) return;
+    started = true;
     // The heaps in start-up's order and sizes.
     Units.Set_Heap(UNIT_MAX);
     Factories.Set_Heap(FACTORY_MAX);

@@ -190,6 +190,10 @@ TEST_F(ObjectTest, SelectRefusals)
     EXPECT_FALSE(fixed->Select());
     DebugFlag = true;
     EXPECT_TRUE(fixed->Select());
+    EXPECT_FALSE(fixed->Select());
+    EXPECT_EQ(SelectedObjects.Used_Count(), 1);
+    fixed->Unselect();
+    EXPECT_EQ(SelectedObjects.Used_Count(), 0);
     DebugFlag = false;
 
     Probe* delivered = new Probe;
@@ -258,6 +262,32 @@ TEST_F(ObjectTest, MoveStopsAtTheMapEdge)
     EXPECT_EQ(corner->Coord, Cell_Coord(4094));
 }
 
+TEST_F(ObjectTest, PointersBecomeTargetsAroundSaving)
+{
+    Probe* probe = new Probe;
+    // Past slot 0, so that the slot is seen to travel.
+    new Probe;
+    Probe* next = new Probe;
+    Make_In<Trigger>(Triggers);
+    Trigger* trigger = Make_In<Trigger>(Triggers);
+    probe->Next = next;
+    probe->Trigger = trigger;
+    probe->Swizzle_Pointers();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(probe->Next), uintptr_t(next->Target_Number()));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(probe->Trigger), uintptr_t(Build_Target(TargetKind::Trigger, 1)));
+    probe->Unswizzle_Pointers();
+    EXPECT_EQ(probe->Next, next);
+    EXPECT_EQ(probe->Trigger, trigger);
+
+    Probe* alone = new Probe;
+    alone->Swizzle_Pointers();
+    alone->Unswizzle_Pointers();
+    EXPECT_EQ(alone->Next, nullptr);
+    EXPECT_EQ(alone->Trigger, nullptr);
+    probe->Trigger = nullptr;
+    while (Triggers.Count() > 0) Destroy_In(Triggers, Triggers[0]);
+}
+
 TEST_F(ObjectTest, DistanceToAStructureIsToItsEdge)
 {
     Probe* probe = new Probe;
@@ -271,6 +301,58 @@ TEST_F(ObjectTest, DistanceToAStructureIsToItsEdge)
     EXPECT_EQ(probe->Distance(target), 0);
     EXPECT_EQ(probe->Distance(As_Target(CellIndex(3))), 768);
     Destroy_In(Buildings, building);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TypeTest, BaseTypeAnswers)
+{
+    const TestType type("ABCDEFGHIJ", true, 50);
+    EXPECT_STREQ(type.Name(), "ABCDEFGH");
+    const TestType short_name("E1", true, 50);
+    EXPECT_STREQ(short_name.Name(), "E1");
+    const TestType no_name(nullptr, true, 50);
+    EXPECT_STREQ(no_name.Name(), "");
+    EXPECT_EQ(type.Footprint(false)[0], 0);
+    EXPECT_EQ(type.Footprint(true)[1], CELL_LIST_END);
+    EXPECT_EQ(type.Overlap_Cells()[0], CELL_LIST_END);
+    int width = 0, height = 0;
+    type.Pixel_Size(width, height);
+    EXPECT_EQ(width, 10);
+    EXPECT_EQ(height, 10);
+    EXPECT_EQ(type.Owner_Mask(), 0xFFFF);
+    EXPECT_EQ(type.Adjust_Coord(0x12345678), 0x12345678u);
+    EXPECT_EQ(type.Price(), 0);
+    EXPECT_EQ(type.Builder_For(false, true, HOUSE_GOODGUY), nullptr);
+    EXPECT_TRUE(type.Is_Selectable());
+    EXPECT_TRUE(type.Needs_Logic());
+    EXPECT_FALSE(type.Is_Immune());
+    EXPECT_EQ(type.MaxStrength, 50);
+    EXPECT_EQ(type.ImageData, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class FlagType : public ObjectType {
+public:
+    explicit FlagType(int argument)
+        : ObjectType(argument == 0, argument == 1, argument == 2, argument == 3, argument == 4, argument == 5,
+                     argument == 6, argument == 7, 0, "F", 0, 1)
+    {
+    }
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+
+TEST(TypeTest, ConstructorArgumentsSetTheirFlagBits)
+{
+    // In argument order: bits 7, 6, 0, 1, 2, 3, 4 and 5.
+    const uint32_t bits[8] = {0x80, 0x40, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
+    for (int argument = 0; argument < 8; ++argument) EXPECT_EQ(FlagType(argument).TypeFlags, bits[argument]);
 }
 
 }  // namespace

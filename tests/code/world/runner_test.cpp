@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/code/world/map_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/map_writer.h"
+#include "tools/simrun/runner.h"
+
+namespace {
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        Previous = here;
+        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        MapGrid grid;
+        grid.Stamp({5 * 64 + 5, 1, 2, 2});
+        grid.Stamp({40 * 64 + 40, 166, 1, 1});
+        std::vector<uint8_t> map = grid.Bytes();
+        Dir.Write("SCM01EA.BIN", map);
+        ScenarioText text;
+        text.Section("MAP").Key("X", 2).Key("Y", 3).Key("Width", 60).Key("Height", 58);
+        Dir.Write("SCM01EA.INI", text.Text());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+    }
+    void TearDown() override
+    {
+        maptest::Clear_Type_Rules();
+        SpecialFlags = 0;
+        EXPECT_EQ(chdir(Previous.c_str()), 0);
+    }
+
+    // The scenario read, davezozo laid in a few fields, and the checksum of every frame.
+    std::vector<uint32_t> Run(uint32_t seed, int frames)
+    {
+        RunnerOptions options;
+        options.Seed = seed;
+        options.Special = (1u << 19) | (1u << 20);
+        std::string error;
+        EXPECT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        for (int field = 0; field < 6; ++field) {
+            int corner = (8 + field * 8) * 64 + 6 + field * 9;
+            for (int i = 0; i < 9; ++i) {
+                MapCell& cell = MapScreen[corner + (i / 3) * 64 + i % 3];
+                cell.Overlay = 6;
+                cell.OverlayData = uint8_t(5 + i % 5);
+                cell.Recompute_Land();
+            }
+        }
+        std::vector<uint32_t> sums;
+        for (int frame = 0; frame < frames; ++frame) {
+            Runner_Frame();
+            sums.push_back(Runner_Checksum());
+        }
+        return sums;
+    }
+
+    testsupport::TempDir Dir;
+    std::string Previous;
+    maptest::TypeRules Rules;
+};
+
+TEST_F(RunnerTest, OneSeedGivesTheSameRunTwice)
+{
+    std::vector<uint32_t> first = Run(77, 2000);
+    EXPECT_EQ(Frame, 2000);
+    EXPECT_EQ(MapScreen.MapCellX, 2);
+    EXPECT_EQ(MapScreen.MapCellHeight, 58);
+    uint32_t crc = ScenarioCRC;
+    std::string report = Runner_Report();
+    std::vector<uint32_t> second = Run(77, 2000);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(ScenarioCRC, crc);
+    EXPECT_EQ(Runner_Report(), report);
+    EXPECT_NE(report.find("Frame 2000 Units 0"), std::string::npos) << report;
+
+    // The davezozo grew and spread, and another seed took another road.
+    int fields = 0;
+    for (int i = 0; i < MapScreen.Count(); ++i) fields += MapScreen[i].Land == LAND_DAVEZOZO;
+    EXPECT_GT(fields, 54);
+    std::vector<uint32_t> other = Run(78, 2000);
+    EXPECT_NE(first.back(), other.back());
+}
+
+TEST_F(RunnerTest, AScenarioWithoutItsMapIsRefused)
+{
+    RunnerOptions options;
+    std::string error;
+    EXPECT_FALSE(Runner_Load("SCM02EA", options, error));
+    EXPECT_NE(error.find("SCM02EA.INI"), std::string::npos);
+    ScenarioText text;
+    text.Section("MAP").Key("X", 1);
+    Dir.Write("SCM02EA.INI", text.Text());
+    EXPECT_FALSE(Runner_Load("SCM02EA", options, error));
+    EXPECT_NE(error.find("SCM02EA.BIN"), std::string::npos);
+}
+
+}  // namespace
