@@ -26,6 +26,19 @@ HouseServices HouseCalls = {};
 
 namespace {
 
+// The houses still in play at exit give their counters back; the heap is
+// destroyed after this, so it is still there to release the slots.
+struct ExitCleaner {
+    ~ExitCleaner()
+    {
+        while (Houses.Count() > 0) delete Houses[Houses.Count() - 1];
+    }
+} CleanAtExit;
+
+}  // namespace
+
+namespace {
+
 void* FreshHouse = nullptr;
 
 const char* const EdgeNames[11] = {
@@ -159,7 +172,9 @@ House::House(HouseTypeId id)
         RemapTable = Class->RemapTable;
         RemapColour = Class->RemapIndex;
     }
-    Join_Alliance(id);
+    // Allied with itself: through Join_Alliance this would post a message,
+    // or be refused for the Special house, when made outside a scenario's set-up.
+    if (Class) Allies = 1u << id;
     Make_Counters();
     if (Class) House_Triggers(id).Clear();
 }

@@ -249,8 +249,14 @@ TEST_F(HouseTest, ReadIniAllies)
     };
     for (const auto& c : cases) {
         ScenarioText text;
-        Add_House_Section(text, HouseSection{"GoodGuy", {}, {}, {}, {}, std::string(c.Allies)});
-        Add_House_Section(text, HouseSection{"BadGuy", {}, {}, {}, {}, std::string()});
+        HouseSection good;
+        good.Name = "GoodGuy";
+        good.Allies = c.Allies;
+        HouseSection bad;
+        bad.Name = "BadGuy";
+        bad.Allies = "";
+        Add_House_Section(text, good);
+        Add_House_Section(text, bad);
         ++ScenarioInit;
         House::Read_INI(text.Text().c_str());
         --ScenarioInit;
@@ -263,7 +269,10 @@ TEST_F(HouseTest, ReadIniAllies)
     // Network games take no allies from the scenario.
     GameType = 3;
     ScenarioText text;
-    Add_House_Section(text, HouseSection{"GoodGuy", {}, {}, {}, {}, std::string("BadGuy")});
+    HouseSection good;
+    good.Name = "GoodGuy";
+    good.Allies = "BadGuy";
+    Add_House_Section(text, good);
     ++ScenarioInit;
     House::Read_INI(text.Text().c_str());
     --ScenarioInit;
