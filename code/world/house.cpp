@@ -97,8 +97,10 @@ void Delete_Owned(ObjectHeap<T>& heap, const House* house)
 {
     // Deleting takes the object out of the live list, so walk it backwards.
     for (int32_t i = heap.Count() - 1; i >= 0; --i) {
+        // A deletion may take others with it.
+        if (i >= heap.Count()) continue;
         T* object = heap[i];
-        if (i < heap.Count() && object->House == house) delete object;
+        if (object->House == house) delete object;
     }
 }
 
