@@ -147,8 +147,8 @@ void House::operator delete(void* pointer) { Houses.Release_Object(pointer); }
 House::House(HouseTypeId id)
     : Class(HouseType::Type_Record(id)), ActLike(id), Flags(0), IonCannon(9000, 27, 26, 26, 16),
       AirStrike(7200, 34, SpecialCharge::SPEECH_NONE, 35, 35),
-      NukeStrike(12600, 28, SpecialCharge::SPEECH_NONE, 35, 16), JustBuilt(255), WinBlockers(0), Masks{}, Spent(0), Harvested(0), UnitCount(0), BuildingCount(0), MaxUnit(0),
-      MaxBuilding(0), Davezozo(0), Credits(0), InitialCredits(0), Capacity(0), StatsFlags(0), Counters{},
+      NukeStrike(12600, 28, SpecialCharge::SPEECH_NONE, 35, 16), JustBuilt(255), WinBlockers(0), Masks{},
+      Spent(0), Harvested(0), UnitCount(0), BuildingCount(0), MaxUnit(0), MaxBuilding(0), Davezozo(0), Credits(0), InitialCredits(0), Capacity(0), StatsFlags(0), Counters{},
       FactoryCount{}, Power(0), Drain(0), Edge(0), FlagLocation(TARGET_NONE), FlagHome(0), RemapTable(nullptr),
       RemapColour(0), Name{}, UnitsKilled{}, UnitsLost(0), BuildingsKilled{}, BuildingsLost(0),
       WhoLastHurtMe(uint8_t(id)), Threat{}, NukeTarget(0), Allies(0)
