@@ -1,6 +1,8 @@
 #include "tools/simrun/runner.h"
 
 #include "code/interface/mouse.h"
+#include "code/world/factory.h"
+#include "code/world/house.h"
 #include "code/world/logic.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
@@ -54,6 +56,28 @@ void Fold_Objects(uint32_t& crc, const Heap& heap)
     }
 }
 
+void Fold_Houses(uint32_t& crc)
+{
+    for (int32_t i = 0; i < Houses.Count(); ++i) {
+        const House* house = Houses[i];
+        for (uint32_t value : {uint32_t(house->Class_Id()), house->Flags, uint32_t(house->Credits),
+                               uint32_t(house->Davezozo), uint32_t(house->Capacity), uint32_t(house->Spent),
+                               uint32_t(house->Harvested), uint32_t(house->Power), uint32_t(house->Drain),
+                               house->Allies, uint32_t(house->MaxUnit), uint32_t(house->MaxBuilding)}) {
+            Fold_CRC(crc, value);
+        }
+        for (const SpecialCharge* charge : {&house->IonCannon, &house->AirStrike, &house->NukeStrike}) {
+            Fold_CRC(crc, uint32_t(charge->Flags) | uint32_t(charge->Anim_Stage()) << 8);
+        }
+        for (int32_t threat : house->Threat) Fold_CRC(crc, uint32_t(threat));
+    }
+    for (int32_t i = 0; i < Factories.Count(); ++i) {
+        const Factory* factory = Factories[i];
+        Fold_CRC(crc, uint32_t(factory->Stage()) | uint32_t(factory->Flags) << 16);
+        Fold_CRC(crc, uint32_t(factory->Balance()));
+    }
+}
+
 uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target_Number()) : 0; }
 
 }  // namespace
@@ -87,6 +111,9 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // No scenario object exists yet; emptying the world is the cells, the
     // layers and the crate timer.
     GameActive = 0;
+    Factory::Reset_All();
+    House::Init();
+    Hook_House_Seams();
     Logic.Clear();
     CrateTime.Stop();
     CrateCount = 0;
@@ -108,6 +135,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     ScenarioCRC = 0;
     MapScreen.Init(THEATER_DESERT);
     MapScreen.Load_Section(text.data());
+    House::Read_INI(text.data());
     bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
     --ScenarioInit;
     if (!map) {
@@ -146,6 +174,7 @@ uint32_t Runner_Checksum()
     Fold_Objects(crc, Terrains);
     Fold_Objects(crc, Bullets);
     Fold_Objects(crc, Anims);
+    Fold_Houses(crc);
     Fold_CRC(crc, Runtime_Random_State());
     Fold_CRC(crc, RandomSeed);
     Fold_CRC(crc, RandomTableIndex);

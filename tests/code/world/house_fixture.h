@@ -1,0 +1,183 @@
+// The world the house, factory and charge tests stand on: the heaps, the
+// map's cells, wall overlays for the cells, the houses' seams pointed at
+// recorders, and a small vehicle type for the factories to build.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "code/interface/mouse.h"
+#include "code/shell/globals.h"
+#include "code/world/aircraft.h"
+#include "code/world/building.h"
+#include "code/world/cell.h"
+#include "code/world/crate.h"
+#include "code/world/factory.h"
+#include "code/world/house.h"
+#include "code/world/houseseam.h"
+#include "code/world/infantry.h"
+#include "code/world/logic.h"
+#include "code/world/unit.h"
+#include "library/random.h"
+
+namespace housetest {
+
+// What the seams were asked.
+struct Record {
+    std::vector<int> Speeches;
+    std::vector<std::string> Messages;
+    std::vector<int> MessageColours;
+    std::vector<int> MessageFrames;
+    std::vector<int> Events;
+    std::map<const TechnoObject*, Target> Targets;
+    std::vector<int32_t> Prices;
+    std::vector<const Building*> Refreshed;
+};
+inline Record Calls;
+
+inline const char* Test_Text(int number)
+{
+    switch (number) {
+    case 675: return "%s s'allie avec %s.";
+    case 676: return "%s rompt son alliance avec %s.";
+    default: return "";
+    }
+}
+
+class TestVehicleType : public UnitType {
+public:
+    TestVehicleType() : UnitType(true, false, false, false, true, true, false, false, 0, "TESTV", 0, 100) {}
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    int32_t Price() const override { return Cost; }
+    int32_t Build_Time(HouseTypeId) const override { return Time; }
+    GameObject* Make_Instance(HouseTypeId house) const override;
+
+    int32_t Cost = 1000;
+    int32_t Time = 1080;
+};
+inline TestVehicleType VehicleType;
+
+class TestVehicle : public Unit {
+public:
+    explicit TestVehicle(::House* house = nullptr)
+    {
+        House = house;
+        Strength = 100;
+    }
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Units); }
+    static void operator delete(void* pointer) { Units.Release_Object(pointer); }
+
+    const ObjectType& Type_Of() const override { return VehicleType; }
+    void Draw_At(int, int, int) override {}
+};
+
+class TestBuildingType : public BuildingType {
+public:
+    TestBuildingType() : BuildingType(true, false, false, true, true, true, false, false, 0, "TESTB", 0, 100) {}
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+inline TestBuildingType StoreType;
+
+class TestBuilding : public Building {
+public:
+    explicit TestBuilding(::House* house) { House = house; }
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Buildings); }
+    static void operator delete(void* pointer) { Buildings.Release_Object(pointer); }
+
+    const ObjectType& Type_Of() const override { return StoreType; }
+    void Draw_At(int, int, int) override {}
+};
+
+inline GameObject* TestVehicleType::Make_Instance(HouseTypeId) const { return new TestVehicle(); }
+
+class HouseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
+        if (Factories.Length() == 0) Factories.Set_Heap(FACTORY_MAX);
+        if (Units.Length() == 0) Units.Set_Heap(UNIT_MAX);
+        if (Buildings.Length() == 0) Buildings.Set_Heap(BUILDING_MAX);
+        if (MapScreen.Count() == 0) MapScreen.Load_Once();
+        MapScreen.Init_Cells();
+        MapScreen.Set_Map_Area(1, 1, 62, 62);
+        for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = &Wall;
+        Calls = Record();
+        HouseCalls = HouseServices{};
+        HouseCalls.Say = [](int speech) { Calls.Speeches.push_back(speech); };
+        HouseCalls.Text_String = Test_Text;
+        HouseCalls.Add_Message = [](const char* text, int colour, int, int frames) {
+            Calls.Messages.push_back(text);
+            Calls.MessageColours.push_back(colour);
+            Calls.MessageFrames.push_back(frames);
+        };
+        HouseCalls.Spring_House_Triggers = [](House*, int event) { Calls.Events.push_back(event); };
+        HouseCalls.Attack_Target = [](const TechnoObject* object) {
+            auto found = Calls.Targets.find(object);
+            return found == Calls.Targets.end() ? TARGET_NONE : found->second;
+        };
+        HouseCalls.Assign_Attack_Target = [](TechnoObject* object, Target target) { Calls.Targets[object] = target; };
+        HouseCalls.Refresh_Storage = [](Building* building) { Calls.Refreshed.push_back(building); };
+        HouseCalls.Set_Purchase_Price = [](TechnoObject*, int32_t price) { Calls.Prices.push_back(price); };
+        Hook_House_Seams();
+        Build_House_Types();
+        GameType = 0;
+        GameActive = 0;
+        ScenarioInit = 0;
+        SpecialFlags = 0;
+        StartupMode = 0;
+        Frame = 0;
+        PlayerHouse = nullptr;
+        Seed_Runtime_Random(7);
+        VehicleType.Cost = 1000;
+        VehicleType.Time = 1080;
+    }
+
+    void TearDown() override
+    {
+        GameActive = 0;
+        Factory::Reset_All();
+        while (Units.Count() > 0) delete Units[Units.Count() - 1];
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
+        House::Init();
+        for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = nullptr;
+        HouseCalls = HouseServices{};
+        Build_House_Types();
+        MapScreen.Init_Cells();
+        GameType = 0;
+        ScenarioInit = 0;
+        SpecialFlags = 0;
+        StartupMode = 0;
+        PlayerHouse = nullptr;
+        Frame = 0;
+    }
+
+    static House* Make(HouseTypeId id) { return new House(id); }
+
+    OverlayRules Wall{LAND_WALL, 2, 100, OVERLAY_IS_WALL};
+};
+
+// A byte file in memory for the heaps' save and load.
+struct MemoryFile {
+    std::vector<uint8_t> Bytes;
+    size_t At = 0;
+    int32_t Write(const void* data, int32_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        Bytes.insert(Bytes.end(), bytes, bytes + size);
+        return size;
+    }
+    int32_t Read(void* data, int32_t size)
+    {
+        int32_t n = int32_t(std::min<size_t>(size_t(size), Bytes.size() - At));
+        std::copy(Bytes.begin() + long(At), Bytes.begin() + long(At) + n, static_cast<uint8_t*>(data));
+        At += size_t(n);
+        return n;
+    }
+};
+
+}  // namespace housetest
