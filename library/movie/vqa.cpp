@@ -227,13 +227,14 @@ int32_t Allocate_Movie_Data(MoviePlayer* player)
             config.SoundBufferSize = int32_t(int64_t(sound.BlockSize) * (ring / sound.BlockSize));
         }
         int64_t blocks_in_ring = int64_t(config.SoundBufferSize) / sound.BlockSize;
+        // The feeder holds a block to play and needs the next to move on to;
+        // the loader needs a third to write into meanwhile.
         if (config.SoundBuffer) {
             // A caller's ring is only ever used within the size it gave.
-            if (blocks_in_ring < 2) return MOVIE_NO_MEMORY;
+            if (blocks_in_ring < 3) return MOVIE_NO_MEMORY;
             sound.Ring = config.SoundBuffer;
         } else {
-            // The feeder needs a block to play and one to move on to.
-            if (blocks_in_ring < 2) blocks_in_ring = 2;
+            if (blocks_in_ring < 3) blocks_in_ring = 3;
             sound.Ring = static_cast<uint8_t*>(Movie_Alloc(data, blocks_in_ring * sound.BlockSize));
             if (!sound.Ring) return MOVIE_NO_MEMORY;
             sound.OwnRing = 1;

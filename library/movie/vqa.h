@@ -249,6 +249,7 @@ struct MovieData {
     int32_t FramesShown;
     int32_t DrawsRefused;
     int32_t FrameLimit;  // frames played
+    int32_t DryUnderruns;  // sound underruns already answered by a flush
 
     uint8_t FirstPalette[MOVIE_FIRST_PALETTE];
     int32_t FirstPaletteLength;

@@ -52,7 +52,12 @@ int64_t Raw_Clock(MoviePlayer* player, int32_t method)
         if (platform::Audio_Get_Position(Stream_Of(player), &cursor, &write) != platform::AUDIO_OK) {
             bytes = (played - 1) * sound.BlockSize;
         } else if (last_start >= 0) {
-            bytes += int64_t(cursor) - last_start;
+            // The cursor trails the last block handed over, or plays inside
+            // it; its distance is taken round the stream buffer's wrap.
+            int64_t distance = (int64_t(cursor) - last_start) % sound.StreamSize;
+            if (distance < 0) distance += sound.StreamSize;
+            if (distance >= sound.BlockSize) distance -= sound.StreamSize;
+            bytes += distance;
         } else if (int64_t(cursor) > int64_t(sound.StreamSize) * 3 / 4) {
             bytes -= int64_t(sound.StreamSize) - cursor;
         } else {

@@ -100,8 +100,9 @@ int32_t MoviePlayer::Play(int32_t mode)
     bool stopped = false;
     while ((data->State & done) != done) {
         bool busy = false;
+        int32_t loaded = MOVIE_END;
         if (!(data->State & MOVIE_LOAD_DONE)) {
-            const int32_t loaded = Load_Frame();
+            loaded = Load_Frame();
             if (loaded == MOVIE_OK) {
                 ++data->FramesLoaded;
                 busy = true;
@@ -130,6 +131,14 @@ int32_t MoviePlayer::Play(int32_t mode)
             } else {
                 if (drawn == MOVIE_NOT_LOADED && (data->State & MOVIE_LOAD_DONE)) data->State |= MOVIE_DRAW_DONE;
                 if (mode == 1) result = drawn;
+                // The sound has run dry while the loader waits for the picture
+                // and the picture for the sound's clock: the track has ended
+                // before the pictures, and the clock must run on without it.
+                const int32_t underruns = data->Sound.Underruns.load();
+                if (loaded == MOVIE_NOT_LOADED && drawn == MOVIE_TOO_EARLY && underruns > data->DryUnderruns &&
+                    Flush_Movie_Sound(this) == MOVIE_OK) {
+                    data->DryUnderruns = underruns;
+                }
             }
         }
         if (mode == 1) break;

@@ -310,7 +310,6 @@ int32_t Flush_Movie_Sound(MoviePlayer* player)
 {
     if (!Sound_On(player)) return MOVIE_OK;
     MovieSound& sound = player->Data->Sound;
-    if (sound.TrackDone.load()) return MOVIE_OK;
     if (Stage_Movie_Sound(player) != MOVIE_OK) return MOVIE_SHOW_PENDING;
     const int32_t used = sound.WritePosition % sound.BlockSize;
     if (used != 0) {
