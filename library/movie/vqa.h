@@ -159,6 +159,9 @@ struct MovieImaState {
     int32_t StepIndex[2];
 };
 
+constexpr int32_t MOVIE_SOUND_OPENED = 1;
+constexpr int32_t MOVIE_SOUND_STREAMING = 64;
+
 // The movie's sound: the ring the loader fills and the feeder empties.
 struct MovieSound {
     uint8_t* Ring;
@@ -180,7 +183,7 @@ struct MovieSound {
     int32_t Channels;
     int32_t Bits;
     int32_t BytesPerSecond;
-    int32_t Flags;  // bit 0 opened, bit 6 streaming
+    int32_t Flags;  // MOVIE_SOUND_OPENED, MOVIE_SOUND_STREAMING
     int32_t ReadPosition;
     std::atomic<int32_t> BlocksPlayed;
     std::atomic<int32_t> LastBlockStart;  // -1 none
@@ -250,6 +253,7 @@ struct MovieData {
     int32_t DrawsRefused;
     int32_t FrameLimit;  // frames played
     int32_t DryUnderruns;  // sound underruns already answered by a flush
+    int32_t SoundRefused;  // the stream would not start
 
     uint8_t FirstPalette[MOVIE_FIRST_PALETTE];
     int32_t FirstPaletteLength;

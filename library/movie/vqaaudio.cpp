@@ -13,8 +13,8 @@ namespace {
 using platform::AudioBuffer;
 using platform::AudioDevice;
 
-constexpr int32_t SOUND_OPENED = 1;
-constexpr int32_t SOUND_STREAMING = 64;
+constexpr int32_t SOUND_OPENED = MOVIE_SOUND_OPENED;
+constexpr int32_t SOUND_STREAMING = MOVIE_SOUND_STREAMING;
 
 // One movie streams at a time; the feeder finds it here.
 std::atomic<MoviePlayer*> CurrentMovie{nullptr};

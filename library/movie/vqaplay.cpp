@@ -48,6 +48,27 @@ int32_t Movie_Frame_Timing(MoviePlayer* player)
     return MOVIE_OK;
 }
 
+namespace {
+
+void Start_Sound_When_Ready(MoviePlayer* player, bool keep_clock)
+{
+    MovieData* data = player->Data;
+    MovieSound& sound = data->Sound;
+    if (!(player->Config.OptionFlags & MOVIE_OPTION_SOUND) || !sound.BlockFlags || data->SoundRefused ||
+        (sound.Flags & MOVIE_SOUND_STREAMING) || (data->State & MOVIE_PAUSED_FLAG) ||
+        !sound.BlockFlags[sound.CurrentBlock].load()) {
+        return;
+    }
+    const int32_t now = keep_clock ? Read_Movie_Clock(player) : 0;
+    if (Start_Movie_Sound(player) != 0) {
+        data->SoundRefused = 1;
+        return;
+    }
+    if (keep_clock) Set_Movie_Clock(player, now, player->Config.TimerMethod);
+}
+
+}  // namespace
+
 int32_t MoviePlayer::Show_Frame()
 {
     MovieData* data = Data;
@@ -70,9 +91,8 @@ int32_t MoviePlayer::Play(int32_t mode)
 
     if (!(data->State & MOVIE_SET_UP)) {
         Configure_Movie_Drawing(this);
-        if ((Config.OptionFlags & MOVIE_OPTION_SOUND) && data->Sound.BlockFlags && data->Sound.BlockFlags[0]) {
-            Start_Movie_Sound(this);
-        }
+        data->SoundRefused = 0;
+        Start_Sound_When_Ready(this, false);
         Set_Movie_Clock(this, int32_t(int64_t(data->DrawFrame->Number) * 60 / Config.DrawRate), Config.TimerMethod);
         data->StartTime = Read_Movie_Clock(this);
         data->State |= MOVIE_SET_UP;
@@ -99,6 +119,9 @@ int32_t MoviePlayer::Play(int32_t mode)
     int32_t result = 0;
     bool stopped = false;
     while ((data->State & done) != done) {
+        // A track that was not primed starts once its first block is in;
+        // else a ring filled meanwhile would hold the loader up for ever.
+        Start_Sound_When_Ready(this, true);
         bool busy = false;
         int32_t loaded = MOVIE_END;
         if (!(data->State & MOVIE_LOAD_DONE)) {

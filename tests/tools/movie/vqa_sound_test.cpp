@@ -167,6 +167,24 @@ TEST_F(MovieSoundTest, ATrackShorterThanThePicturesEndsInSilence)
     for (size_t i = 2 * movie.Track.size() + 2 * 8192; i < out.size(); ++i) ASSERT_EQ(out[i], 0);
 }
 
+TEST_F(MovieSoundTest, ATrackWithoutAPrimingChunkStartsOnceItsFirstBlockIsIn)
+{
+    VqaMovieSpec spec = Sound_Spec(60, 8, 1, VQA_SOUND_RAW);
+    spec.Sound.PrimeFrames = 1;
+    VqaMovie movie;
+    std::string error;
+    ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    ASSERT_EQ(Open(movie.File), 0);
+    EXPECT_EQ(Player->Play(1), 0);
+    EXPECT_EQ(Player->Data->Sound.Stream, nullptr);
+    EXPECT_EQ(Player->Play(0), MOVIE_END);
+    MovieStats stats;
+    Player->Get_Stats(&stats);
+    EXPECT_EQ(stats.FramesLoaded, 60);
+    EXPECT_GT(platform::Audio_Get_Counts().Plays, 0);
+    EXPECT_EQ(Movie_Clock_Method(), 3);
+}
+
 TEST_F(MovieSoundTest, AThrottledLoaderCountsUnderruns)
 {
     VqaMovieSpec spec = Sound_Spec(60, 8, 1, VQA_SOUND_RAW);
