@@ -605,7 +605,8 @@ int32_t MoviePlayer::Load_Frame()
             data->State &= ~MOVIE_CHUNK_PENDING;
         } else {
             if (Read(chunk, 8)) return MOVIE_END;
-            data->FrameBytes += int32_t(Get_BE32(chunk + 4) & 0x7FFFFFFF);
+            const int64_t bytes = int64_t(data->FrameBytes) + Get_BE32(chunk + 4);
+            data->FrameBytes = bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
         }
         const uint32_t id = Get_BE32(chunk);
         const uint32_t length = Get_BE32(chunk + 4);

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t options = data[0];
     File = MemoryFile{data + 1, size - 1, 0, false};
     // Pictures the size of a real movie at most; larger ones only test the allocator.
-    if (File.Size >= 28 && std::memcmp(File.Data + 12, "VQHD", 4) == 0) {
+    if (File.Size >= 30 && std::memcmp(File.Data + 12, "VQHD", 4) == 0) {
         const uint32_t width = File.Data[26] | File.Data[27] << 8, height = File.Data[28] | File.Data[29] << 8;
         if (width * height > 640u * 480u) return 0;
     }
