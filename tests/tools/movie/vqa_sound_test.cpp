@@ -94,16 +94,16 @@ protected:
 
     // The mixed output against the track, sample by sample, for as long as
     // the pictures ran (the sound a second ahead of them stops with them).
-    void Expect_Track_Heard(const VqaMovie& movie, int32_t bits, int32_t channels, int32_t frames)
+    void Expect_Track_Heard(const Bytes& track, int32_t bits, int32_t channels, int32_t frames)
     {
         const std::vector<int16_t> out = platform::Headless_Audio_Output();
         const int32_t frame = bits / 8 * channels;
-        const size_t samples = std::min(movie.Track.size() / size_t(frame), out.size() / 2);
+        const size_t samples = std::min(track.size() / size_t(frame), out.size() / 2);
         ASSERT_GE(samples, size_t(22050 * (frames - 2) / 15)) << "the sound stopped before the pictures";
         const int32_t volume = Movie_Volume_To_Attenuation(255);
         for (size_t i = 0; i < samples; ++i) {
             for (int32_t c = 0; c < 2; ++c) {
-                const uint8_t* at = &movie.Track[i * size_t(frame) + size_t(channels == 2 ? c * bits / 8 : 0)];
+                const uint8_t* at = &track[i * size_t(frame) + size_t(channels == 2 ? c * bits / 8 : 0)];
                 const int32_t sample = bits == 8 ? (int32_t(at[0]) - 128) * 256 : int16_t(uint16_t(at[0] | at[1] << 8));
                 ASSERT_EQ(out[i * 2 + size_t(c)], Mixed(sample, volume)) << "sample " << i << " channel " << c;
             }
@@ -133,7 +133,7 @@ TEST_F(MovieSoundTest, RawAndImaTracksAreHeardWhole)
         // Played on the sound's clock.
         EXPECT_EQ(Movie_Clock_Method(), 3);
         Player->Close();
-        Expect_Track_Heard(movie, track.Bits, track.Channels, 45);
+        Expect_Track_Heard(movie.Track, track.Bits, track.Channels, 45);
         if (track.Codec == VQA_SOUND_IMA) {
             // The encoder keeps close to what it was given.
             int64_t error_sum = 0;
@@ -143,6 +143,47 @@ TEST_F(MovieSoundTest, RawAndImaTracksAreHeardWhole)
             EXPECT_LT(error_sum / int64_t(movie.Track.size()), track.Bits == 8 ? 3 : 40);
         }
     }
+}
+
+TEST_F(MovieSoundTest, TheAlternateTrackIsPlayedWhenAskedFor)
+{
+    VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
+    spec.HasAlternate = true;
+    spec.Alternate = spec.Sound;
+    spec.Alternate.Codec = VQA_SOUND_IMA;
+    spec.Alternate.Bits = 16;
+    spec.Alternate.Samples = Tone(int32_t(spec.Sound.Samples.size()) * 2, 16, 1);
+    VqaMovie movie;
+    std::string error;
+    ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    MovieConfig config;
+    MoviePlayer::Default_Config(&config);
+    config.VideoMode = 0;
+    config.OptionFlags |= MOVIE_OPTION_ALTERNATE_TRACK;
+    ASSERT_EQ(Open(movie.File, &config), 0);
+    EXPECT_EQ(Player->Data->Sound.Bits, 16);
+    EXPECT_EQ(Player->Play(0), MOVIE_END);
+    Player->Close();
+    Expect_Track_Heard(movie.AlternateTrack, 16, 1, 30);
+}
+
+TEST_F(MovieSoundTest, LostBuffersAreRestoredByTheFeeder)
+{
+    VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
+    VqaMovie movie;
+    std::string error;
+    ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    ASSERT_EQ(Open(movie.File), 0);
+    Player->Play(1);
+    auto* stream = static_cast<platform::AudioBuffer*>(Player->Data->Sound.Stream);
+    ASSERT_NE(stream, nullptr);
+    platform::Headless_Lose_Audio_Buffers();
+    platform::Advance_Clock(40);
+    uint32_t status = 0;
+    ASSERT_EQ(platform::Audio_Status(stream, &status), platform::AUDIO_OK);
+    EXPECT_FALSE(status & platform::AUDIO_STATUS_LOST);
+    EXPECT_TRUE(status & platform::AUDIO_STATUS_PLAYING);
+    EXPECT_EQ(Player->Play(0), MOVIE_END);
 }
 
 TEST_F(MovieSoundTest, ATrackShorterThanThePicturesEndsInSilence)

@@ -207,6 +207,16 @@ TEST_F(MovieTest, FrameRingRefusesWhileFullAndPlacesPictures)
     ASSERT_EQ(Draw_Movie_Frame(Player), 0);
     EXPECT_EQ(Player->Data->CurrentFrame, 1);
 
+    // Anchored to the far corner, or to the bottom.
+    Player->Config.DrawFlags |= 2 << MOVIE_DRAW_ANCHOR_SHIFT;
+    Player->Set_Draw_Buffer(image.data(), 48, 26, 40, 20);
+    EXPECT_EQ(Player->Data->Left, 8);
+    EXPECT_EQ(Player->Data->Top, 6);
+    Player->Config.DrawFlags |= 3 << MOVIE_DRAW_ANCHOR_SHIFT;
+    Player->Set_Draw_Buffer(image.data(), 48, 26, 4, 20);
+    EXPECT_EQ(Player->Data->Left, 4);
+    EXPECT_EQ(Player->Data->Top, 6);
+    Player->Config.DrawFlags &= ~MOVIE_DRAW_ANCHOR;
     // Placed partly outside the buffer, the picture is cut to it.
     std::fill(image.begin(), image.end(), 0xEE);
     Player->Set_Draw_Buffer(image.data(), 48, 26, 30, -6);
@@ -383,6 +393,14 @@ TEST_F(MovieTest, OversizedChunksAreReadErrors)
     inner.resize(16, 0);
     form.Chunk("VQFR", inner);
     EXPECT_EQ(Open(form.File(), config), MOVIE_READ_ERROR);
+    // Eight packed pieces of 1,000 bytes go from the codebook's size - 8,100 on.
+    RawMovie eight(16, 8, 1, 2000);
+    eight.Header[13] = 8;
+    eight.Chunk("CBPZ", Bytes(1000, 0x80));
+    eight.Chunk("VPT0", Bytes(8, 0));
+    ASSERT_EQ(Open(eight.File(), config), 0);
+    EXPECT_EQ(Player->Data->LoadCodebook->DataOffset, Player->Data->CodebookSize - 8100);
+    Player->Close();
     // A stated length near 4 GB.
     RawMovie huge(16, 8, 1, 1);
     huge.Chunk("VPT0", Bytes(8, 0), 0xFFFFFFFF - 1);
