@@ -54,11 +54,11 @@ struct AudioState {
     std::vector<AudioBuffer*> ReleasedBuffers;
     Output Backend = Output::None;
     AudioCounts Counts = {};
-    std::vector<int16_t> Kept;   // headless output
+    std::vector<int16_t> Kept;  // headless output
     std::vector<int32_t> Accumulator;
     uint32_t ClockTimer = 0;
-    uint64_t ClockStart = 0;     // manual milliseconds when the clock began to drive
-    uint64_t ClockFrames = 0;    // frames the clock has mixed since then
+    uint64_t ClockStart = 0;   // manual milliseconds when the clock began to drive
+    uint64_t ClockFrames = 0;  // frames the clock has mixed since then
     HeadlessAudioSwitches Switches;
 };
 
@@ -387,7 +387,8 @@ int32_t Audio_Status(AudioBuffer* buffer, uint32_t* status)
     std::lock_guard<std::recursive_mutex> guard(state.Lock);
     if (!Known(state, buffer)) return AUDIO_INVALID_OBJECT;
     if (!status) return AUDIO_INVALID_ARGUMENT;
-    *status = (buffer->Playing ? AUDIO_STATUS_PLAYING : 0u) | (buffer->Playing && buffer->Looping ? AUDIO_STATUS_LOOPING : 0u) |
+    *status = (buffer->Playing ? AUDIO_STATUS_PLAYING : 0u) |
+              (buffer->Playing && buffer->Looping ? AUDIO_STATUS_LOOPING : 0u) |
               (buffer->Lost ? AUDIO_STATUS_LOST : 0u);
     return AUDIO_OK;
 }

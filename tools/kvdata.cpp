@@ -1,6 +1,7 @@
 // kvdata: writers and readers for every data format the game reads.
 #include "tools/kvdata.h"
 
+#include "tools/aud_writer.h"
 #include "tools/block_writer.h"
 #include "tools/language_writer.h"
 #include "tools/mix_writer.h"
@@ -28,6 +29,7 @@ const KvdataCommand Commands[] = {
     {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
     {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
+    {"aud", "OUT (--pcm FILE | --tone HZ MS | --noise MS | --silence MS) [--rate N] [--bits 8|16] [--stereo] [--codec raw|delta|ima] [--chunk BYTES] [--volume N]", Aud_Command},
 };
 
 int Usage()

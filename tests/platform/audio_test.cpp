@@ -304,7 +304,7 @@ TEST_F(HeadlessAudio, LostBuffersRefuseUntilRestored)
     Headless_Audio_Clear_Output();
     Headless_Audio_Advance(4);
     for (int16_t sample : Headless_Audio_Output()) EXPECT_EQ(sample, 0);  // restored memory is silent
-    EXPECT_EQ(Audio_Restore(buffer), AUDIO_OK);                          // not lost: nothing to do
+    EXPECT_EQ(Audio_Restore(buffer), AUDIO_OK);                           // not lost: nothing to do
 
     Headless_Audio_Switches().FailLock = true;
     Headless_Audio_Switches().FailPosition = true;
