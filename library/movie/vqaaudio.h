@@ -8,9 +8,10 @@
 
 void Init_Movie_Ima_State(MovieImaState& state);
 
-// Decodes count nibbles-bytes of IMA data into 8 or 16-bit samples of one or
-// two channels (stereo: left from the even bytes, right from the odd ones);
-// answers the bytes written, at most output_size.
+// Decodes IMA data into 8 or 16-bit samples of one or two channels (stereo:
+// left from the even bytes, right from the odd ones), the channels sample by
+// sample in turn, so that a chunk decodes over itself from the end of its
+// output; answers the bytes written, at most output_size.
 int32_t Decode_Movie_Ima(MovieImaState& state, const uint8_t* source, int32_t source_size, uint8_t* output,
                          int32_t output_size, int32_t bits, int32_t channels);
 
@@ -20,9 +21,6 @@ int32_t Decode_Movie_Ima(MovieImaState& state, const uint8_t* source, int32_t so
 int32_t Encode_IMA_Chunk(MovieImaState& state, const uint8_t* samples, int32_t sample_bytes, uint8_t* output,
                          int32_t output_size, int32_t bits, int32_t channels);
 
-// The delta codec of the sound files: a chunk into 8-bit samples, starting
-// from 128; answers the source bytes used.
-int32_t Decode_Movie_Delta(const uint8_t* source, int32_t source_size, uint8_t* output, int32_t output_size);
 
 int32_t Open_Movie_Sound(MoviePlayer* player);
 void Close_Movie_Sound(MoviePlayer* player);

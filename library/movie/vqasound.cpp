@@ -5,22 +5,15 @@
 #include <cstring>
 
 #include "library/movie/vqaaudio.h"
+#include "library/sound/audfile.h"
 
 namespace {
 
-const int16_t ImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-const int8_t ImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 // One code through the decoder's arithmetic; answers the new predictor.
 int32_t Ima_Step(MovieImaState& state, int channel, uint32_t code)
 {
-    const uint32_t step = uint32_t(ImaSteps[state.StepIndex[channel]]);
+    const uint32_t step = uint32_t(IMAStepTable[state.StepIndex[channel]]);
     int32_t difference = int32_t(step >> 3);
     if (code & 4) difference += int32_t(step);
     if (code & 2) difference += int32_t(step >> 1);
@@ -30,7 +23,7 @@ int32_t Ima_Step(MovieImaState& state, int channel, uint32_t code)
     if (predictor < -32768) predictor = -32768;
     if (predictor > 32767) predictor = 32767;
     state.Predictor[channel] = predictor;
-    int32_t index = state.StepIndex[channel] + ImaIndex[code & 15];
+    int32_t index = state.StepIndex[channel] + IMAIndexTable[code & 15];
     state.StepIndex[channel] = index < 0 ? 0 : index > 88 ? 88 : index;
     return predictor;
 }
@@ -156,7 +149,7 @@ int32_t Encode_IMA_Chunk(MovieImaState& state, const uint8_t* samples, int32_t s
                 code = 8;
                 difference = -difference;
             }
-            int32_t step = ImaSteps[state.StepIndex[channel]];
+            int32_t step = IMAStepTable[state.StepIndex[channel]];
             if (difference >= step) {
                 code |= 4;
                 difference -= step;
@@ -178,54 +171,6 @@ int32_t Encode_IMA_Chunk(MovieImaState& state, const uint8_t* samples, int32_t s
         }
     }
     return written;
-}
-
-int32_t Decode_Movie_Delta(const uint8_t* source, int32_t source_size, uint8_t* output, int32_t output_size)
-{
-    static const int8_t two_bit[4] = {-2, -1, 0, 1};
-    static const int8_t four_bit[16] = {-9, -8, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 8};
-    if (!source || !output || source_size <= 0 || output_size <= 0) return 0;
-    int32_t in = 0, out = 0, value = 128;
-    auto saturate = [](int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    while (out < output_size && in < source_size) {
-        const uint8_t control = source[in++];
-        const int32_t count = control & 0x3F;
-        switch (control >> 6) {
-        case 0:
-            for (int32_t i = 0; i <= count && in < source_size; ++i) {
-                const uint8_t codes = source[in++];
-                for (int shift = 0; shift < 8 && out < output_size; shift += 2) {
-                    value = saturate(value + two_bit[(codes >> shift) & 3]);
-                    output[out++] = uint8_t(value);
-                }
-            }
-            break;
-        case 1:
-            for (int32_t i = 0; i <= count && in < source_size; ++i) {
-                const uint8_t codes = source[in++];
-                for (int shift = 0; shift < 8 && out < output_size; shift += 4) {
-                    value = saturate(value + four_bit[(codes >> shift) & 15]);
-                    output[out++] = uint8_t(value);
-                }
-            }
-            break;
-        case 2:
-            if (count & 0x20) {
-                value = (value + int32_t(int8_t(uint8_t(count << 3)) >> 3)) & 0xFF;
-                output[out++] = uint8_t(value);
-            } else {
-                for (int32_t i = 0; i <= count && in < source_size && out < output_size; ++i) {
-                    value = source[in++];
-                    output[out++] = uint8_t(value);
-                }
-            }
-            break;
-        default:
-            for (int32_t i = 0; i <= count && out < output_size; ++i) output[out++] = uint8_t(value);
-            break;
-        }
-    }
-    return in;
 }
 
 int32_t Stage_Movie_Sound(MoviePlayer* player)
@@ -280,8 +225,10 @@ int32_t Read_Sound_Chunk_Delta(MoviePlayer* player, int32_t length)
         uint8_t* tail = target + size - data_bytes;
         if (player->Read(tail, data_bytes)) return MOVIE_READ_ERROR;
         const int32_t source = packed < data_bytes ? packed : data_bytes;
-        std::memset(target, 128, size_t(output));
-        Decode_Movie_Delta(tail, source, target, output);
+        int32_t made = 0;
+        Decode_Delta_Chunk(tail, source, target, output, &made);
+        // A chunk that gives less is made up with silence, not old bytes.
+        if (made < output) std::memset(target + made, 128, size_t(output - made));
     }
     Chunk_Written(sound, output, into_ring);
     return MOVIE_OK;

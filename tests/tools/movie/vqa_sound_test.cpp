@@ -226,6 +226,41 @@ TEST_F(MovieSoundTest, ATrackWithoutAPrimingChunkStartsOnceItsFirstBlockIsIn)
     EXPECT_EQ(Movie_Clock_Method(), 3);
 }
 
+TEST_F(MovieSoundTest, DeltaCodedChunks)
+{
+    // One frame of 16 x 8 with two delta chunks before it: a coded one and
+    // one whose equal lengths mean raw samples.
+    Bytes file = {'F', 'O', 'R', 'M', 0, 0, 1, 0, 'Q', 'V', 'Q', 'A', 'V', 'Q', 'H', 'D', 0, 0, 0, 42};
+    Bytes header(42, 0);
+    header[0] = 2;
+    header[2] = 1;
+    header[4] = 1;
+    header[6] = 16;
+    header[8] = 8;
+    header[10] = 4;
+    header[11] = 2;
+    header[12] = 15;
+    header[13] = 1;
+    header[24] = 0x22;
+    header[25] = 0x56;
+    header[26] = 1;
+    header[27] = 8;
+    file.insert(file.end(), header.begin(), header.end());
+    const Bytes rest = {'F', 'I', 'N', 'F', 0, 0, 0, 4, 0, 0, 0, 0,
+                        // 127, 126, then 126 three times more: 5 samples from 3 bytes
+                        'S', 'N', 'D', '1', 0, 0, 0, 7, 5, 0, 3, 0, 0xBF, 0xBF, 0xC2, 0,
+                        'S', 'N', 'D', '1', 0, 0, 0, 7, 3, 0, 3, 0, 10, 20, 30, 0,
+                        'V', 'P', 'T', '0', 0, 0, 0, 8, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F};
+    file.insert(file.end(), rest.begin(), rest.end());
+    ASSERT_EQ(Open(file), 0);
+    const MovieSound& sound = Player->Data->Sound;
+    // The first went into the ring when the second was read; the second is staged.
+    EXPECT_EQ(Bytes(sound.Ring, sound.Ring + 5), (Bytes{127, 126, 126, 126, 126}));
+    EXPECT_EQ(sound.WritePosition, 5);
+    ASSERT_EQ(sound.StagedLength, 3);
+    EXPECT_EQ(Bytes(sound.Staging, sound.Staging + 3), (Bytes{10, 20, 30}));
+}
+
 TEST_F(MovieSoundTest, AThrottledLoaderCountsUnderruns)
 {
     VqaMovieSpec spec = Sound_Spec(60, 8, 1, VQA_SOUND_RAW);
