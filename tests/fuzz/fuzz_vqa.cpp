@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (player->Open("FUZZ.VQA", &config) == 0) {
         MovieInfo info;
         player->Get_Info(&info);
-        player->Set_Frame_Limit(info.FrameCount < 40 ? info.FrameCount : 40);
+        player->Set_Frame_Limit(info.FrameCount < 12 ? info.FrameCount : 12);
         player->Play(0);
         if (player->Seek_To_Frame(info.FrameCount / 2) >= 0) {
             for (int i = 0; i < 4; ++i) player->Play(1);

@@ -17,6 +17,14 @@ using namespace moviefixture;
 int32_t Tick = 0;
 uint64_t Tick_Time() { return (uint64_t(Tick) * 1000 + 59) / 60; }
 
+// A tick every fourth reading, for whole playbacks.
+uint64_t Creeping_Time()
+{
+    static int32_t reads = 0;
+    if (++reads % 4 == 0) ++Tick;
+    return Tick_Time();
+}
+
 std::map<int32_t, int32_t> DrawnAt;  // frame, tick
 std::vector<int32_t> Skipped;
 
@@ -149,13 +157,13 @@ TEST_F(TimingTest, PausingHoldsTheClockAndResumingGoesOnFromIt)
     Tick = 100;
     EXPECT_EQ(Player->Play(2), MOVIE_PAUSED);
     EXPECT_EQ(Player->Data->EndTime, paused_at);
+    // Resumed long after, the movie goes on from the pause to its end
+    // without dropping a frame.
     Tick = 500;
-    Player->Play(1);
-    EXPECT_LE(Read_Movie_Clock(Player), paused_at + 1);
-    const size_t before = DrawnAt.size();
-    Run_Until(520);
+    Movie_System_Time = Creeping_Time;
+    EXPECT_EQ(Player->Play(0), MOVIE_END);
     EXPECT_TRUE(Skipped.empty());
-    EXPECT_GT(DrawnAt.size(), before);
+    EXPECT_EQ(DrawnAt.size(), 40u);
 }
 
 TEST_F(TimingTest, WithoutSoundTheClockFollowsSystemTime)
