@@ -19,21 +19,21 @@ size_t Position = 0;
 int32_t Memory_Io(MoviePlayer*, int32_t action, void* buffer, int32_t length)
 {
     switch (action) {
-    case MOVIE_IO_OPEN:
-        Position = 0;
-        return 0;
-    case MOVIE_IO_CLOSE:
-        return 0;
-    case MOVIE_IO_READ:
-        if (length < 0 || MovieFile->size() - Position < size_t(length)) return 1;
-        std::memcpy(buffer, MovieFile->data() + Position, size_t(length));
-        Position += size_t(length);
-        return 0;
-    case MOVIE_IO_SEEK:
-        Position = buffer ? Position + size_t(length) : size_t(length);
-        return Position > MovieFile->size() ? 1 : 0;
-    default:
-        return 1;
+        case MOVIE_IO_OPEN:
+            Position = 0;
+            return 0;
+        case MOVIE_IO_CLOSE:
+            return 0;
+        case MOVIE_IO_READ:
+            if (length < 0 || MovieFile->size() - Position < size_t(length)) return 1;
+            std::memcpy(buffer, MovieFile->data() + Position, size_t(length));
+            Position += size_t(length);
+            return 0;
+        case MOVIE_IO_SEEK:
+            Position = buffer ? Position + size_t(length) : size_t(length);
+            return Position > MovieFile->size() ? 1 : 0;
+        default:
+            return 1;
     }
 }
 

@@ -48,7 +48,10 @@ bool Unpacks_In_Place(const Bytes& packed, const Bytes& original, int64_t size, 
     return size_t(n) == original.size() && std::memcmp(buffer.data(), original.data(), original.size()) == 0;
 }
 
-int64_t Padded(size_t n) { return int64_t(n + (n & 1)); }
+int64_t Padded(size_t n)
+{
+    return int64_t(n + (n & 1));
+}
 
 struct Group {
     Bytes Codebook;  // entries x entry bytes
@@ -98,7 +101,8 @@ bool Code_Group(const VqaMovieSpec& spec, size_t first, size_t last, Group& grou
                     }
                     index = next;
                     known.emplace(pixels, index);
-                    if (group.Codebook.size() < size_t(index + 1) * entry) group.Codebook.resize(size_t(index + 1) * entry);
+                    if (group.Codebook.size() < size_t(index + 1) * entry)
+                        group.Codebook.resize(size_t(index + 1) * entry);
                     std::memcpy(&group.Codebook[size_t(index) * entry], pixels.data(), size_t(entry));
                     next = Next_Index(next, solid);
                 }
@@ -176,8 +180,8 @@ bool Make_Vqa_Movie(const VqaMovieSpec& spec, VqaMovie& movie, std::string& erro
 {
     movie = VqaMovie{};
     const size_t count = spec.Frames.size();
-    if (spec.Version < 1 || spec.Version > 2 || (spec.BlockHeight != 2 && spec.BlockHeight != 4) ||
-        spec.Width <= 0 || spec.Height <= 0 || spec.Width > 0xFFFF || spec.Height > 0xFFFF || spec.Width % 4 ||
+    if (spec.Version < 1 || spec.Version > 2 || (spec.BlockHeight != 2 && spec.BlockHeight != 4) || spec.Width <= 0 ||
+        spec.Height <= 0 || spec.Width > 0xFFFF || spec.Height > 0xFFFF || spec.Width % 4 ||
         spec.Height % spec.BlockHeight) {
         error = "picture size must be a multiple of the 4 x 2 or 4 x 4 block";
         return false;

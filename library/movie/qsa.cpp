@@ -72,8 +72,8 @@ void Apply_Delta(QSAAnimation* animation, int32_t length, uint8_t* target, int32
         Merge_Xor_Delta(animation->FrameBuffer, int32_t(animation->Width) * animation->Height, animation->DeltaArea,
                         length);
     } else {
-        Merge_Xor_Delta_To_Page(target, animation->DeltaArea, length, animation->Width, line_length,
-                                animation->Height, store);
+        Merge_Xor_Delta_To_Page(target, animation->DeltaArea, length, animation->Width, line_length, animation->Height,
+                                store);
     }
 }
 
@@ -276,20 +276,38 @@ int32_t Draw_QSA_Frame(QSAAnimation* animation, ViewPort& view, int32_t frame, i
     }
     animation->CurrentFrame = uint16_t(current);
     if (private_buffer) {
-        ViewPort::From_Buffer(int32_t(left), int32_t(top), animation->Width, animation->Height,
-                              animation->FrameBuffer, view);
+        ViewPort::From_Buffer(int32_t(left), int32_t(top), animation->Width, animation->Height, animation->FrameBuffer,
+                              view);
     }
     view.Unlock();
     return whole ? 1 : 0;
 }
 
-int32_t Get_QSA_Frame_Count(const QSAAnimation* animation) { return animation ? animation->FrameCount : 0; }
-int32_t Get_QSA_X(const QSAAnimation* animation) { return animation ? animation->X : 0; }
-int32_t Get_QSA_Y(const QSAAnimation* animation) { return animation ? animation->Y : 0; }
-int32_t Get_QSA_Width(const QSAAnimation* animation) { return animation ? animation->Width : 0; }
-int32_t Get_QSA_Height(const QSAAnimation* animation) { return animation ? animation->Height : 0; }
+int32_t Get_QSA_Frame_Count(const QSAAnimation* animation)
+{
+    return animation ? animation->FrameCount : 0;
+}
+int32_t Get_QSA_X(const QSAAnimation* animation)
+{
+    return animation ? animation->X : 0;
+}
+int32_t Get_QSA_Y(const QSAAnimation* animation)
+{
+    return animation ? animation->Y : 0;
+}
+int32_t Get_QSA_Width(const QSAAnimation* animation)
+{
+    return animation ? animation->Width : 0;
+}
+int32_t Get_QSA_Height(const QSAAnimation* animation)
+{
+    return animation ? animation->Height : 0;
+}
 int32_t QSA_Has_Palette(const QSAAnimation* animation)
 {
     return animation && (animation->Flags & QSA_PALETTE) ? 256 : 0;
 }
-int32_t Get_QSA_Size(const QSAAnimation* animation) { return animation ? int32_t(animation->TotalSize) : 0; }
+int32_t Get_QSA_Size(const QSAAnimation* animation)
+{
+    return animation ? int32_t(animation->TotalSize) : 0;
+}

@@ -18,7 +18,10 @@ void No_Deferred_Palette(const uint8_t*, int32_t, int32_t) {}
 void No_Movie_Palette(const uint8_t*) {}
 MovieShellHooks ShellHooks = {No_Deferred_Palette, No_Movie_Palette};
 
-uint64_t Platform_Time() { return platform::Clock_Milliseconds(); }
+uint64_t Platform_Time()
+{
+    return platform::Clock_Milliseconds();
+}
 
 constexpr uint32_t Id(const char* text)
 {
@@ -31,7 +34,10 @@ uint32_t Get_BE32(const uint8_t* bytes)
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
 }
 
-uint16_t LE16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint16_t LE16(const uint8_t* bytes)
+{
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
 
 // A block counted in the movie's allocation total; zeroed, which also
 // touches every page of it before playback needs it.
@@ -156,8 +162,8 @@ int32_t Allocate_Movie_Data(MoviePlayer* player)
     // The codebook ring.
     MovieCodebook* last_codebook = nullptr;
     for (int32_t i = 0; i < config.CodebookBuffers; ++i) {
-        auto* node = static_cast<MovieCodebook*>(
-            Movie_Alloc(data, int64_t(sizeof(MovieCodebook)) + data->CodebookSize));
+        auto* node =
+            static_cast<MovieCodebook*>(Movie_Alloc(data, int64_t(sizeof(MovieCodebook)) + data->CodebookSize));
         if (!node) return MOVIE_NO_MEMORY;
         node->Buffer = reinterpret_cast<uint8_t*>(node + 1);
         if (last_codebook) {
@@ -272,7 +278,10 @@ void Install_Movie_Shell_Hooks(const MovieShellHooks& hooks)
     ShellHooks.Set_Movie_Palette = hooks.Set_Movie_Palette ? hooks.Set_Movie_Palette : No_Movie_Palette;
 }
 
-const MovieShellHooks& Current_Movie_Shell_Hooks() { return ShellHooks; }
+const MovieShellHooks& Current_Movie_Shell_Hooks()
+{
+    return ShellHooks;
+}
 
 MoviePlayer* MoviePlayer::Create()
 {
@@ -366,8 +375,8 @@ int32_t MoviePlayer::Open(const char* name, const MovieConfig* config)
             // Stored little-endian; turned into words in place.
             for (int32_t i = 0; i < Header.FrameCount; ++i) {
                 const uint8_t* word = bytes + i * 4;
-                Data->Index[i] = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 |
-                                 uint32_t(word[3]) << 24;
+                Data->Index[i] =
+                    uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
             }
             break;
         } else {
@@ -474,82 +483,85 @@ int32_t Load_Frame_Chunk(MoviePlayer* player, uint32_t id, uint32_t length, bool
     };
 
     switch (id) {
-    case Id("CBF0"):
-        if (padded > data->CodebookSize || player->Read(codebook->Buffer, padded)) return MOVIE_READ_ERROR;
-        codebook_done(0, int32_t(length));
-        return 0;
-    case Id("CBFZ"): {
-        const int32_t offset = data->CodebookSize - padded;
-        if (offset < 0 || player->Read(codebook->Buffer + offset, padded)) return MOVIE_READ_ERROR;
-        codebook->DataOffset = offset;
-        codebook_done(MOVIE_CODEBOOK_PACKED, int32_t(length));
-        return 0;
-    }
-    case Id("CBP0"):
-        // Pieces join on their real lengths; a pad byte is overwritten by the next piece.
-        if (int64_t(data->PartBytes) + padded > data->CodebookSize ||
-            player->Read(codebook->Buffer + data->PartBytes, padded)) {
-            return MOVIE_READ_ERROR;
+        case Id("CBF0"):
+            if (padded > data->CodebookSize || player->Read(codebook->Buffer, padded)) return MOVIE_READ_ERROR;
+            codebook_done(0, int32_t(length));
+            return 0;
+        case Id("CBFZ"): {
+            const int32_t offset = data->CodebookSize - padded;
+            if (offset < 0 || player->Read(codebook->Buffer + offset, padded)) return MOVIE_READ_ERROR;
+            codebook->DataOffset = offset;
+            codebook_done(MOVIE_CODEBOOK_PACKED, int32_t(length));
+            return 0;
         }
-        data->PartBytes += int32_t(length);
-        if (++data->PartsLoaded >= player->Header.CodebookParts) codebook_done(0, data->PartBytes);
-        return 0;
-    case Id("CBPZ"): {
-        if (data->PartsLoaded == 0) {
-            const int64_t offset = int64_t(data->CodebookSize) - int64_t(player->Header.CodebookParts) * padded - 100;
-            if (offset < 0) return MOVIE_READ_ERROR;
-            codebook->DataOffset = int32_t(offset);
+        case Id("CBP0"):
+            // Pieces join on their real lengths; a pad byte is overwritten by the next piece.
+            if (int64_t(data->PartBytes) + padded > data->CodebookSize ||
+                player->Read(codebook->Buffer + data->PartBytes, padded)) {
+                return MOVIE_READ_ERROR;
+            }
+            data->PartBytes += int32_t(length);
+            if (++data->PartsLoaded >= player->Header.CodebookParts) codebook_done(0, data->PartBytes);
+            return 0;
+        case Id("CBPZ"): {
+            if (data->PartsLoaded == 0) {
+                const int64_t offset =
+                    int64_t(data->CodebookSize) - int64_t(player->Header.CodebookParts) * padded - 100;
+                if (offset < 0) return MOVIE_READ_ERROR;
+                codebook->DataOffset = int32_t(offset);
+            }
+            const int64_t at = int64_t(codebook->DataOffset) + data->PartBytes;
+            if (at + padded > data->CodebookSize || player->Read(codebook->Buffer + at, padded))
+                return MOVIE_READ_ERROR;
+            data->PartBytes += int32_t(length);
+            if (++data->PartsLoaded >= player->Header.CodebookParts)
+                codebook_done(MOVIE_CODEBOOK_PACKED, data->PartBytes);
+            return 0;
         }
-        const int64_t at = int64_t(codebook->DataOffset) + data->PartBytes;
-        if (at + padded > data->CodebookSize || player->Read(codebook->Buffer + at, padded)) return MOVIE_READ_ERROR;
-        data->PartBytes += int32_t(length);
-        if (++data->PartsLoaded >= player->Header.CodebookParts) codebook_done(MOVIE_CODEBOOK_PACKED, data->PartBytes);
-        return 0;
-    }
-    case Id("CPL0"):
-        if (padded > data->PaletteSize || player->Read(frame->Palette, padded)) return MOVIE_READ_ERROR;
-        frame->PaletteLength = int32_t(length);
-        frame->Flags = (frame->Flags & ~MOVIE_FRAME_PALETTE_PACKED) | MOVIE_FRAME_PALETTE;
-        if (data->FirstPaletteLength <= 0) {
-            const int32_t bytes = int32_t(length) < MOVIE_PALETTE_SIZE ? int32_t(length) : MOVIE_PALETTE_SIZE;
-            std::memcpy(data->FirstPalette, frame->Palette, size_t(bytes));
-            data->FirstPaletteLength = bytes;
-            data->FirstPalettePending = bytes > 0;
+        case Id("CPL0"):
+            if (padded > data->PaletteSize || player->Read(frame->Palette, padded)) return MOVIE_READ_ERROR;
+            frame->PaletteLength = int32_t(length);
+            frame->Flags = (frame->Flags & ~MOVIE_FRAME_PALETTE_PACKED) | MOVIE_FRAME_PALETTE;
+            if (data->FirstPaletteLength <= 0) {
+                const int32_t bytes = int32_t(length) < MOVIE_PALETTE_SIZE ? int32_t(length) : MOVIE_PALETTE_SIZE;
+                std::memcpy(data->FirstPalette, frame->Palette, size_t(bytes));
+                data->FirstPaletteLength = bytes;
+                data->FirstPalettePending = bytes > 0;
+            }
+            return 0;
+        case Id("CPLZ"): {
+            const int32_t offset = data->PaletteSize - padded;
+            if (offset < 0 || player->Read(frame->Palette + offset, padded)) return MOVIE_READ_ERROR;
+            frame->PaletteOffset = offset;
+            frame->PaletteLength = int32_t(length);
+            frame->Flags |= MOVIE_FRAME_PALETTE | MOVIE_FRAME_PALETTE_PACKED;
+            if (data->FirstPaletteLength <= 0) {
+                const int32_t bytes =
+                    Decompress_Block(frame->Palette + offset, int32_t(length), data->FirstPalette, MOVIE_PALETTE_SIZE);
+                data->FirstPaletteLength = bytes;
+                data->FirstPalettePending = bytes > 0;
+            }
+            return 0;
         }
-        return 0;
-    case Id("CPLZ"): {
-        const int32_t offset = data->PaletteSize - padded;
-        if (offset < 0 || player->Read(frame->Palette + offset, padded)) return MOVIE_READ_ERROR;
-        frame->PaletteOffset = offset;
-        frame->PaletteLength = int32_t(length);
-        frame->Flags |= MOVIE_FRAME_PALETTE | MOVIE_FRAME_PALETTE_PACKED;
-        if (data->FirstPaletteLength <= 0) {
-            const int32_t bytes =
-                Decompress_Block(frame->Palette + offset, int32_t(length), data->FirstPalette, MOVIE_PALETTE_SIZE);
-            data->FirstPaletteLength = bytes;
-            data->FirstPalettePending = bytes > 0;
+        case Id("VPT0"):
+            if (padded > data->PointerSize || player->Read(frame->Pointers, padded)) return MOVIE_READ_ERROR;
+            frame->Flags &= ~MOVIE_FRAME_POINTERS_PACKED;
+            complete = true;
+            return 0;
+        case Id("VPTZ"):
+        case Id("VPTD"):
+        case Id("VPTK"): {
+            const int32_t offset = data->PointerSize - padded;
+            if (offset < 0 || player->Read(frame->Pointers + offset, padded)) return MOVIE_READ_ERROR;
+            frame->PointerOffset = offset;
+            frame->PointerLength = int32_t(length);
+            frame->Flags |= MOVIE_FRAME_POINTERS_PACKED;
+            if (id == Id("VPTK")) frame->Flags |= MOVIE_FRAME_KEY;
+            complete = true;
+            return 0;
         }
-        return 0;
-    }
-    case Id("VPT0"):
-        if (padded > data->PointerSize || player->Read(frame->Pointers, padded)) return MOVIE_READ_ERROR;
-        frame->Flags &= ~MOVIE_FRAME_POINTERS_PACKED;
-        complete = true;
-        return 0;
-    case Id("VPTZ"):
-    case Id("VPTD"):
-    case Id("VPTK"): {
-        const int32_t offset = data->PointerSize - padded;
-        if (offset < 0 || player->Read(frame->Pointers + offset, padded)) return MOVIE_READ_ERROR;
-        frame->PointerOffset = offset;
-        frame->PointerLength = int32_t(length);
-        frame->Flags |= MOVIE_FRAME_POINTERS_PACKED;
-        if (id == Id("VPTK")) frame->Flags |= MOVIE_FRAME_KEY;
-        complete = true;
-        return 0;
-    }
-    default:
-        return 1;
+        default:
+            return 1;
     }
 }
 
@@ -671,8 +683,8 @@ void Restart_Loading(MoviePlayer* player, int32_t frame)
     MovieFrame* node = data->Frames;
     for (int32_t i = 0; i < data->FrameNodes; ++i, node = node->Next) node->Flags = 0;
     data->DrawFrame = data->ShownFrame = data->LoadFrame;
-    data->State &= ~(MOVIE_DRAWN | MOVIE_SHOW_WAITING | MOVIE_CHUNK_PENDING | MOVIE_DRAW_DONE | MOVIE_LOAD_DONE |
-                     MOVIE_SET_UP);
+    data->State &=
+        ~(MOVIE_DRAWN | MOVIE_SHOW_WAITING | MOVIE_CHUNK_PENDING | MOVIE_DRAW_DONE | MOVIE_LOAD_DONE | MOVIE_SET_UP);
     data->PartsLoaded = 0;
     data->PartBytes = 0;
     data->NextFrame = frame;

@@ -33,10 +33,10 @@ enum MovieIoAction : int32_t {
 };
 
 enum MovieDrawFlag : int32_t {
-    MOVIE_DRAW_BUFFER = 1,      // unpack whole blocks into the image buffer
-    MOVIE_DRAW_NONE = 2,        // load and discard
-    MOVIE_DRAW_NO_SKIP = 4,     // never drop a late frame
-    MOVIE_DRAW_ANCHOR = 0x30,   // how X and Y place the picture
+    MOVIE_DRAW_BUFFER = 1,     // unpack whole blocks into the image buffer
+    MOVIE_DRAW_NONE = 2,       // load and discard
+    MOVIE_DRAW_NO_SKIP = 4,    // never drop a late frame
+    MOVIE_DRAW_ANCHOR = 0x30,  // how X and Y place the picture
     MOVIE_DRAW_ANCHOR_SHIFT = 4,
 };
 
@@ -209,8 +209,7 @@ struct MovieData;
 using MovieDrawRoutine = int32_t (*)(MoviePlayer* player);
 using MovieShowRoutine = int32_t (*)(MoviePlayer* player);
 using MovieUnpackRoutine = void (*)(const uint8_t* codebook, int32_t entries, const uint8_t* pointers,
-                                    uint8_t* destination, int32_t blocks_per_row, int32_t block_rows,
-                                    int32_t pitch);
+                                    uint8_t* destination, int32_t blocks_per_row, int32_t block_rows, int32_t pitch);
 
 constexpr int32_t MOVIE_PALETTE_BUFFER = 1792;
 constexpr int32_t MOVIE_FIRST_PALETTE = 1280;
@@ -251,7 +250,7 @@ struct MovieData {
     int32_t FramesSkipped;
     int32_t FramesShown;
     int32_t DrawsRefused;
-    int32_t FrameLimit;  // frames played
+    int32_t FrameLimit;    // frames played
     int32_t DryUnderruns;  // sound underruns already answered by a flush
     int32_t SoundRefused;  // the stream would not start
 

@@ -29,16 +29,28 @@ int32_t ClockMethod = 1;
 int64_t ClockOffset = 0;
 int32_t LastReading = 0;
 
-AudioDevice* Device_Of(const MoviePlayer* player) { return static_cast<AudioDevice*>(player->Config.SoundDevice); }
-AudioBuffer* Primary_Of(const MoviePlayer* player) { return static_cast<AudioBuffer*>(player->Config.PrimaryBuffer); }
-AudioBuffer* Stream_Of(const MoviePlayer* player) { return static_cast<AudioBuffer*>(player->Data->Sound.Stream); }
+AudioDevice* Device_Of(const MoviePlayer* player)
+{
+    return static_cast<AudioDevice*>(player->Config.SoundDevice);
+}
+AudioBuffer* Primary_Of(const MoviePlayer* player)
+{
+    return static_cast<AudioBuffer*>(player->Config.PrimaryBuffer);
+}
+AudioBuffer* Stream_Of(const MoviePlayer* player)
+{
+    return static_cast<AudioBuffer*>(player->Data->Sound.Stream);
+}
 
 bool Streaming(const MoviePlayer* player)
 {
     return player && player->Data && (player->Data->Sound.Flags & SOUND_STREAMING);
 }
 
-void Tick_Callback(void*) { TickCount.fetch_add(1, std::memory_order_relaxed); }
+void Tick_Callback(void*)
+{
+    TickCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 int64_t Raw_Clock(MoviePlayer* player, int32_t method)
 {
@@ -107,7 +119,8 @@ int32_t Open_Movie_Sound(MoviePlayer* player)
     if (!config.PrimaryBuffer) {
         if (config.SoundRate == -1) {
             const int32_t fps = player->Header.FramesPerSecond;
-            config.SoundRate = config.FrameRate == fps ? sound.Rate : int32_t(int64_t(sound.Rate) * config.FrameRate / fps);
+            config.SoundRate =
+                config.FrameRate == fps ? sound.Rate : int32_t(int64_t(sound.Rate) * config.FrameRate / fps);
         }
         AudioBuffer* primary = nullptr;
         if (platform::Audio_Create_Primary_Buffer(Device_Of(player), &primary) != platform::AUDIO_OK) {
@@ -226,8 +239,8 @@ int32_t Feed_Movie_Sound_Block()
     const int32_t next = (sound.CurrentBlock + 1) % sound.BlockCount;
     const bool moves_on = sound.BlockFlags[next].load(std::memory_order_acquire) != 0;
     const bool track_done = sound.TrackDone.load(std::memory_order_acquire) != 0;
-    const bool finished = track_done && !moves_on &&
-                          !sound.BlockFlags[sound.CurrentBlock].load(std::memory_order_acquire);
+    const bool finished =
+        track_done && !moves_on && !sound.BlockFlags[sound.CurrentBlock].load(std::memory_order_acquire);
     if (finished) {
         // The track is over: silence rather than its last block again.
         Fill_Silence(sound, first, first_bytes, second, second_bytes);
@@ -273,8 +286,8 @@ void Movie_Sound_Timer(void*)
     AudioBuffer* primary = Primary_Of(player);
     uint32_t cursor = 0, write = 0, status = 0;
     const int32_t position = platform::Audio_Get_Position(stream, &cursor, &write);
-    const bool primary_lost = platform::Audio_Status(primary, &status) == platform::AUDIO_OK &&
-                              (status & platform::AUDIO_STATUS_LOST);
+    const bool primary_lost =
+        platform::Audio_Status(primary, &status) == platform::AUDIO_OK && (status & platform::AUDIO_STATUS_LOST);
     if (position == platform::AUDIO_BUFFER_LOST || primary_lost) {
         platform::Audio_Restore(primary);
         platform::Audio_Restore(stream);
@@ -357,4 +370,7 @@ int32_t Read_Movie_Clock(MoviePlayer* player)
     return reading;
 }
 
-int32_t Movie_Clock_Method() { return ClockMethod; }
+int32_t Movie_Clock_Method()
+{
+    return ClockMethod;
+}

@@ -21,7 +21,6 @@ int32_t Decode_Movie_Ima(MovieImaState& state, const uint8_t* source, int32_t so
 int32_t Encode_IMA_Chunk(MovieImaState& state, const uint8_t* samples, int32_t sample_bytes, uint8_t* output,
                          int32_t output_size, int32_t bits, int32_t channels);
 
-
 int32_t Open_Movie_Sound(MoviePlayer* player);
 void Close_Movie_Sound(MoviePlayer* player);
 int32_t Start_Movie_Sound(MoviePlayer* player);

@@ -10,9 +10,15 @@ namespace {
 
 constexpr int32_t LINE_LENGTH = 80;
 
-bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool Is_Blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c)
+{
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool Starts_With(const char* text, const char* prefix)
 {
@@ -22,7 +28,10 @@ bool Starts_With(const char* text, const char* prefix)
     return true;
 }
 
-bool Same_Text(const char* a, const char* b) { return Starts_With(a, b) && std::strlen(a) == std::strlen(b); }
+bool Same_Text(const char* a, const char* b)
+{
+    return Starts_With(a, b) && std::strlen(a) == std::strlen(b);
+}
 
 int32_t Copy_Text(char* buffer, int32_t size, const char* text, size_t length)
 {
@@ -33,7 +42,10 @@ int32_t Copy_Text(char* buffer, int32_t size, const char* text, size_t length)
     return int32_t(length);
 }
 
-bool Is_True(const char* text) { return Same_Text(text, "True") || std::strcmp(text, "1") == 0; }
+bool Is_True(const char* text)
+{
+    return Same_Text(text, "True") || std::strcmp(text, "1") == 0;
+}
 
 // A [Path] entry with its trailing backslash.
 void Path_Entry(const char* key, const char* scene_file, char* out, int32_t size)
@@ -160,8 +172,8 @@ int32_t Build_Movie_File_Name(const char* scene_file, int32_t frame, const char*
     if (Same_Text(extension, "VQG")) {
         char name[5];
         Get_Movie_Ini_String("Common", "Name", "", name, int32_t(sizeof(name)), scene_file);
-        return put(std::snprintf(output, size_t(output_size), "%s%s%s%04d.%s", root, directory, name, frame,
-                                 extension));
+        return put(
+            std::snprintf(output, size_t(output_size), "%s%s%s%04d.%s", root, directory, name, frame, extension));
     }
 
     int64_t earlier = 0;

@@ -8,7 +8,10 @@
 
 namespace {
 
-int32_t No_Show(MoviePlayer*) { return 0; }
+int32_t No_Show(MoviePlayer*)
+{
+    return 0;
+}
 
 // The codebook's entries once unpacked.
 int32_t Codebook_Entries(const MovieCodebook* codebook, int32_t entry_bytes)
@@ -86,18 +89,18 @@ void Place_Picture(MoviePlayer* player)
         data->Top = int32_t((int64_t(data->ImageHeight) - height) / 2);
     } else {
         switch ((config.DrawFlags & MOVIE_DRAW_ANCHOR) >> MOVIE_DRAW_ANCHOR_SHIFT) {
-        case 2:
-            data->Left = int32_t(int64_t(data->ImageWidth) - config.X);
-            data->Top = int32_t(int64_t(data->ImageHeight) - config.Y);
-            break;
-        case 3:
-            data->Left = config.X;
-            data->Top = int32_t(int64_t(data->ImageHeight) - config.Y);
-            break;
-        default:
-            data->Left = config.X;
-            data->Top = config.Y;
-            break;
+            case 2:
+                data->Left = int32_t(int64_t(data->ImageWidth) - config.X);
+                data->Top = int32_t(int64_t(data->ImageHeight) - config.Y);
+                break;
+            case 3:
+                data->Left = config.X;
+                data->Top = int32_t(int64_t(data->ImageHeight) - config.Y);
+                break;
+            default:
+                data->Left = config.X;
+                data->Top = config.Y;
+                break;
         }
     }
     data->BlocksPerRow = width / player->Header.BlockWidth;
@@ -145,8 +148,8 @@ void Unpack_Movie_Frame(MovieData* data)
     MovieFrame* frame = data->DrawFrame;
     MovieCodebook* codebook = frame->Codebook;
     if (codebook && (codebook->Flags & MOVIE_CODEBOOK_PACKED)) {
-        codebook->Length = Decompress_Block(codebook->Buffer + codebook->DataOffset, codebook->Length,
-                                            codebook->Buffer, data->CodebookSize);
+        codebook->Length = Decompress_Block(codebook->Buffer + codebook->DataOffset, codebook->Length, codebook->Buffer,
+                                            data->CodebookSize);
         codebook->Flags &= ~MOVIE_CODEBOOK_PACKED;
     }
     if (frame->Flags & MOVIE_FRAME_PALETTE_PACKED) {
@@ -235,9 +238,15 @@ const uint8_t* MoviePlayer::Get_Palette() const
     return Data && Data->FirstPaletteLength > 0 ? Data->FirstPalette : nullptr;
 }
 
-int32_t MoviePlayer::Get_Palette_Size() const { return Data ? Data->FirstPaletteLength : 0; }
+int32_t MoviePlayer::Get_Palette_Size() const
+{
+    return Data ? Data->FirstPaletteLength : 0;
+}
 
 // No VGA status port to sample: the polarity is taken as 0 at once.
-int32_t Detect_Vertical_Blank_Bit() { return 0; }
+int32_t Detect_Vertical_Blank_Bit()
+{
+    return 0;
+}
 void Wait_Blank_Bit_Equal(int32_t) {}
 void Wait_Blank_Bit_Differ(int32_t) {}

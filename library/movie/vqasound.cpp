@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // One code through the decoder's arithmetic; answers the new predictor.
 int32_t Ima_Step(MovieImaState& state, int channel, uint32_t code)
 {
@@ -106,7 +105,10 @@ void Chunk_Written(MovieSound& sound, int32_t output, bool into_ring)
 
 }  // namespace
 
-void Init_Movie_Ima_State(MovieImaState& state) { state = MovieImaState{}; }
+void Init_Movie_Ima_State(MovieImaState& state)
+{
+    state = MovieImaState{};
+}
 
 int32_t Decode_Movie_Ima(MovieImaState& state, const uint8_t* source, int32_t source_size, uint8_t* output,
                          int32_t output_size, int32_t bits, int32_t channels)

@@ -21,26 +21,26 @@ MemoryFile File;
 int32_t Memory_Io(MoviePlayer*, int32_t action, void* buffer, int32_t length)
 {
     switch (action) {
-    case MOVIE_IO_OPEN:
-        File.Position = 0;
-        File.Open = true;
-        return 0;
-    case MOVIE_IO_CLOSE:
-        File.Open = false;
-        return 0;
-    case MOVIE_IO_READ:
-        if (length < 0 || File.Size - File.Position < size_t(length)) return 1;
-        std::memcpy(buffer, File.Data + File.Position, size_t(length));
-        File.Position += size_t(length);
-        return 0;
-    case MOVIE_IO_SEEK: {
-        const int64_t to = buffer ? int64_t(File.Position) + length : length;
-        if (to < 0 || to > int64_t(File.Size)) return 1;
-        File.Position = size_t(to);
-        return 0;
-    }
-    default:
-        return 1;
+        case MOVIE_IO_OPEN:
+            File.Position = 0;
+            File.Open = true;
+            return 0;
+        case MOVIE_IO_CLOSE:
+            File.Open = false;
+            return 0;
+        case MOVIE_IO_READ:
+            if (length < 0 || File.Size - File.Position < size_t(length)) return 1;
+            std::memcpy(buffer, File.Data + File.Position, size_t(length));
+            File.Position += size_t(length);
+            return 0;
+        case MOVIE_IO_SEEK: {
+            const int64_t to = buffer ? int64_t(File.Position) + length : length;
+            if (to < 0 || to > int64_t(File.Size)) return 1;
+            File.Position = size_t(to);
+            return 0;
+        }
+        default:
+            return 1;
     }
 }
 

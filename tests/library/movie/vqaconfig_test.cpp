@@ -1,10 +1,11 @@
+#include "library/movie/vqaconfig.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "library/movie/vqa.h"
-#include "library/movie/vqaconfig.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -38,8 +38,8 @@ TEST(MovieCommands, WriteWhatThePlayersRead)
     dir.Write("FRAMES", all);
     dir.Write("GAME.PAL", Make_Palette(4));
 
-    ASSERT_EQ(Run_Command(Vqa_Command, {dir.Path("FRAMES"), dir.Path("M.VQA"), "--size", "16x8", "--parts", "2", "--palette",
-                                dir.Path("GAME.PAL")}),
+    ASSERT_EQ(Run_Command(Vqa_Command, {dir.Path("FRAMES"), dir.Path("M.VQA"), "--size", "16x8", "--parts", "2",
+                                        "--palette", dir.Path("GAME.PAL")}),
               0);
     const std::string text = dir.Read("M.VQA");
     Reset_Files();

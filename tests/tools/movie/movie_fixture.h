@@ -39,38 +39,38 @@ inline int32_t Memory_Io(MoviePlayer* player, int32_t action, void* buffer, int3
     MemoryFiles& files = Files();
     auto* file = static_cast<OpenFile*>(player->IoWord);
     switch (action) {
-    case MOVIE_IO_OPEN: {
-        auto found = files.Files.find(static_cast<const char*>(buffer));
-        if (found == files.Files.end()) return 1;
-        player->IoWord = new OpenFile{&found->second, 0};
-        ++files.Opens;
-        return 0;
-    }
-    case MOVIE_IO_CLOSE:
-        if (!file) return 1;
-        delete file;
-        player->IoWord = nullptr;
-        ++files.Closes;
-        return 0;
-    case MOVIE_IO_READ: {
-        if (!file || length < 0) return 1;
-        ++files.Reads;
-        if (files.ReadLimit >= 0 && files.Reads > files.ReadLimit) return 1;
-        const int64_t left = int64_t(file->Data->size()) - file->Position;
-        if (left < length) return 1;
-        std::memcpy(buffer, file->Data->data() + file->Position, size_t(length));
-        file->Position += length;
-        return 0;
-    }
-    case MOVIE_IO_SEEK: {
-        if (!file) return 1;
-        const int64_t to = buffer ? file->Position + length : length;
-        if (to < 0 || to > int64_t(file->Data->size())) return 1;
-        file->Position = to;
-        return 0;
-    }
-    default:
-        return 1;
+        case MOVIE_IO_OPEN: {
+            auto found = files.Files.find(static_cast<const char*>(buffer));
+            if (found == files.Files.end()) return 1;
+            player->IoWord = new OpenFile{&found->second, 0};
+            ++files.Opens;
+            return 0;
+        }
+        case MOVIE_IO_CLOSE:
+            if (!file) return 1;
+            delete file;
+            player->IoWord = nullptr;
+            ++files.Closes;
+            return 0;
+        case MOVIE_IO_READ: {
+            if (!file || length < 0) return 1;
+            ++files.Reads;
+            if (files.ReadLimit >= 0 && files.Reads > files.ReadLimit) return 1;
+            const int64_t left = int64_t(file->Data->size()) - file->Position;
+            if (left < length) return 1;
+            std::memcpy(buffer, file->Data->data() + file->Position, size_t(length));
+            file->Position += length;
+            return 0;
+        }
+        case MOVIE_IO_SEEK: {
+            if (!file) return 1;
+            const int64_t to = buffer ? file->Position + length : length;
+            if (to < 0 || to > int64_t(file->Data->size())) return 1;
+            file->Position = to;
+            return 0;
+        }
+        default:
+            return 1;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "library/movie/qsa.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 
 #include "library/endian.h"
 #include "library/gamefile.h"
-#include "library/movie/qsa.h"
 #include "library/video/drawbuff.h"
 #include "tests/support/tempdir.h"
 #include "tools/qsa_writer.h"
@@ -231,14 +232,14 @@ TEST_F(QsaTest, CallerMemoryAndDamagedFilesFailCleanly)
     };
     const size_t table = QSA_HEADER_SIZE;
     const std::vector<Bytes> damaged = {
-        Bytes(good.begin(), good.begin() + 10),                  // header cut short
-        Bytes(good.begin(), good.begin() + long(table + 20)),    // offset table cut short
-        patched(10, 30, 2),                                      // delta buffer value below 37
-        patched(0, 0, 2),                                        // no frames
-        patched(table + 4, 5, 4),                                // frame 1 before frame 0
-        patched(table + 12, 0x7FFFFFF0, 4),                      // delta 3 far past the data
-        patched(table + 16, uint32_t(good.size() + 400), 4),     // delta 3 runs past the data
-        patched(table + 4 * 7, 0x10, 4),                         // the loop delta inside the table
+        Bytes(good.begin(), good.begin() + 10),                // header cut short
+        Bytes(good.begin(), good.begin() + long(table + 20)),  // offset table cut short
+        patched(10, 30, 2),                                    // delta buffer value below 37
+        patched(0, 0, 2),                                      // no frames
+        patched(table + 4, 5, 4),                              // frame 1 before frame 0
+        patched(table + 12, 0x7FFFFFF0, 4),                    // delta 3 far past the data
+        patched(table + 16, uint32_t(good.size() + 400), 4),   // delta 3 runs past the data
+        patched(table + 4 * 7, 0x10, 4),                       // the loop delta inside the table
     };
     for (size_t i = 0; i < damaged.size(); ++i) {
         for (int32_t flags : {0, int32_t(QSA_OPEN_STREAM)}) {

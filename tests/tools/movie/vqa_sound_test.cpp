@@ -248,9 +248,8 @@ TEST_F(MovieSoundTest, DeltaCodedChunks)
     file.insert(file.end(), header.begin(), header.end());
     const Bytes rest = {'F', 'I', 'N', 'F', 0, 0, 0, 4, 0, 0, 0, 0,
                         // 127, 126, then 126 three times more: 5 samples from 3 bytes
-                        'S', 'N', 'D', '1', 0, 0, 0, 7, 5, 0, 3, 0, 0xBF, 0xBF, 0xC2, 0,
-                        'S', 'N', 'D', '1', 0, 0, 0, 7, 3, 0, 3, 0, 10, 20, 30, 0,
-                        'V', 'P', 'T', '0', 0, 0, 0, 8, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F};
+                        'S', 'N', 'D', '1', 0, 0, 0, 7, 5, 0, 3, 0, 0xBF, 0xBF, 0xC2, 0, 'S', 'N', 'D', '1', 0, 0, 0, 7,
+                        3, 0, 3, 0, 10, 20, 30, 0, 'V', 'P', 'T', '0', 0, 0, 0, 8, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F};
     file.insert(file.end(), rest.begin(), rest.end());
     ASSERT_EQ(Open(file), 0);
     const MovieSound& sound = Player->Data->Sound;

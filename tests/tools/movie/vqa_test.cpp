@@ -1,10 +1,11 @@
+#include "library/movie/vqa.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "library/endian.h"
-#include "library/movie/vqa.h"
 #include "tests/tools/movie/movie_fixture.h"
 #include "tools/block_writer.h"
 #include "tools/vqa_writer.h"
@@ -41,11 +42,17 @@ void Record_Deferred(const uint8_t* palette, int32_t length, int32_t)
     Watch->Deferred.emplace_back(palette, palette + length);
 }
 
-void Record_Immediate(const uint8_t* palette) { Watch->Immediate.emplace_back(palette, palette + 768); }
+void Record_Immediate(const uint8_t* palette)
+{
+    Watch->Immediate.emplace_back(palette, palette + 768);
+}
 
 uint64_t FakeMilliseconds = 0;
 // Each read of the clock moves it on 5 ms, so whole movies play at once.
-uint64_t Racing_Time() { return FakeMilliseconds += 5; }
+uint64_t Racing_Time()
+{
+    return FakeMilliseconds += 5;
+}
 
 class MovieTest : public ::testing::Test {
 protected:
@@ -296,8 +303,8 @@ struct RawMovie {
     }
     Bytes File(size_t header_length = 42) const
     {
-        Bytes file = {'F', 'O', 'R', 'M', 0, 0, 1, 0, 'Q', 'V', 'Q', 'A', 'V', 'Q', 'H', 'D', 0, 0, 0,
-                      uint8_t(header_length)};
+        Bytes file = {'F', 'O', 'R', 'M', 0,   0,   1, 0, 'Q', 'V',
+                      'Q', 'A', 'V', 'Q', 'H', 'D', 0, 0, 0,   uint8_t(header_length)};
         file.insert(file.end(), Header.begin(), Header.begin() + long(std::min<size_t>(header_length, 42)));
         file.resize(file.size() + (header_length > 42 ? header_length - 42 : 0), 0);
         const uint16_t frames = Get_LE16(&Header[4]);
@@ -366,8 +373,12 @@ TEST_F(MovieTest, OversizedChunksAreReadErrors)
         size_t Length;
     };
     // Codebook buffer 256 bytes, palette 1,792, pointers (16 / 2 + 256) x 4.
-    const Case cases[] = {{"CBF0", size_t(codebook) + 2}, {"CBFZ", size_t(codebook) + 2}, {"CPL0", 1794},
-                          {"CPLZ", 1794},                 {"VPT0", 1058},                 {"VPTZ", 1058}};
+    const Case cases[] = {{"CBF0", size_t(codebook) + 2},
+                          {"CBFZ", size_t(codebook) + 2},
+                          {"CPL0", 1794},
+                          {"CPLZ", 1794},
+                          {"VPT0", 1058},
+                          {"VPTZ", 1058}};
     for (const Case& c : cases) {
         RawMovie movie(16, 8, 1, 1);
         movie.Chunk(c.Id, Bytes(c.Length, 0x80));

@@ -15,7 +15,10 @@ namespace {
 using namespace moviefixture;
 
 int32_t Tick = 0;
-uint64_t Tick_Time() { return (uint64_t(Tick) * 1000 + 59) / 60; }
+uint64_t Tick_Time()
+{
+    return (uint64_t(Tick) * 1000 + 59) / 60;
+}
 
 // A tick every fourth reading, for whole playbacks.
 uint64_t Creeping_Time()
