@@ -260,6 +260,21 @@ TEST_F(MovieSoundTest, DeltaCodedChunks)
     EXPECT_EQ(Bytes(sound.Staging, sound.Staging + 3), (Bytes{10, 20, 30}));
 }
 
+TEST_F(MovieSoundTest, SeekingDropsTheSoundBeforeTheFrameAndPlaysOn)
+{
+    VqaMovieSpec spec = Sound_Spec(40, 8, 1, VQA_SOUND_RAW);
+    VqaMovie movie;
+    std::string error;
+    ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    ASSERT_EQ(Open(movie.File), 0);
+    Player->Play(1);
+    platform::Advance_Clock(200);
+    ASSERT_EQ(Player->Seek_To_Frame(20), 20);
+    EXPECT_EQ(Player->Data->Sound.Stream, nullptr);
+    EXPECT_EQ(Player->Play(0), MOVIE_END);
+    EXPECT_EQ(Player->Data->CurrentFrame, 39);
+}
+
 TEST_F(MovieSoundTest, AThrottledLoaderCountsUnderruns)
 {
     VqaMovieSpec spec = Sound_Spec(60, 8, 1, VQA_SOUND_RAW);
