@@ -412,6 +412,13 @@ TEST_F(MovieTest, OversizedChunksAreReadErrors)
     ASSERT_EQ(Open(eight.File(), config), 0);
     EXPECT_EQ(Player->Data->LoadCodebook->DataOffset, Player->Data->CodebookSize - 8100);
     Player->Close();
+    // A codebook past 64 KB fits its buffer, which is not cut to 16 bits.
+    RawMovie big(16, 8, 1, 9000);
+    big.Chunk("CBF0", Bytes(9000 * 8, 3));
+    big.Chunk("VPT0", Bytes(8, 0));
+    ASSERT_EQ(Open(big.File(), config), 0);
+    EXPECT_EQ(Player->Data->CodebookSize, (9000 * 8 + 250) & ~3);
+    Player->Close();
     // A stated length near 4 GB.
     RawMovie huge(16, 8, 1, 1);
     huge.Chunk("VPT0", Bytes(8, 0), 0xFFFFFFFF - 1);
