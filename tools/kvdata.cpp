@@ -10,6 +10,8 @@
 #include "tools/mix_writer.h"
 #include "tools/picture_writer.h"
 #include "tools/shape_writer.h"
+#include "tools/qsa_writer.h"
+#include "tools/vqa_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,10 @@ const KvdataCommand Commands[] = {
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
+    {"vqa", "FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL] [--sound PCM ...]",
+     Vqa_Command},
+    {"qsa", "FRAMES OUT --size WxH [--at X,Y] [--palette PAL] [--no-loop] [--no-first-frame] [--xor-first]",
+     Qsa_Command},
     {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
     {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
