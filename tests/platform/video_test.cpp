@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,6 +247,28 @@ TEST_F(HeadlessVideo, CapsAndWaitsFollowTheSwitches)
     EXPECT_EQ(Video_Blit_Status(surface), VIDEO_STILL_DRAWING);
     EXPECT_EQ(Video_Blit_Status(surface), VIDEO_STILL_DRAWING);
     EXPECT_EQ(Video_Blit_Status(surface), VIDEO_OK);
+}
+
+TEST(SdlVideo, DriversThatShowNothingAreNoScreenUnlessAskedFor)
+{
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a console display could open for real here";
+    Mutable_Config().Video = VideoBackend::Sdl;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Video_Open(), VIDEO_NO_DISPLAY_HW);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("KORVANE_VIDEO=headless"), std::string::npos) << said;
+    EXPECT_FALSE(Video_Is_Open());
+    for (const char* asked : {"offscreen", "dummy", "x11,offscreen"}) {
+        SCOPED_TRACE(asked);
+        setenv("SDL_VIDEODRIVER", asked, 1);
+        EXPECT_EQ(Video_Open(), VIDEO_OK);
+        Video_Close();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    Mutable_Config().Video = VideoBackend::Headless;
 }
 
 }  // namespace
