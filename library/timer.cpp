@@ -5,6 +5,7 @@
 
 #include "platform/system.h"
 #include "platform/timer.h"
+#include "platform/video.h"
 
 std::atomic<TimerSystem*> ActiveTimerSystem{nullptr};
 
@@ -132,6 +133,8 @@ void Wait_Ticks(int32_t count)
     TickTimer timer(0, true);
     timer.Start();
     for (int32_t round = 0; round < count; ++round) {
+        // The screen shows what was drawn before the wait, not only after it.
+        platform::Video_Update();
         int32_t start = timer.Time();
         while (timer.Time() <= start + 1) {
             if (!ActiveTimerSystem) return;

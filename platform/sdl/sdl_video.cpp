@@ -98,10 +98,18 @@ bool Video_Window_Open(int32_t width, int32_t height)
     return true;
 }
 
-void Video_Window_Show(const uint32_t* pixels, int32_t width, int32_t height)
+void Video_Window_Show(const uint8_t* pixels, int32_t pitch, const uint32_t* lookup, int32_t width, int32_t height)
 {
     if (!Renderer || !Texture || width != TextureWidth || height != TextureHeight) return;
-    SDL_UpdateTexture(Texture, nullptr, pixels, width * 4);
+    void* locked = nullptr;
+    int locked_pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &locked, &locked_pitch) != 0) return;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = pixels + size_t(y) * size_t(pitch);
+        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + size_t(y) * size_t(locked_pitch));
+        for (int32_t x = 0; x < width; ++x) to[x] = lookup[from[x]];
+    }
+    SDL_UnlockTexture(Texture);
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
