@@ -34,6 +34,18 @@ inline uint8_t* Copy_Back(uint8_t* out, const uint8_t* from, int32_t count, bool
         std::memset(out, *from, size_t(count));
         return out + count;
     }
+    if (count >= 32) {
+        // What stands between the source and the write position repeats with
+        // the period of the distance; each step copies all of it, so the
+        // steps double and the pattern stays in phase.
+        uint8_t* const end = out + count;
+        while (out < end) {
+            const size_t step = size_t(out - from) < size_t(end - out) ? size_t(out - from) : size_t(end - out);
+            std::memcpy(out, from, step);
+            out += step;
+        }
+        return end;
+    }
     if (distance < 8) {
         // Step back a whole number of periods, at least 8 bytes, once enough
         // of the pattern exists, so the rest can move 8 bytes at a time.
@@ -108,6 +120,25 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
                     const size_t count = (c >> 4) + 3;
                     const uint8_t* from = out - distance;
                     in += 2;
+                    if (batch > 1 && Read16(in) == pair) {
+                        // A run of the same copy, as a repeating pattern packs:
+                        // one copy of them all from the same distance.
+                        size_t run = 2;
+                        in += 2;
+                        const uint64_t four = uint64_t(pair) * 0x0001000100010001ull;
+                        for (uint64_t next; run + 4 <= batch; run += 4, in += 8) {
+                            std::memcpy(&next, in, 8);
+                            if (next != four) break;
+                        }
+                        while (run < batch && Read16(in) == pair) {
+                            in += 2;
+                            ++run;
+                        }
+                        if (distance == 0 || distance > size_t(out - start)) goto done;
+                        batch -= run - 1;
+                        out = Copy_Back(out, from, int32_t(run * count), true);
+                        continue;
+                    }
                     if (distance - 16 <= reach) {
                         std::memcpy(out, from, 16);
                     } else if (distance - 1 < 15) {
@@ -134,7 +165,15 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
                     const uint32_t position = Read16(in + 1);
                     if (position >= uint32_t(out - start)) goto done;
                     in += 3;
-                    out = Copy_Back(out, start + position, int32_t(c & 0x3F) + 3, true);
+                    const size_t count = (c & 0x3F) + 3;
+                    const uint8_t* from = start + position;
+                    if (size_t(out - from) >= 64) {
+                        // Far enough behind for the whole 64 bytes at once, whatever the count.
+                        std::memcpy(out, from, 64);
+                        out += count;
+                    } else {
+                        out = Copy_Back(out, from, int32_t(count), true);
+                    }
                 } else {
                     ends = true;
                     break;
