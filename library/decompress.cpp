@@ -179,35 +179,26 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
                     break;
                 }
             }
-            if (!ends) continue;
-            // A fill or a long copy, which may run up to the destination's end.
-            const uint32_t c = *in;
-            const int32_t count = Min32(Read16(in + 1), out_end - out);
-            if (c == 0xFE) {
-                std::memset(out, in[3], size_t(count));
-                in += 4;
-                out += count;
-            } else {
-                const uint32_t position = Read16(in + 3);
-                in += 5;
-                if (count == 0) continue;
-                if (position >= uint32_t(out - start)) goto done;
-                out = Copy_Back(out, start + position, count, true);
-            }
+            // A fill or a long copy may run up to the destination's end: the
+            // reading below takes it, and the next batch is measured after it.
+            if (ends) break;
         }
 
-        // Near an end, or unpacking in place: one command at a time, each
-        // checked and cut to what is there.
+        // The format, one command at a time, each checked and cut to what is
+        // there: near an end, unpacking in place, and for fills and long
+        // copies. The batches above repeat the first three commands unchecked.
         if (in >= in_end || out >= out_end) break;
         const uint32_t c = *in++;
         const int32_t room = int32_t(out_end - out);
         const bool wild = apart && room >= 16;
         if (c < 0x80) {
+            // 0x00-0x7F, b: (c >> 4) + 3 bytes from ((c & 0x0F) << 8) + b bytes back.
             if (in >= in_end) break;
             const int32_t distance = int32_t(((c & 0x0F) << 8) | *in++);
             if (distance == 0 || distance > out - start) break;
             out = Copy_Back(out, out - distance, Min32((c >> 4) + 3, room), wild);
         } else if (c < 0xC0) {
+            // 0x81-0xBF: c & 0x3F bytes as they stand; 0x80 ends the data.
             if (c == 0x80) break;
             const int32_t present = int32_t(in_end - in);
             const int32_t wanted = int32_t(c & 0x3F);
@@ -221,18 +212,21 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
             in += count;
             if (wanted > present) break;
         } else if (c < 0xFE) {
+            // 0xC0-0xFD, p: (c & 0x3F) + 3 bytes from output offset p.
             if (in_end - in < 2) break;
             const uint32_t position = Read16(in);
             in += 2;
             if (position >= uint32_t(out - start)) break;
             out = Copy_Back(out, start + position, Min32((c & 0x3F) + 3, room), wild);
         } else if (c == 0xFE) {
+            // 0xFE, n, v: n bytes of v.
             if (in_end - in < 3) break;
             const int32_t count = Min32(Read16(in), room);
             std::memset(out, in[2], size_t(count));
             in += 3;
             out += count;
         } else {
+            // 0xFF, n, p: n bytes from output offset p.
             if (in_end - in < 4) break;
             const int32_t count = Min32(Read16(in), room);
             const uint32_t position = Read16(in + 2);
