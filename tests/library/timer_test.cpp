@@ -8,6 +8,7 @@
 
 #include "platform/config.h"
 #include "platform/timer.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -127,6 +128,21 @@ TEST_F(ManualTimers, WaitTicksTakesTwoTicksARound)
         EXPECT_GE(waited, c.Least) << c.Rounds;
         EXPECT_LE(waited, c.Most) << c.Rounds;
     }
+}
+
+TEST_F(ManualTimers, AWaitShowsWhatWasDrawnBeforeIt)
+{
+    platform::Mutable_Config().Video = platform::VideoBackend::Headless;
+    platform::Reset_Headless_Video();
+    ASSERT_EQ(platform::Video_Open(), platform::VIDEO_OK);
+    ASSERT_EQ(platform::Video_Set_Mode(640, 400, 8), platform::VIDEO_OK);
+    platform::VideoSurface* primary = nullptr;
+    ASSERT_EQ(platform::Video_Create_Surface(true, 0, 0, &primary), platform::VIDEO_OK);
+    ASSERT_EQ(platform::Video_Fill(primary, {0, 0, 8, 8}, 5), platform::VIDEO_OK);
+    const int32_t presents = platform::Video_Counts().Presents;
+    Wait_Ticks(1);
+    EXPECT_EQ(platform::Video_Counts().Presents, presents + 1);
+    platform::Video_Close();
 }
 
 TEST(Timers, WithoutATimerSystemNothingMovesAndNothingWaits)
