@@ -1,6 +1,8 @@
 // Block decompression and XOR deltas on a 640 x 400 picture, beside memcpy of
-// the same 256,000 bytes; every rate is of the bytes produced. A summary at
-// the end gives each rate in MB/s and as a share of memcpy's in this run.
+// the same 256,000 bytes and LZ4 HC's decompression of the same pictures.
+// Decoders are rated by the bytes produced, XOR deltas by the bytes they
+// change. A summary at the end gives each rate in MB/s, as a share of
+// memcpy's, and each block decode as a ratio to LZ4 HC's on its picture.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +14,11 @@
 
 #include "library/decompress.h"
 #include "tools/block_writer.h"
+
+#if KORVANE_BENCH_LZ4
+#include <lz4.h>
+#include <lz4hc.h>
+#endif
 
 namespace {
 
@@ -123,9 +130,48 @@ void BM_Decompress_Block_Textured(benchmark::State& state)
     Decompress(state, Textured());
 }
 
+#if KORVANE_BENCH_LZ4
+void Lz4_Hc(benchmark::State& state, const Bytes& picture)
+{
+    Bytes packed(static_cast<size_t>(LZ4_compressBound(int(SIZE))));
+    const int length = LZ4_compress_HC(reinterpret_cast<const char*>(picture.data()),
+                                       reinterpret_cast<char*>(packed.data()), int(SIZE), int(packed.size()),
+                                       LZ4HC_CLEVEL_MAX);
+    Bytes out(SIZE);
+    for (auto _ : state) {
+        int n = LZ4_decompress_safe(reinterpret_cast<const char*>(packed.data()), reinterpret_cast<char*>(out.data()),
+                                    length, int(SIZE));
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+    }
+    if (out != picture) state.SkipWithError("decoded picture differs");
+    state.counters["packed"] = double(length);
+    Set_Rate(state);
+}
+
+void BM_Lz4_Hc_Panels(benchmark::State& state)
+{
+    Lz4_Hc(state, Panels());
+}
+void BM_Lz4_Hc_Scene(benchmark::State& state)
+{
+    Lz4_Hc(state, Scene());
+}
+void BM_Lz4_Hc_Textured(benchmark::State& state)
+{
+    Lz4_Hc(state, Textured());
+}
+BENCHMARK(BM_Lz4_Hc_Panels);
+BENCHMARK(BM_Lz4_Hc_Scene);
+BENCHMARK(BM_Lz4_Hc_Textured);
+#endif
+
+// Rated by the bytes the delta changes: what it skips costs next to nothing.
 void Xor(benchmark::State& state, const Bytes& from, const Bytes& to)
 {
     const Bytes delta = Make_Xor_Delta(from.data(), to.data(), SIZE);
+    int64_t changed = 0;
+    for (size_t i = 0; i < SIZE; ++i) changed += from[i] != to[i];
     Bytes frame = from;
     for (auto _ : state) {
         // Applying the delta twice gives the first frame back, so every run starts alike.
@@ -134,7 +180,8 @@ void Xor(benchmark::State& state, const Bytes& from, const Bytes& to)
     }
     if (state.iterations() % 2 == 0 ? frame != from : frame != to) state.SkipWithError("merged frame differs");
     state.counters["delta"] = double(delta.size());
-    Set_Rate(state);
+    state.counters["changed"] = double(changed);
+    state.SetBytesProcessed(int64_t(state.iterations()) * changed);
 }
 
 // The next frame of an animation: sprites moved across the scene.
@@ -180,9 +227,19 @@ public:
         for (const auto& [name, rate] : Rates) {
             if (name.rfind("BM_Memcpy", 0) == 0) memcpy_rate = rate;
         }
-        std::printf("\n%-36s %12s %10s\n", "640 x 400, 256000 bytes out", "MB/s", "of memcpy");
+        std::printf("\n%-36s %12s %10s %10s\n", "640 x 400, 256000 bytes", "MB/s", "of memcpy", "to LZ4 HC");
         for (const auto& [name, rate] : Rates) {
-            std::printf("%-36s %12.0f %9.0f%%\n", name.c_str(), rate, memcpy_rate > 0 ? 100 * rate / memcpy_rate : 0.0);
+            // The block decoder's picture is the name's last word, LZ4 HC's case ends alike.
+            const std::string block = "BM_Decompress_Block_";
+            double anchor = 0;
+            if (name.rfind(block, 0) == 0) {
+                for (const auto& [other, other_rate] : Rates) {
+                    if (other == "BM_Lz4_Hc_" + name.substr(block.size())) anchor = other_rate;
+                }
+            }
+            std::printf("%-36s %12.0f %9.0f%%", name.c_str(), rate, memcpy_rate > 0 ? 100 * rate / memcpy_rate : 0.0);
+            if (anchor > 0) std::printf(" %9.2fx", rate / anchor);
+            std::printf("\n");
         }
     }
 

@@ -34,6 +34,18 @@ inline uint8_t* Copy_Back(uint8_t* out, const uint8_t* from, int32_t count, bool
         std::memset(out, *from, size_t(count));
         return out + count;
     }
+    if (count >= 32) {
+        // What stands between the source and the write position repeats with
+        // the period of the distance; each step copies all of it, so the
+        // steps double and the pattern stays in phase.
+        uint8_t* const end = out + count;
+        while (out < end) {
+            const size_t step = size_t(out - from) < size_t(end - out) ? size_t(out - from) : size_t(end - out);
+            std::memcpy(out, from, step);
+            out += step;
+        }
+        return end;
+    }
     if (distance < 8) {
         // Step back a whole number of periods, at least 8 bytes, once enough
         // of the pattern exists, so the rest can move 8 bytes at a time.
@@ -108,6 +120,25 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
                     const size_t count = (c >> 4) + 3;
                     const uint8_t* from = out - distance;
                     in += 2;
+                    if (batch > 1 && Read16(in) == pair) {
+                        // A run of the same copy, as a repeating pattern packs:
+                        // one copy of them all from the same distance.
+                        size_t run = 2;
+                        in += 2;
+                        const uint64_t four = uint64_t(pair) * 0x0001000100010001ull;
+                        for (uint64_t next; run + 4 <= batch; run += 4, in += 8) {
+                            std::memcpy(&next, in, 8);
+                            if (next != four) break;
+                        }
+                        while (run < batch && Read16(in) == pair) {
+                            in += 2;
+                            ++run;
+                        }
+                        if (distance == 0 || distance > size_t(out - start)) goto done;
+                        batch -= run - 1;
+                        out = Copy_Back(out, from, int32_t(run * count), true);
+                        continue;
+                    }
                     if (distance - 16 <= reach) {
                         std::memcpy(out, from, 16);
                     } else if (distance - 1 < 15) {
@@ -134,41 +165,40 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
                     const uint32_t position = Read16(in + 1);
                     if (position >= uint32_t(out - start)) goto done;
                     in += 3;
-                    out = Copy_Back(out, start + position, int32_t(c & 0x3F) + 3, true);
+                    const size_t count = (c & 0x3F) + 3;
+                    const uint8_t* from = start + position;
+                    if (size_t(out - from) >= 64) {
+                        // Far enough behind for the whole 64 bytes at once, whatever the count.
+                        std::memcpy(out, from, 64);
+                        out += count;
+                    } else {
+                        out = Copy_Back(out, from, int32_t(count), true);
+                    }
                 } else {
                     ends = true;
                     break;
                 }
             }
-            if (!ends) continue;
-            // A fill or a long copy, which may run up to the destination's end.
-            const uint32_t c = *in;
-            const int32_t count = Min32(Read16(in + 1), out_end - out);
-            if (c == 0xFE) {
-                std::memset(out, in[3], size_t(count));
-                in += 4;
-                out += count;
-            } else {
-                const uint32_t position = Read16(in + 3);
-                in += 5;
-                if (count == 0) continue;
-                if (position >= uint32_t(out - start)) goto done;
-                out = Copy_Back(out, start + position, count, true);
-            }
+            // A fill or a long copy may run up to the destination's end: the
+            // reading below takes it, and the next batch is measured after it.
+            if (ends) break;
         }
 
-        // Near an end, or unpacking in place: one command at a time, each
-        // checked and cut to what is there.
+        // The format, one command at a time, each checked and cut to what is
+        // there: near an end, unpacking in place, and for fills and long
+        // copies. The batches above repeat the first three commands unchecked.
         if (in >= in_end || out >= out_end) break;
         const uint32_t c = *in++;
         const int32_t room = int32_t(out_end - out);
         const bool wild = apart && room >= 16;
         if (c < 0x80) {
+            // 0x00-0x7F, b: (c >> 4) + 3 bytes from ((c & 0x0F) << 8) + b bytes back.
             if (in >= in_end) break;
             const int32_t distance = int32_t(((c & 0x0F) << 8) | *in++);
             if (distance == 0 || distance > out - start) break;
             out = Copy_Back(out, out - distance, Min32((c >> 4) + 3, room), wild);
         } else if (c < 0xC0) {
+            // 0x81-0xBF: c & 0x3F bytes as they stand; 0x80 ends the data.
             if (c == 0x80) break;
             const int32_t present = int32_t(in_end - in);
             const int32_t wanted = int32_t(c & 0x3F);
@@ -182,18 +212,21 @@ int32_t Decompress_Block(const void* source, int32_t source_size, void* destinat
             in += count;
             if (wanted > present) break;
         } else if (c < 0xFE) {
+            // 0xC0-0xFD, p: (c & 0x3F) + 3 bytes from output offset p.
             if (in_end - in < 2) break;
             const uint32_t position = Read16(in);
             in += 2;
             if (position >= uint32_t(out - start)) break;
             out = Copy_Back(out, start + position, Min32((c & 0x3F) + 3, room), wild);
         } else if (c == 0xFE) {
+            // 0xFE, n, v: n bytes of v.
             if (in_end - in < 3) break;
             const int32_t count = Min32(Read16(in), room);
             std::memset(out, in[2], size_t(count));
             in += 3;
             out += count;
         } else {
+            // 0xFF, n, p: n bytes from output offset p.
             if (in_end - in < 4) break;
             const int32_t count = Min32(Read16(in), room);
             const uint32_t position = Read16(in + 2);

@@ -145,7 +145,10 @@ int32_t GameFile::Write(const void* buffer, int32_t length)
 {
     // A member is read-only; writing must not leave a loose file that would
     // hide the archived one from then on.
-    if (Is_Member()) {
+    // Closed, the write would create one; a loose file of the name is written as usual.
+    bool member = Is_Member();
+    if (!Is_Open() && !BasicFile::Exists_Anywhere(0)) member = MixArchive::Member_Offset(File_Name()) != 0;
+    if (member) {
         Error(6, 0, File_Name());
         return 0;
     }

@@ -7,6 +7,7 @@
 
 #include "library/globals.h"
 #include "platform/codepage.h"
+#include "platform/config.h"
 
 uint8_t MonoMemory[MONO_PAGES * MONO_PAGE_BYTES];
 MonoScreen* MonoPageTable[MONO_PAGES];
@@ -32,6 +33,25 @@ int Clamp(long long value, int low, int high)
 {
     return int(value < low ? low : value > high ? high : value);
 }
+
+// The shown page has no display of its own here: with KORVANE_DEBUG_SCREEN
+// set, the file it names is rewritten after every operation that changed it.
+bool ShownChanged = false;
+int OperationDepth = 0;
+
+class KeepViewCurrent {
+public:
+    KeepViewCurrent() { ++OperationDepth; }
+    ~KeepViewCurrent()
+    {
+        if (--OperationDepth != 0 || !ShownChanged) return;
+        ShownChanged = false;
+        const std::string& path = platform::Get_Config().DebugScreenFile;
+        if (!path.empty()) Debug_Screen_View(path.c_str());
+    }
+    KeepViewCurrent(const KeepViewCurrent&) = delete;
+    KeepViewCurrent& operator=(const KeepViewCurrent&) = delete;
+};
 
 }  // namespace
 
@@ -62,6 +82,7 @@ void MonoScreen::Put(int x, int y, uint8_t character, uint8_t attribute)
     uint8_t* cell = Cells() + (y * MONO_COLUMNS + x) * 2;
     cell[0] = character;
     cell[1] = attribute;
+    if (PageNumber == 0) ShownChanged = true;
 }
 
 void MonoScreen::Move_Up(int lines)
@@ -71,6 +92,7 @@ void MonoScreen::Move_Up(int lines)
     const int row_bytes = MONO_COLUMNS * 2;
     uint8_t* cells = Cells();
     std::memmove(cells, cells + lines * row_bytes, size_t(MONO_ROWS - lines) * row_bytes);
+    if (PageNumber == 0) ShownChanged = true;
     for (int y = MONO_ROWS - lines; y < MONO_ROWS; ++y) {
         for (int x = 0; x < MONO_COLUMNS; ++x) Put(x, y, ' ', Attribute);
     }
@@ -86,6 +108,7 @@ void MonoScreen::Set_Cursor(int x, int y)
 void MonoScreen::Clear()
 {
     if (!Active()) return;
+    KeepViewCurrent keep;
     for (int y = 0; y < MONO_ROWS; ++y) {
         for (int x = 0; x < MONO_COLUMNS; ++x) Put(x, y, ' ', Attribute);
     }
@@ -95,6 +118,7 @@ void MonoScreen::Clear()
 void MonoScreen::Scroll(int lines)
 {
     if (!Active() || lines <= 0) return;
+    KeepViewCurrent keep;
     Move_Up(lines);
     if (CursorY > 0) --CursorY;
 }
@@ -102,6 +126,7 @@ void MonoScreen::Scroll(int lines)
 void MonoScreen::Print(const char* text)
 {
     if (!Active() || !text) return;
+    KeepViewCurrent keep;
     int x = Wrap(CursorX, MONO_COLUMNS);
     int y = Wrap(CursorY, MONO_ROWS);
     const int begin = x;
@@ -144,6 +169,7 @@ void MonoScreen::Text_At(const char* text, int x, int y, int attribute)
     if (!Active() || !text) return;
     // A start off the page draws nothing rather than wrapping somewhere else.
     if (x < 0 || x >= MONO_COLUMNS || y < 0 || y >= MONO_ROWS) return;
+    KeepViewCurrent keep;
     int8_t old_x = CursorX, old_y = CursorY;
     uint8_t old_attribute = Attribute;
     CursorX = int8_t(x);
@@ -158,6 +184,7 @@ void MonoScreen::Text_At(const char* text, int x, int y, int attribute)
 void MonoScreen::Draw_Box(int x, int y, int width, int height, int attribute, int style)
 {
     if (!Active() || width <= 0 || height <= 0 || style < 0 || style > 3) return;
+    KeepViewCurrent keep;
     const uint8_t* box = BoxChars[style];
     const uint8_t a = uint8_t(attribute);
     const long long right = (long long)x + width - 1;
@@ -186,7 +213,9 @@ void MonoScreen::Draw_Box(int x, int y, int width, int height, int attribute, in
 void MonoScreen::Copy_From(const MonoScreen& source)
 {
     if (!Active() || source.Is_Inert() || &source == this) return;
+    KeepViewCurrent keep;
     std::memcpy(Cells(), source.Cells(), MONO_PAGE_BYTES);
+    if (PageNumber == 0) ShownChanged = true;
     CursorX = source.CursorX;
     CursorY = source.CursorY;
 }
@@ -194,6 +223,8 @@ void MonoScreen::Copy_From(const MonoScreen& source)
 void MonoScreen::Show()
 {
     if (!Active() || MonoPageTable[0] == this) return;
+    KeepViewCurrent keep;
+    ShownChanged = true;
     const int slot = PageNumber;
     MonoScreen* shown = MonoPageTable[0];
     if (shown) {
@@ -282,9 +313,14 @@ bool Debug_Screen_View(const char* path)
         text += platform::Cp437_To_Utf8(row);
         text += '\n';
     }
-    std::FILE* out = path ? std::fopen(path, "wb") : stderr;
+    if (!path) return std::fwrite(text.data(), 1, text.size(), stderr) == text.size();
+    // Renamed over the file once whole, so one watching it never reads half a page.
+    const std::string partial = std::string(path) + ".part";
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
     if (!out) return false;
     bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (path) written = (std::fclose(out) == 0) && written;
+    written = (std::fclose(out) == 0) && written;
+    written = written && std::rename(partial.c_str(), path) == 0;
+    if (!written) std::remove(partial.c_str());
     return written;
 }

@@ -1,7 +1,8 @@
 // The monochrome debug screen: 16 pages of 80 x 25 character cells
 // (character in code page 437, then attribute), page 0's area the one shown.
 // The adapter's text memory is a buffer of ours; Debug_Screen_View writes
-// what it shows. Nothing here does anything while DebugDisplayOn is 0.
+// what it shows, and with KORVANE_DEBUG_SCREEN=FILE the file is kept current
+// as the shown page changes. Nothing here does anything while DebugDisplayOn is 0.
 #pragma once
 
 #include <cstdint>

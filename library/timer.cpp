@@ -1,11 +1,18 @@
 #include "library/timer.h"
 
 #include <cerrno>
+#include <thread>
 
 #include "platform/system.h"
 #include "platform/timer.h"
+#include "platform/video.h"
 
-TimerSystem* ActiveTimerSystem = nullptr;
+std::atomic<TimerSystem*> ActiveTimerSystem{nullptr};
+
+namespace {
+// Timer callbacks running on this thread: a system destroyed from inside one does not wait for itself.
+thread_local int32_t CallbacksHere = 0;
+}  // namespace
 bool TimerSystemRunning = false;
 std::atomic<int32_t> TimerInCallback{0};
 std::atomic<int32_t> TimerThreadId{0};
@@ -33,7 +40,12 @@ TimerSystem::~TimerSystem()
     TimerId = 0;
     TimerSystemRunning = false;
     // No stopwatch may read a system that is gone; its thread has been joined by now.
-    if (ActiveTimerSystem == this) ActiveTimerSystem = nullptr;
+    TimerSystem* self = this;
+    if (ActiveTimerSystem.compare_exchange_strong(self, nullptr)) {
+        // Another system's timer may have read us just before: wait until no
+        // callback that could still hold the pointer is running.
+        while (TimerInCallback.load() > CallbacksHere) std::this_thread::yield();
+    }
 }
 
 void TimerSystem::Tick()
@@ -45,12 +57,14 @@ void TimerSystem::Tick()
 void TimerSystem::Timer_Callback(void*)
 {
     TimerInCallback.fetch_add(1);
+    ++CallbacksHere;
     // Every timer has a thread of its own, so a system made again brings a new
     // one: the profiler is told of the thread that ticks now, not the first one.
     thread_local const int32_t self = platform::Current_Thread_Id();
     if (TimerThreadId.load() != self) TimerThreadId.store(self);
     TimerSystem* active = ActiveTimerSystem;
     if (active) active->Tick();
+    --CallbacksHere;
     TimerInCallback.fetch_sub(1);
 }
 
@@ -119,6 +133,8 @@ void Wait_Ticks(int32_t count)
     TickTimer timer(0, true);
     timer.Start();
     for (int32_t round = 0; round < count; ++round) {
+        // The screen shows what was drawn before the wait, not only after it.
+        platform::Video_Update();
         int32_t start = timer.Time();
         while (timer.Time() <= start + 1) {
             if (!ActiveTimerSystem) return;

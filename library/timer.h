@@ -31,7 +31,9 @@ public:
 };
 
 // The system every stopwatch reads; null before start-up and after shutdown.
-extern TimerSystem* ActiveTimerSystem;
+// Every timer's thread ticks it, so it is read there while the main thread
+// may change it.
+extern std::atomic<TimerSystem*> ActiveTimerSystem;
 
 // True while a TimerSystem's timer exists.
 extern bool TimerSystemRunning;

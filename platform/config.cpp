@@ -42,6 +42,7 @@ Config Read_Environment()
     if ((value = Env("KORVANE_CAPTURE"))) config.CaptureDir = value;
     if ((value = Env("KORVANE_DRIVES"))) config.Drives = value;
     config.Debug = Truthy(Env("KORVANE_DEBUG"));
+    if ((value = Env("KORVANE_DEBUG_SCREEN"))) config.DebugScreenFile = value;
     return config;
 }
 

@@ -19,6 +19,7 @@ struct Config {
     std::string CaptureDir;                  // KORVANE_CAPTURE=DIR
     std::string Drives;                      // KORVANE_DRIVES=D*=/cd;E=/path ("*" marks a disc)
     bool Debug = false;                      // KORVANE_DEBUG=1 prints debug output
+    std::string DebugScreenFile;             // KORVANE_DEBUG_SCREEN=FILE keeps the debug screen's page there
 };
 
 // The configuration of this run. The first call reads the environment.

@@ -55,7 +55,6 @@ struct VideoState {
     uint8_t ShownPalette[768] = {};
     int32_t ShownWidth = 0;
     int32_t ShownHeight = 0;
-    std::vector<uint32_t> Frame;  // converted for the window
     uint64_t LastCaptureHash = 0;
     bool Captured = false;
 };
@@ -144,25 +143,16 @@ void Present_Now(VideoState& state)
             lookup[i] = 0xFF000000u | (uint32_t(state.Palette[i * 3]) << 16) |
                         (uint32_t(state.Palette[i * 3 + 1]) << 8) | state.Palette[i * 3 + 2];
         }
-        state.Frame.resize(state.ShownPixels.size());
-        const uint8_t* from = state.ShownPixels.data();
-        uint32_t* to = state.Frame.data();
-        for (size_t i = 0, n = state.ShownPixels.size(); i < n; ++i) to[i] = lookup[from[i]];
-        sdl::Video_Window_Show(state.Frame.data(), width, height);
+        sdl::Video_Window_Show(state.ShownPixels.data(), width, lookup, width, height);
     }
     Capture(state);
 }
 
-// The screen changed: the main thread shows it now, any other thread leaves
-// it for the main thread's next present.
+// The screen changed: it is shown once, by the main thread's next message
+// pump or vertical-blank wait, however many draws changed it meanwhile.
 void Screen_Changed(VideoState& state)
 {
-    if (!state.Primary) return;
-    if (On_Main_Thread(state)) {
-        Present_Now(state);
-    } else {
-        state.Dirty = true;
-    }
+    if (state.Primary) state.Dirty = true;
 }
 
 void Free_Surface(VideoState& state, VideoSurface* surface)
@@ -474,8 +464,8 @@ int32_t Video_Wait_Vertical_Blank()
     {
         std::lock_guard<std::recursive_mutex> guard(state.Lock);
         if (!state.Open) return VIDEO_INVALID_OBJECT;
-        if (!state.Sdl) return Switches().VerticalBlankResult;
         if (state.Dirty && On_Main_Thread(state)) Present_Now(state);
+        if (!state.Sdl) return Switches().VerticalBlankResult;
     }
     // No blank to see through the window system: wait for the next 60 Hz boundary.
     using namespace std::chrono;

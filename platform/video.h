@@ -167,10 +167,12 @@ int32_t Video_Wait_Vertical_Blank();
 
 // Shows the primary surface through the palette now (main thread only; a
 // call from another thread only marks the screen for the next present).
-// The primary surface's changes on the main thread present by themselves.
 void Video_Present();
-// Presents only when another thread (the mouse cursor's) changed the screen
-// since the last present; the message pump calls it on every turn.
+// Unlocks, blits and fills of the primary surface and palette changes, on
+// any thread, only mark the screen changed. This presents a changed screen,
+// on the main thread only; the message pump, the vertical-blank wait and
+// the library's waits call it, so a frame costs one present however many
+// draws reached the screen.
 void Video_Update();
 
 // The page as last shown, 3 bytes a pixel, rows of width x 3 bytes.

@@ -1,6 +1,8 @@
 #include "setup/profile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -135,34 +137,68 @@ bool Read_File(const std::string& path, std::string& text, bool& exists)
     return true;
 }
 
-bool Replace_File(const std::string& path, const std::string& text, bool existed)
+void Say(std::string* reason, const std::string& text)
+{
+    if (reason) *reason = text;
+}
+
+bool Replace_File(const std::string& path, const std::string& text, bool existed, std::string* reason)
 {
     // A fresh name beside the file, created exclusively so that nothing already there is followed or overwritten.
     std::random_device random;
     std::string temporary;
     std::FILE* file = nullptr;
+    int open_error = 0;
     for (int attempt = 0; attempt < 16 && !file; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof(suffix), ".%08x", unsigned(random()));
         temporary = path + suffix;
         file = std::fopen(temporary.c_str(), "wbx");
+        if (!file) open_error = errno;
+        if (!file && open_error != EEXIST) break;
     }
-    if (!file) return false;
+    if (!file) {
+        Say(reason, std::string("the folder does not take a new file (") + std::strerror(open_error) + ")");
+        return false;
+    }
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = std::fflush(file) == 0 && written;
+    int write_error = errno;
     written = std::fclose(file) == 0 && written;
+    if (!written) Say(reason, std::string("the new text could not be written (") + std::strerror(write_error) + ")");
     std::error_code error;
     if (written && existed) {
         std::filesystem::perms mode = std::filesystem::status(path, error).permissions();
         if (!error) std::filesystem::permissions(temporary, mode, error);
         error.clear();
     }
-    if (written) std::filesystem::rename(temporary, path, error);
+    if (written) {
+        std::filesystem::rename(temporary, path, error);
+        if (error) Say(reason, "the file could not be replaced (" + error.message() + ")");
+    }
     if (!written || error) {
         std::filesystem::remove(temporary, error);
         return false;
     }
     return true;
+}
+
+// Where a chain of links ends, dangling or not: a link stays a link, so the
+// file written is the one it names. False for a loop.
+bool Link_Target(const std::string& path, std::string& target)
+{
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) {
+            target = at.string();
+            return true;
+        }
+        std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) return false;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return false;
 }
 
 }  // namespace
@@ -212,26 +248,32 @@ std::string Get_Private_Profile_String(const std::string& section, const std::st
 }
 
 bool Write_Private_Profile_Strings(const std::string& section, const std::vector<ProfileWrite>& writes,
-                                   const std::string& path)
+                                   const std::string& path, std::string* reason)
 {
+    std::string target;
+    if (!Link_Target(path, target)) {
+        Say(reason, "it is a link that leads nowhere");
+        return false;
+    }
     std::string text;
     bool exists = false;
-    if (!Read_File(path, text, exists)) return false;
-    for (const ProfileWrite& write : writes) text = Profile_Text_Put(text, section, write.Key, write.Value);
-    // A link stays a link: the file it leads to is the one replaced.
-    std::error_code error;
-    std::string target = path;
-    if (exists && std::filesystem::is_symlink(path, error)) {
-        target = std::filesystem::canonical(path, error).string();
-        if (error) return false;
+    if (!Read_File(target, text, exists)) {
+        std::error_code error;
+        Say(reason, std::filesystem::is_directory(target, error) ? "it is a folder, not a file" : "it cannot be read");
+        return false;
     }
+    for (const ProfileWrite& write : writes) text = Profile_Text_Put(text, section, write.Key, write.Value);
     // A file marked read-only is left alone, whoever runs us: the rename
     // would otherwise replace it.
     if (exists) {
+        std::error_code error;
         std::filesystem::perms mode = std::filesystem::status(target, error).permissions();
-        if (error || (mode & std::filesystem::perms::owner_write) == std::filesystem::perms::none) return false;
+        if (error || (mode & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+            Say(reason, "it is marked read-only");
+            return false;
+        }
     }
-    return Replace_File(target, text, exists);
+    return Replace_File(target, text, exists, reason);
 }
 
 bool Write_Private_Profile_String(const std::string& section, const std::string& key, const std::string& value,

@@ -30,10 +30,11 @@ std::string Get_Private_Profile_String(const std::string& section, const std::st
 
 // Puts every key into section and replaces the file in one step: the new text
 // goes to a file beside it that is renamed over it once completely written. A
-// missing file is created. False when the file cannot be read or replaced; it
-// is then left as it was.
+// missing file is created, also where a dangling link points. False when the
+// file cannot be read or replaced; it is then left as it was, and reason, when
+// given, says why in a few words.
 bool Write_Private_Profile_Strings(const std::string& section, const std::vector<ProfileWrite>& writes,
-                                   const std::string& path);
+                                   const std::string& path, std::string* reason = nullptr);
 
 bool Write_Private_Profile_String(const std::string& section, const std::string& key, const std::string& value,
                                   const std::string& path);

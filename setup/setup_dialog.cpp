@@ -4,6 +4,7 @@ namespace hxsetup {
 
 const char* const SettingsSection = "Options";
 const char* const SettingsFileName = "KORVANE.INI";
+const char* const WriteFailedCaption = "Settings Not Saved";
 
 namespace {
 
@@ -113,7 +114,15 @@ bool SetupDialog::Command(DialogWindow& window, int id)
                 window.Set_Focus(ID_DEST_NET);
                 return true;
             }
-            Write_Private_Profile_Strings(SettingsSection, Settings_Writes(window), Path);
+            {
+                // Closing would lose what the player typed: say why and stay open.
+                std::string reason;
+                if (!Write_Private_Profile_Strings(SettingsSection, Settings_Writes(window), Path, &reason)) {
+                    std::string text = "The settings could not be saved in " + Path + ": " + reason + ".";
+                    window.Warning_Box(WriteFailedCaption, text.c_str());
+                    return true;
+                }
+            }
             window.Post_Quit(0);
             window.End_Dialog(IDOK);
             return true;

@@ -33,6 +33,7 @@ public:
 
 extern const char* const SettingsSection;   // "Options"
 extern const char* const SettingsFileName;  // "KORVANE.INI", the name the game opens
+extern const char* const WriteFailedCaption;  // the warning when OK cannot write the file
 
 // What one button shows for a key: the value that turns it on, the one that
 // turns it off, and the default passed when the key is missing.

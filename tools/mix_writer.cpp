@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "library/endian.h"
@@ -37,12 +39,56 @@ std::string Base_Name(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-bool Load_Archive(const char* path, std::vector<uint8_t>& bytes, std::vector<MixListing>& entries, int32_t& body,
-                  std::string& error)
+// An archive read as the game reads one: the header and the index, then
+// only the members asked for, so listing a large archive reads a few bytes.
+struct ArchiveFile {
+    std::ifstream File;
+    std::vector<MixListing> Entries;
+    int32_t Body = 0;  // where the body starts in the file
+};
+
+bool Open_Archive(const char* path, ArchiveFile& archive, std::string& error)
 {
-    if (!Read_Host_File(path, bytes, error)) return false;
-    if (!Parse_Mix(bytes, entries, body, error)) {
+    std::error_code code;
+    const uint64_t size = std::filesystem::is_regular_file(path, code) ? std::filesystem::file_size(path, code) : 0;
+    if (!std::filesystem::is_regular_file(path, code) || code) {
+        error = std::string(path) + ": not a readable file";
+        return false;
+    }
+    archive.File.open(path, std::ios::binary);
+    if (!archive.File) {
+        error = std::string(path) + ": cannot be opened";
+        return false;
+    }
+    std::vector<uint8_t> head(size_t(size < uint64_t(MIX_HEADER_SIZE) ? size : uint64_t(MIX_HEADER_SIZE)));
+    archive.File.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    if (head.size() == size_t(MIX_HEADER_SIZE)) {
+        // The index, as long as the count says and the file holds.
+        const int32_t count = int16_t(uint16_t(head[0] | head[1] << 8));
+        const uint64_t index = count > 0 ? uint64_t(MIX_ENTRY_SIZE) * uint64_t(count) : 0;
+        const uint64_t present = size - uint64_t(MIX_HEADER_SIZE);
+        head.resize(head.size() + size_t(index < present ? index : present));
+        archive.File.read(reinterpret_cast<char*>(head.data() + MIX_HEADER_SIZE),
+                          std::streamsize(head.size() - MIX_HEADER_SIZE));
+    }
+    if (!archive.File) {
+        error = std::string(path) + ": cannot be read";
+        return false;
+    }
+    if (!Parse_Mix_Index(head, size, archive.Entries, archive.Body, error)) {
         error = std::string(path) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool Read_Member(ArchiveFile& archive, const MixListing& entry, std::vector<uint8_t>& data, std::string& error)
+{
+    data.resize(size_t(entry.Size));
+    archive.File.seekg(std::streamoff(archive.Body) + entry.Offset);
+    archive.File.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    if (!archive.File) {
+        error = "member " + Hex_Id(entry.Id) + " cannot be read";
         return false;
     }
     return true;
@@ -109,6 +155,12 @@ bool Write_Mix(const std::string& path, const std::vector<MixMember>& members, s
 bool Parse_Mix(const std::vector<uint8_t>& archive, std::vector<MixListing>& entries, int32_t& body_start,
                std::string& error)
 {
+    return Parse_Mix_Index(archive, archive.size(), entries, body_start, error);
+}
+
+bool Parse_Mix_Index(const std::vector<uint8_t>& archive, uint64_t archive_size, std::vector<MixListing>& entries,
+                     int32_t& body_start, std::string& error)
+{
     entries.clear();
     if (archive.size() < size_t(MIX_HEADER_SIZE)) {
         error = "header cut short";
@@ -125,7 +177,7 @@ bool Parse_Mix(const std::vector<uint8_t>& archive, std::vector<MixListing>& ent
         error = "index cut short";
         return false;
     }
-    if (archive.size() - size_t(body_start) < size_t(body_size)) {
+    if (archive_size < uint64_t(body_start) || archive_size - uint64_t(body_start) < uint64_t(body_size)) {
         error = "body cut short";
         return false;
     }
@@ -162,14 +214,12 @@ int Mix_Pack_Command(int argc, char** argv)
 int Mix_List_Command(int argc, char** argv)
 {
     if (argc < 1) return Fail("mix-list: an archive name is needed");
-    std::vector<uint8_t> bytes;
-    std::vector<MixListing> entries;
-    int32_t body = 0;
+    ArchiveFile archive;
     std::string error;
-    if (!Load_Archive(argv[0], bytes, entries, body, error)) return Fail(error);
+    if (!Open_Archive(argv[0], archive, error)) return Fail(error);
     std::map<int32_t, std::string> names;
     for (int i = 1; i < argc; ++i) names.emplace(Mix_Name_Id(argv[i]), argv[i]);
-    for (const MixListing& entry : entries) {
+    for (const MixListing& entry : archive.Entries) {
         auto name = names.find(entry.Id);
         std::printf("%s %10d %10d %s\n", Hex_Id(entry.Id).c_str(), entry.Offset, entry.Size,
                     name == names.end() ? "" : name->second.c_str());
@@ -182,18 +232,16 @@ int Mix_List_Command(int argc, char** argv)
 int Mix_Extract_Command(int argc, char** argv)
 {
     if (argc < 2) return Fail("mix-extract: an archive and a directory are needed");
-    std::vector<uint8_t> bytes;
-    std::vector<MixListing> entries;
-    int32_t body = 0;
+    ArchiveFile archive;
     std::string error;
-    if (!Load_Archive(argv[0], bytes, entries, body, error)) return Fail(error);
+    if (!Open_Archive(argv[0], archive, error)) return Fail(error);
+    const std::vector<MixListing>& entries = archive.Entries;
     std::string directory = argv[1];
     if (!directory.empty() && directory.back() != '/') directory += '/';
 
+    std::vector<uint8_t> data;
     auto write = [&](const MixListing& entry, const std::string& name) {
-        auto first = bytes.begin() + body + entry.Offset;
-        std::vector<uint8_t> data(first, first + entry.Size);
-        return Write_Host_File(directory + name, data, error);
+        return Read_Member(archive, entry, data, error) && Write_Host_File(directory + name, data, error);
     };
     if (argc == 2) {
         for (const MixListing& entry : entries) {

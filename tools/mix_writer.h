@@ -33,6 +33,10 @@ bool Write_Mix(const std::string& path, const std::vector<MixMember>& members, s
 // count or body size, a body that is cut short, or an entry outside the body.
 bool Parse_Mix(const std::vector<uint8_t>& archive, std::vector<MixListing>& entries, int32_t& body_start,
                std::string& error);
+// The same from the archive's first bytes (header and index at least) and
+// the size of the whole file.
+bool Parse_Mix_Index(const std::vector<uint8_t>& archive, uint64_t archive_size, std::vector<MixListing>& entries,
+                     int32_t& body_start, std::string& error);
 
 // kvdata subcommands.
 int Mix_Pack_Command(int argc, char** argv);

@@ -16,34 +16,63 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
-// The loader may unpack a picture over its own packed bytes, held at the end
-// of a buffer just large enough for the picture; a stream whose tail gives
-// fewer bytes than it takes would be overtaken by the image there.
-bool Unpacks_In_Place(const std::vector<uint8_t>& data, const uint8_t* pixels, size_t size)
-{
-    const size_t room = size > data.size() + PICTURE_HEADER_SIZE ? size : data.size() + PICTURE_HEADER_SIZE;
-    std::vector<uint8_t> buffer(room);
-    std::memcpy(buffer.data() + room - data.size(), data.data(), data.size());
-    const int32_t n =
-        Decompress_Block(buffer.data() + room - data.size(), int32_t(data.size()), buffer.data(), int32_t(size));
-    return size_t(n) == size && std::memcmp(buffer.data(), pixels, size) == 0;
-}
-
 }  // namespace
+
+bool Unpacks_Over_Itself(const std::vector<uint8_t>& packed, size_t size)
+{
+    // The packed bytes end where the loader's least buffer does; the image
+    // grows from its start. No command may write a packed byte not yet read,
+    // whether or not the bytes it leaves there happen to match.
+    const size_t room = size > packed.size() + PICTURE_HEADER_SIZE ? size : packed.size() + PICTURE_HEADER_SIZE;
+    const size_t base = room - packed.size();
+    const uint8_t* in = packed.data();
+    const size_t n = packed.size();
+    size_t read = 0, written = 0;
+    while (written < size) {
+        if (read >= n) return false;
+        const uint8_t c = in[read];
+        size_t operands = c < 0x80 ? 1 : c == 0x80 ? 0 : c < 0xC0 ? size_t(c & 0x3F) : c < 0xFE ? 2 : c == 0xFE ? 3 : 4;
+        if (c == 0x80 || n - read - 1 < operands) return false;
+        const uint8_t* op = in + read + 1;
+        size_t count;
+        if (c < 0x80) {
+            const size_t distance = size_t(c & 0x0F) << 8 | op[0];
+            if (distance == 0 || distance > written) return false;
+            count = size_t(c >> 4) + 3;
+        } else if (c < 0xC0) {
+            count = operands;
+        } else if (c < 0xFE) {
+            if (size_t(op[0] | op[1] << 8) >= written) return false;
+            count = size_t(c & 0x3F) + 3;
+        } else if (c == 0xFE) {
+            count = size_t(op[0] | op[1] << 8);
+        } else {
+            count = size_t(op[0] | op[1] << 8);
+            if (count != 0 && size_t(op[2] | op[3] << 8) >= written) return false;
+        }
+        read += 1 + operands;
+        if (count > size - written) count = size - written;
+        written += count;
+        // The command that completes the image is the last one read.
+        if (written < size && written > base + read) return false;
+    }
+    return true;
+}
 
 bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* palette, bool compress,
                              std::vector<uint8_t>& file)
 {
     file.clear();
     if (size > size_t(INT32_MAX) || (pixels == nullptr && size > 0)) return false;
+    const size_t palette_size = palette != nullptr ? PICTURE_PALETTE_SIZE : 0;
+    auto fits = [&](size_t bytes) { return PICTURE_HEADER_SIZE + palette_size + bytes <= 0xFFFF; };
     std::vector<uint8_t> data = compress ? Compress_Block(pixels, size) : std::vector<uint8_t>(pixels, pixels + size);
-    if (compress && size > 0 && !Unpacks_In_Place(data, pixels, size) &&
-        PICTURE_HEADER_SIZE + PICTURE_PALETTE_SIZE + size <= 0xFFFF) {
-        // Stored pictures always unpack in place.
+    if (compress && size > 0 && (!fits(data.size()) || !Unpacks_Over_Itself(data, size)) && fits(size)) {
+        // Stored pictures always unpack in place, and take no more than the
+        // pixels where packing would only add to them.
         compress = false;
         data.assign(pixels, pixels + size);
     }
-    const size_t palette_size = palette != nullptr ? PICTURE_PALETTE_SIZE : 0;
     const size_t follows = PICTURE_HEADER_SIZE + palette_size + data.size();
     if (follows > 0xFFFF) return false;
 

@@ -8,10 +8,15 @@
 
 // A compressed picture file of the pixels, with the 768-byte palette when
 // one is given, block-compressed or stored. A packed form that could not be
-// unpacked over itself in the loader's least buffer is stored instead, when
-// that fits. False when the file would not fit its 16-bit size field.
+// unpacked over itself in the loader's least buffer, or that would not fit
+// the file, is stored instead when that fits. False when the file would not
+// fit its 16-bit size field.
 bool Make_Compressed_Picture(const uint8_t* pixels, size_t size, const uint8_t* palette, bool compress,
                              std::vector<uint8_t>& file);
+
+// True when the block commands give size bytes and, packed at the end of the
+// loader's least buffer, none of them writes a packed byte before it is read.
+bool Unpacks_Over_Itself(const std::vector<uint8_t>& packed, size_t size);
 
 // A palette file from 256 colours of 8-bit red, green, blue: the game keeps
 // 6 bits of each.

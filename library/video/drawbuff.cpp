@@ -52,10 +52,12 @@ void ViewPort::Attach(DrawBuffer* buffer, int32_t x, int32_t y, int32_t width, i
 {
     if (Owner && static_cast<ViewPort*>(Owner) == this) return;
     if (!buffer) return;
-    if (x < 0) x = 0;
+    // Against the far edge first: on a buffer 0 wide or high the view then
+    // sits at 0 with nothing in it, not at -1 before the pixels.
     if (x >= buffer->Width) x = buffer->Width - 1;
-    if (y < 0) y = 0;
+    if (x < 0) x = 0;
     if (y >= buffer->Height) y = buffer->Height - 1;
+    if (y < 0) y = 0;
     if (int64_t(x) + width > buffer->Width) width = buffer->Width - x;
     if (int64_t(y) + height > buffer->Height) height = buffer->Height - y;
     // A view of negative size would pass the unsigned bounds tests of the primitives.

@@ -5,6 +5,7 @@
 #include "library/video/ddraw.h"
 #include "library/timer.h"
 #include "platform/timer.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void Fade_Toward_Palette(const void* target, int32_t duration, void (*callback)(
         fraction &= 0xFF;
         int32_t changed = Fade_Step(target, step_size);
         if (changed) {
+            platform::Video_Update();  // each step is seen, not only the last
             // The clock stands still without a timer system; then no wait could end.
             while (ActiveTimerSystem && SystemClock.Time() < deadline) {
                 if (callback) callback();

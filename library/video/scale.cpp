@@ -1,17 +1,8 @@
 // Nearest-pixel scaled copies between view ports, in 16.16 fixed point.
+#include "library/video/clip.h"
 #include "library/video/drawbuff.h"
 
 namespace {
-
-int32_t Code(int64_t x, int64_t y, int32_t width, int32_t height)
-{
-    int32_t code = 0;
-    if (x < 0) code |= 1;
-    if (x > width) code |= 2;
-    if (y < 0) code |= 4;
-    if (y > height) code |= 8;
-    return code;
-}
 
 template <bool Transparent, bool Remapped>
 void Scale_Rows(const uint8_t* source, intptr_t source_stride, uint8_t* target, intptr_t target_stride, int32_t width,
@@ -50,45 +41,19 @@ void ViewPort::Scale_Blit(ViewPort& destination, int32_t source_x, int32_t sourc
     if (source_width <= 0 || source_height <= 0 || destination_width <= 0 || destination_height <= 0) return;
     if (!Offset || !destination.Offset) return;
 
-    // Source clipping moves the destination edges in proportion, always
+    // Clipping one side moves the other side's edges in proportion, always
     // from the positions passed in. Edges are 64-bit so that far positions
     // and huge sizes cannot wrap round.
     const int64_t sx = source_x, sy = source_y, dx = destination_x, dy = destination_y;
     const int64_t sw = source_width, sh = source_height, dw = destination_width, dh = destination_height;
-    int64_t left = sx, top = sy;
-    int64_t right = sx + sw, bottom = sy + sh;
-    int32_t first = Code(left, top, Width, Height);
-    int32_t second = Code(right, bottom, Width, Height);
-    if (first & second) return;
-    int64_t to_left = dx, to_top = dy;
-    int64_t to_right = dx + dw, to_bottom = dy + dh;
-    if (left < 0) {
-        to_left = dx + (0 - sx) * dw / sw;
-        left = 0;
-    }
-    if (right > Width) to_right = dx + (Width - sx) * dw / sw;
-    if (top < 0) {
-        to_top = dy + (0 - sy) * dh / sh;
-        top = 0;
-    }
-    if (bottom > Height) to_bottom = dy + (Height - sy) * dh / sh;
-
-    first = Code(to_left, to_top, destination.Width, destination.Height);
-    second = Code(to_right, to_bottom, destination.Width, destination.Height);
-    if (first & second) return;
-    if (to_left < 0) {
-        left = sx + (0 - dx) * sw / dw;
-        to_left = 0;
-    }
-    if (to_top < 0) {
-        top = sy + (0 - dy) * sh / dh;
-        to_top = 0;
-    }
-    if (to_right > destination.Width) to_right = destination.Width;
-    if (to_bottom > destination.Height) to_bottom = destination.Height;
-    int64_t width = to_right - to_left;
-    int64_t height = to_bottom - to_top;
-    if (width <= 0 || height <= 0) return;
+    int64_t left = sx, top = sy, columns = sw, rows = sh, cut_x, cut_y;
+    if (!clipping::Clip_To(left, top, columns, rows, Width, Height, cut_x, cut_y)) return;
+    int64_t to_left = dx + (left - sx) * dw / sw, to_top = dy + (top - sy) * dh / sh;
+    int64_t width = dx + (left + columns - sx) * dw / sw - to_left;
+    int64_t height = dy + (top + rows - sy) * dh / sh - to_top;
+    if (!clipping::Clip_To(to_left, to_top, width, height, destination.Width, destination.Height, cut_x, cut_y)) return;
+    if (cut_x > 0) left = sx + (to_left - dx) * sw / dw;
+    if (cut_y > 0) top = sy + (to_top - dy) * sh / dh;
     if (left < 0 || top < 0 || left >= Width || top >= Height) return;
 
     const uint32_t step = uint32_t((sw << 16) / dw);

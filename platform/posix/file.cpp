@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "platform/config.h"
+#include "platform/posix/file_lock.h"
 
 namespace platform {
 
 namespace {
+
+FileLockCall LockCall = ::flock;
 
 struct DriveEntry {
     bool Mapped = false;
@@ -229,6 +232,13 @@ std::string Host_Path(const char* name)
     return host;
 }
 
+FileLockCall Replace_File_Lock_Call(FileLockCall call)
+{
+    FileLockCall previous = LockCall;
+    LockCall = call ? call : ::flock;
+    return previous;
+}
+
 int File_Open(const char* name, int access)
 {
     int flags = 0;
@@ -263,7 +273,10 @@ int File_Open(const char* name, int access)
         errno = EISDIR;
         return -1;
     }
-    if (::flock(handle, lock | LOCK_NB) != 0) {
+    // Only a lock held elsewhere means in use. A file system that has no
+    // locks (some network and FUSE mounts) is used without them, or no file
+    // on it would ever open.
+    if (LockCall(handle, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(handle);
         errno = EACCES;
         return -1;

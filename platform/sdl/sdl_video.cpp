@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "platform/sdl/sdl_core.h"
 
 namespace platform::sdl {
@@ -23,11 +25,43 @@ void Drop_Renderer()
     TextureWidth = TextureHeight = 0;
 }
 
+// SDL_VIDEODRIVER names one driver or a list of them separated by commas.
+bool Driver_Asked_For(const char* driver)
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    const size_t length = SDL_strlen(driver);
+    for (const char* at = asked; *at;) {
+        const char* end = SDL_strchr(at, ',');
+        size_t item = end ? size_t(end - at) : SDL_strlen(at);
+        if (item == length && SDL_strncasecmp(at, driver, length) == 0) return true;
+        if (!end) break;
+        at = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Video_Available()
 {
-    if (!Acquire(SDL_INIT_VIDEO)) return false;
+    if (!Acquire(SDL_INIT_VIDEO)) {
+        std::fprintf(stderr, "korvane: no display to open the screen on (%s); KORVANE_VIDEO=headless runs without one\n",
+                     SDL_GetError());
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing: a game
+    // nobody can see is a failure to open the screen, unless one was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool stand_in = driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    if (stand_in && !Driver_Asked_For(driver)) {
+        std::fprintf(stderr,
+                     "korvane: no display to open the screen on (SDL offers only its %s driver); "
+                     "KORVANE_VIDEO=headless runs without one\n",
+                     driver);
+        Release(SDL_INIT_VIDEO);
+        return false;
+    }
     Release(SDL_INIT_VIDEO);
     return true;
 }
@@ -64,10 +98,18 @@ bool Video_Window_Open(int32_t width, int32_t height)
     return true;
 }
 
-void Video_Window_Show(const uint32_t* pixels, int32_t width, int32_t height)
+void Video_Window_Show(const uint8_t* pixels, int32_t pitch, const uint32_t* lookup, int32_t width, int32_t height)
 {
     if (!Renderer || !Texture || width != TextureWidth || height != TextureHeight) return;
-    SDL_UpdateTexture(Texture, nullptr, pixels, width * 4);
+    void* locked = nullptr;
+    int locked_pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &locked, &locked_pitch) != 0) return;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = pixels + size_t(y) * size_t(pitch);
+        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + size_t(y) * size_t(locked_pitch));
+        for (int32_t x = 0; x < width; ++x) to[x] = lookup[from[x]];
+    }
+    SDL_UnlockTexture(Texture);
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);

@@ -443,6 +443,28 @@ TEST_F(GameFiles, WritingAMemberFailsAndLeavesNoLooseFile)
         Destroy(archive);
     }
 
+    // Closed, a write would open the name for writing: a member is refused
+    // all the same, while a loose file of the name is written.
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        MixArchive* archive = Register("S.MIX", Mix({{Dir.Path("SCORES.DAT"), Text("scores")}}));
+        if (cached) archive->Cache();
+        GameFile file(Dir.Path("SCORES.DAT").c_str());
+        Switches = 0;
+        EXPECT_EQ(file.Write("xx", 2), 0);
+        EXPECT_EQ(Switches, 1);
+        EXPECT_FALSE(file.Is_Open());
+        EXPECT_FALSE(Dir.Exists("SCORES.DAT"));
+        char buffer[8] = {};
+        EXPECT_EQ(file.Read(buffer, 8), 6);
+        EXPECT_STREQ(buffer, "scores");
+        Dir.Write("SCORES.DAT", "disk");
+        EXPECT_EQ(file.Write("loose", 5), 5);
+        EXPECT_EQ(Dir.Read("SCORES.DAT"), "loose");
+        std::filesystem::remove(Dir.Path("SCORES.DAT"));
+        Destroy(archive);
+    }
+
     // Opening for writing makes a disk file, as asked.
     GameFile fresh(Dir.Path("NEW.BIN").c_str());
     ASSERT_EQ(fresh.Open(2), 1);

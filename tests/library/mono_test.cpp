@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "library/globals.h"
+#include "platform/config.h"
 
 namespace {
 
@@ -209,6 +211,45 @@ TEST_F(Mono, DebugWrappersAndTheViewer)
     EXPECT_EQ(text.str(), expected);
     std::remove(path.c_str());
     EXPECT_FALSE(Debug_Screen_View("/nonexistent-dir/x.txt"));
+}
+
+std::string File_Text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(Mono, TheShownPageIsKeptInTheFileTheEnvironmentNames)
+{
+    const std::string path = ::testing::TempDir() + "korvane_mono_live_" + std::to_string(getpid()) + ".txt";
+    std::remove(path.c_str());
+    platform::Mutable_Config().DebugScreenFile = path;
+    auto first_line = [&] { std::string text = File_Text(path); return text.substr(0, text.find('\n')); };
+
+    MonoScreen shown;
+    shown.Show();
+    shown.Clear();
+    shown.Print("tick 1");
+    EXPECT_EQ(first_line(), "tick 1");
+    shown.Text_At("2", 5, 0, 7);
+    EXPECT_EQ(first_line(), "tick 2");
+    const std::string whole = File_Text(path);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 25);
+    // A page that is not shown leaves the file alone until it is shown.
+    MonoScreen other;
+    other.Clear();
+    other.Print("elsewhere");
+    EXPECT_EQ(first_line(), "tick 2");
+    other.Show();
+    EXPECT_EQ(first_line(), "elsewhere");
+
+    DebugDisplayOn = 0;
+    other.Print("!");
+    EXPECT_EQ(first_line(), "elsewhere");
+    platform::Mutable_Config().DebugScreenFile.clear();
+    std::remove(path.c_str());
 }
 
 }  // namespace

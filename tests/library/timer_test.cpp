@@ -8,6 +8,7 @@
 
 #include "platform/config.h"
 #include "platform/timer.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(ManualTimers, SystemStartsActiveAtSixteenMilliseconds)
 {
     EXPECT_EQ(System->Period(), 16u);
     EXPECT_NE(System->TimerId, 0u);
-    EXPECT_EQ(ActiveTimerSystem, System);
+    EXPECT_EQ(ActiveTimerSystem.load(), System);
     EXPECT_TRUE(TimerSystemRunning);
     Ticks(5);
     EXPECT_EQ(System->Ticks_Since_Start(), 5);
@@ -48,9 +49,9 @@ TEST_F(ManualTimers, SystemStartsActiveAtSixteenMilliseconds)
 
     {
         TimerSystem secondary(60, true);
-        EXPECT_EQ(ActiveTimerSystem, System);
+        EXPECT_EQ(ActiveTimerSystem.load(), System);
     }
-    EXPECT_EQ(ActiveTimerSystem, System);  // a secondary system going leaves the active one
+    EXPECT_EQ(ActiveTimerSystem.load(), System);  // a secondary system going leaves the active one
 }
 
 TEST_F(ManualTimers, StopwatchesFoldTicksWhenRead)
@@ -129,9 +130,24 @@ TEST_F(ManualTimers, WaitTicksTakesTwoTicksARound)
     }
 }
 
+TEST_F(ManualTimers, AWaitShowsWhatWasDrawnBeforeIt)
+{
+    platform::Mutable_Config().Video = platform::VideoBackend::Headless;
+    platform::Reset_Headless_Video();
+    ASSERT_EQ(platform::Video_Open(), platform::VIDEO_OK);
+    ASSERT_EQ(platform::Video_Set_Mode(640, 400, 8), platform::VIDEO_OK);
+    platform::VideoSurface* primary = nullptr;
+    ASSERT_EQ(platform::Video_Create_Surface(true, 0, 0, &primary), platform::VIDEO_OK);
+    ASSERT_EQ(platform::Video_Fill(primary, {0, 0, 8, 8}, 5), platform::VIDEO_OK);
+    const int32_t presents = platform::Video_Counts().Presents;
+    Wait_Ticks(1);
+    EXPECT_EQ(platform::Video_Counts().Presents, presents + 1);
+    platform::Video_Close();
+}
+
 TEST(Timers, WithoutATimerSystemNothingMovesAndNothingWaits)
 {
-    ASSERT_EQ(ActiveTimerSystem, nullptr);
+    ASSERT_EQ(ActiveTimerSystem.load(), nullptr);
     TickTimer watch(0, false);
     watch.Start();
     EXPECT_EQ(watch.Time(), 0);
@@ -147,7 +163,7 @@ TEST(Timers, AFailedTimerLeavesTheSystemInactive)
     for (uint32_t rate : {0u, 2000u}) {  // no whole-millisecond period
         TimerSystem failed(rate, false);
         EXPECT_EQ(failed.TimerId, 0u);
-        EXPECT_EQ(ActiveTimerSystem, nullptr);
+        EXPECT_EQ(ActiveTimerSystem.load(), nullptr);
         EXPECT_FALSE(TimerSystemRunning);
         TickTimer watch(0, true);
         EXPECT_EQ(watch.Time(), 0);
@@ -176,11 +192,30 @@ TEST(Timers, AnActiveSystemGoneLeavesNoneBehind)
     platform::Advance_Clock(5 * system->Period());
     EXPECT_EQ(watch.Stop(), 5);
     delete system;
-    EXPECT_EQ(ActiveTimerSystem, nullptr);
+    EXPECT_EQ(ActiveTimerSystem.load(), nullptr);
     EXPECT_EQ(watch.Time(), 5);
     TickTimer later(0, false);
     EXPECT_EQ(later.Start(), 0);  // reads no freed system
     platform::Mutable_Config().ManualClock = false;
+}
+
+TEST(Timers, AnActiveSystemGoesWhileAnotherSystemsTimerTicks)
+{
+    // A secondary system's thread ticks whatever system is active; destroying
+    // the active one must not leave that thread ticking freed memory.
+    platform::Mutable_Config().ManualClock = false;
+    TimerSystem secondary(1000, true);
+    ASSERT_NE(secondary.TimerId, 0u);
+    for (int round = 0; round < 20; ++round) {
+        TimerSystem* active = new TimerSystem(1000, false);
+        ASSERT_EQ(ActiveTimerSystem.load(), active);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (active->Ticks_Since_Start() < 3 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        EXPECT_GE(active->Ticks_Since_Start(), 3);
+        delete active;
+        EXPECT_EQ(ActiveTimerSystem.load(), nullptr);
+    }
+    EXPECT_EQ(secondary.Ticks_Since_Start(), 0);  // it never ticks itself
 }
 
 TEST(Timers, TheThreadOfASystemMadeAgainIsRecorded)

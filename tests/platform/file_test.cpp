@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/config.h"
+#include "platform/posix/file_lock.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -169,6 +170,40 @@ TEST_F(PlatformFile, ReadersShareAndWritersHoldAlone)
     int reader = platform::File_Open(name.c_str(), platform::FILE_READ);
     EXPECT_GE(reader, 0);
     platform::File_Close(reader);
+}
+
+int LockError = 0;
+int Failing_Lock(int, int)
+{
+    errno = LockError;
+    return -1;
+}
+
+TEST_F(PlatformFile, FileSystemsWithoutLocksStillOpen)
+{
+    Dir.Write("N.BIN", "data");
+    std::string name = Dir.Path("N.BIN");
+    platform::FileLockCall previous = platform::Replace_File_Lock_Call(Failing_Lock);
+    struct Case {
+        int Error;
+        bool Opens;
+    } cases[] = {{ENOLCK, true}, {EOPNOTSUPP, true}, {EINVAL, true}, {EWOULDBLOCK, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.Error));
+        LockError = c.Error;
+        for (int access : {platform::FILE_READ, platform::FILE_WRITE}) {
+            int handle = platform::File_Open(name.c_str(), access);
+            if (c.Opens) {
+                EXPECT_GE(handle, 0);
+                platform::File_Close(handle);
+            } else {
+                EXPECT_EQ(handle, -1);
+                EXPECT_EQ(errno, EACCES);
+            }
+        }
+    }
+    platform::Replace_File_Lock_Call(previous);
+    EXPECT_EQ(Dir.Read("N.BIN"), "");  // an unlocked write open truncates as a locked one does
 }
 
 TEST_F(PlatformFile, CurrentDirectoryAndFreeSpace)

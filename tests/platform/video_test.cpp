@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,6 +172,7 @@ TEST_F(HeadlessVideo, PresentShowsThePrimaryThroughThePalette)
     palette[3 * 7 + 2] = 16;
     ASSERT_EQ(Video_Set_Palette(palette), VIDEO_OK);
     ASSERT_EQ(Video_Fill(primary, {10, 20, 30, 40}, 7), VIDEO_OK);
+    Video_Update();   // the palette and the fill, shown by one present
     Video_Present();  // unchanged: no new file
     std::vector<uint8_t> rgb;
     int32_t width = 0, height = 0;
@@ -182,15 +184,47 @@ TEST_F(HeadlessVideo, PresentShowsThePrimaryThroughThePalette)
     EXPECT_EQ(rgb[(25 * 640 + 35) * 3], 0);
     Mutable_Config().CaptureDir.clear();
 
-    EXPECT_EQ(Video_Counts().Captures, 2);  // the black page, then the filled one
-    std::ifstream file(dir + "/frame-000001.png", std::ios::binary);
+    EXPECT_EQ(Video_Counts().Captures, 1);
+    std::ifstream file(dir + "/frame-000000.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
-    EXPECT_FALSE(std::filesystem::exists(dir + "/frame-000002.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/frame-000001.png"));
     std::filesystem::remove_all(dir);
 
     EXPECT_FALSE(Write_Png("/nonexistent-dir/x.png", rgb.data(), width, height));
+}
+
+TEST_F(HeadlessVideo, AFrameCostsOnePresentHoweverManyDrawsReachTheScreen)
+{
+    ASSERT_EQ(Video_Open(), VIDEO_OK);
+    ASSERT_EQ(Video_Set_Mode(640, 400, 8), VIDEO_OK);
+    VideoSurface* primary = nullptr;
+    ASSERT_EQ(Video_Create_Surface(true, 0, 0, &primary), VIDEO_OK);
+    VideoSurface* back = Make(640, 400);
+    uint8_t palette[768] = {};
+    Video_Set_Palette(palette);
+    Video_Update();
+    const int32_t presents = Video_Counts().Presents;
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t x = (i * 7) % 600, y = (i * 13) % 380;
+        uint8_t* pixels = nullptr;
+        int32_t pitch = 0;
+        ASSERT_EQ(Video_Lock(primary, &pixels, &pitch), VIDEO_OK);
+        pixels[y * pitch + x] = uint8_t(i);
+        Video_Unlock(primary);
+        Video_Fill(primary, {x, y + 1, x + 4, y + 4}, uint8_t(i));
+        Video_Blit(primary, {x, y + 5, x + 8, y + 8}, back, {0, 0, 8, 3}, false);
+        if (i % 100 == 0) Video_Set_Palette(palette);
+    }
+    EXPECT_EQ(Video_Counts().Presents, presents);  // nothing shown while the frame is drawn
+    EXPECT_EQ(Video_Wait_Vertical_Blank(), VIDEO_OK);
+    EXPECT_EQ(Video_Counts().Presents, presents + 1);
+    Video_Update();
+    Video_Wait_Vertical_Blank();
+    EXPECT_EQ(Video_Counts().Presents, presents + 1);  // an unchanged screen is not shown again
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(Video_Shown_Image(rgb, nullptr, nullptr));
 }
 
 TEST_F(HeadlessVideo, OtherThreadsLeaveThePresentToTheMainThread)
@@ -246,6 +280,28 @@ TEST_F(HeadlessVideo, CapsAndWaitsFollowTheSwitches)
     EXPECT_EQ(Video_Blit_Status(surface), VIDEO_STILL_DRAWING);
     EXPECT_EQ(Video_Blit_Status(surface), VIDEO_STILL_DRAWING);
     EXPECT_EQ(Video_Blit_Status(surface), VIDEO_OK);
+}
+
+TEST(SdlVideo, DriversThatShowNothingAreNoScreenUnlessAskedFor)
+{
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a console display could open for real here";
+    Mutable_Config().Video = VideoBackend::Sdl;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Video_Open(), VIDEO_NO_DISPLAY_HW);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("KORVANE_VIDEO=headless"), std::string::npos) << said;
+    EXPECT_FALSE(Video_Is_Open());
+    for (const char* asked : {"offscreen", "dummy", "x11,offscreen"}) {
+        SCOPED_TRACE(asked);
+        setenv("SDL_VIDEODRIVER", asked, 1);
+        EXPECT_EQ(Video_Open(), VIDEO_OK);
+        Video_Close();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    Mutable_Config().Video = VideoBackend::Headless;
 }
 
 }  // namespace

@@ -219,6 +219,33 @@ TEST_F(HxsetupProgram, InvalidSocketWarnsAndWritesNothing)
               "DestNet=\r\n");
 }
 
+TEST_F(HxsetupProgram, FailedWriteWarnsAndTheDialogStays)
+{
+    const fs::path ini = Dir / "KORVANE.INI";
+    const std::string before = "[Options]\r\nSocket=3\r\n";
+    Write_Bytes(ini, before);
+    fs::permissions(ini, fs::perms::owner_read);
+    Start();
+    std::string window = Find_Window(Caption);
+    ASSERT_FALSE(window.empty());
+    Keys(window, "key --delay 40 Tab Tab Tab Tab Tab");
+    Keys(window, "type --delay 40 44");
+    Keys(window, "key --delay 40 Tab Tab Return");
+    std::string warning = Find_Window("Settings Not Saved");
+    ASSERT_FALSE(warning.empty());
+    EXPECT_EQ(Wait_Exit(0), -1);
+    Keys(warning, "key Return");
+    EXPECT_EQ(Wait_Exit(1), -1);
+    EXPECT_EQ(Read_Bytes(ini), before);
+    // Once writable, the same values as typed go in.
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+    Keys(window, "key Return");
+    EXPECT_EQ(Wait_Exit(60), 0);
+    EXPECT_EQ(Read_Bytes(ini),
+              "[Options]\r\nSocket=44\r\nResolution=1\r\nVideoBackBuffer=0\r\nHardwareFills=0\r\n"
+              "Compatibility=0\r\nDestNet=\r\n");
+}
+
 TEST_F(HxsetupProgram, EscapeLeavesTheFileAsItWas)
 {
     const fs::path ini = Dir / "KORVANE.INI";

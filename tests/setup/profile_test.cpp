@@ -126,6 +126,29 @@ TEST_F(ProfileFile, LinkedFileIsReplacedThroughTheLink)
     EXPECT_EQ(Read_Bytes(real), "[Options]\r\nSocket=2\r\n");
 }
 
+TEST_F(ProfileFile, DanglingLinkGetsItsTargetWritten)
+{
+    fs::path link = Dir / "KORVANE.INI";
+    fs::create_directories(Dir / "shared");
+    fs::create_symlink("shared/real.ini", link);
+    ASSERT_TRUE(hxsetup::Write_Private_Profile_String("Options", "Socket", "2", link.string()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read_Bytes(Dir / "shared" / "real.ini"), "[Options]\r\nSocket=2\r\n");
+    // Through a chain of links, the last one dangling.
+    fs::remove(Dir / "shared" / "real.ini");
+    fs::create_symlink(Dir / "shared" / "end.ini", Dir / "shared" / "real.ini");
+    ASSERT_TRUE(hxsetup::Write_Private_Profile_String("Options", "Socket", "3", link.string()));
+    EXPECT_TRUE(fs::is_symlink(Dir / "shared" / "real.ini"));
+    EXPECT_EQ(Read_Bytes(Dir / "shared" / "end.ini"), "[Options]\r\nSocket=3\r\n");
+    // A loop has no file to write.
+    fs::path loop = Dir / "LOOP.INI";
+    fs::create_symlink("LOOP.INI", loop);
+    std::string reason;
+    EXPECT_FALSE(hxsetup::Write_Private_Profile_Strings("Options", {{"Socket", "1"}}, loop.string(), &reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(fs::is_symlink(loop));
+}
+
 TEST_F(ProfileFile, UnreadableOrUnwritableFileIsLeftAlone)
 {
     // A directory where the file should be can be neither read nor replaced.
@@ -142,8 +165,13 @@ TEST_F(ProfileFile, UnreadableOrUnwritableFileIsLeftAlone)
     fs::path locked = Dir / "LOCKED.INI";
     Write_Bytes(locked, "[Options]\r\nSocket=1\r\n");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_FALSE(hxsetup::Write_Private_Profile_String("Options", "Socket", "2", locked.string()));
+    std::string reason;
+    EXPECT_FALSE(hxsetup::Write_Private_Profile_Strings("Options", {{"Socket", "2"}}, locked.string(), &reason));
+    EXPECT_EQ(reason, "it is marked read-only");
     EXPECT_EQ(Read_Bytes(locked), "[Options]\r\nSocket=1\r\n");
+    EXPECT_FALSE(
+        hxsetup::Write_Private_Profile_Strings("Options", {{"Socket", "2"}}, (Dir / "no" / "K.INI").string(), &reason));
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
 }
 
 }  // namespace

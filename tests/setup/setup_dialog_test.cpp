@@ -255,6 +255,34 @@ TEST_F(SetupDialogTest, CancelAndCloseWriteNothing)
     EXPECT_FALSE(Dialog.Command(Window, ID_COMPATIBILITY));
 }
 
+TEST_F(SetupDialogTest, FailedWriteWarnsAndKeepsTheDialogOpen)
+{
+    const std::string original = "[Options]\r\nSocket=3\r\n";
+    Write_Ini(original);
+    fs::permissions(Path, fs::perms::owner_read);
+    Dialog = SetupDialog(Path.string());
+    Press_Ok("12", "73.0F.2C.8A");
+    ASSERT_EQ(Window.Captions.size(), 1u);
+    EXPECT_EQ(Window.Captions[0], WriteFailedCaption);
+    EXPECT_EQ(Window.Messages[0], "The settings could not be saved in " + Path.string() + ": it is marked read-only.");
+    EXPECT_TRUE(Window.Quits.empty());
+    EXPECT_TRUE(Window.Ended.empty());
+    EXPECT_EQ(Window.Texts[ID_SOCKET], "12");
+    EXPECT_EQ(Read_Bytes(Path), original);
+    EXPECT_TRUE(Dialog.Command(Window, IDCANCEL));
+    EXPECT_EQ(Window.Ended, std::vector<int>{IDCANCEL});
+    EXPECT_EQ(Read_Bytes(Path), original);
+
+    // A folder that is not there says so.
+    Window = FakeWindow();
+    Dialog = SetupDialog((Dir / "gone" / "KORVANE.INI").string());
+    Press_Ok("", "");
+    ASSERT_EQ(Window.Messages.size(), 1u);
+    EXPECT_NE(Window.Messages[0].find("gone/KORVANE.INI: the folder does not take a new file"), std::string::npos)
+        << Window.Messages[0];
+    EXPECT_TRUE(Window.Ended.empty());
+}
+
 TEST_F(SetupDialogTest, OkKeepsTheRestOfTheFile)
 {
     Write_Ini(

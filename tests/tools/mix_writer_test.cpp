@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,57 @@ TEST(MixCommands, PackListAndExtract)
     EXPECT_FALSE(dir.Exists("P.MIX"));
     EXPECT_NE(Run_Command(Mix_Pack_Command, {dir.Path("P.MIX"), dir.Path("IN/A.TXT"), dir.Path("IN/A.TXT")}), 0);
     EXPECT_NE(Run_Command(Mix_List_Command, {}), 0);
+}
+
+TEST(MixCommands, ListAndExtractReadOnlyTheIndexAndTheMembersAsked)
+{
+    // A gigabyte archive, sparse on disk: listing it and taking one member
+    // out of its far end reads a few bytes, not the body.
+    TempDir dir;
+    const int32_t body = 1000000000;
+    struct Entry {
+        const char* Name;
+        int32_t Offset;
+        const char* Data;
+    } entries[] = {{"FIRST.BIN", 0, "first"}, {"LAST.BIN", body - 4, "last"}};
+    if (MixArchive::Compare_Ids(Mix_Name_Id("LAST.BIN"), Mix_Name_Id("FIRST.BIN")) < 0) std::swap(entries[0], entries[1]);
+    std::vector<uint8_t> head;
+    auto put32 = [&](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) head.push_back(uint8_t(v >> shift));
+    };
+    head = {2, 0};
+    put32(uint32_t(body));
+    for (const Entry& entry : entries) {
+        put32(uint32_t(Mix_Name_Id(entry.Name)));
+        put32(uint32_t(entry.Offset));
+        put32(uint32_t(std::strlen(entry.Data)));
+    }
+    const std::string archive = dir.Path("BIG.MIX");
+    {
+        std::ofstream out(archive, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    }
+    std::filesystem::resize_file(archive, head.size() + size_t(body));
+    {
+        std::fstream out(archive, std::ios::binary | std::ios::in | std::ios::out);
+        for (const Entry& entry : entries) {
+            out.seekp(std::streamoff(head.size()) + entry.Offset);
+            out.write(entry.Data, std::streamsize(std::strlen(entry.Data)));
+        }
+    }
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Run_Command(Mix_List_Command, {archive, "last.bin"}), 0);
+    std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_NE(listing.find(" 999999996          4 last.bin\n"), std::string::npos) << listing;
+    std::filesystem::create_directory(dir.Path("X"));
+    ASSERT_EQ(Run_Command(Mix_Extract_Command, {archive, dir.Path("X"), "LAST.BIN", "first.bin"}), 0);
+    EXPECT_EQ(dir.Read("X/LAST.BIN"), "last");
+    EXPECT_EQ(dir.Read("X/first.bin"), "first");
+
+    // Cut short, it says so rather than reading past the end.
+    std::filesystem::resize_file(archive, head.size() + size_t(body) - 1);
+    EXPECT_NE(Run_Command(Mix_List_Command, {archive}), 0);
 }
 
 }  // namespace

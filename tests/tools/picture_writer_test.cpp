@@ -61,6 +61,54 @@ TEST(PictureWriter, RefusesWhatTheSizeFieldCannotHold)
     EXPECT_TRUE(Make_Compressed_Picture(flat.data(), flat.size(), nullptr, true, file));
 }
 
+TEST(PictureWriter, APackedByteOvertakenBeforeItIsReadIsCaught)
+{
+    // A fill of 100 runs over the two bytes of the literal after it, which it
+    // happens to leave as they were: the in-place decode comes out right by chance.
+    const Bytes lucky = {0xFE, 100, 0, 0x81, 0x81, 0x81, 0x80};
+    const Bytes pixels(101, 0x81);
+    Bytes buffer(101);
+    std::copy(lucky.begin(), lucky.end(), buffer.end() - lucky.size());
+    EXPECT_EQ(Decompress_Block(buffer.data() + buffer.size() - lucky.size(), int32_t(lucky.size()), buffer.data(), 101),
+              101);
+    EXPECT_EQ(buffer, pixels);
+    EXPECT_FALSE(Unpacks_Over_Itself(lucky, 101));
+
+    struct Case {
+        const char* Name;
+        Bytes Packed;
+        size_t Size;
+        bool Safe;
+    } cases[] = {
+        {"the last command may run over the end command", {0x83, 'a', 'b', 'c', 0x00, 0x03, 0x80}, 6, true},
+        {"a long fill that overtakes the rest", {0xFE, 100, 0, 'z', 0x81, 'q', 0x80}, 101, false},
+        {"the same fill as the last command", {0xFE, 100, 0, 'z', 0x80}, 100, true},
+        {"a copy from before the image", {0x81, 'a', 0x00, 0x02, 0x80}, 4, false},
+        {"too few commands for the size", {0x81, 'a', 0x80}, 2, false},
+        {"operands cut off", {0x81, 'a', 0xFE, 0x05}, 6, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Unpacks_Over_Itself(c.Packed, c.Size), c.Safe) << c.Name;
+}
+
+TEST(PictureWriter, IncompressibleFullScreenIsStored)
+{
+    Bytes noise(64000);
+    std::mt19937 random(9);
+    for (uint8_t& b : noise) b = uint8_t(random());
+    Bytes palette(768, 7);
+    for (const uint8_t* pal : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(palette.data())}) {
+        Bytes file;
+        ASSERT_TRUE(Make_Compressed_Picture(noise.data(), noise.size(), pal, true, file));
+        // Packed, it is larger than the pixels; with the palette only the stored form fits.
+        if (pal) {
+            EXPECT_EQ(file[2], 0);
+        }
+        Bytes out(noise.size());
+        EXPECT_EQ(Expand_Data(file.data() + 2, int32_t(file.size() - 2), out.data(), int32_t(out.size())), 64000);
+        EXPECT_EQ(out, noise);
+    }
+}
+
 TEST(PaletteWriter, KeepsSixBitsOfEachColour)
 {
     std::string error;

@@ -116,6 +116,56 @@ TEST(ViewPortClear, FillsOnlyTheViewAndNothingWhenEmpty)
     EXPECT_TRUE(empty.Guards_Intact());
 }
 
+TEST(ViewPortAttach, BufferWithoutWidthOrHeightGivesAnEmptyView)
+{
+    struct Case {
+        int32_t buffer_width, buffer_height, x, y, width, height;
+    } cases[] = {
+        {0, 4, 0, 0, 10, 10}, {0, 4, 3, 2, 5, 1}, {4, 0, 0, 0, 4, 4},
+        {4, 0, 2, -1, 9, 9},  {0, 0, 0, 0, 1, 1}, {0, 0, -3, 5, 640, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.buffer_width) + " x " + std::to_string(c.buffer_height));
+        // The buffer's pixels sit in the middle of guards on both sides.
+        std::vector<uint8_t> memory(256, GUARD);
+        DrawBuffer buffer(c.buffer_width, c.buffer_height, memory.data() + 128, 0);
+        ViewPort view(&buffer, c.x, c.y, c.width, c.height);
+        EXPECT_GE(view.XPos, 0);
+        EXPECT_GE(view.YPos, 0);
+        EXPECT_TRUE(view.Width == 0 || view.Height == 0);
+        EXPECT_GE(view.Width, 0);
+        EXPECT_GE(view.Height, 0);
+
+        Guarded other(4, 4, 2);
+        Number_Columns(other.View);
+        uint8_t table[256];
+        for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
+        const uint8_t tile[4] = {1, 2, 3, 4};
+        uint8_t out[64] = {};
+        for (ViewPort* target : {&view, static_cast<ViewPort*>(&buffer)}) {
+            target->Clear(9);
+            target->Fill_Rect(0, 0, 3, 3, 9);
+            target->Draw_Rect(0, 0, 3, 3, 9);
+            target->Draw_Line(0, 0, 3, 3, 9);
+            target->Put_Pixel(0, 0, 9);
+            EXPECT_EQ(target->Get_Pixel(0, 0), 0);
+            target->Remap_Rect(0, 0, 4, 4, table);
+            target->Fill_Tiled(0, 0, 4, 4, tile, 2, 2);
+            Fill_Square(0, 0, 9, 3, *target);
+            other.View.Blit(*target, 0, 0, 0, 0, 4, 4, 0);
+            other.View.Blit(*target, 0, 0, 0, 0, 4, 4, 1);
+            other.View.Scale_Blit(*target, 0, 0, 0, 0, 4, 4, 8, 8, 0, nullptr);
+            ViewPort::From_Buffer(0, 0, 4, 4, tile, *target);
+            target->Blit(other.View, 0, 0, 0, 0, 4, 4, 0);
+            target->To_Buffer(0, 0, 4, 4, out, sizeof(out));
+        }
+        EXPECT_TRUE(other.Guards_Intact());
+        EXPECT_EQ(other.Count(9), 0);
+        for (uint8_t byte : out) EXPECT_EQ(byte, 0);
+        for (uint8_t byte : memory) ASSERT_EQ(byte, GUARD);
+    }
+}
+
 TEST(Blit, ClipsAndCopiesOverlapsInTheRightDirection)
 {
     struct Case {

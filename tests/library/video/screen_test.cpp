@@ -73,6 +73,7 @@ bool Draw_Scene()
     if (!VisiblePage.Lock()) return false;
     HiddenPage.Blit(VisiblePage, 0, 0, 0, 0, 640, 400, 0);
     VisiblePage.Unlock();
+    platform::Video_Update();  // the frame's end shows it
     return true;
 }
 
@@ -120,6 +121,7 @@ TEST(Screen, DummySdlCaptureEqualsHeadless)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     config.Video = platform::VideoBackend::Sdl;
     config.Windowed = true;
+    platform::Reset_Headless_Video();  // the same frame again is captured again
     config.CaptureDir = sdl.string();
     bool drawn = Draw_Scene();
     std::vector<uint8_t> sdl_image;
@@ -134,7 +136,7 @@ TEST(Screen, DummySdlCaptureEqualsHeadless)
     EXPECT_EQ(sdl_image, headless_image);
     const std::vector<std::string> from_headless = Captures(headless);
     const std::vector<std::string> from_sdl = Captures(sdl);
-    ASSERT_GE(from_headless.size(), 2u);
+    ASSERT_EQ(from_headless.size(), 1u);  // one frame drawn, one shown
     EXPECT_EQ(from_sdl, from_headless);
     std::filesystem::remove_all(headless);
     std::filesystem::remove_all(sdl);

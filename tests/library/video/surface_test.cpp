@@ -290,6 +290,7 @@ TEST_F(Surfaces, LossRestoreAndThePalettePutBack)
     EXPECT_EQ(platform::Video_Counts().Palettes - before.Palettes, 1);
     EXPECT_EQ(std::memcmp(CurrentPalette, palette, 768), 0);
 
+    platform::Video_Update();  // the frame ends
     std::vector<uint8_t> shown;
     int32_t width = 0, height = 0;
     ASSERT_TRUE(platform::Video_Shown_Image(shown, &width, &height));
