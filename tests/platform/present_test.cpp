@@ -32,6 +32,11 @@ TEST(Presents, WaitForTheLastUnlock)
     Video_Update();
     EXPECT_EQ(Video_Counts().Presents, presents);
     EXPECT_EQ(Video_Unlock(primary), VIDEO_OK);
+    // The unlock only marks the screen changed; the frame's end shows it once.
+    EXPECT_EQ(Video_Counts().Presents, presents);
+    Video_Update();
+    EXPECT_EQ(Video_Counts().Presents, presents + 1);
+    Video_Update();
     EXPECT_EQ(Video_Counts().Presents, presents + 1);
     std::vector<uint8_t> shown;
     int32_t width = 0, height = 0;
