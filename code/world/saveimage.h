@@ -96,3 +96,20 @@ int Read_Image(File& file, uint8_t* bytes, int32_t size)
     if (Get_LE32(length) != uint32_t(size)) return 0;
     return file.Read(bytes, size) == size;
 }
+
+// A record's own image through its Save_Image and Load_Image, at its IMAGE_SIZE.
+template <class Record, class File>
+int Save_Record(const Record& record, File& file)
+{
+    uint8_t bytes[Record::IMAGE_SIZE];
+    record.Save_Image(bytes);
+    return Write_Image(file, bytes, Record::IMAGE_SIZE);
+}
+
+template <class Record, class File>
+int Load_Record(Record& record, File& file)
+{
+    uint8_t bytes[Record::IMAGE_SIZE];
+    if (!Read_Image(file, bytes, Record::IMAGE_SIZE)) return 0;
+    return record.Load_Image(bytes) ? 1 : 0;
+}
