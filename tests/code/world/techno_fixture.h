@@ -107,6 +107,12 @@ public:
     void Voice_Attack() override { ++Rec().VoiceAttack; }
     void Order_Destination(Target target) override { Rec().Destination = target; }
     uint8_t Cell_Entry_Check(CellIndex cell, Facing) const override;
+    // Takes a passenger, as docks do, while talking to nobody else.
+    RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+    {
+        if (message == RADIO_CAN_LOAD) return !this->Radio || this->Radio == from ? RADIO_ROGER : RADIO_NEGATIVE;
+        return Base::Hear_Radio(from, message, param);
+    }
     // Stands in its cell as the foot layer will make movers do.
     bool Mark_Area(MarkType mark) override
     {
