@@ -7,7 +7,10 @@
 
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
+#include "code/world/terrain.h"
+#include "library/mix.h"
 #include "tools/map_writer.h"
+#include "tools/mix_writer.h"
 
 namespace {
 
@@ -177,6 +180,23 @@ TEST_F(MapFileTest, MapFilesRoundTripAndFoldTheirBytes)
     EXPECT_EQ(again, expect);
 }
 
+TEST_F(MapFileTest, TheMapComesOutOfAnArchiveToo)
+{
+    MapGrid grid;
+    grid.Stamp({4000, 3, 2, 1});
+    std::string error;
+    ASSERT_TRUE(Write_Mix(Dir.Path("SC000.MIX"), {{"SCM07EA.BIN", grid.Bytes()}}, error)) << error;
+    {
+        MixArchive archive("SC000.MIX");
+        uint32_t crc = 0;
+        ASSERT_TRUE(MapScreen.Read_Binary("SCM07EA.BIN", crc));
+        EXPECT_EQ(Cell(4001).TType, 3);
+        EXPECT_EQ(Cell(4001).TIcon, 1);
+    }
+    uint32_t crc = 0;
+    EXPECT_FALSE(MapScreen.Read_Binary("SCM07EA.BIN", crc));
+}
+
 TEST_F(MapFileTest, ShortAndMissingMapFiles)
 {
     uint32_t crc = 0;
@@ -223,6 +243,47 @@ TEST_F(MapTest, IntegrityCheckFindsBadCells)
     Cell(20).OccupierPtr = nullptr;
     Cell(20).Overlapper[1] = &stray;
     EXPECT_FALSE(MapScreen.Check_Integrity());
+}
+
+// A terrain object in a slot of the terrain heap.
+class HeapTerrain : public Terrain {
+public:
+    const ObjectType& Type_Of() const override { return maptest::Test_Type(); }
+    void Draw_At(int, int, int) override {}
+};
+static_assert(sizeof(HeapTerrain) == sizeof(Terrain));
+
+TEST_F(MapTest, IntegrityCheckAcceptsOnlyLivePlacedObjects)
+{
+    if (Terrains.Length() == 0) Terrains.Set_Heap(TERRAIN_MAX);
+    void* slot = Take_Object_Slot(Terrains);
+    ASSERT_NE(slot, nullptr);
+    HeapTerrain* tree = ::new (slot) HeapTerrain();
+    tree->Coord = Cell_Coord(300);
+    tree->Bits &= ~GameObject::IN_LIMBO;
+    Cell(300).OccupierPtr = tree;
+    Cell(301).Overlapper[0] = tree;
+    EXPECT_TRUE(MapScreen.Check_Integrity());
+
+    tree->Bits |= GameObject::IN_LIMBO;
+    EXPECT_FALSE(MapScreen.Check_Integrity());
+    tree->Bits &= ~GameObject::IN_LIMBO;
+    tree->Coord = XY_Coord(0x0080, 0x4080);  // row 64: past the grid
+    EXPECT_FALSE(MapScreen.Check_Integrity());
+    tree->Coord = Cell_Coord(300);
+
+    // An overlapper's chain link must be a live object too.
+    TestObject& stray = Make();
+    tree->Next = &stray;
+    EXPECT_FALSE(MapScreen.Check_Integrity());
+    tree->Next = nullptr;
+
+    tree->~HeapTerrain();
+    Terrains.Release_Object(slot);
+    EXPECT_FALSE(MapScreen.Check_Integrity());
+    Cell(300).OccupierPtr = nullptr;
+    Cell(301).Overlapper[0] = nullptr;
+    EXPECT_TRUE(MapScreen.Check_Integrity());
 }
 
 TEST_F(MapTest, NearestObjectWithin181Leptons)

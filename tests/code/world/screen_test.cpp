@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "code/interface/gadget.h"
+#include "tests/code/world/map_fixture.h"
+
+namespace {
+
+using maptest::MapTest;
+
+// Answers every input step with its own word.
+class Button : public Gadget {
+public:
+    explicit Button(KeyCode word) : Word(word) {}
+    KeyCode Input() override { return Word; }
+    bool Is_List_To_Redraw() const override { return Redraw; }
+    KeyCode Word;
+    bool Redraw = false;
+};
+
+TEST_F(MapTest, GadgetsJoinTheScreensListOnce)
+{
+    Button a(1), b(2), c(3);
+    MapScreen.Build_Buttons();
+    EXPECT_EQ(Buttons, nullptr);
+    MapScreen.Attach_Button(&a);
+    EXPECT_EQ(Buttons, &a);
+    MapScreen.Attach_Button(&b);
+    MapScreen.Attach_Button(&c);
+    EXPECT_EQ(a.Next_Node(), &b);
+    EXPECT_EQ(b.Next_Node(), &c);
+    // Attaching the head again moves it to the end.
+    MapScreen.Attach_Button(&a);
+    EXPECT_EQ(Buttons, &b);
+    EXPECT_EQ(c.Next_Node(), &a);
+    EXPECT_EQ(a.Next_Node(), nullptr);
+    MapScreen.Detach_Button(&b);
+    EXPECT_EQ(Buttons, &c);
+    MapScreen.Build_Buttons();
+    EXPECT_EQ(Buttons, nullptr);
+    a.Unlink();
+    c.Unlink();
+}
+
+TEST_F(MapTest, InputTakesTheKeyFromTheGadgetsOrTheQueue)
+{
+    Keyboard::Clear();
+    MapScreen.RedrawFlags = 0;
+    KeyCode key = 0;
+    int x = -1, y = -1;
+    MapScreen.Input(key, x, y);
+    EXPECT_EQ(key, 0);
+
+    ASSERT_TRUE(Keyboard::Queue.Put(KeyCode(KEY_VK_BIT | 0x41)));
+    MapScreen.Input(key, x, y);
+    EXPECT_EQ(key & 0xDF, 0x41);
+    EXPECT_EQ(Keyboard::Check(), 0);
+
+    Button button(0x8005);
+    button.Redraw = true;
+    MapScreen.Attach_Button(&button);
+    MapScreen.Input(key, x, y);
+    EXPECT_EQ(key, 0x8005);
+    EXPECT_EQ(MapScreen.RedrawFlags, REDRAW_WANTED);
+    MapScreen.Build_Buttons();
+
+    MapScreen.Mark_Dirty(true);
+    EXPECT_EQ(MapScreen.RedrawFlags, REDRAW_WANTED | REDRAW_COMPLETE);
+    MapScreen.Clear_Map_State();
+    EXPECT_NE(MapScreen.RedrawFlags & REDRAW_COMPLETE, 0u);
+}
+
+}  // namespace
