@@ -169,6 +169,10 @@ public:
     bool Plant_Flag(int house);
     bool Lift_Flag();
     bool Collect_Crate(GameObject* object);
+    // The cell drawn with its top-left corner at window-relative (x, y):
+    // pass 0 everything, 1 the template and smudge, 2 the smudge, overlay,
+    // placement mark and flag.
+    void Draw_At(int x, int y, int pass);
 
     uint32_t Flags;
     uint8_t TType;

@@ -49,6 +49,8 @@ public:
     virtual void Swizzle_Pointers();
     virtual void Unswizzle_Pointers();
     virtual DrawBuffer* Shadow_Address();
+    // The hidden page copied to the visible page with the cursor kept off it.
+    void Blit_Display();
 
     uint32_t RedrawFlags;
 };
