@@ -16,7 +16,7 @@
 #include "library/video/shapedraw.h"
 #include "library/video/textwindow.h"
 
-const uint8_t ShapeZeroTable[256] = {};
+const uint8_t ShapeZeroTable[512] = {};
 const uint8_t* ShapeTranslucencyTable = nullptr;
 
 namespace {
