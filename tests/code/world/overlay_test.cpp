@@ -102,6 +102,11 @@ TEST_F(OverlayOnMap, RoadsConcreteAndDavezozo)
     // Cell 4095, odd: its pair is 4094 and its south neighbour is off the grid.
     Put(OVERLAY_CONCRETE, 4095);
     EXPECT_EQ(Cell(4094).Overlay, OVERLAY_CONCRETE);
+    // A corner closed by new concrete is laid as the overlay lays it, pair and all.
+    Put(OVERLAY_CONCRETE, 1237);
+    Put(OVERLAY_CONCRETE, 1302);
+    EXPECT_EQ(Cell(1301).Overlay, OVERLAY_CONCRETE);
+    EXPECT_EQ(Cell(1300).Overlay, OVERLAY_CONCRETE);
 
     Put(Type("TI5"), 1000);
     EXPECT_EQ(Cell(1000).Overlay, 10);
