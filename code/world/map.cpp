@@ -23,6 +23,7 @@
 #include "library/video/mouse.h"
 
 Gadget* Buttons = nullptr;
+MessageSeam ScreenMessages = {};
 DrawBuffer* ShadowPage = nullptr;
 
 namespace {
@@ -184,14 +185,16 @@ void GameScreen::Mark_Dirty(bool complete)
     if (complete) RedrawFlags |= REDRAW_COMPLETE;
 }
 
-// The messages over the map are drawn by their own module; until it lands
-// nothing is posted.
 void GameScreen::Paint()
 {
     if (!(RedrawFlags & (REDRAW_COMPLETE | REDRAW_WANTED))) return;
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Draw_At((RedrawFlags & REDRAW_COMPLETE) != 0);
     if (Buttons) Buttons->Draw_All(false);
+    if (ScreenMessages.Num_Messages && ScreenMessages.Num_Messages() > 0 && ScreenMessages.Set_Width) {
+        ScreenMessages.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
+    }
+    if (ScreenMessages.Draw) ScreenMessages.Draw();
     Blit_Display();
     Select_Drawing_Page(old);
     RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED);

@@ -154,6 +154,11 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     VisiblePageView.Attach(&visible, 0, 0, 64, 48);
     hidden.Clear(7);
     visible.Clear(1);
+    static int width = 0, draws = 0;
+    width = draws = 0;
+    ScreenMessages = {[] { return 1; }, [](int pixels) { width = pixels; }, [] { ++draws; }};
+    const int32_t old_width = MapScreen.TacLeptonWidth;
+    MapScreen.TacLeptonWidth = 6700;
     MapScreen.RedrawFlags = 0;
     MapScreen.Paint();
     ASSERT_TRUE(visible.Lock());
@@ -169,6 +174,11 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
         visible.Unlock();
     }
     EXPECT_EQ(LogicPage, &Page);
+    // The messages took the view's width in whole cells, once a paint.
+    EXPECT_EQ(width, 26 * 24);
+    EXPECT_EQ(draws, 2);
+    ScreenMessages = {};
+    MapScreen.TacLeptonWidth = old_width;
     HiddenPageView.Attach(old_hidden.Owner, old_hidden.XPos, old_hidden.YPos, old_hidden.Width, old_hidden.Height);
     VisiblePageView.Attach(old_visible.Owner, old_visible.XPos, old_visible.YPos, old_visible.Width,
                            old_visible.Height);
