@@ -122,8 +122,8 @@ TEST_F(OverlayOnMap, RoadsConcreteAndDavezozo)
     Put(Type("V12"), 1200);
     EXPECT_EQ(Cell(1200).Overlay, OVERLAY_NONE);
     // SQUISH marks nothing and may be written over.
-    Put(OVERLAY_SQUISH, 1300);
-    EXPECT_EQ(Cell(1300).Overlay, OVERLAY_NONE);
+    Put(OVERLAY_SQUISH, 1400);
+    EXPECT_EQ(Cell(1400).Overlay, OVERLAY_NONE);
 }
 
 TEST_F(OverlayOnMap, RadarTilesEndAtTheImagesFrames)
