@@ -5,6 +5,7 @@
 
 #include "library/globals.h"
 #include "library/video/shape.h"
+#include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
@@ -396,8 +397,11 @@ void* Decode_Mouse_Shape(MouseCursor* cursor, int32_t hot_x, int32_t hot_y, void
     const int32_t size = cursor->MaxWidth * cursor->MaxHeight;
     uint8_t* image = static_cast<uint8_t*>(Alloc_Block(size, MEM_NORMAL));
     int32_t width = 0, height = 0;
-    if (image && cursor->Image &&
-        Expand_Set_Shape(shape, image, cursor->MaxWidth, cursor->MaxHeight, &width, &height) == 1) {
+    const int32_t result = image && cursor->Image
+                               ? Expand_Set_Shape(shape, image, cursor->MaxWidth, cursor->MaxHeight, &width, &height)
+                               : 0;
+    if (result < 0) platform::Debug_Output("Mouse shape damaged: the cursor keeps its image\n");
+    if (result == 1) {
         std::memcpy(cursor->Image, image, size_t(width) * height);
         cursor->ImageWidth = width;
         cursor->ImageHeight = height;

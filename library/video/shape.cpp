@@ -72,10 +72,11 @@ uint16_t Get_Shape_File_Height(const void* file)
     return file ? Get_LE16(Bytes(file) + 8) : 0;
 }
 
-int32_t Get_Shape_File_Palette(const void* file, uint8_t* palette)
+int32_t Get_Shape_File_Palette(const void* file, uint8_t* palette, int32_t file_size)
 {
-    if (!file || !(Get_LE16(Bytes(file) + 12) & SHAPE_HAS_PALETTE)) return 0;
+    if (!file || file_size < SHAPE_FILE_HEADER_SIZE || !(Get_LE16(Bytes(file) + 12) & SHAPE_HAS_PALETTE)) return 0;
     const int32_t table = SHAPE_FILE_HEADER_SIZE + SHAPE_FRAME_ENTRY_SIZE * (Get_Shape_File_Count(file) + 2);
+    if (table + SHAPE_PALETTE_SIZE > file_size) return 0;
     if (palette) std::memcpy(palette, Bytes(file) + table, SHAPE_PALETTE_SIZE);
     return 1;
 }

@@ -22,7 +22,8 @@ uint16_t Get_Shape_File_X(const void* file);
 uint16_t Get_Shape_File_Y(const void* file);
 uint16_t Get_Shape_File_Width(const void* file);
 uint16_t Get_Shape_File_Height(const void* file);
-int32_t Get_Shape_File_Palette(const void* file, uint8_t* palette);
+// 1 with the palette copied when the file of file_size bytes has one, else 0.
+int32_t Get_Shape_File_Palette(const void* file, uint8_t* palette, int32_t file_size);
 
 // Decodes frame n of a key-frame shape file of file_size bytes into buffer
 // (width x height bytes; what the data does not cover is 0). Answers the

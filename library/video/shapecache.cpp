@@ -157,7 +157,11 @@ void* Decode_Shape_Frame(void* file_data, int32_t file_size, uint16_t n, void* w
     uint8_t* file = static_cast<uint8_t*>(file_data);
     uint8_t* buffer = static_cast<uint8_t*>(work);
     if (!file || !buffer || file_size < SHAPE_FILE_HEADER_SIZE || n >= Get_Shape_File_Count(file)) return nullptr;
-    if (!ShapeCacheEnabled) return Decode_Frame(file, file_size, n, buffer) < 0 ? nullptr : buffer;
+    if (!ShapeCacheEnabled) {
+        if (Decode_Frame(file, file_size, n, buffer) >= 0) return buffer;
+        platform::Debug_Output("Shape file damaged: frame %u cannot be decoded\n", unsigned(n));
+        return nullptr;
+    }
 
     if (!BigShapeBuffer) {
         BigShapeBuffer = static_cast<uint8_t*>(Alloc_Block(int32_t(BigShapeBufferSize), MEM_NORMAL));
@@ -179,7 +183,10 @@ void* Decode_Shape_Frame(void* file_data, int32_t file_size, uint16_t n, void* w
     }
 
     const int32_t length = Decode_Frame(file, file_size, n, buffer);
-    if (length < 0) return nullptr;
+    if (length < 0) {
+        platform::Debug_Output("Shape file damaged: frame %u cannot be decoded\n", unsigned(n));
+        return nullptr;
+    }
     const int32_t height = Get_Shape_File_Height(file);
     const int32_t size = int32_t(Get_Shape_File_Width(file)) * height;  // what drawing reads
     LastFrameSize = length;

@@ -121,7 +121,7 @@ void Shape_Row_Transparent_Wide(const uint8_t* source, uint8_t* destination, int
 #if defined(__SSE2__)
     // Sixteen at a time where the processor has SSE2, which every 64-bit x86 does.
     const __m128i zero = _mm_setzero_si128();
-    for (; count - done > 16; done += 16) {
+    for (; count - done >= 16; done += 16) {
         const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + done));
         const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + done));
         const __m128i keep = _mm_cmpeq_epi8(from, zero);

@@ -327,6 +327,22 @@ TEST_F(ShapeDrawTest, RowTypesBelongToTheirFlagsAndTable)
     EXPECT_EQ(Bytes(record->Row_Types(), record->Row_Types() + 3), (Bytes{16, 15, 14}));
 }
 
+TEST_F(ShapeDrawTest, TheFadeCountPicksTheFadeMembers)
+{
+    Bytes fade(256);
+    for (int32_t i = 0; i < 256; ++i) fade[size_t(i)] = uint8_t(i + 1);
+    const int32_t mode = SHAPE_EFFECT_TRANSPARENT | SHAPE_EFFECT_FADE;
+    for (int32_t count : {1, 2, 65, 3}) {
+        Row_Draw({5}, {0}, SHAPE_TRANSPARENT | SHAPE_FADING, {nullptr, fade.data(), count, 0, 0});
+        const bool single = (count & 63) == 1;
+        EXPECT_EQ(ShapeRowTable[mode][4], Shape_Row_Member(SHAPE_EFFECT_FADE, single)) << count;
+        EXPECT_EQ(ShapeRowTable[mode][5], Shape_Row_Member(mode, single)) << count;
+        // Fading with more effects always counts.
+        EXPECT_EQ(ShapeRowTable[mode | SHAPE_EFFECT_SHIMMER][12], Shape_Row_Member(12, false));
+    }
+    EXPECT_NE(Shape_Row_Member(SHAPE_EFFECT_FADE, true), Shape_Row_Member(SHAPE_EFFECT_FADE, false));
+}
+
 TEST(ShapeRows, WideTransparentCopyMatchesTheOrdinaryOne)
 {
     uint32_t seed = 3;

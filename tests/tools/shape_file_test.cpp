@@ -71,11 +71,12 @@ TEST(ShapeFile, PaletteMovesTheDataButNotTheOffsets)
         EXPECT_EQ(Get_LE32(&plain[size_t(14 + 8 * n)]), Get_LE32(&coloured[size_t(14 + 8 * n)]));
     }
     uint8_t read[768];
-    EXPECT_EQ(Get_Shape_File_Palette(coloured.data(), read), 1);
+    EXPECT_EQ(Get_Shape_File_Palette(coloured.data(), read, int32_t(coloured.size())), 1);
+    EXPECT_EQ(Get_Shape_File_Palette(coloured.data(), read, 30 + 8 * 5 + 767), 0);  // cut inside the palette
     EXPECT_EQ(Bytes(read, read + 768), source.Palette);
     EXPECT_EQ(0, std::memcmp(read, &coloured[30 + 8 * 5], 768));
-    EXPECT_EQ(Get_Shape_File_Palette(plain.data(), read), 0);
-    EXPECT_EQ(Get_Shape_File_Palette(nullptr, read), 0);
+    EXPECT_EQ(Get_Shape_File_Palette(plain.data(), read, int32_t(plain.size())), 0);
+    EXPECT_EQ(Get_Shape_File_Palette(nullptr, read, 1000), 0);
     EXPECT_EQ(Get_Shape_File_Count(nullptr), 0);
     EXPECT_EQ(Get_Shape_File_Width(nullptr), 0);
     EXPECT_EQ(Get_Shape_File_Height(nullptr), 0);
@@ -256,7 +257,7 @@ TEST(ShapeCommands, WriteWhatTheReadersRead)
     const Bytes file(text.begin(), text.end());
     EXPECT_EQ(file[14 + 8 * 2 + 3], SHAPE_CHAINED_DELTA);
     uint8_t palette[768];
-    EXPECT_EQ(Get_Shape_File_Palette(file.data(), palette), 1);
+    EXPECT_EQ(Get_Shape_File_Palette(file.data(), palette, int32_t(file.size())), 1);
     for (uint16_t n = 0; n < 4; ++n) {
         Bytes out;
         EXPECT_EQ(Decode(file, n, out), 30);
