@@ -8,6 +8,7 @@
 #include "library/globals.h"
 #include "library/video/ddraw.h"
 #include "library/video/glyphcache.h"
+#include "library/video/shapedraw.h"
 #include "platform/config.h"
 #include "platform/video.h"
 #include "tests/code/world/ground_fixture.h"
@@ -251,6 +252,39 @@ TEST_F(ShapeRoutines, FadingWithShimmerTranslucatesThroughTheZeroTable)
     EXPECT_EQ(Page.Offset[12 * Page.Stride() + 12], 0);
     EXPECT_EQ(Page.Offset[9 * Page.Stride() + 9], 9);
     Page.Unlock();
+}
+
+TEST_F(ShapeRoutines, TheShimmerPhaseTurnsRoundPastTheMiddleOfTheWindow)
+{
+    const void* shape = Shape(Frame_Of(16, 16, 40));
+    Frame = 5;
+    // In window 0 (40 columns) the middle is x = 160: the phase is Frame up to it, -Frame past it.
+    auto drawn = [&](int x, int phase, bool direct) {
+        DrawBuffer page(PAGE_W, PAGE_H, nullptr, 0);
+        EXPECT_TRUE(page.Lock());
+        for (int y = 0; y < PAGE_H; ++y) {
+            for (int i = 0; i < PAGE_W; ++i) page.Offset[y * page.Stride() + i] = uint8_t((i * 7 + y * 3) % 251);
+        }
+        page.Unlock();
+        Select_Drawing_Page(&page);
+        if (direct) {
+            void* frame = Decode_Shape_Frame(const_cast<void*>(shape), Shape_Size(shape), 0, ShapeBuffer);
+            EXPECT_TRUE(page.Lock());
+            Blit_Shape_Frame(x, 10, 16, 16, frame, page, SHAPE_SHIMMER | SHAPE_TRANSPARENT, int32_t(phase));
+            page.Unlock();
+        } else {
+            Draw_Shape(shape, 0, x, 10, 0, SHAPE_SHIMMER, nullptr, nullptr);
+        }
+        Select_Drawing_Page(&Page);
+        std::vector<uint8_t> pixels;
+        EXPECT_TRUE(page.Lock());
+        for (int y = 8; y < 30; ++y) pixels.insert(pixels.end(), page.Offset + y * page.Stride() + 150, page.Offset + y * page.Stride() + 190);
+        page.Unlock();
+        return pixels;
+    };
+    ASSERT_NE(drawn(160, 5, true), drawn(160, -5, true));
+    EXPECT_EQ(drawn(160, 0, false), drawn(160, 5, true));
+    EXPECT_EQ(drawn(161, 0, false), drawn(161, -5, true));
 }
 
 TEST_F(ShapeRoutines, NothingIsDrawnForNoShapeNoFrameOrAFrameTooLargeForTheBuffer)
