@@ -12,6 +12,7 @@
 #include "tools/shape_writer.h"
 #include "tools/qsa_writer.h"
 #include "tools/vqa_writer.h"
+#include "tools/theater_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,8 @@ const KvdataCommand Commands[] = {
     {"map", "OUT [--stamp CELL,TYPE,WIDTH,HEIGHT]... [--tile CELL,TYPE,ICON]...", Map_Command},
     {"scenario", "OUT [SECTION.KEY=VALUE]...", Scenario_Command},
     {"aud", "OUT (--pcm FILE | --tone HZ MS | --noise MS | --silence MS) [--rate N] [--bits 8|16] [--stereo] [--codec raw|delta|ima] [--chunk BYTES] [--volume N]", Aud_Command},
+    {"theater", "THEATER DIR", Theater_Command},
+    {"overlays", "OUT", Overlays_Command},
 };
 
 int Usage()
