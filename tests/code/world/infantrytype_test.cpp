@@ -1,11 +1,15 @@
 #include "code/world/infantrytype.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 
 #include "code/world/typeseam.h"
+#include "library/mix.h"
 #include "tests/code/world/techno_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/mix_writer.h"
 
 namespace {
 
@@ -281,6 +285,38 @@ TEST_F(InfantryWorld, ThePrimaryBarracksBuilds)
     EXPECT_EQ(Type(INFANTRY_E4).Builder_For(false, false, HOUSE_GOODGUY), nullptr);
     TypeCalls.Can_Build = [](House*, const TechnoType&, HouseTypeId) { return false; };
     EXPECT_EQ(rifle.Builder_For(false, true, HOUSE_GOODGUY), nullptr);
+}
+
+TEST(InfantryTypeArt, ImagesAndIconsByTheirFourLetterNames)
+{
+    testsupport::TempDir dir;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    const std::vector<uint8_t> shape(30, 1);
+    std::string error;
+    ASSERT_TRUE(Write_Mix(
+        dir.Path("ART.MIX"),
+        {{"TERNIAN.SHP", shape}, {"TERNICNH.SHP", shape}, {"E1ICNH.SHP", shape}, {"E1ICNH.DES", shape}}, error))
+        << error;
+    {
+        MixArchive archive("ART.MIX");
+        ASSERT_TRUE(archive.Cache());
+        InfantryType::Load_Once();
+        EXPECT_NE(Type(INFANTRY_TERNIAN).ImageData, nullptr);
+        EXPECT_NE(Type(INFANTRY_TERNIAN).IconShapes, nullptr);
+        EXPECT_EQ(Type(INFANTRY_E1).ImageData, nullptr);
+        EXPECT_NE(Type(INFANTRY_E1).IconShapes, nullptr);
+        InfantryType::Load_Theater_Images(0);
+        EXPECT_NE(Type(INFANTRY_E1).IconShapes, nullptr);
+        EXPECT_EQ(Type(INFANTRY_TERNIAN).IconShapes, nullptr);
+        InfantryType::Load_Theater_Images(1);
+        EXPECT_EQ(Type(INFANTRY_E1).IconShapes, nullptr);
+    }
+    // Nothing left pointing into the closed archive.
+    InfantryType::Load_Once();
+    EXPECT_EQ(Type(INFANTRY_TERNIAN).ImageData, nullptr);
+    EXPECT_EQ(chdir(here), 0);
 }
 
 }  // namespace
