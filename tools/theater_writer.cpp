@@ -407,13 +407,13 @@ std::string Base_Of(const std::string& name)
 
 }  // namespace
 
-const char* Theater_Suffix(int theater)
+const char* Theater_File_Suffix(int theater)
 {
     static const char* const suffixes[THEATER_KINDS] = {"DES", "JUN", "TEM", "WIN"};
     return theater >= 0 && theater < THEATER_KINDS ? suffixes[theater] : nullptr;
 }
 
-const char* Theater_Root(int theater)
+const char* Theater_File_Root(int theater)
 {
     static const char* const roots[THEATER_KINDS] = {"DESERT", "JUNGLE", "TEMPERAT", "WINTER"};
     return theater >= 0 && theater < THEATER_KINDS ? roots[theater] : nullptr;
@@ -485,12 +485,12 @@ std::vector<uint8_t> Theater_Palette(int theater)
 
 bool Build_Theater(int theater, TheaterFiles& files, std::string& error)
 {
-    const char* suffix = Theater_Suffix(theater);
+    const char* suffix = Theater_File_Suffix(theater);
     if (!suffix) {
         error = "no such theater";
         return false;
     }
-    const std::string root = Theater_Root(theater);
+    const std::string root = Theater_File_Root(theater);
     files = TheaterFiles{};
     files.ArchiveName = root + ".MIX";
     files.IconArchiveName = root.substr(0, 4) + "ICNF.MIX";
@@ -543,7 +543,7 @@ int Theater_Command(int argc, char** argv)
     }
     int theater = -1;
     for (int i = 0; i < THEATER_KINDS; ++i) {
-        if (std::strcmp(argv[0], Theater_Root(i)) == 0 || (argv[0][0] == char('0' + i) && !argv[0][1])) theater = i;
+        if (std::strcmp(argv[0], Theater_File_Root(i)) == 0 || (argv[0][0] == char('0' + i) && !argv[0][1])) theater = i;
     }
     TheaterFiles files;
     std::string error;

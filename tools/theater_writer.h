@@ -24,8 +24,8 @@ struct TheaterFiles {
 };
 
 // "DES", "JUN", "TEM", "WIN" and "DESERT", "JUNGLE", "TEMPERAT", "WINTER".
-const char* Theater_Suffix(int theater);
-const char* Theater_Root(int theater);
+const char* Theater_File_Suffix(int theater);
+const char* Theater_File_Root(int theater);
 
 bool Build_Theater(int theater, TheaterFiles& files, std::string& error);
 // CONC, the walls, ROAD, SQUISH, FPLS, the crates (.SHP) and FLAGFLY.SHP.

@@ -21,11 +21,11 @@ TEST(TheaterWriter, EachTheaterHoldsItsTemplatesAndShapes)
         std::string error;
         ASSERT_TRUE(Build_Theater(theater, files, error)) << error;
         EXPECT_EQ(files.IconArchive.size(), icon_sets[theater]) << theater;
-        EXPECT_EQ(files.ArchiveName, std::string(Theater_Root(theater)) + ".MIX");
+        EXPECT_EQ(files.ArchiveName, std::string(Theater_File_Root(theater)) + ".MIX");
         std::map<std::string, const MixMember*> members;
         for (const MixMember& member : files.Archive) members[member.Name] = &member;
         for (const MixMember& member : files.IconArchive) members[member.Name] = &member;
-        const std::string suffix = Theater_Suffix(theater);
+        const std::string suffix = Theater_File_Suffix(theater);
         // CLEAR1 holds the 16 icons of the clear ground, mapped in order.
         const MixMember* clear = members["CLEAR1." + suffix];
         ASSERT_NE(clear, nullptr);
@@ -51,7 +51,7 @@ TEST(TheaterWriter, EachTheaterHoldsItsTemplatesAndShapes)
             EXPECT_EQ(Get_Shape_File_Height(shape->Data.data()), frames.Height) << frames.Name;
         }
         EXPECT_EQ(members.count("ROCK1." + suffix), theater == 0 ? 1u : 0u);
-        EXPECT_EQ(members[std::string(Theater_Root(theater)) + ".PAL"]->Data.size(), 768u);
+        EXPECT_EQ(members[std::string(Theater_File_Root(theater)) + ".PAL"]->Data.size(), 768u);
     }
     std::vector<MixMember> plain;
     std::string error;
