@@ -110,7 +110,7 @@ void DriveObject::Mark_Track(::Coord coord, bool on)
 
 void DriveObject::Do_Turn(Facing facing)
 {
-    if (facing == BodyFacing.Current) return;
+    if (!Class || facing == BodyFacing.Current) return;
     if (Class->MovementClass == MOVEMENT_WHEELED && (SpecialFlags & SPECIAL_WHEELED_TURNS) && TrackNumber == -1) {
         const int d = int8_t(uint8_t(facing - BodyFacing.Current));
         int b = d < -32 ? -2 : (d >> 5);
@@ -132,6 +132,10 @@ void DriveObject::Do_Turn(Facing facing)
 void DriveObject::Order_Destination(Target target)
 {
     if (target == Destination) return;
+    if (!Class) {
+        FootObject::Order_Destination(target);
+        return;
+    }
     if (Radio && Class->Has_Flag(TechnoType::CARRIES_PASSENGERS) && Radio->Is_Soldier()) Send_Radio(RADIO_OVER_OUT);
 
     Building* bay = Target_To_Building(target);
@@ -171,7 +175,7 @@ void DriveObject::Cell_Arrival(bool at_centre)
 
 void DriveObject::Close_In_On_Target()
 {
-    if (!Is_Human_Owned() && FireTarget != TARGET_NONE && Destination == TARGET_NONE && Class->Is_Crusher() &&
+    if (Class && !Is_Human_Owned() && FireTarget != TARGET_NONE && Destination == TARGET_NONE && Class->Is_Crusher() &&
         Class->PrimaryWeapon != WEAPON_FLAMER) {
         const TechnoObject* target = Target_To_Techno(FireTarget);
         if (target && target->Type_Of().Is_Crushable() && Distance(FireTarget) < 384) {
@@ -185,7 +189,7 @@ void DriveObject::Close_In_On_Target()
 void DriveObject::Frame_Update()
 {
     TechnoObject::Frame_Update();
-    if (!Is_Active()) return;
+    if (!Is_Active() || !Class) return;
 
     if (TrackNumber != -1) {
         Track_Step();
@@ -216,6 +220,7 @@ void DriveObject::Frame_Update()
 
 bool DriveObject::Start_Of_Move()
 {
+    if (!Class) return false;
     if (Destination == TARGET_NONE && !Has_Path()) {
         DriveFlags &= ~DRIVE_TURRET_FORWARD;
         End_Drive();
@@ -370,7 +375,7 @@ bool DriveObject::Start_Of_Move()
 
 bool DriveObject::Track_Step()
 {
-    if (!Is_Moving() || TrackNumber == -1) {
+    if (!Class || !Is_Moving() || TrackNumber == -1) {
         SpeedAccum = 0;
         return false;
     }
@@ -458,7 +463,7 @@ bool DriveObject::Track_Step()
 
 void DriveObject::Crush_Test(CellIndex index, bool check_only)
 {
-    if (!Class->Is_Crusher()) return;
+    if (!Class || !Class->Is_Crusher()) return;
     MapCell* cell = Cell_At(index);
     if (!cell) return;
     if (check_only) {
@@ -496,7 +501,7 @@ void DriveObject::Crush_Test(CellIndex index, bool check_only)
 
 void DriveObject::Fixup_Path(PathRecord& path)
 {
-    if (!path.Moves || path.Moves[0] == MOVE_END || !(SpecialFlags & SPECIAL_WHEELED_TURNS) ||
+    if (!Class || !path.Moves || path.Moves[0] == MOVE_END || !(SpecialFlags & SPECIAL_WHEELED_TURNS) ||
         Class->MovementClass != MOVEMENT_WHEELED) {
         return;
     }
