@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "code/world/unittype.h"
+#include "tests/code/world/grid_mover.h"
+#include "tests/code/world/probe.h"
+
+namespace {
+
+using movetest::TextGrid;
+
+// A vehicle of the track, turret and targeting layers whose cells are read
+// from a text grid; not in any heap, active from birth.
+class DriveMover : public TargetingObject {
+public:
+    DriveMover(const TextGrid* grid, int type, ::House* house = &GoodSide) : TargetingObject(type, HOUSE_NONE), Grid(grid)
+    {
+        ActiveFlags = IS_ACTIVE;
+        House = house;
+    }
+    DriveMover(const TextGrid* grid, const UnitType* type, ::House* house = &GoodSide) : DriveMover(grid, 0, house)
+    {
+        Class = type;
+    }
+    void Draw_At(int, int, int) override {}
+    ClassKind Kind_Of() const override { return ClassKind::Vehicle; }
+    uint8_t Cell_Entry_Check(CellIndex cell, Facing) const override
+    {
+        if (cell < 0 || cell >= 4096) return 5;
+        return Grid ? Grid->Code(cell) : 0;
+    }
+    // Stands at a cell's centre facing a way, down in the map.
+    void Stand(int cell, Facing facing)
+    {
+        Coord = Cell_Coord(CellIndex(cell));
+        BodyFacing.Current = BodyFacing.Desired = facing;
+        TurretFacing.Current = TurretFacing.Desired = facing;
+        Bits &= ~IN_LIMBO;
+    }
+    void Plan(std::vector<uint8_t> moves)
+    {
+        for (int i = 0; i < FOOT_PATH_MAX; ++i) Path[i] = i < int(moves.size()) ? moves[i] : MOVE_END;
+    }
+    const TextGrid* Grid;
+};
+
+std::vector<std::pair<int, Coord>> Sounds;
+void Record_Sound(int sound, Coord coord) { Sounds.emplace_back(sound, coord); }
+
+class DriveTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        UnitType::Init_Types();
+        SavedTechno = TechnoCalls;
+        TechnoCalls.Sound_Effect = Record_Sound;
+        Sounds.clear();
+        SavedFlags = SpecialFlags;
+    }
+    void TearDown() override
+    {
+        TechnoCalls = SavedTechno;
+        SpecialFlags = SavedFlags;
+        WorldTest::TearDown();
+    }
+    TechnoServices SavedTechno;
+    uint32_t SavedFlags;
+    TextGrid Open{{"."}};
+};
+
+TEST_F(DriveTest, SpeedCreditStepsOnlyAboveTen)
+{
+    UnitType::Row row = UnitTypeRows[4];  // MTNK
+    row.MaxSpeed = 10;
+    UnitType slow(row);
+    DriveMover tank(&Open, &slow);
+    tank.Stand(10 * 64 + 10, 0);
+    tank.Begin_Track(0, Cell_Coord(9 * 64 + 10));  // north, one cell
+    tank.Set_Drive_Speed(255);
+    const Coord start = tank.Coord;
+    EXPECT_TRUE(tank.Track_Step());
+    EXPECT_EQ(tank.SpeedAccum, 10);
+    EXPECT_EQ(tank.Coord, start) << "10 is not more than 10";
+    EXPECT_TRUE(tank.Track_Step());
+    EXPECT_EQ(tank.SpeedAccum, 10);
+    EXPECT_EQ(tank.TrackIndex, 1);
+    EXPECT_EQ(tank.Coord, XY_Coord(10 * 256 + 128, 9 * 256 + 128 + 245));
+    // Not moving: the credit goes.
+    tank.End_Drive();
+    EXPECT_FALSE(tank.Track_Step());
+    EXPECT_EQ(tank.SpeedAccum, 0);
+}
+
+TEST_F(DriveTest, NorthThenNorthEastThenEastHandsOverWithoutStopping)
+{
+    DriveMover tank(&Open, UNIT_MTNK);
+    const int start = 20 * 64 + 20;
+    tank.Stand(start, 0);
+    tank.Destination = As_Target(CellIndex(18 * 64 + 23));
+    tank.Plan({DIR_N, DIR_NE, DIR_E, DIR_E});
+    EXPECT_FALSE(tank.Start_Of_Move());
+    EXPECT_EQ(tank.TrackNumber, 1) << "north into north-east";
+    EXPECT_EQ(tank.StepCoord, Cell_Coord(18 * 64 + 21));
+    EXPECT_EQ(tank.Path[0], DIR_E);
+    bool switched = false;
+    Coord last = tank.Coord;
+    for (int frame = 0; frame < 200 && !switched; ++frame) {
+        const int before = tank.TrackIndex;
+        ASSERT_TRUE(tank.Is_Moving()) << "no standing frame, frame " << frame;
+        tank.Track_Step();
+        const int dx = Coord_X(tank.Coord) - Coord_X(last);
+        const int dy = Coord_Y(tank.Coord) - Coord_Y(last);
+        EXPECT_LE(dx * dx + dy * dy, 3 * 12 * 12) << frame;
+        last = tank.Coord;
+        if (tank.TrackNumber == 10) {
+            switched = true;
+            EXPECT_LE(before, 37);
+            EXPECT_EQ(tank.StepCoord, Cell_Coord(18 * 64 + 22));
+        }
+    }
+    EXPECT_TRUE(switched);
+    // On to the end of the curve and its cell.
+    for (int frame = 0; frame < 200 && tank.TrackNumber != -1; ++frame) tank.Track_Step();
+    EXPECT_EQ(tank.Coord, Cell_Coord(18 * 64 + 22));
+    EXPECT_EQ(tank.BodyFacing.Current, 64);
+}
+
+TEST_F(DriveTest, EachRefusalOfTheNextCell)
+{
+    struct Case {
+        char code;
+        bool keeps_plan;
+        bool refusal_sound;
+    } cases[] = {{'1', false, true}, {'2', true, true}, {'3', false, false}, {'4', false, true}, {'5', false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const TextGrid grid({"...", std::string(".") + c.code + ".", "..."});
+        DriveMover tank(&grid, UNIT_MTNK);
+        tank.Stand(2 * 64 + 1, 0);
+        tank.Destination = As_Target(CellIndex(1));
+        tank.Plan({DIR_N, DIR_N});
+        tank.FootFlags |= FootObject::FOOT_PLAYER_MOVE;
+        Sounds.clear();
+        EXPECT_TRUE(tank.Start_Of_Move());
+        EXPECT_EQ(tank.TrackNumber, -1);
+        EXPECT_EQ(tank.Has_Path(), c.keeps_plan);
+        EXPECT_FALSE(tank.Is_Moving());
+        EXPECT_EQ(tank.FootFlags & FootObject::FOOT_PLAYER_MOVE, 0);
+        EXPECT_EQ(!Sounds.empty() && Sounds[0].first == 61, c.refusal_sound);
+    }
+    // A body not yet facing the move turns first.
+    DriveMover tank(&Open, UNIT_MTNK);
+    tank.Stand(2 * 64 + 1, 64);
+    tank.Destination = As_Target(CellIndex(1));
+    tank.Plan({DIR_N});
+    EXPECT_TRUE(tank.Start_Of_Move());
+    EXPECT_EQ(tank.BodyFacing.Desired, 0);
+    EXPECT_EQ(tank.TrackNumber, -1);
+    // A turn of 135 degrees has no track: the plan goes.
+    tank.Stand(2 * 64 + 1, 0);
+    tank.Plan({DIR_N, DIR_SE});
+    EXPECT_TRUE(tank.Start_Of_Move());
+    EXPECT_FALSE(tank.Has_Path());
+    EXPECT_EQ(tank.TrackNumber, -1);
+}
+
+class Soldier : public InfantryObject {
+public:
+    Soldier() { ActiveFlags = IS_ACTIVE; }
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Infantry); }
+    static void operator delete(void* pointer) { Infantry.Release_Object(pointer); }
+    const ObjectType& Type_Of() const override { return Crushable(); }
+    void Draw_At(int, int, int) override {}
+    static const TechnoType& Crushable()
+    {
+        static movetest::MoverType type;
+        type.TypeFlags |= ObjectType::IS_CRUSHABLE;
+        return type;
+    }
+};
+
+TEST_F(DriveTest, ACrusherCrushesOnlyTheNearEnemy)
+{
+    const int cell = 10 * 64 + 10;
+    DriveMover tank(&Open, UNIT_MTNK);
+    tank.Stand(cell, 0);
+    Soldier* near = new Soldier;
+    Soldier* far = new Soldier;
+    ASSERT_TRUE(near && far);
+    near->House = far->House = &BadSide;
+    near->Coord = Coord_Add(Cell_Coord(cell), 100);
+    far->Coord = Coord_Add(Cell_Coord(cell), XY_Coord(100, 100));  // 100 + 100 / 2
+    near->Bits &= ~GameObject::IN_LIMBO;
+    far->Bits &= ~GameObject::IN_LIMBO;
+    ASSERT_TRUE(near->Mark_Area(MARK_DOWN));
+    ASSERT_TRUE(far->Mark_Area(MARK_DOWN));
+    const int before = Infantry.Count();
+    tank.Crush_Test(cell, false);
+
+    EXPECT_EQ(Infantry.Count(), before - 1);
+    ASSERT_EQ(Sounds.size(), 1u);
+    EXPECT_EQ(Sounds[0].first, 64);
+    EXPECT_EQ(MapScreen[cell].OccupierPtr, far);
+    // A friend is never crushed; a non-crusher crushes nothing.
+    far->House = &GoodSide;
+    far->Coord = Cell_Coord(cell);
+    tank.Crush_Test(cell, false);
+    EXPECT_EQ(Infantry.Count(), before - 1);
+    far->House = &BadSide;
+    DriveMover jeep(&Open, UNIT_JEEP);
+    jeep.Stand(cell, 0);
+    jeep.Crush_Test(cell, false);
+    EXPECT_EQ(Infantry.Count(), before - 1);
+    far->Mark_Area(MARK_UP);
+    delete far;
+}
+
+TEST_F(DriveTest, BailsCargoAndTheRepairBay)
+{
+    DriveMover harvester(&Open, UNIT_HARV);
+    harvester.Davezozo = 28;
+    EXPECT_EQ(harvester.Cargo_Fullness(), 256);
+    const uint32_t flags = GoodSide.Flags;
+    GoodSide.Flags |= House::IS_HUMAN;
+    int32_t human = 0;
+    while (int32_t credits = harvester.Unload_Bail()) human += credits;
+    EXPECT_EQ(human, 700);
+    GoodSide.Flags &= ~House::IS_HUMAN;
+    harvester.Davezozo = 28;
+    int32_t computer = 0;
+    while (int32_t credits = harvester.Unload_Bail()) computer += credits;
+    EXPECT_EQ(computer, 19824);
+    GoodSide.Flags = flags;
+    DriveMover tank(&Open, UNIT_MTNK);
+    tank.Davezozo = 28;
+    EXPECT_EQ(tank.Cargo_Fullness(), 0);
+
+    // A bay already talking to someone sends the vehicle nowhere.
+    auto* bay = Make_In<Dummy<Building>>(Buildings);
+    ASSERT_NE(bay, nullptr);
+    bay->Coord = Cell_Coord(5 * 64 + 5);
+    DriveMover other(&Open, UNIT_JEEP);
+    bay->Radio = &other;
+    TechnoCalls.Type_Number = [](const TechnoObject* object) {
+        return object->Kind_Of() == ClassKind::Structure ? 17 : -1;
+    };
+    tank.Stand(10 * 64 + 10, 0);
+    tank.Order_Destination(bay->Target_Number());
+    EXPECT_EQ(tank.Destination, TARGET_NONE);
+    bay->Radio = nullptr;
+    Destroy_In(Buildings, bay);
+}
+
+TEST_F(DriveTest, TheWheeledArcKeepsALongPlanWhole)
+{
+    SpecialFlags |= 1u << 18;
+    DriveMover jeep(&Open, UNIT_JEEP);
+    jeep.Stand(30 * 64 + 30, 64);  // facing east
+    uint8_t moves[PATH_BUFFER_SIZE];
+    for (int i = 0; i < 150; ++i) moves[i] = DIR_N;
+    moves[150] = MOVE_END;
+    uint8_t visited[512] = {};
+    PathRecord path{CellIndex(30 * 64 + 30), 150, 151, moves, visited, -1, -1};
+    jeep.Fixup_Path(path);
+    int count = 0;
+    while (count < PATH_BUFFER_SIZE && moves[count] != MOVE_END) ++count;
+    EXPECT_EQ(count, path.Length - 1);
+    EXPECT_GE(count, 150) << "the plan is not cut at 40 moves";
+    EXPECT_LE(count, PATH_BUFFER_SIZE - 1);
+    EXPECT_EQ(moves[0], DIR_E) << "the arc starts along the body";
+}
+
+}  // namespace
