@@ -37,6 +37,7 @@ public:
         BodyFacing.Current = BodyFacing.Desired = facing;
         TurretFacing.Current = TurretFacing.Desired = facing;
         Bits &= ~IN_LIMBO;
+        Flags |= IS_LOCATED;
     }
     void Plan(std::vector<uint8_t> moves)
     {
@@ -270,6 +271,146 @@ TEST_F(DriveTest, TheWheeledArcKeepsALongPlanWhole)
     EXPECT_GE(count, 150) << "the plan is not cut at 40 moves";
     EXPECT_LE(count, PATH_BUFFER_SIZE - 1);
     EXPECT_EQ(moves[0], DIR_E) << "the arc starts along the body";
+}
+
+int BulletsMade = 0;
+Bullet* Fake_Bullet(int, Target, TechnoObject*, int, bool)
+{
+    ++BulletsMade;
+    alignas(16) static unsigned char storage[16];
+    return reinterpret_cast<Bullet*>(storage);
+}
+uint32_t Homing_Flags(int) { return 0x004; }
+
+class TurretTest : public DriveTest {
+protected:
+    void SetUp() override
+    {
+        DriveTest::SetUp();
+        TechnoCalls.Create_Bullet = Fake_Bullet;
+        BulletsMade = 0;
+    }
+    const int Here = 20 * 64 + 20;
+};
+
+TEST_F(TurretTest, TheRocketLaunchersBentLaunch)
+{
+    DriveMover mlrs(&Open, UNIT_MLRS);
+    const struct {
+        int turret, fire;
+    } cases[] = {{64, 48}, {96, 84}, {128, 128}, {0, 0}, {192, 208}};
+    for (const auto& c : cases) {
+        mlrs.TurretFacing.Current = Facing(c.turret);
+        EXPECT_EQ(mlrs.Fire_Facing(), c.fire) << c.turret;
+    }
+    DriveMover tank(&Open, UNIT_MTNK);
+    tank.TurretFacing.Current = 64;
+    EXPECT_EQ(tank.Fire_Facing(), 64);
+    DriveMover arty(&Open, UNIT_ARTY);
+    arty.BodyFacing.Current = 32;
+    arty.TurretFacing.Current = 64;
+    EXPECT_EQ(arty.Fire_Facing(), 32);
+}
+
+TEST_F(TurretTest, FacingErrorsAndTheFlameTank)
+{
+    DriveMover tank(&Open, UNIT_MTNK);
+    tank.Stand(Here, 0);
+    const Target north = As_Target(CellIndex(17 * 64 + 20));
+    tank.TurretFacing.Current = tank.TurretFacing.Desired = 7;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_OK);
+    tank.TurretFacing.Current = tank.TurretFacing.Desired = 8;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_FACING);
+    tank.TurretFacing.Current = 249;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_OK);
+    // Turning: not yet, unless firing already or homing.
+    tank.TurretFacing.Current = 0;
+    tank.FootFlags |= FootObject::FOOT_TURRET_ROTATING;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_ROTATING);
+    tank.FootFlags |= FootObject::FOOT_FIRING;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_OK);
+    tank.FootFlags = 0;
+    TechnoCalls.Bullet_Flags = Homing_Flags;
+    tank.TurretFacing.Current = 31;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_OK);
+    tank.TurretFacing.Current = 32;
+    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_FACING);
+    TechnoCalls.Bullet_Flags = nullptr;
+
+    DriveMover flamer(&Open, UNIT_FTNK);
+    // The body 10 off due east: a target due east snaps to the body's way.
+    flamer.Stand(Here, 74);
+    const Target east_south = As_Target(CellIndex(Here + 2));
+    EXPECT_EQ(flamer.Fire_Readiness(east_south, 0), FIRE_OK);
+    const Target south_east = As_Target(CellIndex(Here + 65));
+    EXPECT_EQ(flamer.Fire_Readiness(south_east, 0), FIRE_FACING);
+    // A turretless type that drives does not fire.
+    flamer.Destination = As_Target(CellIndex(Here + 5));
+    EXPECT_EQ(flamer.Fire_Readiness(east_south, 0), FIRE_MOVING);
+}
+
+TEST_F(TurretTest, ATurretlessTrackedVehicleTurnsOnlyOnceStopped)
+{
+    DriveMover arty(&Open, UNIT_ARTY);
+    arty.Stand(Here, 0);
+    arty.FireTarget = As_Target(CellIndex(20 * 64 + 24));  // due east
+    arty.Destination = As_Target(CellIndex(Here));
+    arty.Frame_Update();
+    EXPECT_EQ(arty.BodyFacing.Desired, 0) << "no turning while it has somewhere to go";
+    EXPECT_EQ(BulletsMade, 0);
+    arty.Destination = TARGET_NONE;
+    for (int frame = 0; frame < 80 && BulletsMade == 0; ++frame) {
+        arty.Frame_Update();
+        arty.ReloadCount = 0;
+    }
+    EXPECT_EQ(arty.BodyFacing.Current, 64);
+    EXPECT_EQ(BulletsMade, 1);
+}
+
+TEST_F(TurretTest, TheDishSpinsAndTwoRocketsStartOneReload)
+{
+    DriveMover mhq(&Open, UNIT_MHQ);
+    mhq.Stand(Here, 0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        mhq.Frame_Update();
+        EXPECT_EQ(mhq.TurretFacing.Current, 8 * frame);
+        EXPECT_EQ(mhq.FootFlags & FootObject::FOOT_TURRET_ROTATING, 0);
+    }
+
+    DriveMover mlrs(&Open, UNIT_MLRS);
+    mlrs.Stand(Here, 0);
+    const Target north = As_Target(CellIndex(15 * 64 + 20));
+    Frame = 100;
+    ASSERT_NE(mlrs.Shoot_At(north, 0), nullptr);
+    EXPECT_EQ(mlrs.ReloadTimer.Start, 100);
+    EXPECT_EQ(mlrs.ReloadTimer.Delay, 450);
+    mlrs.ReloadCount = 0;
+    Frame = 105;
+    ASSERT_NE(mlrs.Shoot_At(north, 0), nullptr);
+    EXPECT_EQ(mlrs.ReloadTimer.Start, 100) << "the running countdown is kept";
+    EXPECT_EQ(BulletsMade, 2);
+}
+
+TEST_F(TurretTest, MuzzlePoints)
+{
+    const Coord centre = Cell_Coord(CellIndex(Here));
+    DriveMover tank(&Open, UNIT_MTNK);
+    tank.Stand(Here, 0);
+    EXPECT_EQ(Coord_X(tank.Muzzle_Coord(0)), Coord_X(centre));
+    EXPECT_NEAR(Coord_Y(tank.Muzzle_Coord(0)), Coord_Y(centre) - 240, 3);
+    DriveMover heavy(&Open, UNIT_HTNK);
+    heavy.Stand(Here, 0);
+    const int left = Coord_X(heavy.Muzzle_Coord(0));
+    heavy.Flags |= TechnoObject::IS_SECOND_SHOT;
+    const int right = Coord_X(heavy.Muzzle_Coord(0));
+    EXPECT_NEAR(right - left, 80, 3);
+    EXPECT_NEAR(Coord_X(heavy.Muzzle_Coord(1)) - Coord_X(centre), 64, 2);
+    DriveMover boat(&Open, UNIT_BOAT);
+    boat.Stand(Here, 64);
+    EXPECT_NEAR(Coord_X(boat.Muzzle_Coord(0)) - Coord_X(centre), 149 + 96, 3);
+    DriveMover harvester(&Open, UNIT_HARV);
+    harvester.Stand(Here, 64);
+    EXPECT_EQ(harvester.Muzzle_Coord(0), centre);
 }
 
 }  // namespace
