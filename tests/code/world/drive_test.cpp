@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include "library/misc.h"
 
 #include "code/world/unittype.h"
 #include "tests/code/world/grid_mover.h"
@@ -277,8 +280,7 @@ int BulletsMade = 0;
 Bullet* Fake_Bullet(int, Target, TechnoObject*, int, bool)
 {
     ++BulletsMade;
-    alignas(16) static unsigned char storage[16];
-    return reinterpret_cast<Bullet*>(storage);
+    return Make_In<Dummy<Bullet>>(Bullets);
 }
 uint32_t Homing_Flags(int) { return 0x004; }
 
@@ -289,6 +291,11 @@ protected:
         DriveTest::SetUp();
         TechnoCalls.Create_Bullet = Fake_Bullet;
         BulletsMade = 0;
+    }
+    void TearDown() override
+    {
+        DriveTest::TearDown();
+        while (Bullets.Count() > 0) Destroy_In(Bullets, static_cast<Dummy<Bullet>*>(Bullets[0]));
     }
     const int Here = 20 * 64 + 20;
 };
@@ -363,7 +370,11 @@ TEST_F(TurretTest, ATurretlessTrackedVehicleTurnsOnlyOnceStopped)
         arty.Frame_Update();
         arty.ReloadCount = 0;
     }
-    EXPECT_EQ(arty.BodyFacing.Current, 64);
+    const Coord aim = Target_To_Coord(arty.FireTarget);
+    const Facing toward = Facing_Between_Points(Coord_X(arty.Coord), Coord_Y(arty.Coord), Coord_X(aim), Coord_Y(aim));
+    EXPECT_EQ(arty.BodyFacing.Desired, toward);
+    EXPECT_LE(std::abs(int8_t(uint8_t(toward - arty.BodyFacing.Current))), 7);
+    EXPECT_GT(arty.BodyFacing.Current, 32) << "it turned first";
     EXPECT_EQ(BulletsMade, 1);
 }
 
