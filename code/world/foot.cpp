@@ -213,6 +213,28 @@ int32_t FootObject::Rescue_Rating(Target attacker) const
 
 // ---------------------------------------------------------------- placement and bookkeeping
 
+bool FootObject::Sellable() const
+{
+    const ClassKind kind = Kind_Of();
+    if ((kind == ClassKind::Vehicle || kind == ClassKind::Aircraft) && Radio &&
+        Radio->Kind_Of() == ClassKind::Structure && TechnoCalls.Type_Number &&
+        TechnoCalls.Type_Number(static_cast<const TechnoObject*>(Radio)) == BUILDING_FIX &&
+        ::Distance(Aim_Coord(), Radio->Body_Centre()) < 128) {
+        return true;
+    }
+    return TechnoObject::Sellable();
+}
+
+void FootObject::Sell_Off(int control)
+{
+    if (!control) return;
+    if (Is_Owned_By_Player() && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(102, 0);
+    if (House) House->Give_Back_Money(Refund_Value());
+    Freeze_Motion();
+    Lift_Off_Map();
+    delete this;
+}
+
 ::Coord FootObject::Depth_Key() const
 {
     const bool raised = (FootFlags & FOOT_LANDED) || (Is_Tethered() && Radio && Radio->Kind_Of() == ClassKind::Vehicle);

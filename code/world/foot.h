@@ -44,6 +44,8 @@ public:
 
     // Overrides of the layers below.
     uint8_t Cell_Entry_Check(CellIndex cell, Facing facing) const override;
+    bool Sellable() const override;
+    void Sell_Off(int control) override;
     ::Coord Depth_Key() const override;
     bool Lift_Off_Map() override;
     bool Put_On_Map(::Coord coord, Facing facing = 0) override;
