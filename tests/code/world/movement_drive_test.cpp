@@ -26,6 +26,8 @@ public:
     {
         Class = type;
     }
+    // Leaves the cell chain it may have joined.
+    ~DriveMover() override { Mark_Area(MARK_UP); }
     void Draw_At(int, int, int) override {}
     ClassKind Kind_Of() const override { return ClassKind::Vehicle; }
     uint8_t Cell_Entry_Check(CellIndex cell, Facing) const override
