@@ -1,5 +1,6 @@
 #include "code/world/foot.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "code/interface/mouse.h"
@@ -7,6 +8,7 @@
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/target.h"
+#include "code/world/team.h"
 #include "library/misc.h"
 #include "library/random.h"
 
@@ -479,6 +481,28 @@ void FootObject::Cell_Arrival(bool at_centre)
         FootCalls.Spring_Cell_Trigger(here, Owner());
     }
     TechnoObject::Cell_Arrival(at_centre);
+}
+
+// ---------------------------------------------------------------- saved games
+
+void FootObject::Swizzle_Pointers()
+{
+    Team = reinterpret_cast<::Team*>(uintptr_t(Team ? Team->As_Target() : TARGET_NONE));
+    NextMember = reinterpret_cast<FootObject*>(uintptr_t(NextMember ? NextMember->Target_Number() : TARGET_NONE));
+    TechnoObject::Swizzle_Pointers();
+}
+
+void FootObject::Unswizzle_Pointers()
+{
+    Team = Target_To_Team(Target(reinterpret_cast<uintptr_t>(Team)));
+    // Only a moving object may follow in a team's list.
+    const Target next = Target(reinterpret_cast<uintptr_t>(NextMember));
+    const TargetKind kind = Target_Kind(next);
+    NextMember = nullptr;
+    if (kind == TargetKind::Vehicle || kind == TargetKind::Infantry || kind == TargetKind::Aircraft) {
+        NextMember = static_cast<FootObject*>(Target_To_Techno(next));
+    }
+    TechnoObject::Unswizzle_Pointers();
 }
 
 // ---------------------------------------------------------------- missions

@@ -56,6 +56,8 @@ public:
     void Order_With_Click(ActionType action, CellIndex cell) override;
     DamageResult Absorb_Damage(int32_t& damage, int distance, uint8_t warhead, TechnoObject* source) override;
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override;
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
     void Order_Mission(MissionType mission) override;
     int Attack_Mission_Step() override;
     int Capture_Mission_Step() override;

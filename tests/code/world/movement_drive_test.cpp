@@ -259,6 +259,23 @@ TEST_F(DriveTest, BailsCargoAndTheRepairBay)
     Destroy_In(Buildings, bay);
 }
 
+TEST_F(DriveTest, PointerCodingOfTheClassAndTheTeamList)
+{
+    DriveMover tank(&Open, UNIT_HTNK);
+    tank.Swizzle_Pointers();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(tank.Class), uintptr_t(UNIT_HTNK));
+    EXPECT_EQ(tank.Team, nullptr);
+    EXPECT_EQ(tank.NextMember, nullptr);
+    tank.Unswizzle_Pointers();
+    EXPECT_EQ(tank.Class, UnitType::Type_Record(UNIT_HTNK));
+    // A saved type id outside the table, or a next member that is no mover.
+    tank.Class = reinterpret_cast<const UnitType*>(uintptr_t(40));
+    tank.NextMember = reinterpret_cast<FootObject*>(uintptr_t(As_Target(CellIndex(9))));
+    tank.Unswizzle_Pointers();
+    EXPECT_EQ(tank.Class, nullptr);
+    EXPECT_EQ(tank.NextMember, nullptr);
+}
+
 TEST_F(DriveTest, TheWheeledArcKeepsALongPlanWhole)
 {
     SpecialFlags |= 1u << 18;
