@@ -92,6 +92,36 @@ TEST_F(FootTest, PlanPathTakesAFreeNeighbourOfABlockedFarGoal)
     EXPECT_FALSE(walker.Has_Path());
 }
 
+TEST_F(FootTest, AStrictSearchWinsWhenItCostsUnderHalfAsMuchAgain)
+{
+    // A band of code 3 (cost 8) across the way: a short way round it is
+    // taken, a long one is not.
+    auto band_cells = [](int width) {
+        std::vector<std::string> rows(14, std::string(40, '.'));
+        for (int x = 0; x < width; ++x) rows[8][x] = '3';
+        return TextGrid(rows);
+    };
+    struct Case {
+        int width;
+        bool crosses;
+    } cases[] = {{7, false}, {30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const TextGrid grid = band_cells(c.width);
+        Walker walker(&grid);
+        walker.Stand_At(5 * 64 + 5);
+        walker.Destination = As_Target(CellIndex(12 * 64 + 5));
+        ASSERT_TRUE(walker.Plan_Path());
+        int cell = Coord_Cell(walker.Coord);
+        bool crossed = false;
+        for (uint8_t move : walker.Plan()) {
+            cell = Step_Cell(cell, move);
+            crossed |= grid.Code(cell) == 3;
+        }
+        EXPECT_EQ(crossed, c.crosses);
+    }
+}
+
 TEST_F(FootTest, CloseInTriesTheRingInsideTheRangeFirst)
 {
     Walker walker(&Open);
