@@ -7,6 +7,8 @@ namespace platform {
 
 // Bytes of physical memory free for allocation now.
 uint64_t Free_Memory_Bytes();
+// Bytes of physical memory the machine has.
+uint64_t Total_Memory_Bytes();
 
 // Seconds since the epoch; only for seeding, never read by the simulation.
 int64_t Wall_Time_Seconds();

@@ -121,6 +121,12 @@ void Present_Now(VideoState& state)
 {
     VideoSurface* primary = state.Primary;
     if (!primary) return;
+    // The mouse cursor's thread draws on the screen while it holds it
+    // locked: the picture is taken once the last lock is gone.
+    if (primary->Locked) {
+        state.Dirty = true;
+        return;
+    }
     state.Dirty = false;
     ++state.Counts.Presents;
     const int32_t width = primary->Width;

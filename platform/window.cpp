@@ -33,8 +33,10 @@ std::deque<WindowMessage> Queue;
 // Per virtual key: bit 0x80 down, bit 0x01 toggled on.
 uint8_t SyncKeys[256] = {};
 uint8_t AsyncKeys[256] = {};
-int CursorX = 0;
-int CursorY = 0;
+// The mouse cursor's timer thread reads the position too: x and y change together.
+std::atomic<uint64_t> CursorPosition{0};
+std::atomic<int32_t> ClipWidth{0};
+std::atomic<int32_t> ClipHeight{0};
 
 std::map<std::string, uint32_t> RegisteredMessages;
 uint32_t NextRegistered = 0xC000;
@@ -181,6 +183,28 @@ uintptr_t Mouse_Flags()
     return flags;
 }
 
+// Positions stay inside the picture (the clip rectangle, else the video
+// mode's), so a press in the border round a scaled picture is on its edge.
+void Keep_Inside(int& x, int& y)
+{
+    int32_t width = ClipWidth, height = ClipHeight;
+    if (width <= 0 || height <= 0) {
+        width = Video_Mode_Width();
+        height = Video_Mode_Height();
+    }
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (width > 0 && height > 0) {
+        if (x >= width) x = width - 1;
+        if (y >= height) y = height - 1;
+    }
+}
+
+void Store_Position(int x, int y)
+{
+    CursorPosition = uint64_t(uint32_t(x)) | uint64_t(uint32_t(y)) << 32;
+}
+
 intptr_t Point(int x, int y)
 {
     return intptr_t((uint32_t(x) & 0xFFFF) | ((uint32_t(y) & 0xFFFF) << 16));
@@ -220,8 +244,8 @@ void Mouse_Button(int button, bool down, bool double_click, int x, int y)
     static const uint32_t base[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const uint8_t code[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     if (button < 0 || button > 2) return;
-    CursorX = x;
-    CursorY = y;
+    Keep_Inside(x, y);
+    Store_Position(x, y);
     AsyncKeys[code[button]] = down ? (AsyncKeys[code[button]] | 0x80) : (AsyncKeys[code[button]] & ~0x80);
     uint32_t message = base[button] + (down ? (double_click ? 2 : 0) : 1);
     Post_Input(message, Mouse_Flags(), Point(x, y));
@@ -229,8 +253,8 @@ void Mouse_Button(int button, bool down, bool double_click, int x, int y)
 
 void Mouse_Move(int x, int y)
 {
-    CursorX = x;
-    CursorY = y;
+    Keep_Inside(x, y);
+    Store_Position(x, y);
     Post_Input(WM_MOUSEMOVE, Mouse_Flags(), Point(x, y));
 }
 
@@ -408,8 +432,19 @@ int16_t Key_Scan(char character)
 
 void Get_Cursor_Position(int* x, int* y)
 {
-    if (x) *x = CursorX;
-    if (y) *y = CursorY;
+    const uint64_t position = CursorPosition;
+    if (x) *x = int32_t(uint32_t(position));
+    if (y) *y = int32_t(uint32_t(position >> 32));
+}
+
+void Clip_Cursor(int32_t width, int32_t height)
+{
+    ClipWidth = width;
+    ClipHeight = height;
+    int x = 0, y = 0;
+    Get_Cursor_Position(&x, &y);
+    Keep_Inside(x, y);
+    Store_Position(x, y);
 }
 
 void Reset_Window_State()
@@ -419,7 +454,8 @@ void Reset_Window_State()
         Queue.clear();
         std::memset(SyncKeys, 0, sizeof(SyncKeys));
         std::memset(AsyncKeys, 0, sizeof(AsyncKeys));
-        CursorX = CursorY = 0;
+        CursorPosition = 0;
+        ClipWidth = ClipHeight = 0;
     }
     input::Reset_Script();
 }

@@ -203,8 +203,13 @@ int16_t Get_Async_Key_State(int virtual_key);
 // shift state (1 Shift) in the high byte; -1 when it has no key.
 int16_t Key_Scan(char character);
 
-// The last mouse position in client coordinates.
+// The last mouse position in the picture's coordinates, whatever the
+// window's size, inside the picture; any thread may ask.
 void Get_Cursor_Position(int* x, int* y);
+
+// Keeps positions inside (0, 0, width, height) of the picture from now on;
+// 0 x 0 lets them go anywhere in the video mode's picture again.
+void Clip_Cursor(int32_t width, int32_t height);
 
 // Headless backend: takes script lines as KORVANE_INPUT holds them; answers
 // false when a line is not understood (that line is skipped and reported).

@@ -6,6 +6,7 @@
 #include "tools/map_writer.h"
 #include "tools/mix_writer.h"
 #include "tools/picture_writer.h"
+#include "tools/shape_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,8 @@ const KvdataCommand Commands[] = {
     {"xordelta", "FROM TO OUT", Xor_Delta_Command},
     {"cps", "PIXELS OUT [--palette PAL] [--stored]", Cps_Command},
     {"palette", "TEXT OUT", Palette_Command},
+    {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
+    {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
     {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},

@@ -92,8 +92,11 @@ int32_t ViewPort::Lock()
 int32_t ViewPort::Unlock()
 {
     if (!Owner) return 0;
+    // The cursor thread changes the count too: it is read where it is changed.
+    Freeze_Cursor(Owner);
     int32_t result = Owner->Unlock();
     if (result && static_cast<ViewPort*>(Owner) != this && IsDirectDraw && Owner->LockCount == 0) Offset = nullptr;
+    Thaw_Cursor(Owner);
     return result;
 }
 

@@ -17,6 +17,14 @@ uint64_t Free_Memory_Bytes()
     return uint64_t(pages) * uint64_t(size);
 }
 
+uint64_t Total_Memory_Bytes()
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return uint64_t(pages) * uint64_t(size);
+}
+
 int64_t Wall_Time_Seconds() { return int64_t(std::time(nullptr)); }
 
 bool Debug_Output_Enabled() { return Get_Config().Debug; }

@@ -184,6 +184,8 @@ bool Window_Create(const char* title, int width, int height)
     SDL_Window* window = Main_Window(width, height);
     if (!window) return false;
     SDL_SetWindowTitle(window, title);
+    // The game draws its own cursor over the window.
+    SDL_ShowCursor(SDL_DISABLE);
     SDL_Keymod mods = SDL_GetModState();
     input::Set_Toggles(mods & KMOD_CAPS, mods & KMOD_NUM, false);
     return true;

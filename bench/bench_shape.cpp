@@ -1,0 +1,101 @@
+// Sprites per second: a 48 x 40 transparent sprite drawn clipped into a
+// 640 x 400 page, beside a plain copy of the same size in the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "library/video/drawbuff.h"
+#include "library/video/shapecache.h"
+#include "library/video/shapedraw.h"
+#include "library/video/shaperows.h"
+#include "tools/shape_writer.h"
+
+namespace {
+
+constexpr int32_t W = 48, H = 40;
+
+// A sprite of an outline with a transparent surround, as unit art is.
+std::vector<uint8_t> Sprite()
+{
+    std::vector<uint8_t> pixels(size_t(W) * H);
+    for (int32_t y = 0; y < H; ++y) {
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t dx = x - W / 2, dy = y - H / 2;
+            pixels[size_t(y * W + x)] = dx * dx + dy * dy < 18 * 18 ? uint8_t(16 + (x ^ y) % 64) : 0;
+        }
+    }
+    return pixels;
+}
+
+void Sprites_Per_Second(benchmark::State& state)
+{
+    state.counters["sprites/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_TransparentSpriteClipped(benchmark::State& state)
+{
+    Disable_Shape_Cache();
+    std::vector<uint8_t> sprite = Sprite();
+    DrawBuffer page(640, 400, nullptr, 0);
+    page.Clear(3);
+    int32_t y = 0;
+    for (auto _ : state) {
+        // Half off the left edge: the whole-frame routine with its clipping.
+        Blit_Shape_Frame(-W / 2, y, W, H, sprite.data(), page, SHAPE_TRANSPARENT);
+        y = (y + 7) % (400 - H);
+        benchmark::ClobberMemory();
+    }
+    Sprites_Per_Second(state);
+}
+BENCHMARK(BM_TransparentSpriteClipped);
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    std::vector<uint8_t> sprite = Sprite();
+    DrawBuffer source(W, H, sprite.data());
+    DrawBuffer page(640, 400, nullptr, 0);
+    page.Clear(3);
+    int32_t y = 0;
+    for (auto _ : state) {
+        source.Blit(page, 0, 0, 100, y, W, H, 0);
+        y = (y + 7) % (400 - H);
+        benchmark::ClobberMemory();
+    }
+    Sprites_Per_Second(state);
+}
+BENCHMARK(BM_PlainCopy);
+
+void BM_TransparentSpriteCachedRows(benchmark::State& state)
+{
+    // An unclipped cached frame takes the row path; with the eight-pixel copy in the table.
+    ShapeFileSource source;
+    source.Width = W;
+    source.Height = H;
+    source.Frames = {Sprite()};
+    std::vector<uint8_t> file, work(size_t(W) * H);
+    std::string error;
+    if (!Make_Shape_File(source, file, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Reset_Shape_Cache();
+    Shape_Cache_Memory_Probe = [] { return uint64_t(64) << 20; };
+    Init_Shape_Cache();
+    Enable_MMX_Shape_Rows();
+    DrawBuffer page(640, 400, nullptr, 0);
+    page.Clear(3);
+    int32_t y = 0;
+    for (auto _ : state) {
+        void* frame = Decode_Shape_Frame(file.data(), int32_t(file.size()), 0, work.data());
+        Blit_Shape_Frame(100, y, W, H, frame, page, SHAPE_TRANSPARENT);
+        y = (y + 7) % (400 - H);
+        benchmark::ClobberMemory();
+    }
+    Sprites_Per_Second(state);
+    Reset_Shape_Cache();
+    Reset_Shape_Row_Table();
+}
+BENCHMARK(BM_TransparentSpriteCachedRows);
+
+}  // namespace

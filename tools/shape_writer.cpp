@@ -1,0 +1,319 @@
+#include "tools/shape_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/endian.h"
+#include "library/video/shape.h"
+#include "tools/block_writer.h"
+#include "tools/file_io.h"
+
+namespace {
+
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// Transparent runs as 0 and a count, every other pixel as itself.
+std::vector<uint8_t> Run_Code(const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < pixels.size();) {
+        if (pixels[i]) {
+            stream.push_back(pixels[i++]);
+            continue;
+        }
+        size_t run = 0;
+        while (i < pixels.size() && pixels[i] == 0 && run < 255) ++i, ++run;
+        stream.push_back(0);
+        stream.push_back(uint8_t(run));
+    }
+    return stream;
+}
+
+}  // namespace
+
+bool Make_Shape_File(const ShapeFileSource& source, std::vector<uint8_t>& file, std::string& error)
+{
+    const size_t count = source.Frames.size();
+    const size_t size = size_t(source.Width) * source.Height;
+    if (count == 0 || count > 0xFFFF) return error = "a shape file holds 1 to 65535 frames", false;
+    if (!source.Stores.empty() && source.Stores.size() != count) return error = "one store per frame", false;
+    if (!source.Palette.empty() && source.Palette.size() != 768) return error = "a palette is 768 bytes", false;
+    for (const auto& frame : source.Frames) {
+        if (frame.size() != size) return error = "every frame is width x height bytes", false;
+    }
+    const bool palette = !source.Palette.empty();
+    const size_t table = SHAPE_FILE_HEADER_SIZE + SHAPE_FRAME_ENTRY_SIZE * (count + 2);
+    const size_t base = palette ? SHAPE_PALETTE_SIZE : 0;
+
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> offsets(count), references(count);
+    std::vector<uint8_t> kinds(count);
+    int64_t key = -1;        // offset of the last key image
+    int64_t key_frame = -1;  // its frame
+    int64_t chain = -1;      // the key delta a chain goes back to
+    for (size_t n = 0; n < count; ++n) {
+        const ShapeStore store = source.Stores.empty() ? ShapeStore::Key : source.Stores[n];
+        const uint32_t at = uint32_t(table + data.size());  // counted without the palette
+        offsets[n] = at;
+        const auto& frame = source.Frames[n];
+        if (store == ShapeStore::Key) {
+            kinds[n] = SHAPE_KEY_FRAME;
+            key = at;
+            key_frame = int64_t(n);
+            chain = -1;
+            Append(data, Compress_Block(frame.data(), size));
+        } else if (store == ShapeStore::KeyDelta) {
+            if (key < 0) return error = "a key delta needs a key frame before it", false;
+            kinds[n] = SHAPE_KEY_DELTA;
+            references[n] = uint32_t(key);
+            chain = int64_t(n);
+            const auto& image = source.Frames[size_t(key_frame)];
+            Append(data, Make_Xor_Delta(image.data(), frame.data(), size));
+        } else {
+            if (chain < 0) return error = "a chained delta needs a key delta or a chain before it", false;
+            kinds[n] = SHAPE_CHAINED_DELTA;
+            references[n] = uint32_t(chain);
+            Append(data, Make_Xor_Delta(source.Frames[n - 1].data(), frame.data(), size));
+        }
+    }
+    if (table + data.size() > 0xFFFFFF) return error = "the frames do not fit 24-bit offsets", false;
+
+    file.assign(table + base, 0);
+    Put_LE16(&file[0], uint16_t(count));
+    Put_LE16(&file[6], source.Width);
+    Put_LE16(&file[8], source.Height);
+    Put_LE16(&file[12], palette ? SHAPE_HAS_PALETTE : 0);
+    for (size_t n = 0; n < count; ++n) {
+        uint8_t* entry = &file[SHAPE_FILE_HEADER_SIZE + SHAPE_FRAME_ENTRY_SIZE * n];
+        Put_LE32(entry, offsets[n]);
+        entry[3] = kinds[n];
+        Put_LE32(entry + 4, references[n]);
+    }
+    // The first extra entry marks the end of the data; the decoder never needs it.
+    Put_LE32(&file[SHAPE_FILE_HEADER_SIZE + SHAPE_FRAME_ENTRY_SIZE * count], uint32_t(table + data.size()));
+    if (palette) std::memcpy(&file[table], source.Palette.data(), 768);
+    Append(file, data);
+    return true;
+}
+
+ShapeFileSource Sample_Shape_Source(uint16_t width, uint16_t height, int32_t frames, uint32_t seed)
+{
+    static const ShapeStore pattern[] = {ShapeStore::Key,      ShapeStore::KeyDelta, ShapeStore::Chained,
+                                         ShapeStore::Chained,  ShapeStore::Key,      ShapeStore::KeyDelta,
+                                         ShapeStore::KeyDelta, ShapeStore::Chained};
+    ShapeFileSource source;
+    source.Width = width;
+    source.Height = height;
+    uint32_t state = seed * 2654435761u + 1;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    std::vector<uint8_t> base(size_t(width) * height);
+    for (size_t i = 0; i < base.size(); ++i) base[i] = uint8_t(16 + next() % 64);
+    for (int32_t n = 0; n < frames; ++n) {
+        std::vector<uint8_t> frame = base;
+        // A border of transparency that moves with the frame, and a few changed pixels.
+        const int32_t margin = 1 + n % 3;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (x < margin || y < margin || x >= width - margin || y >= height - margin) {
+                    frame[size_t(y) * width + x] = 0;
+                }
+            }
+        }
+        for (int32_t i = 0; i < (width * height) / 16 + 1; ++i) frame[next() % frame.size()] = uint8_t(next());
+        source.Frames.push_back(frame);
+        source.Stores.push_back(pattern[n % 8]);
+    }
+    return source;
+}
+
+bool Make_Shape_Set(const std::vector<SetShapeSource>& shapes, std::vector<uint8_t>& set, std::string& error)
+{
+    if (shapes.size() > 0xFFFF) return error = "a set holds at most 65535 shapes", false;
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const SetShapeSource& shape : shapes) {
+        if (shape.Width < 0 || shape.Width > 0xFFFF || shape.Height < 0 || shape.Height > 255) {
+            return error = "a set shape is at most 65535 x 255 pixels", false;
+        }
+        if (shape.Pixels.size() != size_t(shape.Width) * shape.Height) {
+            return error = "a set shape's pixels are width x height bytes", false;
+        }
+        std::vector<uint8_t> pixels = shape.Pixels;
+        uint8_t table[SET_SHAPE_COLOUR_TABLE_SIZE] = {};
+        if (shape.ColourTable) {
+            int32_t used = 1;
+            for (uint8_t& pixel : pixels) {
+                if (!pixel) continue;
+                int32_t index = 1;
+                while (index < used && table[index] != pixel) ++index;
+                if (index == used) {
+                    if (used == SET_SHAPE_COLOUR_TABLE_SIZE) return error = "more than 15 colours for a table", false;
+                    table[used++] = pixel;
+                }
+                pixel = uint8_t(index);
+            }
+        }
+        const std::vector<uint8_t> stream = Run_Code(pixels);
+        if (stream.size() > 0xFFFF) return error = "a set shape's stream is at most 65535 bytes", false;
+        const std::vector<uint8_t> stored = shape.Packed ? Compress_Block(stream.data(), stream.size()) : stream;
+        const size_t header = SET_SHAPE_HEADER_SIZE + (shape.ColourTable ? SET_SHAPE_COLOUR_TABLE_SIZE : 0);
+        if (header + stored.size() > 0xFFFF) return error = "a set shape is at most 65535 bytes", false;
+        std::vector<uint8_t> body(header);
+        uint16_t flags = 0;
+        if (shape.ColourTable) flags |= SET_SHAPE_COLOUR_TABLE;
+        if (!shape.Packed) flags |= SET_SHAPE_UNPACKED;
+        Put_LE16(&body[0], flags);
+        body[2] = uint8_t(shape.Height);
+        Put_LE16(&body[3], uint16_t(shape.Width));
+        body[5] = uint8_t(shape.Height);
+        Put_LE16(&body[6], uint16_t(header + stored.size()));
+        Put_LE16(&body[8], uint16_t(stream.size()));
+        if (shape.ColourTable) std::memcpy(&body[SET_SHAPE_HEADER_SIZE], table, sizeof(table));
+        Append(body, stored);
+        bodies.push_back(body);
+    }
+    set.assign(2 + 4 * shapes.size(), 0);
+    Put_LE16(&set[0], uint16_t(shapes.size()));
+    size_t at = 4 * shapes.size();  // offsets count from the offset table
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Put_LE32(&set[2 + 4 * i], uint32_t(at));
+        at += bodies[i].size();
+    }
+    for (const auto& body : bodies) Append(set, body);
+    return true;
+}
+
+std::vector<SetShapeSource> Sample_Mouse_Shapes()
+{
+    std::vector<SetShapeSource> shapes(3);
+    SetShapeSource& arrow = shapes[0];
+    arrow.Width = 12;
+    arrow.Height = 19;
+    arrow.Pixels.assign(size_t(12 * 19), 0);
+    for (int32_t y = 0; y < 19; ++y) {
+        const int32_t last = y < 11 ? y : 11;
+        for (int32_t x = 0; x <= last; ++x) {
+            arrow.Pixels[size_t(y * 12 + x)] = (x == 0 || x == last || y == 18) ? 12 : 15;
+        }
+    }
+    SetShapeSource& cross = shapes[1];
+    cross.Width = 21;
+    cross.Height = 21;
+    cross.Packed = true;
+    cross.ColourTable = true;
+    cross.Pixels.assign(size_t(21 * 21), 0);
+    for (int32_t i = 0; i < 21; ++i) {
+        if (i > 7 && i < 13) continue;
+        cross.Pixels[size_t(10 * 21 + i)] = uint8_t(i < 10 ? 179 : 180);
+        cross.Pixels[size_t(i * 21 + 10)] = uint8_t(i < 10 ? 181 : 182);
+    }
+    SetShapeSource& large = shapes[2];
+    large.Width = 40;
+    large.Height = 40;
+    large.Pixels.assign(size_t(40 * 40), 0);
+    for (int32_t i = 0; i < 40; ++i) {
+        large.Pixels[size_t(i)] = large.Pixels[size_t(39 * 40 + i)] = 15;
+        large.Pixels[size_t(i * 40)] = large.Pixels[size_t(i * 40 + 39)] = 15;
+    }
+    return shapes;
+}
+
+int Shape_Command(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: kvdata shape OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]\n");
+        return 2;
+    }
+    ShapeFileSource source;
+    const long width = std::strtol(argv[1], nullptr, 10), height = std::strtol(argv[2], nullptr, 10);
+    if (width <= 0 || width > 0xFFFF || height <= 0 || height > 0xFFFF) {
+        std::fprintf(stderr, "kvdata shape: width and height are 1 to 65535\n");
+        return 2;
+    }
+    source.Width = uint16_t(width);
+    source.Height = uint16_t(height);
+    std::string stores;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--palette") == 0 && i + 1 < argc) {
+            if (!Read_Host_File(argv[++i], source.Palette)) return 1;
+        } else if (std::strcmp(argv[i], "--stores") == 0 && i + 1 < argc) {
+            stores = argv[++i];
+        } else {
+            std::vector<uint8_t> frame;
+            if (!Read_Host_File(argv[i], frame)) return 1;
+            source.Frames.push_back(frame);
+        }
+    }
+    if (!stores.empty()) {
+        if (stores.size() != source.Frames.size()) {
+            std::fprintf(stderr, "kvdata shape: one of K, D, C per frame\n");
+            return 2;
+        }
+        for (char c : stores) {
+            if (c == 'K')
+                source.Stores.push_back(ShapeStore::Key);
+            else if (c == 'D')
+                source.Stores.push_back(ShapeStore::KeyDelta);
+            else if (c == 'C')
+                source.Stores.push_back(ShapeStore::Chained);
+            else {
+                std::fprintf(stderr, "kvdata shape: stores are K (key), D (key delta), C (chained)\n");
+                return 2;
+            }
+        }
+    }
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!Make_Shape_File(source, file, error)) {
+        std::fprintf(stderr, "kvdata shape: %s\n", error.c_str());
+        return 1;
+    }
+    return Write_Host_File(argv[0], file) ? 0 : 1;
+}
+
+int Shape_Set_Command(int argc, char** argv)
+{
+    if (argc < 1) {
+        std::fprintf(stderr, "usage: kvdata shape-set OUT [--mouse] [W H PIXELS [packed] [table]]...\n");
+        return 2;
+    }
+    std::vector<SetShapeSource> shapes;
+    for (int i = 1; i < argc;) {
+        if (std::strcmp(argv[i], "--mouse") == 0) {
+            for (const SetShapeSource& shape : Sample_Mouse_Shapes()) shapes.push_back(shape);
+            ++i;
+            continue;
+        }
+        if (i + 2 >= argc) {
+            std::fprintf(stderr, "kvdata shape-set: a shape is W H PIXELS\n");
+            return 2;
+        }
+        SetShapeSource shape;
+        shape.Width = int32_t(std::strtol(argv[i], nullptr, 10));
+        shape.Height = int32_t(std::strtol(argv[i + 1], nullptr, 10));
+        if (!Read_Host_File(argv[i + 2], shape.Pixels)) return 1;
+        i += 3;
+        for (; i < argc; ++i) {
+            if (std::strcmp(argv[i], "packed") == 0)
+                shape.Packed = true;
+            else if (std::strcmp(argv[i], "table") == 0)
+                shape.ColourTable = true;
+            else
+                break;
+        }
+        shapes.push_back(shape);
+    }
+    std::vector<uint8_t> set;
+    std::string error;
+    if (!Make_Shape_Set(shapes, set, error)) {
+        std::fprintf(stderr, "kvdata shape-set: %s\n", error.c_str());
+        return 1;
+    }
+    return Write_Host_File(argv[0], set) ? 0 : 1;
+}
