@@ -26,6 +26,19 @@ HouseServices HouseCalls = {};
 
 namespace {
 
+// The houses still in play at exit give their counters back; the heap is
+// destroyed after this, so it is still there to release the slots.
+struct ExitCleaner {
+    ~ExitCleaner()
+    {
+        while (Houses.Count() > 0) delete Houses[Houses.Count() - 1];
+    }
+} CleanAtExit;
+
+}  // namespace
+
+namespace {
+
 void* FreshHouse = nullptr;
 
 const char* const EdgeNames[11] = {
@@ -84,8 +97,10 @@ void Delete_Owned(ObjectHeap<T>& heap, const House* house)
 {
     // Deleting takes the object out of the live list, so walk it backwards.
     for (int32_t i = heap.Count() - 1; i >= 0; --i) {
+        // A deletion may take others with it.
+        if (i >= heap.Count()) continue;
         T* object = heap[i];
-        if (i < heap.Count() && object->House == house) delete object;
+        if (object->House == house) delete object;
     }
 }
 
@@ -131,9 +146,9 @@ void House::operator delete(void* pointer) { Houses.Release_Object(pointer); }
 
 House::House(HouseTypeId id)
     : Class(HouseType::Type_Record(id)), ActLike(id), Flags(0), IonCannon(9000, 27, 26, 26, 16),
-      AirStrike(7200, 34, SpecialCharge::SPEECH_NONE, 35, 35), NukeStrike(12600, 28, SpecialCharge::SPEECH_NONE, 35, 16),
-      JustBuilt(255), WinBlockers(0), Masks{}, Spent(0), Harvested(0), UnitCount(0), BuildingCount(0), MaxUnit(0),
-      MaxBuilding(0), Davezozo(0), Credits(0), InitialCredits(0), Capacity(0), StatsFlags(0), Counters{},
+      AirStrike(7200, 34, SpecialCharge::SPEECH_NONE, 35, 35),
+      NukeStrike(12600, 28, SpecialCharge::SPEECH_NONE, 35, 16), JustBuilt(255), WinBlockers(0), Masks{},
+      Spent(0), Harvested(0), UnitCount(0), BuildingCount(0), MaxUnit(0), MaxBuilding(0), Davezozo(0), Credits(0), InitialCredits(0), Capacity(0), StatsFlags(0), Counters{},
       FactoryCount{}, Power(0), Drain(0), Edge(0), FlagLocation(TARGET_NONE), FlagHome(0), RemapTable(nullptr),
       RemapColour(0), Name{}, UnitsKilled{}, UnitsLost(0), BuildingsKilled{}, BuildingsLost(0),
       WhoLastHurtMe(uint8_t(id)), Threat{}, NukeTarget(0), Allies(0)
@@ -159,7 +174,9 @@ House::House(HouseTypeId id)
         RemapTable = Class->RemapTable;
         RemapColour = Class->RemapIndex;
     }
-    Join_Alliance(id);
+    // Allied with itself: through Join_Alliance this would post a message,
+    // or be refused for the Special house, when made outside a scenario's set-up.
+    if (Class) Allies = 1u << id;
     Make_Counters();
     if (Class) House_Triggers(id).Clear();
 }
