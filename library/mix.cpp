@@ -8,6 +8,7 @@
 #include "library/shell.h"
 
 MixArchive* MixArchives = nullptr;
+void (*Archive_Body_Released)(const void* body, int32_t size) = nullptr;
 
 namespace {
 
@@ -131,6 +132,7 @@ MixArchive::~MixArchive()
         if (MixArchives == this) MixArchives = static_cast<MixArchive*>(rest);
     }
     Registered = false;
+    if (CachedBody && Archive_Body_Released) Archive_Body_Released(CachedBody, BodySize);
     Free_Block(Name);
     Free_Block(CachedBody);
     Free_Block(Index);

@@ -65,4 +65,8 @@ private:
 // The first registered archive; the others follow in registration order.
 extern MixArchive* MixArchives;
 
+// Told of every cached body just before it is freed, so that whoever keeps
+// pointers into it lets go of them; null when nobody listens.
+extern void (*Archive_Body_Released)(const void* body, int32_t size);
+
 uint32_t Buffer_Checksum(const void* buffer, int32_t length);

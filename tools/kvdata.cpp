@@ -2,6 +2,8 @@
 #include "tools/kvdata.h"
 
 #include "tools/block_writer.h"
+#include "tools/font_writer.h"
+#include "tools/icon_writer.h"
 #include "tools/language_writer.h"
 #include "tools/map_writer.h"
 #include "tools/mix_writer.h"
@@ -23,6 +25,8 @@ const KvdataCommand Commands[] = {
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"language", "OUT [TEXTS]", Language_Command},
+    {"font", "proportional|fixed OUT", Font_Command},
+    {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
     {"mix-pack", "ARCHIVE FILE...", Mix_Pack_Command},
     {"mix-list", "ARCHIVE [NAME...]", Mix_List_Command},
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},

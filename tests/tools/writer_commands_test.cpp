@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "library/decompress.h"
+#include "library/memory.h"
 #include "library/texts.h"
+#include "library/video/font.h"
+#include "library/video/iconset.h"
 #include "tests/support/tempdir.h"
 #include "tools/block_writer.h"
+#include "tools/font_writer.h"
+#include "tools/icon_writer.h"
 #include "tools/language_writer.h"
 #include "tools/picture_writer.h"
 
@@ -84,6 +89,45 @@ TEST(WriterCommands, RefuseBadArgumentsAndInputs)
     EXPECT_EQ(Run_Command(Palette_Command, {dir.Path("BAD.TXT"), dir.Path("OUT")}), 1);
     EXPECT_EQ(Run_Command(Language_Command, {dir.Path("OUT"), dir.Path("BAD.TXT")}), 1);
     EXPECT_FALSE(dir.Exists("OUT"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WriterCommands, FontsAndIconSets)
+{
+    testsupport::TempDir dir;
+    for (const char* kind : {"proportional", "fixed"}) {
+        ASSERT_EQ(Run_Command(Font_Command, {kind, dir.Path("8POINT.FNT")}), 0) << kind;
+        void* font = Load_Font(dir.Path("8POINT.FNT").c_str());
+        ASSERT_NE(font, nullptr) << kind;
+        Free_Block(font);
+    }
+    EXPECT_EQ(Run_Command(Font_Command, {"bold", dir.Path("X.FNT")}), 2);
+
+    Bytes tiles(2 * 576, 3);
+    dir.Write("TILES", tiles);
+    dir.Write("MAP.TXT", std::string("0 - 1\n"));
+    ASSERT_EQ(Run_Command(Icons_Command, {dir.Path("SET.ICN"), dir.Path("TILES"), dir.Path("MAP.TXT"), "--iff",
+                                          "--transparent", "1"}),
+              0);
+    void* set = Load_Icon_Set(dir.Path("SET.ICN").c_str(), nullptr, 0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Get_Icon_Set_Count(set, 0), 3);
+    EXPECT_EQ(Get_Icon_Set_Trans(set)[1], 1);
+    EXPECT_EQ(Get_Icon_Set_Map(set)[1], ICON_NONE);
+    Free_Icon_Set(set);
+    ASSERT_EQ(Run_Command(Icons_Command, {dir.Path("SET.TEM"), dir.Path("TILES"), dir.Path("MAP.TXT")}), 0);
+    const std::string record = dir.Read("SET.TEM");
+    ASSERT_EQ(record.size(), 32u + 2 * 576 + 2 + 3);
+    EXPECT_EQ(record[4], 2);  // the memory form counts its tiles
+
+    dir.Write("ODD", Bytes(100));
+    EXPECT_EQ(Run_Command(Icons_Command, {dir.Path("X"), dir.Path("ODD"), dir.Path("MAP.TXT")}), 1);
+    EXPECT_EQ(Run_Command(Icons_Command, {dir.Path("X"), dir.Path("TILES"), dir.Path("MAP.TXT"), "--transparent", "2"}),
+              1);
+    EXPECT_FALSE(dir.Exists("X"));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Writer of bitmap fonts (.FNT) and our two fonts: a proportional one and a
+// fixed 8 x 8 one, both 8 rows, covering ASCII and the accented letters of
+// code page 850 that our French texts use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One character: width x height nibble values, row by row (0 background).
+struct FontGlyph {
+    int32_t Width = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+// A font file of the glyphs (index = character code; missing ones are
+// empty). False with a message when a glyph does not match its width and
+// the height, or the file would pass its 16-bit offsets.
+bool Make_Font(int32_t height, const std::vector<FontGlyph>& glyphs, std::vector<uint8_t>& file, std::string& error);
+
+std::vector<FontGlyph> Proportional_Font_Glyphs();
+std::vector<FontGlyph> Fixed_Font_Glyphs();
+
+// kvdata font proportional|fixed OUT
+int Font_Command(int argc, char** argv);
