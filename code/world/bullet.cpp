@@ -234,11 +234,13 @@ bool Bullet::Put_On_Map(::Coord coord, Facing facing)
     ::Coord aim = Target_To_Coord(TarCom);
     if (!type.Has(BulletType::IS_HOMING) && !type.Has(BulletType::IS_DROPPING)) facing = Facing_To(Coord, aim);
 
+    // Flight time, speed and climb follow the distance to the target, not
+    // to where a miss lands.
+    const int distance = ::Distance(Coord, aim);
     const TargetKind kind = Target_Kind(TarCom);
     const bool low_target = kind == TargetKind::Cell || kind == TargetKind::Infantry;
     if ((BulletFlags & IS_INACCURATE) || type.Has(BulletType::IS_INACCURATE) ||
         (low_target && (type.Warhead == 2 || type.Has(BulletType::IS_INACCURATE_LOW)))) {
-        const int distance = ::Distance(Coord, aim);
         if (type.Has(BulletType::IS_HOMING) || type.Has(BulletType::IS_ARCING)) {
             int spread = distance / 3;
             if (spread > 512) spread = 512;
@@ -262,7 +264,6 @@ bool Bullet::Put_On_Map(::Coord coord, Facing facing)
         Mark_Area(MARK_DOWN);
     }
 
-    const int distance = ::Distance(Coord, aim);
     int32_t life = type.Fuse;
     if (life == 0) life = type.Has(BulletType::IS_DROPPING) ? 255 : distance / (type.MaxSpeed ? type.MaxSpeed : 1) + 4;
 

@@ -22,6 +22,8 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "library/gamefile.h"
+#include "library/mix.h"
+#include "code/world/warhead.h"
 #include "library/globals.h"
 #include "library/random.h"
 
@@ -80,6 +82,44 @@ void Fold_Houses(uint32_t& crc)
 
 uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target_Number()) : 0; }
 
+int32_t ExplosionsLeft = 0;
+
+// A random cell well inside the playable area.
+Coord Random_Point()
+{
+    const int x = MapScreen.MapCellX + Random_In_Range(1, MapScreen.MapCellWidth - 2);
+    const int y = MapScreen.MapCellY + Random_In_Range(1, MapScreen.MapCellHeight - 2);
+    return Coord_Add(Cell_Coord(XY_Cell(x, y)), XY_Coord(Random_In_Range(-100, 100), Random_In_Range(-100, 100)));
+}
+
+void Set_Off_Explosion()
+{
+    const Coord at = Random_Point();
+    switch (Random_In_Range(0, 2)) {
+    case 0: {
+        Bullet* bullet = new Bullet(Random_In_Range(0, BULLET_TYPE_COUNT - 1));
+        if (!bullet) break;
+        const Coord aim = Coord_Snap(Random_Point());
+        bullet->Order_Target(As_Target(Coord_Cell(aim)));
+        bullet->Strength = int16_t(Random_In_Range(10, 100));
+        if (!bullet->Put_On_Map(at, 0)) delete bullet;
+        break;
+    }
+    case 1: {
+        // The flare and the flame spout loop for thousands of frames by design.
+        int type = Random_In_Range(0, ANIM_TYPE_COUNT - 1);
+        if (type == ANIM_SMOKLAND || type == 72) type = 0;
+        Anim* anim = Anim::Create(type, at);
+        if (anim) anim->OwnerHouse = int8_t(Random_In_Range(-1, 1));
+        break;
+    }
+    default:
+        Blast_Damage(at, Random_In_Range(50, 500), nullptr, uint8_t(Random_In_Range(0, WARHEAD_COUNT - 1)));
+        Anim::Create(0, at);
+        break;
+    }
+}
+
 }  // namespace
 
 void Runner_Start_Up()
@@ -104,6 +144,19 @@ void Runner_Start_Up()
     Teams.Set_Heap(TEAM_MAX);
     Houses.Set_Heap(HOUSE_MAX);
     MapScreen.Load_Once();
+    SmudgeType::Init_Types();
+    OverlayType::Init_Types();
+    BulletType::Init_Types();
+    AnimType::Init_Types();
+    // Animation lifetimes come from the shapes' frame counts, screen or not.
+    MixArchive* art = new MixArchive("KORVANE.MIX");
+    if (art->Is_Registered()) {
+        art->Cache();
+    } else {
+        delete art;
+    }
+    BulletType::Load_Once();
+    AnimType::Load_Once();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
@@ -111,6 +164,8 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // No scenario object exists yet; emptying the world is the cells, the
     // layers and the crate timer.
     GameActive = 0;
+    Anim::Init();
+    Bullet::Init();
     Factory::Reset_All();
     House::Init();
     Hook_House_Seams();
@@ -125,6 +180,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     RandomSeed = options.Seed;
     RandomTableIndex = 0;
     Frame = 0;
+    ExplosionsLeft = options.Explosions;
 
     std::vector<char> text;
     if (!Read_Whole(name + ".INI", text)) {
@@ -148,6 +204,10 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
 
 void Runner_Frame()
 {
+    if (ExplosionsLeft > 0 && Frame % EXPLOSION_GAP == 0) {
+        --ExplosionsLeft;
+        Set_Off_Explosion();
+    }
     MapScreen.Layers[LAYER_GROUND].Resort();
     Logic.Frame_Update();
     ++Frame;
