@@ -326,6 +326,8 @@ void Bullet::AI()
     Mark_Area(MARK_DOWN);
 
     bool burst = landed;
+    // A wall stops the shot where it stands, not at its aim point beyond.
+    bool stopped = landed;
     if (!burst && !type.Has(BulletType::IS_HIGH)) {
         const MapCell& cell = MapScreen[Coord_Cell(Coord)];
         const OverlayRules* rules = cell.Overlay != OVERLAY_NONE ? Overlay_Rules(cell.Overlay) : nullptr;
@@ -333,7 +335,7 @@ void Bullet::AI()
             Mark_Area(MARK_UP);
             Coord = Coord_Snap(Coord);
             Mark_Area(MARK_DOWN);
-            burst = true;
+            burst = stopped = true;
         }
     }
     if (!burst && type.Has(BulletType::IS_PROXIMITY) && TarCom != TARGET_NONE && !Is_Target_Cell(TarCom) &&
@@ -345,13 +347,13 @@ void Bullet::AI()
         if (type.Id == BULLET_ID_50CAL && Strength > 5) --Strength;
         return;
     }
-    Burst(landed);
+    Burst(stopped);
 }
 
-void Bullet::Burst(bool landed)
+void Bullet::Burst(bool stopped)
 {
     const BulletType& type = *Class;
-    if (!landed && !type.Has(BulletType::IS_ARCING) && !type.Has(BulletType::IS_HOMING) &&
+    if (!stopped && !type.Has(BulletType::IS_ARCING) && !type.Has(BulletType::IS_HOMING) &&
         !Coord_Off_Map(FuseState.Aim)) {
         Mark_Area(MARK_UP);
         Coord = FuseState.Aim;

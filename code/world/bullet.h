@@ -142,7 +142,8 @@ public:
     Target TarCom;
 
 private:
-    void Burst(bool landed);
+    // Stopped: it stays where it is (landed, or against a wall).
+    void Burst(bool stopped);
 };
 
 #include "code/world/saveimage.h"
