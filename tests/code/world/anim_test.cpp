@@ -138,7 +138,7 @@ TEST_F(AnimTest, NuclearBlastByGameType)
         } else {
             EXPECT_EQ(Screen, (std::vector<std::string>{"white 30", "shake 3", "back 15"}));
         }
-        Anim::Init();
+        Delete_Anims();
         for (Vehicle* v : around) {
             MapScreen.Vacate(Coord_Cell(v->Coord), v);
             Destroy_In(Units, v);

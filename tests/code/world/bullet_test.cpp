@@ -138,7 +138,7 @@ TEST_F(BulletTest, LowShotBurstsAtABrickWallsCentre)
     EXPECT_EQ(Anims[0]->Coord, Cell_Coord(wall));
 
     // A high one flies over.
-    Anim::Init();
+    Delete_Anims();
     Launch(6, Cell_Coord(XY_Cell(10, 10)), As_Target(XY_Cell(25, 10)), 64);
     for (int i = 0; i < 20 && Bullets.Count() > 0; ++i) {
         Logic.Frame_Update();

@@ -123,6 +123,12 @@ protected:
         return object;
     }
 
+    // Every animation lifted off the map and deleted, as in play.
+    static void Delete_Anims()
+    {
+        while (Anims.Count() > 0) delete Anims[0];
+    }
+
     static int Hits_On(const GameObject* object)
     {
         int n = 0;
