@@ -84,6 +84,9 @@ struct Fuse {
 class Bullet;
 extern ObjectHeap<Bullet> Bullets;
 
+class Bullet;
+extern ObjectHeap<Bullet> Bullets;
+
 class Bullet : public GameObject {
 public:
     // Flag bits.
@@ -97,6 +100,9 @@ public:
     explicit Bullet(int type = 0);
     explicit Bullet(NoInitClass x) : GameObject(x) {}
     ~Bullet() override;
+
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Bullets); }
+    static void operator delete(void* pointer) { Bullets.Release_Object(pointer); }
 
     static void* operator new(size_t) noexcept { return Take_Object_Slot(Bullets); }
     static void operator delete(void* pointer) { Bullets.Release_Object(pointer); }

@@ -130,9 +130,10 @@ int Edge_By_Name(const char* name)
 
 DynamicVector<Trigger*>& House_Triggers(int id)
 {
-    // Made on first use, so that a house built before main can empty its list.
-    static DynamicVector<Trigger*> lists[HOUSE_TYPE_COUNT];
-    return lists[uint32_t(id) < uint32_t(HOUSE_TYPE_COUNT) ? id : 0];
+    // Made on first use, so that a house built before main can empty its
+    // list. An id that names no house gets the last one, which no house springs.
+    static DynamicVector<Trigger*> lists[HOUSE_TYPE_COUNT + 1];
+    return lists[uint32_t(id) < uint32_t(HOUSE_TYPE_COUNT) ? id : HOUSE_TYPE_COUNT];
 }
 
 void* House::operator new(size_t) noexcept
@@ -261,10 +262,17 @@ void House::Read_INI(const char* text)
         if (GameType != 0) continue;
         Get_Ini_String(section, "Allies", "", buffer, sizeof buffer, text);
         bool any = false;
-        for (char* name = std::strtok(buffer, ", \t"); name; name = std::strtok(nullptr, ", \t")) {
-            any = true;
-            const HouseTypeId ally = HouseType::Find_By_Name(name);
-            if (ally != HOUSE_NONE) house->Join_Alliance(ally);
+        for (char* name = buffer; *name;) {
+            const size_t length = std::strcspn(name, ", \t");
+            const bool last = name[length] == '\0';
+            name[length] = '\0';
+            if (length > 0) {
+                any = true;
+                const HouseTypeId ally = HouseType::Find_By_Name(name);
+                if (ally != HOUSE_NONE) house->Join_Alliance(ally);
+            }
+            if (last) break;
+            name += length + 1;
         }
         if (!any && id == HOUSE_GOODGUY) house->Join_Alliance(HOUSE_NEUTRAL);
     }

@@ -10,7 +10,10 @@ class GameObject;
 
 // The events of a trigger that the base classes spring.
 enum TriggerEvent : uint8_t {
+    EVENT_PLAYER_ENTERED = 0,
+    EVENT_DISCOVERED = 1,
     EVENT_ATTACKED = 2,
+    EVENT_DESTROYED = 3,
     EVENT_NONE = 255,
 };
 

@@ -43,8 +43,10 @@ inline TestType FixedType("FIXED", false, 100);
 inline TestType ImmuneType("IMMUNE", true, 100, false, true);
 inline TestType NoStrengthType("ZERO", true, 0);
 
-inline House GoodSide(HOUSE_GOODGUY);
-inline House BadSide(HOUSE_BADGUY);
+inline HouseType GoodType(HOUSE_GOODGUY, 0, "GoodGuy");
+inline HouseType BadType(HOUSE_BADGUY, 0, "BadGuy");
+inline House GoodSide(&GoodType);
+inline House BadSide(&BadType);
 
 struct ProbeRecord {
     const TestType* Type = &PlainType;
