@@ -31,6 +31,8 @@ public:
 
     BulletType(int index, const char* name, uint8_t id, uint16_t flags, uint8_t speed, uint8_t warhead,
                uint8_t explosion, uint8_t turn_rate, int32_t arming, int32_t fuse);
+    // The ObjectType part alone (test types): no flags, instant, no warhead.
+    using ObjectType::ObjectType;
 
     ClassKind Kind_Of() const override { return ClassKind::ProjectileType; }
     bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
@@ -44,16 +46,16 @@ public:
     // The shapes of the visible types: a loose file first, else the archives.
     static void Load_Once();
 
-    int8_t Index;  // in the table; what saves carry
-    uint16_t Flags;
-    uint8_t Id;
-    uint8_t MaxSpeed;
-    uint8_t Warhead;
-    uint8_t Explosion;  // AnimType id
-    uint8_t TurnRate;
-    int32_t Arming;
-    int32_t Fuse;
-    int32_t ImageSize;
+    int8_t Index = 0;  // in the table; what saves carry
+    uint16_t Flags = 0;
+    uint8_t Id = 0;
+    uint8_t MaxSpeed = SPEED_INSTANT;
+    uint8_t Warhead = 255;
+    uint8_t Explosion = EXPLOSION_NONE;  // AnimType id
+    uint8_t TurnRate = 0;
+    int32_t Arming = 0;
+    int32_t Fuse = 0;
+    int32_t ImageSize = 0;
 };
 constexpr int BULLET_TYPE_COUNT = 19;
 
@@ -84,9 +86,6 @@ struct Fuse {
 class Bullet;
 extern ObjectHeap<Bullet> Bullets;
 
-class Bullet;
-extern ObjectHeap<Bullet> Bullets;
-
 class Bullet : public GameObject {
 public:
     // Flag bits.
@@ -100,9 +99,6 @@ public:
     explicit Bullet(int type = 0);
     explicit Bullet(NoInitClass x) : GameObject(x) {}
     ~Bullet() override;
-
-    static void* operator new(size_t) noexcept { return Take_Object_Slot(Bullets); }
-    static void operator delete(void* pointer) { Bullets.Release_Object(pointer); }
 
     static void* operator new(size_t) noexcept { return Take_Object_Slot(Bullets); }
     static void operator delete(void* pointer) { Bullets.Release_Object(pointer); }
