@@ -502,3 +502,50 @@ bool Bullet::Load_Image(const uint8_t* bytes)
     Class = type ? type : BulletType::Type_Record(0);
     return type != nullptr;
 }
+
+namespace {
+
+Bullet* Make_Bullet(int type, Target target, TechnoObject* firer, int damage, bool inaccurate)
+{
+    if (!BulletType::Type_Record(type)) return nullptr;
+    Bullet* bullet = new Bullet(type);
+    if (!bullet) return nullptr;
+    bullet->Order_Target(target);
+    bullet->Payback = firer;
+    bullet->Strength = int16_t(damage);
+    if (inaccurate) bullet->BulletFlags |= Bullet::IS_INACCURATE;
+    return bullet;
+}
+
+uint32_t Flags_Of(int type)
+{
+    const BulletType* record = BulletType::Type_Record(type);
+    return record ? record->Flags : 0;
+}
+
+bool Hurts_Overlay(int type, uint8_t overlay)
+{
+    const BulletType* record = BulletType::Type_Record(type);
+    const OverlayRules* rules = Overlay_Rules(overlay);
+    if (!record || !rules || !(rules->Flags & OVERLAY_IS_WALL)) return true;
+    return Warhead_Breaks_Walls(record->Warhead) ||
+           ((rules->Flags & OVERLAY_IS_WOODEN) && Warhead_Breaks_Wood(record->Warhead));
+}
+
+void Muzzle_Flash(int type, Coord coord, TechnoObject* owner)
+{
+    Anim* anim = Anim::Create(type, coord);
+    if (!anim || !owner) return;
+    anim->OwnerHouse = int8_t(owner->Owner());
+    anim->Attach_To(owner);
+}
+
+}  // namespace
+
+void Hook_Combat_Seams()
+{
+    TechnoCalls.Create_Bullet = Make_Bullet;
+    TechnoCalls.Bullet_Flags = Flags_Of;
+    TechnoCalls.Bullet_Hurts_Overlay = Hurts_Overlay;
+    TechnoCalls.Make_Anim = Muzzle_Flash;
+}

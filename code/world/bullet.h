@@ -173,3 +173,7 @@ class ImageWriter;
 class ImageReader;
 void Put_Object_Base(ImageWriter& out, const GameObject& object);
 void Get_Object_Base(ImageReader& in, GameObject& object);
+
+// Points the techno layer's seams at the projectiles and animations: shots
+// make real projectiles, muzzle flashes real animations.
+void Hook_Combat_Seams();

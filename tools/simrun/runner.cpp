@@ -157,6 +157,7 @@ void Runner_Start_Up()
     }
     BulletType::Load_Once();
     AnimType::Load_Once();
+    Hook_Combat_Seams();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
