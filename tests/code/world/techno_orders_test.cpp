@@ -159,7 +159,8 @@ TEST_F(TechnoTest, RepairByRadio)
 {
     VehicleType tank_type = Make_Type<VehicleType>("TANK", 0);
     Vehicle* tank = Place<Vehicle>(tank_type, Good, HOME);
-    Structure* depot = Place<Structure>(Make_Type<StructureType>("FIX", WEAPON_NONE), Good, Beside(2, 0));
+    const StructureType fix = Make_Type<StructureType>("FIX", WEAPON_NONE);
+    Structure* depot = Place<Structure>(fix, Good, Beside(2, 0));
     tank->Strength = 200;
     int32_t param = 0;
     // No money, no repair.
@@ -187,7 +188,8 @@ TEST_F(TechnoTest, ReloadAndAttackByRadio)
     const VehicleType plane_type = Make_Type<VehicleType>("ORCA", 0, WEAPON_NONE, 0, 0, 0, 5);
     Vehicle* plane = Place<Vehicle>(plane_type, Good, HOME);
     Vehicle* enemy = Place<Vehicle>(plane_type, Bad, Beside(3, 0));
-    Structure* pad = Place<Structure>(Make_Type<StructureType>("HPAD", WEAPON_NONE), Good, Beside(2, 0));
+    const StructureType hpad = Make_Type<StructureType>("HPAD", WEAPON_NONE);
+    Structure* pad = Place<Structure>(hpad, Good, Beside(2, 0));
     int32_t param = 0;
     EXPECT_EQ(plane->Hear_Radio(pad, RADIO_RELOAD, param), RADIO_NEGATIVE);
     plane->Ammo = 3;
