@@ -65,34 +65,6 @@ const Row Rows[BULLET_TYPE_COUNT] = {
     {"CHEW", 18, F(4) | F(8), 255, 11, NONE, 0, 0, 0},
 };
 
-// Turns toward the wanted facing by at most the rate, the short way.
-void Turn_Toward(Facing& now, Facing wanted, int rate)
-{
-    if (now == wanted) return;
-    const int step = rate < 127 ? rate : 127;
-    const int difference = int8_t(uint8_t(wanted - now));
-    if ((difference < 0 ? -difference : difference) < step) {
-        now = wanted;
-    } else {
-        now = Facing(difference < 0 ? now - step : now + step);
-    }
-}
-
-// Moves in whole steps of ten leptons, carrying the rest; 2 when the move
-// would leave the map (and is undone), 1 when it moved, else 0.
-int Fly(int32_t& accumulator, uint8_t speed, Coord& coord, Facing facing)
-{
-    if (speed == 0) return 0;
-    const int32_t total = accumulator + speed;
-    accumulator = total % 10;
-    if (total / 10 == 0) return 0;
-    const Coord moved = Offset_Coord(coord, facing, total - accumulator);
-    if (moved == coord) return 0;
-    if (Coord_Off_Map(moved)) return 2;
-    coord = moved;
-    return 1;
-}
-
 Facing Facing_To(Coord from, Coord to)
 {
     return Facing(Facing_Between_Points(Coord_X(from), Coord_Y(from), Coord_X(to), Coord_Y(to)));
@@ -203,12 +175,8 @@ bool Fuse::Checkup(Coord coord)
 }
 
 Bullet::Bullet(int type)
-    : FlightAccumulator(0),
-      FlightSpeed(0),
-      Class(BulletType::Type_Record(type) ? BulletType::Type_Record(type) : BulletType::Type_Record(0)),
+    : Class(BulletType::Type_Record(type) ? BulletType::Type_Record(type) : BulletType::Type_Record(0)),
       Payback(nullptr),
-      FacingNow(0),
-      FacingWanted(0),
       BulletFlags(FRESH),
       Height(0),
       Riser(0),
@@ -272,7 +240,7 @@ bool Bullet::Put_On_Map(::Coord coord, Facing facing)
         speed = type.MaxSpeed + distance / 32;
         if (speed < 25) speed = 25;
     }
-    if (!type.Has(BulletType::IS_DROPPING)) FlightSpeed = uint8_t(speed > 255 ? 255 : speed);
+    if (!type.Has(BulletType::IS_DROPPING)) Flight.Speed = uint8_t(speed > 255 ? 255 : speed);
 
     const bool at_object = TarCom != TARGET_NONE && !Is_Target_Cell(TarCom);
     FuseState.Arm(Coord, aim, life, at_object ? 0 : type.Arming);
@@ -281,12 +249,12 @@ bool Bullet::Put_On_Map(::Coord coord, Facing facing)
     Riser = 0;
     if (type.Has(BulletType::IS_ARCING)) {
         Height = 1;
-        int riser = distance / 2 / (FlightSpeed + 1) * 3;
+        int riser = distance / 2 / (Flight.Speed + 1) * 3;
         Riser = int8_t(riser < 10 ? 10 : (riser > 127 ? 127 : riser));
     } else if (type.Has(BulletType::IS_DROPPING)) {
         Height = 256;
     }
-    FacingNow = FacingWanted = facing;
+    PrimaryFacing.Current = PrimaryFacing.Desired = facing;
     return true;
 }
 
@@ -304,7 +272,7 @@ void Bullet::AI()
     }
 
     if (type.Has(BulletType::IS_HOMING) && (Frame & 1) && TarCom != TARGET_NONE) {
-        FacingWanted = Facing_To(Coord, Target_To_Coord(TarCom));
+        PrimaryFacing.Set_Desired(Facing_To(Coord, Target_To_Coord(TarCom)));
     }
 
     if (type.Has(BulletType::HAS_SMOKE_TRAIL)) {
@@ -312,12 +280,11 @@ void Bullet::AI()
         if (BulletFlags & SMOKE_TOGGLE) Anim::Create(ANIM_SMOKE_PUFF, Coord);
     }
 
-    Turn_Toward(FacingNow, FacingWanted, type.TurnRate);
+    PrimaryFacing.Turn_Step(type.TurnRate);
 
     Mark_Area(MARK_UP);
     ::Coord moved = Coord;
-    const int flown = Fly(FlightAccumulator, FlightSpeed, moved, FacingNow);
-    if (flown == 2) {
+    if (Flight.Physics(moved, PrimaryFacing.Current) == IMPACT_EDGE) {
         // Off the map: gone without effect.
         delete this;
         return;
@@ -412,7 +379,7 @@ void Bullet::Draw_At(int x, int y, int window)
     if (type.Has(BulletType::IS_INVISIBLE) || !type.ImageData) return;
     int frame = 0;
     if (!type.Has(BulletType::NO_FACINGS)) {
-        const int direction = ((FacingNow + 4) >> 3) & 31;
+        const int direction = ((PrimaryFacing.Current + 4) >> 3) & 31;
         frame = (32 - direction) % 32;
     }
     if (type.Id == BULLET_ID_BOMBLET) frame += Frame % 6;
@@ -464,16 +431,16 @@ void Bullet::Save_Image(uint8_t* bytes) const
 {
     ImageWriter out(bytes, IMAGE_SIZE);
     Put_Object_Base(out, *this);
-    out.U32(uint32_t(FlightAccumulator));
-    out.U8(FlightSpeed);
+    out.U32(uint32_t(Flight.Accumulator));
+    out.U8(Flight.Speed);
     out.U8(FuseState.Life);
     out.U8(FuseState.ArmingLeft);
     out.U32(FuseState.Aim);
     out.U16(FuseState.LastDistance);
     out.U32(uint32_t(Class->Index));
     out.U32(uint32_t(reinterpret_cast<uintptr_t>(Payback)));
-    out.U8(FacingNow);
-    out.U8(FacingWanted);
+    out.U8(PrimaryFacing.Current);
+    out.U8(PrimaryFacing.Desired);
     out.U8(BulletFlags);
     out.U32(uint32_t(Height));
     out.U8(uint8_t(Riser));
@@ -484,16 +451,16 @@ bool Bullet::Load_Image(const uint8_t* bytes)
 {
     ImageReader in(bytes, IMAGE_SIZE);
     Get_Object_Base(in, *this);
-    FlightAccumulator = in.I32();
-    FlightSpeed = in.U8();
+    Flight.Accumulator = in.I32();
+    Flight.Speed = in.U8();
     FuseState.Life = in.U8();
     FuseState.ArmingLeft = in.U8();
     FuseState.Aim = in.U32();
     FuseState.LastDistance = in.U16();
     const BulletType* type = BulletType::Type_Record(in.I32());
     Payback = reinterpret_cast<TechnoObject*>(uintptr_t(in.U32()));
-    FacingNow = in.U8();
-    FacingWanted = in.U8();
+    PrimaryFacing.Current = in.U8();
+    PrimaryFacing.Desired = in.U8();
     BulletFlags = in.U8();
     Height = in.I32();
     Riser = int8_t(in.U8());

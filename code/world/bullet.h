@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code/world/facing.h"
+#include "code/world/flight.h"
 #include "code/world/object.h"
 #include "code/world/type.h"
 #include "library/heap.h"
@@ -131,13 +133,11 @@ public:
     template <class File>
     int Load(File& file);
 
-    int32_t FlightAccumulator;
-    uint8_t FlightSpeed;
+    FlightState Flight;
     ::Fuse FuseState;
     const BulletType* Class;
     TechnoObject* Payback;
-    Facing FacingNow;
-    Facing FacingWanted;
+    FacingPair PrimaryFacing;
     uint8_t BulletFlags;
     int32_t Height;
     int8_t Riser;

@@ -72,7 +72,7 @@ TEST_F(BulletTest, ArcingShellAt2560Leptons)
     const Coord from = Cell_Coord(XY_Cell(10, 20));
     const CellIndex target = XY_Cell(20, 20);
     Bullet* shell = Launch(3, from, As_Target(target));
-    EXPECT_EQ(shell->FlightSpeed, 110);
+    EXPECT_EQ(shell->Flight.Speed, 110);
     EXPECT_EQ(shell->Riser, 33);
     EXPECT_EQ(shell->Height, 1);
     // It climbs, falls back and lands within its flight.
@@ -99,7 +99,7 @@ TEST_F(BulletTest, HomingDragonTurnsFiveAFrameAndBurstsForHalfAgainItsDamage)
 
 
     Bullet* rocket = Launch(4, start, tank->Target_Number(), 32, 40);
-    Facing last = rocket->FacingNow;
+    Facing last = rocket->PrimaryFacing.Current;
     int frames = 0;
     int turns = 0;
     while (Bullets.Count() > 0 && frames < 300) {
@@ -108,10 +108,10 @@ TEST_F(BulletTest, HomingDragonTurnsFiveAFrameAndBurstsForHalfAgainItsDamage)
         ++Frame;
         ++frames;
         if (Bullets.Count() == 0) break;
-        const int turned = int8_t(uint8_t(rocket->FacingNow - last));
+        const int turned = int8_t(uint8_t(rocket->PrimaryFacing.Current - last));
         EXPECT_LE(turned < 0 ? -turned : turned, 5);
         turns += turned != 0;
-        last = rocket->FacingNow;
+        last = rocket->PrimaryFacing.Current;
     }
     ASSERT_EQ(Bullets.Count(), 0);
     EXPECT_GT(turns, 3);
