@@ -147,6 +147,47 @@ TEST_F(AnimTest, NuclearBlastByGameType)
     GameType = 0;
 }
 
+TEST_F(AnimTest, MiddleFrameEffects)
+{
+    // A flame-thrower burst east scorches the ground 224 leptons out.
+    const Coord at = Cell_Coord(XY_Cell(20, 20));
+    Anim* flame = Anim::Create(ANIM_FLAME_N + 2, at);
+    ASSERT_NE(flame, nullptr);
+    while (Anims.Count() > 0 && flame->Stage + flame->Class_Of().Start < 9) Logic.Frame_Update();
+    const CellIndex near = Coord_Cell(Offset_Coord(at, 64, 224));
+    EXPECT_EQ(MapScreen[near].Smudge, 6);
+    for (int32_t i = 0; i < Anims.Count(); ++i) {
+        const int id = Anims[i]->Class_Of().Id;
+        EXPECT_TRUE(Anims[i] == flame || id == ANIM_FIRE_SMALL || id == ANIM_SMOKE_M) << id;
+    }
+    Delete_Anims();
+
+    // The ion beam: one blast of 600 with warhead 5 at its middle, then the
+    // artillery explosion it chains to.
+    Vehicle* tank = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(30, 30)));
+    Anim* beam = Anim::Create(ANIM_IONSFX, tank->Coord);
+    ASSERT_NE(beam, nullptr);
+    while (Anims.Count() > 0 && &beam->Class_Of() == AnimType::Type_Record(ANIM_IONSFX)) Logic.Frame_Update();
+    ASSERT_EQ(Hits_On(tank), 1);
+    EXPECT_EQ(Hits[0].Damage, 600);
+    EXPECT_EQ(Hits[0].Warhead, 5);
+    ASSERT_EQ(Anims.Count(), 1);
+    EXPECT_EQ(beam->Class_Of().Id, 7);
+    // The fireball's middle frame: a crater on open ground, six davezozo
+    // less in a field.
+    Delete_Anims();
+    const CellIndex open = XY_Cell(40, 42);
+    const CellIndex field = XY_Cell(40, 40);
+    MapScreen[field].Overlay = 10;
+    MapScreen[field].OverlayData = 11;
+    MapScreen[field].Recompute_Land();
+    ASSERT_NE(Anim::Create(0, Cell_Coord(field)), nullptr);
+    ASSERT_NE(Anim::Create(0, Cell_Coord(open)), nullptr);
+    Run_Until_Empty(50);
+    EXPECT_EQ(MapScreen[open].Smudge, 0);
+    EXPECT_EQ(MapScreen[field].OverlayData, 5);
+}
+
 TEST_F(AnimTest, DetachFromObjectEndsTheLoopsAndDeletingTheObjectEndsThemAtOnce)
 {
     Vehicle* tank = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(20, 20)));

@@ -115,6 +115,15 @@ TEST_F(BulletTest, HomingDragonTurnsFiveAFrameAndBurstsForHalfAgainItsDamage)
     }
     ASSERT_EQ(Bullets.Count(), 0);
     EXPECT_GT(turns, 3);
+    // A puff of its trail every other frame, and its explosion (FRAG1).
+    int puffs = 0;
+    int blasts = 0;
+    for (int32_t i = 0; i < Anims.Count(); ++i) {
+        puffs += Anims[i]->Class_Of().Id == ANIM_SMOKE_PUFF;
+        blasts += Anims[i]->Class_Of().Id == 2;
+    }
+    EXPECT_GE(puffs, 2);
+    EXPECT_EQ(blasts, 1);
     ASSERT_EQ(Hits_On(tank), 1);
     EXPECT_EQ(Hits[0].Damage, 60);
     EXPECT_LT(Hits[0].Distance, 128);
