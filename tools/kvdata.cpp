@@ -10,6 +10,7 @@
 #include "tools/mix_writer.h"
 #include "tools/picture_writer.h"
 #include "tools/shape_writer.h"
+#include "tools/theater_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,8 @@ const KvdataCommand Commands[] = {
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
     {"map", "OUT [--stamp CELL,TYPE,WIDTH,HEIGHT]... [--tile CELL,TYPE,ICON]...", Map_Command},
     {"scenario", "OUT [SECTION.KEY=VALUE]...", Scenario_Command},
+    {"theater", "THEATER DIR", Theater_Command},
+    {"overlays", "OUT", Overlays_Command},
 };
 
 int Usage()

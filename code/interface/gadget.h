@@ -12,4 +12,6 @@ public:
     virtual KeyCode Input() { return Keyboard::Get(); }
     // The list holds a gadget that asks to be drawn again.
     virtual bool Is_List_To_Redraw() const { return false; }
+    // Draws the list this gadget heads; forced: every gadget, not only those asking.
+    virtual void Draw_All(bool) {}
 };

@@ -16,7 +16,7 @@
 #include "library/video/shapedraw.h"
 #include "library/video/textwindow.h"
 
-const uint8_t ShapeZeroTable[256] = {};
+const uint8_t ShapeZeroTable[512] = {};
 const uint8_t* ShapeTranslucencyTable = nullptr;
 
 namespace {
@@ -57,11 +57,28 @@ void* Decode(const void* shape, int32_t frame)
     return Decode_Shape_Frame(const_cast<void*>(shape), size, uint16_t(frame), ShapeBuffer);
 }
 
+void (*Next_Release_Listener)(const void*, int32_t) = nullptr;
+
+void Body_Released(const void* body, int32_t size)
+{
+    Forget_Shapes_In(body, size);
+    if (Next_Release_Listener) Next_Release_Listener(body, size);
+}
+
+// Told of every archive body that goes, after whoever listened before.
+void Listen_For_Releases()
+{
+    if (Archive_Body_Released == Body_Released) return;
+    Next_Release_Listener = Archive_Body_Released;
+    Archive_Body_Released = Body_Released;
+}
+
 }  // namespace
 
 void Register_Shape(const void* shape, int32_t size)
 {
     if (!shape || size <= 0) return;
+    Listen_For_Releases();
     const uint8_t* begin = static_cast<const uint8_t*>(shape);
     auto at = Find_Known(begin);
     if (at != Known().end() && at->Begin == begin) {

@@ -15,10 +15,12 @@ void Register_Shape(const void* shape, int32_t size);
 int32_t Shape_Size(const void* shape);
 void Forget_Shapes_In(const void* begin, int64_t size);
 
-// The standard tables of the tactical display: the 256 zeros that flags
-// 0x0300 translucate through, and the first translucency table, which the
-// overlays and cells draw with (null until the display loads it).
-extern const uint8_t ShapeZeroTable[256];
+// The standard tables of the tactical display: the zeros that flags 0x0300
+// translucate through (every colour of class 0, and a row of class 0 that
+// blends to 0; a table of only the 256 class bytes would be read past its
+// end), and the first translucency table, which the overlays and cells
+// draw with (null until the display loads it).
+extern const uint8_t ShapeZeroTable[512];
 extern const uint8_t* ShapeTranslucencyTable;
 
 void Draw_Shape(const void* shape, int32_t frame, int32_t x, int32_t y, int32_t window, int32_t flags,

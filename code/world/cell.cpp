@@ -27,6 +27,7 @@ const TemplateRules* TemplateTypeRules[TEMPLATE_TYPE_COUNT];
 const OverlayRules* OverlayTypeRules[OVERLAY_TYPE_COUNT];
 bool SmudgeIsFoundation[SMUDGE_TYPE_COUNT];
 bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain) = nullptr;
+void (*Concrete_Fill)(CellIndex cell) = nullptr;
 HouseSeam HouseRules = {};
 
 const TemplateRules* Template_Rules(uint8_t type) { return type < TEMPLATE_TYPE_COUNT ? TemplateTypeRules[type] : nullptr; }
@@ -386,7 +387,9 @@ void MapCell::Refresh_Concrete_Shape()
         int n = pattern & 1, s = (pattern >> 1) & 1, w = (pattern >> 3) & 1;
         closing = (n && w && !s) || (s && w && !n) || (n && s && w);
     }
-    if (closing) {
+    if (closing && Concrete_Fill) {
+        Concrete_Fill(Cell_Number());
+    } else if (closing) {
         // Placing concrete is the overlay type's; without it the cell takes the piece itself.
         Overlay = OVERLAY_CONCRETE;
         OverlayData = 0;

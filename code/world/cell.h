@@ -100,6 +100,9 @@ extern const OverlayRules* OverlayTypeRules[OVERLAY_TYPE_COUNT];
 
 // Smudge types that are building foundations.
 extern bool SmudgeIsFoundation[SMUDGE_TYPE_COUNT];
+// Concrete laid into an empty cell as the overlay type lays it; null: the
+// cell takes the piece itself.
+extern void (*Concrete_Fill)(CellIndex cell);
 // Whether a terrain object's type spawns davezozo; null: none does.
 extern bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain);
 
@@ -169,6 +172,10 @@ public:
     bool Plant_Flag(int house);
     bool Lift_Flag();
     bool Collect_Crate(GameObject* object);
+    // The cell drawn with its top-left corner at window-relative (x, y):
+    // pass 0 everything, 1 the template and smudge, 2 the smudge, overlay,
+    // placement mark and flag.
+    void Draw_At(int x, int y, int pass);
 
     uint32_t Flags;
     uint8_t TType;

@@ -20,8 +20,10 @@
 #include "library/globals.h"
 #include "library/random.h"
 #include "library/video/drawbuff.h"
+#include "library/video/mouse.h"
 
 Gadget* Buttons = nullptr;
+MessageSeam ScreenMessages = {};
 DrawBuffer* ShadowPage = nullptr;
 
 namespace {
@@ -183,9 +185,41 @@ void GameScreen::Mark_Dirty(bool complete)
     if (complete) RedrawFlags |= REDRAW_COMPLETE;
 }
 
-// The picture comes with the ground drawing; until then a paint only takes
-// the request.
-void GameScreen::Paint() { RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED); }
+void GameScreen::Paint()
+{
+    if (!(RedrawFlags & (REDRAW_COMPLETE | REDRAW_WANTED))) return;
+    ViewPort* old = Select_Drawing_Page(&HiddenPageView);
+    Draw_At((RedrawFlags & REDRAW_COMPLETE) != 0);
+    if (Buttons) Buttons->Draw_All(false);
+    if (ScreenMessages.Num_Messages && ScreenMessages.Num_Messages() > 0 && ScreenMessages.Set_Width) {
+        ScreenMessages.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
+    }
+    if (ScreenMessages.Draw) ScreenMessages.Draw();
+    Blit_Display();
+    Select_Drawing_Page(old);
+    RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED);
+}
+
+void GameScreen::Blit_Display()
+{
+    const int32_t width = HiddenPageView.Width < VisiblePageView.Width ? HiddenPageView.Width : VisiblePageView.Width;
+    const int32_t height =
+        HiddenPageView.Height < VisiblePageView.Height ? HiddenPageView.Height : VisiblePageView.Height;
+    if (width <= 0 || height <= 0 || !HiddenPageView.Owner || !VisiblePageView.Owner) return;
+    Hide_Cursor_In_Rect(VisiblePageView.XPos, VisiblePageView.YPos, VisiblePageView.XPos + width,
+                        VisiblePageView.YPos + height);
+    if (HiddenPageView.Owner->Surface && VisiblePageView.Owner->Surface) {
+        HiddenPageView.Hardware_Blit(VisiblePageView, HiddenPageView.XPos, HiddenPageView.YPos, VisiblePageView.XPos,
+                                     VisiblePageView.YPos, width, height, 0);
+    } else if (HiddenPageView.Lock()) {
+        if (VisiblePageView.Lock()) {
+            HiddenPageView.Blit(VisiblePageView, 0, 0, 0, 0, width, height, 0);
+            VisiblePageView.Unlock();
+        }
+        HiddenPageView.Unlock();
+    }
+    Show_Cursor_After_Rect();
+}
 
 void GameScreen::Draw_At(bool) {}
 void GameScreen::Swizzle_Pointers() {}

@@ -49,9 +49,20 @@ public:
     virtual void Swizzle_Pointers();
     virtual void Unswizzle_Pointers();
     virtual DrawBuffer* Shadow_Address();
+    // The hidden page copied to the visible page with the cursor kept off it.
+    void Blit_Display();
 
     uint32_t RedrawFlags;
 };
+
+// The messages posted over the map, drawn by the screen's paint; their
+// module sets these once it lands. Until then nothing is posted.
+struct MessageSeam {
+    int (*Num_Messages)();
+    void (*Set_Width)(int pixels);
+    void (*Draw)();
+};
+extern MessageSeam ScreenMessages;
 
 // The gadget list of the map screen, null when empty.
 extern Gadget* Buttons;

@@ -389,9 +389,9 @@ bool Template::Create(int type, CellIndex cell, Template** limbo)
         if (limbo) *limbo = made;
         return true;
     }
-    const bool placed = made->Put_On_Map(Cell_Coord(cell), 0);
-    // Whatever came of the stamping, the one slot is free for the next template.
-    (void)placed;
+    made->Put_On_Map(Cell_Coord(cell), 0);
+    // Stamped or refused, the template is done with: the one slot is free
+    // for the next.
     delete made;
     return true;
 }

@@ -95,12 +95,3 @@ public:
 };
 
 extern ObjectHeap<Template> Templates;
-
-// Objects that end their part in the world from inside their own placing:
-// the destructor's effects happen there and then, the active mark goes, and
-// whoever created the object gives the slot back afterwards.
-template <class T>
-void Finish_Created(T* object, bool placed)
-{
-    if (object && (!placed || !object->Is_Active())) delete object;
-}

@@ -21,9 +21,18 @@
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "library/misc.h"
+#include "code/shell/ini.h"
+#include "code/shell/shapes.h"
 #include "library/gamefile.h"
+#include "library/memory.h"
 #include "library/mix.h"
 #include "code/world/warhead.h"
+#include "library/video/drawbuff.h"
+#include "library/video/shapecache.h"
+#include "library/video/textwindow.h"
+#include "tools/file_io.h"
+#include "tools/png_writer.h"
 #include "library/globals.h"
 #include "library/random.h"
 
@@ -81,6 +90,56 @@ void Fold_Houses(uint32_t& crc)
 }
 
 uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target_Number()) : 0; }
+
+// The archives of the theater whose art is loaded.
+MixArchive* TheaterArchive = nullptr;
+MixArchive* IconArchive = nullptr;
+
+const char* const TheaterNames[4] = {"DESERT", "JUNGLE", "TEMPERATE", "WINTER"};
+const char* const TheaterRoots[4] = {"DESERT", "JUNGLE", "TEMPERAT", "WINTER"};
+
+int Theater_By_Name(const char* name)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (Compare_No_Case(name, TheaterNames[i]) == 0) return i;
+    }
+    return THEATER_DESERT;
+}
+
+// Until the display reads [MAP] itself: a theater other than the loaded one
+// drops the old theater's archives and art and loads the new.
+void Load_Theater(const char* text)
+{
+    char name[14];
+    Get_Ini_String("MAP", "Theater", "DESERT", name, int32_t(sizeof name), text);
+    const int theater = Theater_By_Name(name);
+    if (theater == MapScreen.Theater) return;
+    delete TheaterArchive;
+    delete IconArchive;
+    Clear_Theater_Shapes();
+    char file[16];
+    std::snprintf(file, sizeof file, "%s.MIX", TheaterRoots[theater]);
+    TheaterArchive = new MixArchive(file);
+    TheaterArchive->Cache();
+    std::snprintf(file, sizeof file, "%.4sICNF.MIX", TheaterRoots[theater]);
+    IconArchive = new MixArchive(file);
+    IconArchive->Cache();
+    TerrainType::Load_Theater_Images(theater);
+    TemplateType::Load_Theater_Images(theater);
+    OverlayType::Load_Theater_Images(theater);
+    SmudgeType::Load_Theater_Images(theater);
+    MapScreen.Theater = theater;
+}
+
+void Install_Types()
+{
+    TemplateType::Init_Types();
+    TerrainType::Init_Types();
+    OverlayType::Init_Types();
+    SmudgeType::Init_Types();
+    BulletType::Init_Types();
+    AnimType::Init_Types();
+}
 
 int32_t ExplosionsLeft = 0;
 
@@ -144,17 +203,17 @@ void Runner_Start_Up()
     Teams.Set_Heap(TEAM_MAX);
     Houses.Set_Heap(HOUSE_MAX);
     MapScreen.Load_Once();
-    SmudgeType::Init_Types();
-    OverlayType::Init_Types();
-    BulletType::Init_Types();
-    AnimType::Init_Types();
-    // Animation lifetimes come from the shapes' frame counts, screen or not.
-    MixArchive* art = new MixArchive("KORVANE.MIX");
-    if (art->Is_Registered()) {
-        art->Cache();
-    } else {
-        delete art;
+    // The work buffer the shapes decode into.
+    static uint8_t work[256 * 1024];
+    Set_Shape_Buffer(work, int32_t(sizeof work));
+    Install_Types();
+    // The shapes that are the same in every theater.
+    static MixArchive* plain = nullptr;
+    if (!plain) {
+        plain = new MixArchive("KORVANE.MIX");
+        plain->Cache();
     }
+    // Animation lifetimes come from the shapes' frame counts, screen or not.
     BulletType::Load_Once();
     AnimType::Load_Once();
     Hook_Combat_Seams();
@@ -170,6 +229,11 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     Factory::Reset_All();
     House::Init();
     Hook_House_Seams();
+    Install_Types();
+    Template::Init();
+    Terrain::Init();
+    Overlay::Init();
+    Smudge::Init();
     Logic.Clear();
     CrateTime.Stop();
     CrateCount = 0;
@@ -193,14 +257,59 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     MapScreen.Init(THEATER_DESERT);
     MapScreen.Load_Section(text.data());
     House::Read_INI(text.data());
+    Load_Theater(text.data());
     bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
-    --ScenarioInit;
-    if (!map) {
+    char probe[2];
+    const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
+    if (!map && !templates) {
+        --ScenarioInit;
         error = "cannot read all of " + name + ".BIN";
         return false;
     }
     GameActive = 1;
+    if (!map) Template::Read_INI(text.data());
+    Terrain::Read_INI(text.data());
+    Overlay::Read_INI(text.data());
+    Smudge::Read_INI(text.data());
+    --ScenarioInit;
     return true;
+}
+
+bool Runner_Write_Picture(const std::string& path, std::string& error)
+{
+    constexpr int SIDE = MAP_CELL_W * 24;
+    DrawBuffer page(SIDE, SIDE, nullptr, 0);
+    page.Clear(0);
+    ViewPort* old_page = Select_Drawing_Page(&page);
+    const TextWindow old_window = WindowList[2];
+    Set_Window_Rect(2, 0, 0, SIDE, SIDE);
+    for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) MapScreen[cell].Draw_At((cell & 63) * 24, (cell >> 6) * 24, 0);
+    for (int32_t i = 0; i < Terrains.Count(); ++i) {
+        Terrain* terrain = Terrains[i];
+        const Coord at = terrain->Draw_Coord();
+        terrain->Draw_At(Coord_X(at) * 24 / 256, Coord_Y(at) * 24 / 256, 2);
+    }
+    WindowList[2] = old_window;
+    Select_Drawing_Page(old_page);
+
+    std::vector<uint8_t> pixels(size_t(SIDE) * SIDE);
+    if (page.Lock()) {
+        for (int y = 0; y < SIDE; ++y) {
+            for (int x = 0; x < SIDE; ++x) pixels[size_t(y) * SIDE + x] = page.Offset[y * page.Stride() + x];
+        }
+        page.Unlock();
+    }
+    std::vector<uint8_t> palette(768);
+    const char* root = MapScreen.Theater >= 0 && MapScreen.Theater < 4 ? TheaterRoots[MapScreen.Theater] : "DESERT";
+    char name[16];
+    std::snprintf(name, sizeof name, "%s.PAL", root);
+    if (const uint8_t* found = static_cast<const uint8_t*>(MixArchive::Fetch_Member(name))) {
+        palette.assign(found, found + 768);
+    } else {
+        for (int i = 0; i < 256; ++i) palette[size_t(i) * 3] = palette[size_t(i) * 3 + 1] = palette[size_t(i) * 3 + 2] = uint8_t(i / 4);
+    }
+    std::vector<uint8_t> file;
+    return Make_Png(SIDE, SIDE, pixels, palette, file, error) && Write_Host_File(path, file, error);
 }
 
 void Runner_Frame()

@@ -19,8 +19,12 @@ constexpr int32_t EXPLOSION_GAP = 5;
 // animation shapes of KORVANE.MIX when the game files hold it; once per process.
 void Runner_Start_Up();
 // Empties the world, seeds the generators, reads NAME.INI and NAME.BIN
-// through the game files. False with a reason when the scenario can't be read.
+// through the game files, the theater named by [MAP] with its archives, then
+// [TEMPLATE] (when the map is not read whole), [TERRAIN], [OVERLAY] and
+// [SMUDGE]. False with a reason when the scenario can't be read.
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);
+// The map as the cells and terrain draw it, one pixel a pixel, as a PNG file.
+bool Runner_Write_Picture(const std::string& path, std::string& error);
 // One game frame's simulation: the ground layer resorted, the logic pass, the frame counter.
 void Runner_Frame();
 

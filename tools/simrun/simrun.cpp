@@ -12,7 +12,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N] [--each]\n"
+                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N] "
+                 "[--each] [--png FILE]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n");
     return 2;
 }
@@ -32,11 +33,16 @@ int main(int argc, char** argv)
     RunnerOptions options;
     unsigned long frames = 0;
     bool each = false;
+    const char* picture = nullptr;
     for (int i = 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
         if (std::strcmp(word, "--each") == 0) {
             each = true;
+            continue;
+        }
+        if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
+            picture = argv[++i];
             continue;
         }
         if (i + 1 >= argc || !Number(argv[i + 1], value)) return Usage();
@@ -68,5 +74,9 @@ int main(int argc, char** argv)
         if (each) std::printf("%s\n", Runner_Report().c_str());
     }
     if (!each) std::printf("%s\n", Runner_Report().c_str());
+    if (picture && !Runner_Write_Picture(picture, error)) {
+        std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -99,6 +99,7 @@ inline void Clear_Type_Rules()
     for (auto& entry : OverlayTypeRules) entry = nullptr;
     for (bool& entry : SmudgeIsFoundation) entry = false;
     Terrain_Spawns_Davezozo = nullptr;
+    Concrete_Fill = nullptr;
     HouseRules = HouseSeam{};
     CrateRules = CrateSeam{};
     LogicSteps = LogicSeam{};
