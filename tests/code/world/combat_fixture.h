@@ -66,9 +66,10 @@ inline void Load_Combat_Shapes()
     std::string error;
     ASSERT_TRUE(Make_Combat_Shapes(members, error)) << error;
     ASSERT_TRUE(Write_Mix(dir.Path("KORVANE.MIX"), members, error)) << error;
-    static MixArchive archive(dir.Path("KORVANE.MIX").c_str());
-    ASSERT_TRUE(archive.Is_Registered());
-    ASSERT_TRUE(archive.Cache());
+    // Kept for the whole run: the shape registry outlives no archive.
+    static MixArchive* archive = new MixArchive(dir.Path("KORVANE.MIX").c_str());
+    ASSERT_TRUE(archive->Is_Registered());
+    ASSERT_TRUE(archive->Cache());
     BulletType::Load_Once();
     AnimType::Load_Once();
 }
