@@ -6,9 +6,11 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/shapes.h"
+#include "code/world/aircraft.h"
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
 #include "code/world/houseseam.h"
 #include "code/world/smudge.h"
 #include "code/world/target.h"
@@ -198,6 +200,12 @@ TechnoObject* Credit_Source(HouseTypeId owner, const char* building)
     }
     for (int32_t i = 0; i < Units.Count(); ++i) {
         if (Units[i]->Owner() == owner) return Units[i];
+    }
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        if (Infantry[i]->Owner() == owner) return Infantry[i];
+    }
+    for (int32_t i = 0; i < Aircraft.Count(); ++i) {
+        if (Aircraft[i]->Owner() == owner) return Aircraft[i];
     }
     return nullptr;
 }

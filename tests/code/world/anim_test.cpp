@@ -188,6 +188,24 @@ TEST_F(AnimTest, MiddleFrameEffects)
     EXPECT_EQ(MapScreen[field].OverlayData, 5);
 }
 
+TEST_F(AnimTest, TheOwnersObjectTakesTheCredit)
+{
+    // Without its communications centre, another of the owner's objects.
+    auto* depot = Stand<Struck<Building>>(Buildings, Cell_Coord(XY_Cell(50, 50)));
+    depot->House = &BadSide;
+    auto* tank = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(30, 30)));
+    Anim* beam = Anim::Create(ANIM_IONSFX, tank->Coord);
+    ASSERT_NE(beam, nullptr);
+    beam->OwnerHouse = HOUSE_BADGUY;
+    while (Anims.Count() > 0 && Hits.empty()) Logic.Frame_Update();
+    ASSERT_EQ(Hits_On(tank), 1);
+    EXPECT_EQ(Hits[0].Source, depot);
+    const int32_t active = GameActive;
+    GameActive = 0;
+    Destroy_In(Buildings, depot);
+    GameActive = active;
+}
+
 TEST_F(AnimTest, DetachFromObjectEndsTheLoopsAndDeletingTheObjectEndsThemAtOnce)
 {
     Vehicle* tank = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(20, 20)));
