@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "library/video/shape.h"
+#include "tools/shape_writer.h"
+
 #include "tests/code/world/combat_fixture.h"
 
 namespace combattest {
@@ -65,6 +70,29 @@ TEST(BulletFuse, Checkup)
     fuse.Clear();
     EXPECT_EQ(fuse.Life, 0);
     EXPECT_EQ(fuse.Aim, 0u);
+}
+
+TEST_F(BulletTest, ALooseShapeFileWinsOverTheArchive)
+{
+    const BulletType& shell = *BulletType::Type_Record(2);
+    ASSERT_NE(shell.ImageData, nullptr);
+    EXPECT_EQ(Get_Shape_File_Count(shell.ImageData), 1);
+    EXPECT_EQ(BulletType::Type_Record(0)->ImageData, nullptr);  // invisible: no file
+
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    testsupport::TempDir dir;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(Make_Shape_File(Sample_Shape_Source(8, 8, 3, 9), bytes, error)) << error;
+    dir.Write("120MM.SHP", bytes);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    BulletType::Load_Once();
+    EXPECT_EQ(Get_Shape_File_Count(shell.ImageData), 3);
+    EXPECT_EQ(shell.ImageSize, int32_t(bytes.size()));
+    ASSERT_EQ(chdir(here), 0);
+    BulletType::Load_Once();
+    EXPECT_EQ(Get_Shape_File_Count(shell.ImageData), 1);
 }
 
 TEST_F(BulletTest, ArcingShellAt2560Leptons)
