@@ -3,6 +3,7 @@
 
 #include "tools/aud_writer.h"
 #include "tools/block_writer.h"
+#include "tools/combat_shapes.h"
 #include "tools/font_writer.h"
 #include "tools/icon_writer.h"
 #include "tools/language_writer.h"
@@ -28,6 +29,7 @@ const KvdataCommand Commands[] = {
     {"palette", "TEXT OUT", Palette_Command},
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
+    {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

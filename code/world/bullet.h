@@ -1,19 +1,88 @@
-// Bullet and its type, BulletType; filled in by their own module.
+// Projectiles in flight (Bullet) and their 19 types (BulletType): how fast
+// and how each flies, when it bursts, what it does there and how it looks.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "code/world/facing.h"
+#include "code/world/flight.h"
 #include "code/world/object.h"
 #include "code/world/type.h"
 #include "library/heap.h"
 
 class BulletType : public ObjectType {
 public:
-    using ObjectType::ObjectType;
-    ClassKind Kind_Of() const override { return ClassKind::ProjectileType; }
+    // Flags.
+    enum : uint16_t {
+        IS_HIGH = 0x0001,
+        IS_ARCING = 0x0002,
+        IS_HOMING = 0x0004,
+        IS_DROPPING = 0x0008,
+        IS_INVISIBLE = 0x0010,
+        IS_FLAG_5 = 0x0020,
+        HAS_SMOKE_TRAIL = 0x0040,
+        IS_INACCURATE_LOW = 0x0080,  // against cells and infantry
+        NO_FACINGS = 0x0100,
+        IS_INACCURATE = 0x0200,
+        IS_TRANSLUCENT = 0x0400,
+        IS_PROXIMITY = 0x0800,
+    };
+    static constexpr uint8_t SPEED_INSTANT = 255;
+    static constexpr uint8_t EXPLOSION_NONE = 255;
 
-    // The static table, built once at start-up; empty until its module
-    // fills it, so lookups find nothing.
+    BulletType(int index, const char* name, uint8_t id, uint16_t flags, uint8_t speed, uint8_t warhead,
+               uint8_t explosion, uint8_t turn_rate, int32_t arming, int32_t fuse);
+    // The ObjectType part alone (test types): no flags, instant, no warhead.
+    using ObjectType::ObjectType;
+
+    ClassKind Kind_Of() const override { return ClassKind::ProjectileType; }
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+
+    bool Has(uint16_t flag) const { return (Flags & flag) != 0; }
+
+    // The table; null outside 0..18.
     static void Init_Types();
-    static const BulletType* Type_Record(int id);
+    static const BulletType* Type_Record(int index);
+    // The shapes of the visible types: a loose file first, else the archives.
+    static void Load_Once();
+
+    int8_t Index = 0;  // in the table; what saves carry
+    uint16_t Flags = 0;
+    uint8_t Id = 0;
+    uint8_t MaxSpeed = SPEED_INSTANT;
+    uint8_t Warhead = 255;
+    uint8_t Explosion = EXPLOSION_NONE;  // AnimType id
+    uint8_t TurnRate = 0;
+    int32_t Arming = 0;
+    int32_t Fuse = 0;
+    int32_t ImageSize = 0;
+};
+constexpr int BULLET_TYPE_COUNT = 19;
+
+// Bullet type ids the rules know.
+enum : uint8_t {
+    BULLET_ID_50CAL = 1,
+    BULLET_ID_DRAGON_AP = 7,
+    BULLET_ID_FLAME = 8,
+    BULLET_ID_BOMBLET = 10,
+    BULLET_ID_BOMB = 11,
+    BULLET_ID_ATOMIC_UP = 13,
+};
+
+// The proximity fuse: when a projectile bursts regardless, and when passing
+// its aim point sets it off.
+struct Fuse {
+    uint8_t Life = 0;
+    uint8_t ArmingLeft = 0;
+    Coord Aim = 0;
+    uint16_t LastDistance = 0;
+
+    void Arm(Coord from, Coord aim, int32_t life, int32_t arming);
+    // True when it bursts now.
+    bool Checkup(Coord coord);
+    void Clear() { *this = Fuse(); }
 };
 
 class Bullet;
@@ -21,14 +90,90 @@ extern ObjectHeap<Bullet> Bullets;
 
 class Bullet : public GameObject {
 public:
-    Bullet() {}
+    // Flag bits.
+    enum : uint8_t {
+        IS_INACCURATE = 0x01,
+        SMOKE_TOGGLE = 0x02,
+        FRESH = 0x04,
+    };
+    static constexpr int32_t IMAGE_SIZE = 60;
+
+    explicit Bullet(int type = 0);
     explicit Bullet(NoInitClass x) : GameObject(x) {}
+    ~Bullet() override;
 
     static void* operator new(size_t) noexcept { return Take_Object_Slot(Bullets); }
     static void operator delete(void* pointer) { Bullets.Release_Object(pointer); }
 
     ClassKind Kind_Of() const override { return ClassKind::Projectile; }
+    int Layer_Of() const override { return 2; }
     Target Target_Number() const override;
+    const ObjectType& Type_Of() const override { return *Class; }
+    const CellIndex* Overlap_Cells() const override;
+    void Draw_At(int x, int y, int window) override;
+    bool Put_On_Map(::Coord coord, Facing facing = 0) override;
+    void Frame_Update() override { AI(); }
+    void Forget(Target target, bool all) override { Detach(target, all); }
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
+
+    void AI();
+    void Detach(Target target, bool all);
+    void Order_Target(Target target) { TarCom = target; }
+    const BulletType& Class_Of() const { return *Class; }
+
+    // Frees every projectile.
+    static void Init();
+
+    void Save_Image(uint8_t* bytes) const;
+    // Refuses a type index outside the table.
+    bool Load_Image(const uint8_t* bytes);
+    template <class File>
+    int Save(File& file) const;
+    template <class File>
+    int Load(File& file);
+
+    FlightState Flight;
+    ::Fuse FuseState;
+    const BulletType* Class;
+    TechnoObject* Payback;
+    FacingPair PrimaryFacing;
+    uint8_t BulletFlags;
+    int32_t Height;
+    int8_t Riser;
+    Target TarCom;
+
+private:
+    // Stopped: it stays where it is (landed, or against a wall).
+    void Burst(bool stopped);
 };
 
-extern ObjectHeap<Bullet> Bullets;
+#include "code/world/saveimage.h"
+
+template <class File>
+int Bullet::Save(File& file) const
+{
+    uint8_t bytes[IMAGE_SIZE];
+    Save_Image(bytes);
+    return Write_Image(file, bytes, IMAGE_SIZE);
+}
+
+template <class File>
+int Bullet::Load(File& file)
+{
+    uint8_t bytes[IMAGE_SIZE];
+    if (!Read_Image(file, bytes, IMAGE_SIZE)) return 0;
+    return Load_Image(bytes) ? 1 : 0;
+}
+
+// The image of the GameObject part every saved object begins with: the
+// place of the virtual table (0), Coord, active flags, state bits, Next and
+// Trigger (as coded by Swizzle_Pointers) and Strength; 26 bytes.
+class ImageWriter;
+class ImageReader;
+void Put_Object_Base(ImageWriter& out, const GameObject& object);
+void Get_Object_Base(ImageReader& in, GameObject& object);
+
+// Points the techno layer's seams at the projectiles and animations: shots
+// make real projectiles, muzzle flashes real animations.
+void Hook_Combat_Seams();

@@ -1,5 +1,13 @@
 #include "code/world/warhead.h"
 
+#include "code/interface/mouse.h"
+#include "code/world/cell.h"
+#include "code/world/object.h"
+#include "code/world/overlay.h"
+#include "code/world/techno.h"
+
+bool NoDamage = false;
+
 namespace {
 
 struct WarheadType {
@@ -29,7 +37,7 @@ const WarheadType Warheads[WARHEAD_COUNT] = {
 
 int32_t Scale_Damage(int32_t damage, uint8_t warhead, uint8_t armor, int distance)
 {
-    if (damage == 0 || warhead >= WARHEAD_COUNT || armor >= ARMOR_COUNT) return 0;
+    if (NoDamage || damage == 0 || warhead >= WARHEAD_COUNT || armor >= ARMOR_COUNT) return 0;
     const WarheadType& type = Warheads[warhead];
     uint32_t product = uint32_t(damage) * type.Modifier[armor] + 128;
     if (product > 0xFFFFFF) product = 0xFFFFFF;
@@ -39,4 +47,68 @@ int32_t Scale_Damage(int32_t damage, uint8_t warhead, uint8_t armor, int distanc
     if (shift < 0) shift = 0;
     if (shift > 16) shift = 16;
     return scaled >> shift;
+}
+
+namespace {
+
+// Marks an object already gathered for one blast; never left set.
+constexpr uint32_t IS_BLAST_COLLECTED = 0x02;
+constexpr int BLAST_OBJECT_MAX = 32;
+constexpr int BLAST_REACH = 384;
+
+bool Gather(GameObject** list, int& count, GameObject* object, const TechnoObject* source)
+{
+    for (; object && count < BLAST_OBJECT_MAX; object = object->Next) {
+        if ((object->Bits & IS_BLAST_COLLECTED) || object == static_cast<const GameObject*>(source)) continue;
+        object->Bits |= IS_BLAST_COLLECTED;
+        list[count++] = object;
+    }
+    return count < BLAST_OBJECT_MAX;
+}
+
+}  // namespace
+
+bool Warhead_Breaks_Walls(uint8_t warhead) { return warhead < WARHEAD_COUNT && Warheads[warhead].BreaksWalls; }
+bool Warhead_Breaks_Wood(uint8_t warhead) { return warhead < WARHEAD_COUNT && Warheads[warhead].BreaksWood; }
+
+void Blast_Damage(Coord coord, int32_t strength, TechnoObject* source, uint8_t warhead)
+{
+    if (strength == 0 || NoDamage || warhead >= WARHEAD_COUNT) return;
+    // A column of 64 or more would alias into the next row's cells.
+    if (Coord_Off_Map(coord) || MapScreen.Count() < MAP_CELL_TOTAL) return;
+    const CellIndex cell = Coord_Cell(coord);
+    if (cell < 0 || cell >= MAP_CELL_TOTAL) return;
+
+    MapCell& centre = MapScreen[cell];
+    GameObject* list[BLAST_OBJECT_MAX];
+    int count = 0;
+    if (Gather(list, count, centre.OccupierPtr, source)) {
+        for (int dir = DIR_N; dir <= DIR_NW; ++dir) {
+            if (!Gather(list, count, centre.Neighbour_Cell(dir).OccupierPtr, source)) break;
+        }
+    }
+    // Every mark goes first: a death below may end objects of the list.
+    for (int i = 0; i < count; ++i) list[i]->Bits &= ~IS_BLAST_COLLECTED;
+
+    const GameObject* own_building = centre.Building_Here();
+    for (int i = 0; i < count; ++i) {
+        GameObject* object = list[i];
+        // A death earlier in the list may have released this one.
+        if (!object->Is_Active() || object->In_Limbo()) continue;
+        const int distance = (object == own_building && object->Kind_Of() == ClassKind::Structure)
+                                 ? 0
+                                 : Octagonal_Distance(Coord_X(coord) - Coord_X(object->Body_Centre()),
+                                                      Coord_Y(coord) - Coord_Y(object->Body_Centre()));
+        if (distance >= BLAST_REACH) continue;
+        int32_t damage = strength;
+        if (warhead == 1 && object->Kind_Of() == ClassKind::Aircraft) damage *= 2;
+        if (damage != 0) object->Absorb_Damage(damage, distance, warhead, source);
+    }
+
+    centre.Deplete_Davezozo(strength / 10);
+    if (centre.Overlay != OVERLAY_NONE && Overlay_Is_Wall(centre.Overlay)) {
+        const OverlayRules* rules = Overlay_Rules(centre.Overlay);
+        const bool wooden = rules && (rules->Flags & OVERLAY_IS_WOODEN);
+        if (Warheads[warhead].BreaksWalls || (wooden && Warheads[warhead].BreaksWood)) centre.Damage_Wall(strength);
+    }
 }

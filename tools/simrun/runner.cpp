@@ -27,6 +27,7 @@
 #include "library/gamefile.h"
 #include "library/memory.h"
 #include "library/mix.h"
+#include "code/world/warhead.h"
 #include "library/video/drawbuff.h"
 #include "library/video/shapecache.h"
 #include "library/video/textwindow.h"
@@ -136,6 +137,46 @@ void Install_Types()
     TerrainType::Init_Types();
     OverlayType::Init_Types();
     SmudgeType::Init_Types();
+    BulletType::Init_Types();
+    AnimType::Init_Types();
+}
+
+int32_t ExplosionsLeft = 0;
+
+// A random cell well inside the playable area.
+Coord Random_Point()
+{
+    const int x = MapScreen.MapCellX + Random_In_Range(1, MapScreen.MapCellWidth - 2);
+    const int y = MapScreen.MapCellY + Random_In_Range(1, MapScreen.MapCellHeight - 2);
+    return Coord_Add(Cell_Coord(XY_Cell(x, y)), XY_Coord(Random_In_Range(-100, 100), Random_In_Range(-100, 100)));
+}
+
+void Set_Off_Explosion()
+{
+    const Coord at = Random_Point();
+    switch (Random_In_Range(0, 2)) {
+    case 0: {
+        Bullet* bullet = new Bullet(Random_In_Range(0, BULLET_TYPE_COUNT - 1));
+        if (!bullet) break;
+        const Coord aim = Coord_Snap(Random_Point());
+        bullet->Order_Target(As_Target(Coord_Cell(aim)));
+        bullet->Strength = int16_t(Random_In_Range(10, 100));
+        if (!bullet->Put_On_Map(at, 0)) delete bullet;
+        break;
+    }
+    case 1: {
+        // The flare and the flame spout loop for thousands of frames by design.
+        int type = Random_In_Range(0, ANIM_TYPE_COUNT - 1);
+        if (type == ANIM_SMOKLAND || type == 72) type = 0;
+        Anim* anim = Anim::Create(type, at);
+        if (anim) anim->OwnerHouse = int8_t(Random_In_Range(-1, 1));
+        break;
+    }
+    default:
+        Blast_Damage(at, Random_In_Range(50, 500), nullptr, uint8_t(Random_In_Range(0, WARHEAD_COUNT - 1)));
+        Anim::Create(0, at);
+        break;
+    }
 }
 
 }  // namespace
@@ -172,6 +213,10 @@ void Runner_Start_Up()
         plain = new MixArchive("KORVANE.MIX");
         plain->Cache();
     }
+    // Animation lifetimes come from the shapes' frame counts, screen or not.
+    BulletType::Load_Once();
+    AnimType::Load_Once();
+    Hook_Combat_Seams();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
@@ -179,6 +224,8 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // No scenario object exists yet; emptying the world is the cells, the
     // layers and the crate timer.
     GameActive = 0;
+    Anim::Init();
+    Bullet::Init();
     Factory::Reset_All();
     House::Init();
     Hook_House_Seams();
@@ -198,6 +245,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     RandomSeed = options.Seed;
     RandomTableIndex = 0;
     Frame = 0;
+    ExplosionsLeft = options.Explosions;
 
     std::vector<char> text;
     if (!Read_Whole(name + ".INI", text)) {
@@ -266,6 +314,10 @@ bool Runner_Write_Picture(const std::string& path, std::string& error)
 
 void Runner_Frame()
 {
+    if (ExplosionsLeft > 0 && Frame % EXPLOSION_GAP == 0) {
+        --ExplosionsLeft;
+        Set_Off_Explosion();
+    }
     MapScreen.Layers[LAYER_GROUND].Resort();
     Logic.Frame_Update();
     ++Frame;

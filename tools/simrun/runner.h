@@ -9,9 +9,14 @@ struct RunnerOptions {
     uint32_t Seed = 0;
     uint32_t Special = 0;  // the special option flags (davezozo growth, spread, ...)
     uint8_t Network = 0;   // the network mode byte; 0 a single-player game
+    // Explosions set off at random places, one every EXPLOSION_GAP frames from
+    // the first frame on: projectiles shot at cells, animations and blasts.
+    int32_t Explosions = 0;
 };
+constexpr int32_t EXPLOSION_GAP = 5;
 
-// Heaps, the screen object's cells; once per process.
+// Heaps, the screen object's cells, the type tables, and the projectile and
+// animation shapes of KORVANE.MIX when the game files hold it; once per process.
 void Runner_Start_Up();
 // Empties the world, seeds the generators, reads NAME.INI and NAME.BIN
 // through the game files, the theater named by [MAP] with its archives, then

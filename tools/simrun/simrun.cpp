@@ -12,7 +12,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--each] [--png FILE]\n"
+                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N] "
+                 "[--each] [--png FILE]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n");
     return 2;
 }
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
             options.Seed = uint32_t(value);
         } else if (std::strcmp(word, "--special") == 0) {
             options.Special = uint32_t(value);
+        } else if (std::strcmp(word, "--explosions") == 0 && value <= 100000) {
+            options.Explosions = int32_t(value);
         } else if (std::strcmp(word, "--network") == 0 && value <= 255) {
             options.Network = uint8_t(value);
         } else {

@@ -7,6 +7,9 @@
 
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
+#include "code/world/anim.h"
+#include "code/world/bullet.h"
+#include "tools/combat_shapes.h"
 #include "tools/map_writer.h"
 #include "tools/simrun/runner.h"
 
@@ -28,6 +31,11 @@ protected:
         ScenarioText text;
         text.Section("MAP").Key("X", 2).Key("Y", 3).Key("Width", 60).Key("Height", 58);
         Dir.Write("SCM01EA.INI", text.Text());
+        // The shapes give the animations their lengths.
+        std::vector<MixMember> art;
+        std::string error;
+        ASSERT_TRUE(Make_Combat_Shapes(art, error)) << error;
+        ASSERT_TRUE(Write_Mix(Dir.Path("KORVANE.MIX"), art, error)) << error;
         maptest::Clear_Type_Rules();
         Rules.Install();
         Runner_Start_Up();
@@ -40,10 +48,11 @@ protected:
     }
 
     // The scenario read, davezozo laid in a few fields, and the checksum of every frame.
-    std::vector<uint32_t> Run(uint32_t seed, int frames)
+    std::vector<uint32_t> Run(uint32_t seed, int frames, int32_t explosions = 0)
     {
         RunnerOptions options;
         options.Seed = seed;
+        options.Explosions = explosions;
         options.Special = (1u << 19) | (1u << 20);
         std::string error;
         EXPECT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
@@ -89,6 +98,24 @@ TEST_F(RunnerTest, OneSeedGivesTheSameRunTwice)
     EXPECT_GT(fields, 54);
     std::vector<uint32_t> other = Run(78, 2000);
     EXPECT_NE(first.back(), other.back());
+}
+
+TEST_F(RunnerTest, TwoHundredExplosionsEndWithinTheRunAndRepeat)
+{
+    ASSERT_EQ(AnimType::Type_Record(ANIM_SMOKE_M)->ImageCount, 68);
+    std::vector<uint32_t> first = Run(91, 2000, 200);
+    EXPECT_EQ(Anims.Count(), 0);
+    EXPECT_EQ(Bullets.Count(), 0);
+    std::string report = Runner_Report();
+    std::vector<uint32_t> second = Run(91, 2000, 200);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(Runner_Report(), report);
+    // Something happened: the state moved while the explosions went on.
+    EXPECT_NE(first[10], first[999]);
+    // Scorches and craters stay on the ground.
+    int marked = 0;
+    for (int i = 0; i < MapScreen.Count(); ++i) marked += MapScreen[i].Smudge != SMUDGE_NONE;
+    EXPECT_GT(marked, 10);
 }
 
 TEST_F(RunnerTest, AScenarioWithoutItsMapIsRefused)
