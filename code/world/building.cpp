@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/ini.h"
 #include "code/world/cell.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
@@ -13,6 +14,7 @@
 #include "code/world/saveimage.h"
 #include "code/world/target.h"
 #include "code/world/trigger.h"
+#include "code/world/typeseam.h"
 #include "library/random.h"
 
 ObjectHeap<Building> Buildings;
@@ -1007,49 +1009,49 @@ bool Parse_Int(const char* text, long& value)
 void Building::Read_INI(const char* text)
 {
     if (!text) return;
-    const char* line = text;
-    while (*line) {
-        const char* eol = std::strchr(line, '\n');
-        const char* end = eol ? eol : line + std::strlen(line);
-        const char* eq = static_cast<const char*>(std::memchr(line, '=', size_t(end - line)));
-        if (eq && *line != ';') {
-            const char* at = eq + 1;
-            char house_name[32], type_name[32], strength_text[32], cell_text[32], facing_text[32], trigger_name[32];
-            const bool complete = Next_Field(at, end, house_name, sizeof house_name) &&
-                                  Next_Field(at, end, type_name, sizeof type_name) &&
-                                  Next_Field(at, end, strength_text, sizeof strength_text) &&
-                                  Next_Field(at, end, cell_text, sizeof cell_text) &&
-                                  Next_Field(at, end, facing_text, sizeof facing_text) &&
-                                  Next_Field(at, end, trigger_name, sizeof trigger_name);
-            long strength = 0, cell = -1, facing = 0;
-            const HouseTypeId house = complete ? HouseType::Find_By_Name(house_name) : HOUSE_NONE;
-            const int type = complete ? BuildingType::Find_By_Name(type_name) : -1;
-            if (complete && house != HOUSE_NONE && type >= 0 && Parse_Int(strength_text, strength) &&
-                Parse_Int(cell_text, cell) && cell >= 0 && cell < MAP_CELL_TOTAL && Parse_Int(facing_text, facing)) {
-                if (strength < 0) strength = 0;
-                if (strength > 256) strength = 256;
-                const BuildingType* record = BuildingType::Type_Record(type);
-                Building* building = record ? new Building(type, house) : nullptr;
-                if (building) {
-                    if (record->Is_Wall()) {
-                        // A wall turns into its overlay and is gone.
-                        if (!building->Put_On_Map(Cell_Coord(CellIndex(cell)), Facing(facing))) delete building;
-                    } else if (building->Put_On_Map(Cell_Coord(CellIndex(cell)), Facing(facing))) {
-                        building->Strength = int16_t((strength * record->MaxStrength + 128) / 256);
-                        building->Flags &= ~uint32_t(IS_LEADER);
-                        if (BuildingCalls.Find_Trigger) {
-                            building->Trigger = BuildingCalls.Find_Trigger(trigger_name);
-                            if (building->Trigger && BuildingCalls.Attach_Trigger) {
-                                BuildingCalls.Attach_Trigger(building->Trigger);
-                            }
-                        }
-                    } else {
-                        delete building;
-                    }
-                }
-            }
+    static char keys[16384];
+    if (!Get_Ini_String("STRUCTURES", nullptr, "", keys, sizeof keys, text)) return;
+    for (const char* key = keys; *key; key += std::strlen(key) + 1) {
+        char value[128];
+        Get_Ini_String("STRUCTURES", key, "", value, sizeof value, text);
+        const char* at = value;
+        const char* end = value + std::strlen(value);
+        char house_name[32], type_name[32], strength_text[32], cell_text[32], facing_text[32], trigger_name[32];
+        const bool complete = Next_Field(at, end, house_name, sizeof house_name) &&
+                              Next_Field(at, end, type_name, sizeof type_name) &&
+                              Next_Field(at, end, strength_text, sizeof strength_text) &&
+                              Next_Field(at, end, cell_text, sizeof cell_text) &&
+                              Next_Field(at, end, facing_text, sizeof facing_text) &&
+                              Next_Field(at, end, trigger_name, sizeof trigger_name);
+        if (!complete) continue;
+        long strength = 0, cell = -1, facing = 0;
+        const HouseTypeId house = HouseType::Find_By_Name(house_name);
+        const int type = BuildingType::Find_By_Name(type_name);
+        if (house == HOUSE_NONE || type < 0 || !Parse_Int(strength_text, strength) || !Parse_Int(cell_text, cell) ||
+            cell < 0 || cell >= MAP_CELL_TOTAL || !Parse_Int(facing_text, facing)) {
+            continue;
         }
-        line = eol ? eol + 1 : end;
+        if (strength < 0) strength = 0;
+        if (strength > 256) strength = 256;
+        const BuildingType* record = BuildingType::Type_Record(type);
+        Building* building = record ? new Building(type, house) : nullptr;
+        if (!building) continue;
+        const ::Coord coord = Cell_Coord(CellIndex(cell));
+        if (record->Is_Wall()) {
+            // A wall turns into its overlay and is gone.
+            if (!building->Put_On_Map(coord, Facing(facing))) delete building;
+            continue;
+        }
+        if (!building->Put_On_Map(coord, Facing(facing))) {
+            delete building;
+            continue;
+        }
+        building->Strength = int16_t((strength * record->MaxStrength + 128) / 256);
+        building->Flags &= ~uint32_t(IS_LEADER);
+        if (BuildingCalls.Find_Trigger) {
+            building->Trigger = BuildingCalls.Find_Trigger(trigger_name);
+            if (building->Trigger && BuildingCalls.Attach_Trigger) BuildingCalls.Attach_Trigger(building->Trigger);
+        }
     }
 }
 
@@ -1070,4 +1072,29 @@ void Building::Unswizzle_Pointers()
     const int32_t slot = int32_t(factory) - 1;
     Factory = factory > 0 && Factories.Is_Slot_Used(slot) ? Factories.Slot_Object(slot) : nullptr;
     TechnoObject::Unswizzle_Pointers();
+}
+
+// ---------------------------------------------------------------- the type table's seams
+
+namespace {
+
+GameObject* Seam_Make_Building(const BuildingType& type, HouseTypeId house) { return new Building(type.TypeId, house); }
+
+HouseTypeId Seam_Act_Like(const Building* building)
+{
+    if (!building) return HOUSE_NONE;
+    if (building->Class) return building->ActLike;
+    return building->House ? building->House->ActLike : HOUSE_NONE;
+}
+
+struct Hooker {
+    Hooker() { Hook_Building_Seams(); }
+} HookAtStartUp;
+
+}  // namespace
+
+void Hook_Building_Seams()
+{
+    TypeCalls.Make_Building = Seam_Make_Building;
+    TypeCalls.Act_Like = Seam_Act_Like;
 }

@@ -217,3 +217,6 @@ extern bool TempleNuked;
 extern bool TheaterImage;
 
 extern ObjectHeap<Building> Buildings;
+
+// Points the type table's seams at this class.
+void Hook_Building_Seams();

@@ -14,6 +14,7 @@
 #include "code/world/houseseam.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
+#include "library/misc.h"
 #include "library/random.h"
 
 namespace {
@@ -58,26 +59,7 @@ bool In_Grid(int cell) { return cell >= 0 && cell < MAP_CELL_TOTAL; }
 // 0 north, clockwise, from one point to another.
 Facing Direction_To(Coord from, Coord to)
 {
-    const int dx = Coord_X(to) - Coord_X(from);
-    const int dy = Coord_Y(to) - Coord_Y(from);
-    if (dx == 0 && dy == 0) return 0;
-    const int ax = std::abs(dx);
-    const int ay = std::abs(dy);
-    const int lo = ax < ay ? ax : ay;
-    const int hi = ax < ay ? ay : ax;
-    const int tilt = (lo * 32 + hi / 2) / hi;
-    const int angle = ay >= ax ? tilt : 64 - tilt;
-    int facing;
-    if (dx >= 0 && dy < 0) {
-        facing = angle;
-    } else if (dx >= 0) {
-        facing = 128 - angle;
-    } else if (dy >= 0) {
-        facing = 128 + angle;
-    } else {
-        facing = 256 - angle;
-    }
-    return Facing(facing & 0xFF);
+    return Facing_Between_Points(Coord_X(from), Coord_Y(from), Coord_X(to), Coord_Y(to));
 }
 
 TechnoObject* As_Techno(RadioObject* object)
@@ -836,7 +818,7 @@ int Building::Repair_Mission_Step()
                 return 7;
             }
             BFlags &= uint8_t(~ANIM_DONE);
-            if (Send_Radio(RADIO_PUNCH) == RADIO_ROGER && Radio && ::Distance(Radio->Coord, Body_Centre()) < 16) {
+            if (Send_Radio(RADIO_STATIC) == RADIO_ROGER && Radio && ::Distance(Radio->Coord, Body_Centre()) < 16) {
                 Status = 1;
                 return 3;
             }
