@@ -114,9 +114,14 @@ public:
     // The frame to draw, and whether it comes from the build-up shape.
     int Draw_Frame(bool& build_up) const;
 
-    // The saved record in its fixed size, pointers already coded.
+    // The saved record in its fixed size: the pointers hold their codes,
+    // which Unswizzle_Pointers turns back. Bad ids refuse the image.
     void Save_Image(uint8_t* bytes) const;
     bool Load_Image(const uint8_t* bytes);
+    template <class File>
+    int Save(File& file) const;
+    template <class File>
+    int Load(File& file);
 
     const BuildingType* Class;
     ::Factory* Factory;
@@ -220,3 +225,21 @@ extern ObjectHeap<Building> Buildings;
 
 // Points the type table's seams at this class.
 void Hook_Building_Seams();
+
+#include "code/world/saveimage.h"
+
+template <class File>
+int Building::Save(File& file) const
+{
+    uint8_t bytes[IMAGE_SIZE];
+    Save_Image(bytes);
+    return Write_Image(file, bytes, IMAGE_SIZE);
+}
+
+template <class File>
+int Building::Load(File& file)
+{
+    uint8_t bytes[IMAGE_SIZE];
+    if (!Read_Image(file, bytes, IMAGE_SIZE)) return 0;
+    return Load_Image(bytes) ? 1 : 0;
+}

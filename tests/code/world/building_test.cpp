@@ -4,6 +4,7 @@
 // techno tests' stand-ins, made through the building seams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -628,6 +629,57 @@ TEST_F(BuildingTest, DrawingFrames)
     refinery->AnimStage.Stage = 0;
     EXPECT_EQ(refinery->Draw_Frame(build_up), 30);
     const_cast<BuildingType&>(*refinery->Class).ImageData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, SavedImageComesBackAndBadIdsAreRefused)
+{
+    Building* plant = Build(STRUCT_NUKE, Bad, 1040);
+    plant->Strength = 123;
+    plant->BFlags = Building::REPAIRING | Building::CAPTURED;
+    plant->WhomToRepay = As_Target(77);
+    plant->LastStrength = 99;
+    plant->PlacementDelay.Set(45);
+    plant->Swizzle_Pointers();
+    uint8_t bytes[Building::IMAGE_SIZE];
+    plant->Save_Image(bytes);
+    plant->Unswizzle_Pointers();
+
+    Building* copy = new Building();
+    ASSERT_TRUE(copy->Load_Image(bytes));
+    copy->Unswizzle_Pointers();
+    EXPECT_EQ(copy->Class, plant->Class);
+    EXPECT_EQ(copy->House, Bad);
+    EXPECT_EQ(copy->Coord, plant->Coord);
+    EXPECT_EQ(copy->Strength, 123);
+    EXPECT_EQ(copy->BFlags, plant->BFlags);
+    EXPECT_EQ(copy->BState, plant->BState);
+    EXPECT_EQ(copy->Mission, plant->Mission);
+    EXPECT_EQ(copy->WhomToRepay, As_Target(77));
+    EXPECT_EQ(copy->LastStrength, 99);
+    EXPECT_EQ(copy->PlacementDelay.Delay, 45);
+    EXPECT_EQ(copy->ActLike, plant->ActLike);
+    EXPECT_EQ(copy->Factory, nullptr);
+    // The copy stands nowhere: it must not lift the original's cells.
+    copy->Bits |= GameObject::IN_LIMBO;
+    copy->Bits &= ~uint32_t(GameObject::IS_DOWN);
+
+    struct Bad {
+        int Offset;
+        uint8_t Value;
+    };
+    for (const Bad bad : {Bad{77, 65}, Bad{56, 10}, Bad{92, 6}, Bad{93, 0x80}, Bad{78, 0xFF}}) {
+        uint8_t broken[Building::IMAGE_SIZE];
+        std::copy(bytes, bytes + Building::IMAGE_SIZE, broken);
+        broken[bad.Offset] = bad.Value;
+        if (bad.Offset == 78) broken[79] = broken[80] = broken[81] = 0xFF;
+        EXPECT_FALSE(copy->Load_Image(broken)) << bad.Offset;
+    }
+    copy->Class = nullptr;
+    delete copy;
 }
 
 }  // namespace
