@@ -194,9 +194,8 @@ Building::~Building()
 
 void Building::Init_Heap()
 {
+    // Saved images are read field by field, so no virtual table is kept.
     Buildings.Release_All();
-    // The virtual table a saved game restores is this class's own.
-    delete new Building(STRUCT_WEAP, HOUSE_GOODGUY);
 }
 
 // ---------------------------------------------------------------- animation states

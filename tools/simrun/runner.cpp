@@ -104,6 +104,8 @@ void Runner_Start_Up()
     Teams.Set_Heap(TEAM_MAX);
     Houses.Set_Heap(HOUSE_MAX);
     MapScreen.Load_Once();
+    BuildingType::Init_Types();
+    Hook_Building_Seams();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
@@ -111,6 +113,8 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // No scenario object exists yet; emptying the world is the cells, the
     // layers and the crate timer.
     GameActive = 0;
+    // Out of play, so they leave without touching cells or houses.
+    while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
     Factory::Reset_All();
     House::Init();
     Hook_House_Seams();
@@ -137,12 +141,15 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     MapScreen.Load_Section(text.data());
     House::Read_INI(text.data());
     bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
-    --ScenarioInit;
     if (!map) {
+        --ScenarioInit;
         error = "cannot read all of " + name + ".BIN";
         return false;
     }
+    // Objects go on the map only in play.
     GameActive = 1;
+    Building::Read_INI(text.data());
+    --ScenarioInit;
     return true;
 }
 
