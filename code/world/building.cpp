@@ -145,7 +145,8 @@ Building::Building(int type, HouseTypeId house)
       QueuedBState(-1),
       WhoLastHurtMe(uint8_t(house)),
       WhomToRepay(TARGET_NONE),
-      LastStrength(0)
+      LastStrength(0),
+      Doomed(false)
 {
     DeathTimer.Set(0);
     PlacementDelay.Set(0);
@@ -176,7 +177,8 @@ Building::Building()
       QueuedBState(-1),
       WhoLastHurtMe(uint8_t(HOUSE_NONE)),
       WhomToRepay(TARGET_NONE),
-      LastStrength(0)
+      LastStrength(0),
+      Doomed(false)
 {
     DeathTimer.Set(0);
     PlacementDelay.Set(0);
@@ -563,6 +565,11 @@ void Building::Frame_Update()
 
     if (Has_Flag(ANIM_DONE) && BState != 0 && Begin_Mission_Now()) BFlags &= uint8_t(~ANIM_DONE);
     TechnoObject::Frame_Update();
+    // A building sold during its mission goes once the frame's logic is done.
+    if (Doomed) {
+        delete this;
+        return;
+    }
     if (!Is_Active() || In_Limbo()) return;
     if (Has_Flag(ANIM_DONE) && BState != 0 && Begin_Mission_Now()) BFlags &= uint8_t(~ANIM_DONE);
 
@@ -742,12 +749,15 @@ int Building::Selling_Mission_Step()
             if (!mcv) {
                 house->Give_Back_Money(refund);
                 house->Flags |= House::IS_RECALC_NEEDED;
-                delete this;
+                Lift_Off_Map();
+                Doomed = true;
                 return 1;
             }
             const int32_t fraction = Strength_Fraction();
             const CellIndex cell = CellIndex(Coord_Cell(Coord) + AdjacentCell[DIR_SE]);
-            delete this;
+            // Off its cells first, so that the vehicle may stand there.
+            Lift_Off_Map();
+            Doomed = true;
             if (mcv->Put_On_Map(Cell_Coord(cell), 160)) {
                 mcv->Strength = int16_t((fraction * mcv->Type_Of().MaxStrength + 128) / 256);
             } else {
@@ -765,7 +775,7 @@ int Building::Selling_Mission_Step()
             house->Flags |= House::IS_RECALC_NEEDED;
         }
         Lift_Off_Map();
-        delete this;
+        Doomed = true;
         return 1;
     }
     default: break;

@@ -136,6 +136,9 @@ public:
     FrameCountdown PlacementDelay;
 
 private:
+    // Set by a mission that ends the building; Frame_Update deletes it.
+    bool Doomed = false;
+
     bool Transmit_Link(TechnoObject* object);
     void Apply_Mode(int state, bool scale_all);
     const BuildingAnim& Anim_Of(int state) const;

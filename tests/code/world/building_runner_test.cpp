@@ -8,12 +8,22 @@
 #include <vector>
 
 #include "code/world/building.h"
+#include "code/world/house.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/map_writer.h"
 #include "tools/simrun/runner.h"
 
 namespace {
+
+// The runner's houses live in their heap until the next scenario; the last
+// ones go when the tests end, before the heap itself does.
+class FreeHousesAtTheEnd : public ::testing::Environment {
+public:
+    void TearDown() override { House::Init(); }
+};
+[[maybe_unused]] ::testing::Environment* const FreeHouses =
+    ::testing::AddGlobalTestEnvironment(new FreeHousesAtTheEnd);
 
 class BuildingRunnerTest : public ::testing::Test {
 protected:

@@ -152,6 +152,17 @@ protected:
         }
     }
 
+    // Off the map and its layers first, then gone.
+    template <class T>
+    static void Remove_All(ObjectHeap<T>& heap)
+    {
+        while (heap.Count() > 0) {
+            T* object = heap[heap.Count() - 1];
+            object->Lift_Off_Map();
+            delete object;
+        }
+    }
+
     static int Count_Made(ClassKind kind)
     {
         int count = 0;
@@ -310,7 +321,7 @@ TEST_F(BuildingTest, SoldBuildingReleasesSurvivorsByItsBasePrice)
         EXPECT_EQ(Buildings.Count(), 0);
         EXPECT_EQ(Count_Made(ClassKind::Infantry), c.Survivors);
         EXPECT_EQ(Good->Credits, before + refund);
-        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        Remove_All(Infantry);
     }
 }
 
@@ -355,7 +366,7 @@ TEST_F(BuildingTest, YardSoldBackIntoItsVehicleWithAndWithoutRoom)
             EXPECT_EQ(Units.Count(), 0) << "the vehicle with nowhere to stand is deleted";
             EXPECT_EQ(Good->Credits, before + refund);
         }
-        while (Units.Count() > 0) delete Units[Units.Count() - 1];
+        Remove_All(Units);
         Saw.NoRoomForObjects = false;
     }
 }
@@ -532,8 +543,9 @@ TEST_F(BuildingTest, BeamShownOrClippedLeavesTheSameWorld)
         EXPECT_FALSE(tower->Has_Flag(Building::CHARGED));
         smudges[run] = Saw.Smudges;
         delete tower;
+        enemy->Lift_Off_Map();
         delete enemy;
-        while (Bullets.Count() > 0) delete Bullets[Bullets.Count() - 1];
+        Remove_All(Bullets);
     }
     EXPECT_EQ(Saw.Beams, 2);
     ASSERT_EQ(smudges[0].size(), 1u);

@@ -46,8 +46,17 @@ inline TestType FixedType("FIXED", false, 100);
 inline TestType ImmuneType("IMMUNE", true, 100, false, true);
 inline TestType NoStrengthType("ZERO", true, 0);
 
-inline House GoodSide(HOUSE_GOODGUY);
-inline House BadSide(HOUSE_BADGUY);
+// Made on first use: the houses' heap may not be built yet while globals are.
+inline House* Good_Side()
+{
+    static House side(HOUSE_GOODGUY);
+    return &side;
+}
+inline House* Bad_Side()
+{
+    static House side(HOUSE_BADGUY);
+    return &side;
+}
 
 struct ProbeRecord {
     const TestType* Type = &PlainType;
@@ -61,7 +70,7 @@ inline std::set<int> BlockedCells;
 
 class Probe : public Unit {
 public:
-    explicit Probe(const TestType* type = &PlainType, ::House* house = &GoodSide)
+    explicit Probe(const TestType* type = &PlainType, ::House* house = Good_Side())
     {
         ProbeRecords[Slot()] = ProbeRecord();
         ProbeRecords[Slot()].Type = type;
@@ -142,7 +151,7 @@ protected:
         Frame = 0;
         GameType = 0;
         DebugFlag = false;
-        PlayerHouse = &GoodSide;
+        PlayerHouse = Good_Side();
         MapScreen.PendingObject = nullptr;
         BlockedCells.clear();
         Clear_Selection();
