@@ -10,8 +10,8 @@ void Add_House_Section(ScenarioText& text, const HouseSection& section)
     if (section.MaxUnit) text.Key("MaxUnit", *section.MaxUnit);
     if (section.MaxBuilding) text.Key("MaxBuilding", *section.MaxBuilding);
     if (section.Credits) text.Key("Credits", *section.Credits);
-    if (section.Edge) text.Key("Edge", *section.Edge);
-    if (section.Allies) text.Key("Allies", *section.Allies);
+    if (section.Edge) text.Key("Edge", section.Edge);
+    if (section.Allies) text.Key("Allies", section.Allies);
 }
 
 void Add_House_Sections(ScenarioText& text, const HouseSection& keys)

@@ -9,14 +9,14 @@
 // The section names, by house type id.
 extern const char* const HouseSectionNames[10];
 
-// A key left empty is not written, so the reader takes its default.
+// A key left empty (or null) is not written, so the reader takes its default.
 struct HouseSection {
     std::string Name;
     std::optional<long> MaxUnit;
     std::optional<long> MaxBuilding;
     std::optional<long> Credits;  // hundreds
-    std::optional<std::string> Edge;
-    std::optional<std::string> Allies;
+    const char* Edge = nullptr;
+    const char* Allies = nullptr;
 };
 
 void Add_House_Section(ScenarioText& text, const HouseSection& section);

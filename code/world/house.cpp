@@ -26,6 +26,19 @@ HouseServices HouseCalls = {};
 
 namespace {
 
+// The houses still in play at exit give their counters back; the heap is
+// destroyed after this, so it is still there to release the slots.
+struct ExitCleaner {
+    ~ExitCleaner()
+    {
+        while (Houses.Count() > 0) delete Houses[Houses.Count() - 1];
+    }
+} CleanAtExit;
+
+}  // namespace
+
+namespace {
+
 void* FreshHouse = nullptr;
 
 const char* const EdgeNames[11] = {
@@ -84,8 +97,10 @@ void Delete_Owned(ObjectHeap<T>& heap, const House* house)
 {
     // Deleting takes the object out of the live list, so walk it backwards.
     for (int32_t i = heap.Count() - 1; i >= 0; --i) {
+        // A deletion may take others with it.
+        if (i >= heap.Count()) continue;
         T* object = heap[i];
-        if (i < heap.Count() && object->House == house) delete object;
+        if (object->House == house) delete object;
     }
 }
 
@@ -115,9 +130,10 @@ int Edge_By_Name(const char* name)
 
 DynamicVector<Trigger*>& House_Triggers(int id)
 {
-    // Made on first use, so that a house built before main can empty its list.
-    static DynamicVector<Trigger*> lists[HOUSE_TYPE_COUNT];
-    return lists[uint32_t(id) < uint32_t(HOUSE_TYPE_COUNT) ? id : 0];
+    // Made on first use, so that a house built before main can empty its
+    // list. An id that names no house gets the last one, which no house springs.
+    static DynamicVector<Trigger*> lists[HOUSE_TYPE_COUNT + 1];
+    return lists[uint32_t(id) < uint32_t(HOUSE_TYPE_COUNT) ? id : HOUSE_TYPE_COUNT];
 }
 
 void* House::operator new(size_t) noexcept
@@ -131,9 +147,9 @@ void House::operator delete(void* pointer) { Houses.Release_Object(pointer); }
 
 House::House(HouseTypeId id)
     : Class(HouseType::Type_Record(id)), ActLike(id), Flags(0), IonCannon(9000, 27, 26, 26, 16),
-      AirStrike(7200, 34, SpecialCharge::SPEECH_NONE, 35, 35), NukeStrike(12600, 28, SpecialCharge::SPEECH_NONE, 35, 16),
-      JustBuilt(255), WinBlockers(0), Masks{}, Spent(0), Harvested(0), UnitCount(0), BuildingCount(0), MaxUnit(0),
-      MaxBuilding(0), Davezozo(0), Credits(0), InitialCredits(0), Capacity(0), StatsFlags(0), Counters{},
+      AirStrike(7200, 34, SpecialCharge::SPEECH_NONE, 35, 35),
+      NukeStrike(12600, 28, SpecialCharge::SPEECH_NONE, 35, 16), JustBuilt(255), WinBlockers(0), Masks{},
+      Spent(0), Harvested(0), UnitCount(0), BuildingCount(0), MaxUnit(0), MaxBuilding(0), Davezozo(0), Credits(0), InitialCredits(0), Capacity(0), StatsFlags(0), Counters{},
       FactoryCount{}, Power(0), Drain(0), Edge(0), FlagLocation(TARGET_NONE), FlagHome(0), RemapTable(nullptr),
       RemapColour(0), Name{}, UnitsKilled{}, UnitsLost(0), BuildingsKilled{}, BuildingsLost(0),
       WhoLastHurtMe(uint8_t(id)), Threat{}, NukeTarget(0), Allies(0)
@@ -159,7 +175,9 @@ House::House(HouseTypeId id)
         RemapTable = Class->RemapTable;
         RemapColour = Class->RemapIndex;
     }
-    Join_Alliance(id);
+    // Allied with itself: through Join_Alliance this would post a message,
+    // or be refused for the Special house, when made outside a scenario's set-up.
+    if (Class) Allies = 1u << id;
     Make_Counters();
     if (Class) House_Triggers(id).Clear();
 }
@@ -244,10 +262,17 @@ void House::Read_INI(const char* text)
         if (GameType != 0) continue;
         Get_Ini_String(section, "Allies", "", buffer, sizeof buffer, text);
         bool any = false;
-        for (char* name = std::strtok(buffer, ", \t"); name; name = std::strtok(nullptr, ", \t")) {
-            any = true;
-            const HouseTypeId ally = HouseType::Find_By_Name(name);
-            if (ally != HOUSE_NONE) house->Join_Alliance(ally);
+        for (char* name = buffer; *name;) {
+            const size_t length = std::strcspn(name, ", \t");
+            const bool last = name[length] == '\0';
+            name[length] = '\0';
+            if (length > 0) {
+                any = true;
+                const HouseTypeId ally = HouseType::Find_By_Name(name);
+                if (ally != HOUSE_NONE) house->Join_Alliance(ally);
+            }
+            if (last) break;
+            name += length + 1;
         }
         if (!any && id == HOUSE_GOODGUY) house->Join_Alliance(HOUSE_NEUTRAL);
     }

@@ -33,6 +33,8 @@ struct HouseServices {
     // A vehicle taking or losing a house's flag.
     bool (*Vehicle_Flag_Attach)(Unit* vehicle, House* house);
     void (*Vehicle_Flag_Remove)(Unit* vehicle);
+    // Keeps what a factory's object cost in the object.
+    void (*Set_Purchase_Price)(TechnoObject* object, int32_t price);
     // The price of a building type; null: 0.
     int32_t (*Building_Price)(int type);
     // Tells a building to redraw its fill state when it is a storage kind.

@@ -252,8 +252,7 @@ bool TechnoObject::Within_Reach(Target target, int which) const
     if (!(Flags & IS_LOCATED) || target == TARGET_NONE) return false;
     int32_t range = Reach(which);
     if (Target_Kind(target) == TargetKind::Structure) {
-        const GameObject* object = Target_To_Object(target);
-        if (object && object->Is_Active()) range += Building_Bonus(object);
+        range += Building_Bonus(Target_To_Live_Object(target));
     }
     return ::Distance(Muzzle_Coord(which), Target_To_Coord(target)) <= range;
 }
@@ -303,8 +302,8 @@ void TechnoObject::Order_Target(Target target)
     case TargetKind::Aircraft:
     case TargetKind::Projectile:
     case TargetKind::Animation: {
-        const GameObject* object = Target_To_Object(target);
-        FireTarget = object && object->Is_Active() && object->Strength > 0 ? target : TARGET_NONE;
+        const GameObject* object = Target_To_Live_Object(target);
+        FireTarget = object && object->Strength > 0 ? target : TARGET_NONE;
         return;
     }
     default: FireTarget = target; return;

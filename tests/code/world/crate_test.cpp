@@ -74,7 +74,8 @@ protected:
     }
 
     Record Rec;
-    House Player{HOUSE_MULTI1};
+    HouseType PlayerType{HOUSE_MULTI1, 0, "MULTI1"};
+    House Player{&PlayerType};
 };
 
 TEST_F(CrateTest, SinglePlayerCratesAreMoney)

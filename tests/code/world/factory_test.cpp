@@ -214,6 +214,7 @@ TEST_F(FactoryTest, SavedImageRoundTripsAndRefusesBadStages)
     ASSERT_TRUE(Factories.Save_Objects(first));
     ASSERT_EQ(first.Bytes.size(), size_t(4 + 2 * (4 + 4 + Factory::IMAGE_SIZE)));
     TechnoObject* object = job->Object();
+    EXPECT_EQ(Calls.Prices, std::vector<int32_t>{1000});
     // Released without a cancel, as loading a game finds the heap empty.
     job->Building = nullptr;
     Factory::Reset_All();
@@ -229,6 +230,8 @@ TEST_F(FactoryTest, SavedImageRoundTripsAndRefusesBadStages)
 
     uint8_t bytes[Factory::IMAGE_SIZE];
     Factories[1]->Save_Image(bytes);
+    EXPECT_EQ(Get_LE32(bytes + 16), uint32_t(SPECIAL_AIR_STRIKE));
+    EXPECT_EQ(Get_LE32(bytes + 24), 0u);
     for (uint16_t stage : {108, 109, 65535}) {
         bytes[0] = uint8_t(stage);
         bytes[1] = uint8_t(stage >> 8);

@@ -33,6 +33,8 @@ struct Record {
     std::vector<int> MessageFrames;
     std::vector<int> Events;
     std::map<const TechnoObject*, Target> Targets;
+    std::vector<int32_t> Prices;
+    std::vector<const Building*> Refreshed;
 };
 inline Record Calls;
 
@@ -72,6 +74,24 @@ public:
     void Draw_At(int, int, int) override {}
 };
 
+class TestBuildingType : public BuildingType {
+public:
+    TestBuildingType() : BuildingType(true, false, false, true, true, true, false, false, 0, "TESTB", 0, 100) {}
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+inline TestBuildingType StoreType;
+
+class TestBuilding : public Building {
+public:
+    explicit TestBuilding(::House* house) { House = house; }
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Buildings); }
+    static void operator delete(void* pointer) { Buildings.Release_Object(pointer); }
+
+    const ObjectType& Type_Of() const override { return StoreType; }
+    void Draw_At(int, int, int) override {}
+};
+
 inline GameObject* TestVehicleType::Make_Instance(HouseTypeId) const { return new TestVehicle(); }
 
 class HouseTest : public ::testing::Test {
@@ -81,6 +101,7 @@ protected:
         if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
         if (Factories.Length() == 0) Factories.Set_Heap(FACTORY_MAX);
         if (Units.Length() == 0) Units.Set_Heap(UNIT_MAX);
+        if (Buildings.Length() == 0) Buildings.Set_Heap(BUILDING_MAX);
         if (MapScreen.Count() == 0) MapScreen.Load_Once();
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(1, 1, 62, 62);
@@ -100,6 +121,8 @@ protected:
             return found == Calls.Targets.end() ? TARGET_NONE : found->second;
         };
         HouseCalls.Assign_Attack_Target = [](TechnoObject* object, Target target) { Calls.Targets[object] = target; };
+        HouseCalls.Refresh_Storage = [](Building* building) { Calls.Refreshed.push_back(building); };
+        HouseCalls.Set_Purchase_Price = [](TechnoObject*, int32_t price) { Calls.Prices.push_back(price); };
         Hook_House_Seams();
         Build_House_Types();
         GameType = 0;
@@ -119,6 +142,7 @@ protected:
         GameActive = 0;
         Factory::Reset_All();
         while (Units.Count() > 0) delete Units[Units.Count() - 1];
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
         House::Init();
         for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = nullptr;
         HouseCalls = HouseServices{};

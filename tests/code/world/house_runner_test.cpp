@@ -37,7 +37,11 @@ void Write_Scenario(const testsupport::TempDir& dir, const std::string& name, lo
     text.Section("Basic").Key("Name", name);
     text.Section("Map").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
     for (const char* house : HouseSectionNames) {
-        HouseSection keys{house, 100, {}, credits, std::string("South"), {}};
+        HouseSection keys;
+        keys.Name = house;
+        keys.MaxUnit = 100;
+        keys.Credits = credits;
+        keys.Edge = "South";
         if (keys.Name == "GoodGuy") keys.Allies = "Neutral, BadGuy";
         Add_House_Section(text, keys);
     }

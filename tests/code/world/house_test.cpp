@@ -147,6 +147,24 @@ TEST_F(HouseTest, MoneyAndStorage)
     EXPECT_EQ(house->Capacity, 0);
 }
 
+TEST_F(HouseTest, StorageImagesFollowTheFillLevelInFifths)
+{
+    House* house = Make(HOUSE_GOODGUY);
+    House* other = Make(HOUSE_BADGUY);
+    TestBuilding* silo = new TestBuilding(house);
+    new TestBuilding(other);
+    house->Capacity = 1000;
+    house->Gather(100);
+    EXPECT_TRUE(Calls.Refreshed.empty());
+    house->Gather(150);
+    EXPECT_EQ(Calls.Refreshed, std::vector<const Building*>{silo});
+    house->Credits = 1000;
+    house->Pay_Money(60);
+    EXPECT_EQ(Calls.Refreshed.size(), 2u);
+    house->Change_Storage(-1000, false);
+    EXPECT_EQ(Calls.Refreshed.size(), 2u);  // 0 of no capacity is 0, as before
+}
+
 TEST_F(HouseTest, PowerRatio)
 {
     House* house = Make(HOUSE_GOODGUY);
@@ -249,8 +267,14 @@ TEST_F(HouseTest, ReadIniAllies)
     };
     for (const auto& c : cases) {
         ScenarioText text;
-        Add_House_Section(text, HouseSection{"GoodGuy", {}, {}, {}, {}, std::string(c.Allies)});
-        Add_House_Section(text, HouseSection{"BadGuy", {}, {}, {}, {}, std::string()});
+        HouseSection good;
+        good.Name = "GoodGuy";
+        good.Allies = c.Allies;
+        HouseSection bad;
+        bad.Name = "BadGuy";
+        bad.Allies = "";
+        Add_House_Section(text, good);
+        Add_House_Section(text, bad);
         ++ScenarioInit;
         House::Read_INI(text.Text().c_str());
         --ScenarioInit;
@@ -263,7 +287,10 @@ TEST_F(HouseTest, ReadIniAllies)
     // Network games take no allies from the scenario.
     GameType = 3;
     ScenarioText text;
-    Add_House_Section(text, HouseSection{"GoodGuy", {}, {}, {}, {}, std::string("BadGuy")});
+    HouseSection good;
+    good.Name = "GoodGuy";
+    good.Allies = "BadGuy";
+    Add_House_Section(text, good);
     ++ScenarioInit;
     House::Read_INI(text.Text().c_str());
     --ScenarioInit;
@@ -508,6 +535,11 @@ TEST_F(HouseTest, SavedImagesRoundTripAtTheirSizes)
         EXPECT_FALSE(loaded->Load_Image(bytes)) << b.Offset;
     }
     EXPECT_EQ(loaded->Credits, 12345);
+    // The fields end at 1771 with the last countdown; the rest is padding.
+    uint8_t bytes[House::IMAGE_SIZE];
+    loaded->Save_Image(bytes);
+    EXPECT_EQ(Get_LE32(bytes + 1767), 1u);
+    for (int i = 1771; i < House::IMAGE_SIZE; ++i) ASSERT_EQ(bytes[i], 0) << i;
     House::Init();
     MemoryFile shorter;
     shorter.Bytes = first.Bytes;

@@ -88,6 +88,24 @@ TEST_F(MapTest, ObjectsThatLeaveDuringTheirTurnDoNotSkipTheNext)
     EXPECT_EQ(Entries(Logic), (std::vector<GameObject*>{&c}));
 }
 
+TEST_F(MapTest, AnObjectMayDeleteItselfDuringItsTurn)
+{
+    std::vector<std::string> calls;
+    TestObject* doomed = new TestObject();
+    doomed->OnFrame = [&](TestObject& self) {
+        calls.push_back("doomed");
+        Logic.Remove_Object(&self);
+        delete &self;
+    };
+    TestObject& after = Make();
+    after.OnFrame = [&](TestObject&) { calls.push_back("after"); };
+    Logic.Add_Object(doomed);
+    Logic.Add_Object(&after);
+    Logic.Frame_Update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"doomed", "after"}));
+    EXPECT_EQ(Logic.Count(), 1);
+}
+
 std::vector<std::string>* PassLog = nullptr;
 
 TEST_F(MapTest, ThePassRunsItsStepsInOrder)

@@ -46,15 +46,17 @@ inline TestType FixedType("FIXED", false, 100);
 inline TestType ImmuneType("IMMUNE", true, 100, false, true);
 inline TestType NoStrengthType("ZERO", true, 0);
 
+inline HouseType GoodType(HOUSE_GOODGUY, 0, "GoodGuy");
+inline HouseType BadType(HOUSE_BADGUY, 0, "BadGuy");
 // Made on first use: the houses' heap may not be built yet while globals are.
 inline House* Good_Side()
 {
-    static House side(HOUSE_GOODGUY);
+    static House side(&GoodType);
     return &side;
 }
 inline House* Bad_Side()
 {
-    static House side(HOUSE_BADGUY);
+    static House side(&BadType);
     return &side;
 }
 

@@ -90,6 +90,7 @@ public:
         Records[this].Type = type;
         this->House = house;
         this->Strength = int16_t(type->MaxStrength);
+        this->Ammo = type->MaxAmmo;
         if (house && house == PlayerHouse) this->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
         // Only pairs of shots alternate their gaps.
         if (!type->Has_Flag(TechnoType::FIRES_TWICE)) this->Flags |= TechnoObject::IS_SECOND_SHOT;
@@ -105,6 +106,13 @@ public:
     void Voice_Move() override { ++Rec().VoiceMove; }
     void Voice_Attack() override { ++Rec().VoiceAttack; }
     void Order_Destination(Target target) override { Rec().Destination = target; }
+    uint8_t Cell_Entry_Check(CellIndex cell, Facing) const override;
+    // Takes a passenger, as docks do, while talking to nobody else.
+    RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+    {
+        if (message == RADIO_CAN_LOAD) return !this->Radio || this->Radio == from ? RADIO_ROGER : RADIO_NEGATIVE;
+        return Base::Hear_Radio(from, message, param);
+    }
     // Stands in its cell as the foot layer will make movers do.
     bool Mark_Area(MarkType mark) override
     {
@@ -173,8 +181,16 @@ struct Calls {
     bool PostAccepted = true;
     bool Voices = false;
     int TeamsReleased = 0;
+    std::map<int, uint8_t> Blocked;  // cell: the entry check's answer
 };
 inline Calls Seen;
+
+template <class Base, ObjectHeap<Base>& Heap>
+uint8_t Testee<Base, Heap>::Cell_Entry_Check(CellIndex cell, Facing) const
+{
+    auto found = Seen.Blocked.find(cell);
+    return found == Seen.Blocked.end() ? 0 : found->second;
+}
 
 inline bool TestBullet::Put_On_Map(::Coord coord, Facing facing)
 {
