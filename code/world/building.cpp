@@ -241,6 +241,7 @@ int32_t Building::Power_Output() const
 
 void Building::Go_Idle(bool newly_placed)
 {
+    if (!Class) return TechnoObject::Go_Idle(newly_placed);
     if (newly_placed && ScenarioInit <= 0) {
         Order_Mission(MISSION_CONSTRUCTION);
         Begin_Mode(BSTATE_CONSTRUCTION);
@@ -252,6 +253,7 @@ void Building::Go_Idle(bool newly_placed)
 
 bool Building::Sellable() const
 {
+    if (!Class) return TechnoObject::Sellable();
     if (!Class || !Class->BuildUpShape) return false;
     if (BState == 0 || Mission == MISSION_CONSTRUCTION) return false;
     return !(Is(STRUCT_PROC) && Cargo.Is_Something_Attached());
@@ -259,6 +261,7 @@ bool Building::Sellable() const
 
 void Building::Repair(int control)
 {
+    if (!Class) return;
     const bool now = Has_Flag(REPAIRING);
     bool want = now;
     if (control == -1) want = !now;
@@ -294,6 +297,7 @@ void Building::Sell_Off(int control)
 
 int32_t Building::Refund_Value() const
 {
+    if (!Class) return TechnoObject::Refund_Value();
     int32_t value = TechnoObject::Refund_Value();
     if (Compatibility && House && Class) {
         // No storage, no share of it.
@@ -307,6 +311,7 @@ int32_t Building::Refund_Value() const
 
 int Building::Survivor_Type() const
 {
+    if (!Class) return TechnoObject::Survivor_Type();
     if (Is(STRUCT_FACT) && Is_Human_Owned() && !Has_Flag(CAPTURED)) {
         if (Random_In_Range(0, 3) == 0) return INFANTRY_E6;
     }
@@ -318,6 +323,7 @@ Target Building::Target_Number() const { return Build_Target(TargetKind::Structu
 
 void Building::Announce_Loss(TechnoObject*)
 {
+    if (!Class) return;
     if (!Is_Owned_By_Player() && !Is_Discovered_By_Player()) return;
     const bool option = BuildingCalls.Death_Announce && BuildingCalls.Death_Announce();
     if (!Is_Owned_By_Player()) {
@@ -339,6 +345,7 @@ void Building::Forget(Target target, bool all)
 
 void Building::Forget_Everywhere(bool all)
 {
+    if (!Class) return TechnoObject::Forget_Everywhere(all);
     if (Factory) {
         Factory->Cancel();
         delete Factory;
@@ -642,6 +649,7 @@ void Building::Computer_Upkeep()
 
 int Building::Construction_Mission_Step()
 {
+    if (!Class) return TechnoObject::Construction_Mission_Step();
     switch (Status) {
     case 0:
         Begin_Mode(BSTATE_CONSTRUCTION);
@@ -706,6 +714,7 @@ void Building::Release_Survivors()
 
 int Building::Selling_Mission_Step()
 {
+    if (!Class) return TechnoObject::Selling_Mission_Step();
     Repair(0);
     switch (Status) {
     case 0: {
@@ -941,6 +950,7 @@ void Building::Destruction_Debris()
 
 bool Building::Switch_Owner(::House* house)
 {
+    if (!Class) return TechnoObject::Switch_Owner(house);
     if (!Class || !Class->Has_Building_Flag(BuildingType::CAPTURABLE) || !house || house == House) return false;
     ::House* old = House;
     const HouseTypeId old_id = Owner();

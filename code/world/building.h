@@ -54,7 +54,7 @@ public:
     ActionType Action_For(CellIndex cell) const override;
     const ObjectType& Type_Of() const override { return *Class; }
     bool Sellable() const override;
-    bool Player_May_Move() const override { return false; }
+    bool Player_May_Move() const override { return Class ? false : TechnoObject::Player_May_Move(); }
     ::Coord Dock_Point() const override;
     ::Coord Depth_Key() const override;
     ::Coord Muzzle_Coord(int which) const override;

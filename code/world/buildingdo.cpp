@@ -88,6 +88,7 @@ CellIndex South_West_Cell(Coord centre) { return CellIndex(Coord_Cell(centre) + 
 
 ::Coord Building::Dock_Point() const
 {
+    if (!Class) return TechnoObject::Dock_Point();
     if (Is(STRUCT_HPAD)) return XY_Coord(Coord_X(Coord) + 256, Coord_Y(Coord) + 192);
     if (Is(STRUCT_AFLD)) return XY_Coord(Coord_X(Coord) + 192, Coord_Y(Coord) + 320);
     return TechnoObject::Dock_Point();
@@ -118,18 +119,21 @@ CellIndex South_West_Cell(Coord centre) { return CellIndex(Coord_Cell(centre) + 
 
 Facing Building::Fire_Facing() const
 {
+    if (!Class) return TechnoObject::Fire_Facing();
     if (Class && Class->Has_Flag(TechnoType::HAS_TURRET)) return BodyFacing.Current;
     return Direction_To(Body_Centre(), Target_To_Coord(FireTarget));
 }
 
 void Building::Reveal_Sight(bool incremental)
 {
+    if (!Class) return TechnoObject::Reveal_Sight(incremental);
     if (!Class || (!Is_Owned_By_Player() && !Is_Discovered_By_Player())) return;
     MapScreen.Reveal_From(Coord_Cell(Body_Centre()), Class->SightRange, incremental);
 }
 
 CellIndex Building::Find_Way_Out() const
 {
+    if (!Class) return TechnoObject::Find_Way_Out();
     if (!Class || !Class->ExitList) return 0;
     const CellIndex origin = Coord_Cell(Coord);
     for (const CellIndex* at = Class->ExitList; *at != CELL_LIST_END; ++at) {
@@ -144,6 +148,7 @@ CellIndex Building::Find_Way_Out() const
 
 int Building::Cargo_Pips() const
 {
+    if (!Class) return TechnoObject::Cargo_Pips();
     if (!House || !Class) return 0;
     const int32_t fraction =
         House->Capacity > 0 ? int32_t(int64_t(House->Davezozo) * 256 / House->Capacity) : House->Davezozo;
@@ -152,6 +157,7 @@ int Building::Cargo_Pips() const
 
 const uint8_t* Building::Colour_Remap() const
 {
+    if (!Class) return TechnoObject::Colour_Remap();
     return House ? House->Choose_Remap_Table(Flash.Is_Flashing(), false) : TechnoObject::Colour_Remap();
 }
 
@@ -181,6 +187,7 @@ ActionType Building::Action_For(const GameObject* object) const
 
 ActionType Building::Action_For(CellIndex cell) const
 {
+    if (!Class) return TechnoObject::Action_For(cell);
     ActionType action = TechnoObject::Action_For(cell);
     if (action == ACTION_MOVE) return ACTION_NONE;
     if (action == ACTION_ATTACK && Is(STRUCT_SAM)) return ACTION_NONE;
@@ -189,6 +196,7 @@ ActionType Building::Action_For(CellIndex cell) const
 
 void Building::Order_With_Click(ActionType action, GameObject* object)
 {
+    if (!Class) return TechnoObject::Order_With_Click(action, object);
     if (action == ACTION_ATTACK && object) {
         Player_Order_Mission(MISSION_ATTACK, object->Target_Number(), TARGET_NONE);
         return;
@@ -203,6 +211,7 @@ void Building::Order_With_Click(ActionType action, GameObject* object)
 
 void Building::Order_With_Click(ActionType action, CellIndex cell)
 {
+    if (!Class) return TechnoObject::Order_With_Click(action, cell);
     if (action == ACTION_ATTACK) {
         Player_Order_Mission(MISSION_ATTACK, As_Target(cell), TARGET_NONE);
         return;
@@ -536,6 +545,7 @@ FireStatus Building::Fire_Readiness(Target target, int which) const
 
 Target Building::Pick_Best_Threat(uint16_t threat)
 {
+    if (!Class) return TechnoObject::Pick_Best_Threat(threat);
     if (Is(STRUCT_SAM)) {
         threat |= THREAT_AIR;
     } else {
@@ -900,6 +910,7 @@ int Building::Repair_Mission_Step()
 
 int Building::Missile_Mission_Step()
 {
+    if (!Class) return TechnoObject::Missile_Mission_Step();
     if (!Is(STRUCT_TMPL)) return 60;
     switch (Status) {
     case 0:
@@ -950,6 +961,7 @@ int Building::Missile_Mission_Step()
 
 int Building::Unload_Mission_Step()
 {
+    if (!Class) return TechnoObject::Unload_Mission_Step();
     if (!Is(STRUCT_WEAP)) {
         Order_Mission(MISSION_GUARD);
         return 15;
