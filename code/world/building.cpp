@@ -503,8 +503,11 @@ void Building::First_Placement(bool captured)
 
     if (Is(STRUCT_HPAD) && !captured) {
         if (!House->Is_Human() || PricePaid > Class->Price()) {
-            ScenarioInitRaise raise;
-            TechnoObject* craft = Make(ClassKind::Aircraft, House->ActLike != 0 ? 2 : 4, Owner());
+            TechnoObject* craft;
+            {
+                ScenarioInitRaise raise;
+                craft = Make(ClassKind::Aircraft, House->ActLike != 0 ? 2 : 4, Owner());
+            }
             // A full heap makes none; one that cannot land is not kept.
             if (craft) {
                 const Facing facing = BuildingCalls.Landing_Facing ? BuildingCalls.Landing_Facing(craft) : 0;

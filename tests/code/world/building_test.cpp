@@ -695,3 +695,154 @@ TEST_F(BuildingTest, SavedImageComesBackAndBadIdsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, HelipadsFreeAircraftLandsOrIsNotKept)
+{
+    struct Case {
+        bool HeapFull;
+        bool Room;
+        int Aircraft;
+    };
+    for (const Case c : {Case{false, true, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+        Saw = BuildingSeen();
+        Saw.HeapFull = c.HeapFull;
+        Saw.NoRoomForObjects = !c.Room;
+        // The player's pad, bought at more than its price, comes into play.
+        Building* pad = Build(STRUCT_HPAD, Good, 1040);
+        EXPECT_EQ(Aircraft.Count(), 0);
+        pad->PricePaid = pad->Class->Price() + 1;
+        pad->First_Placement(false);
+        EXPECT_EQ(int(Aircraft.Count()), c.Aircraft);
+        if (c.Aircraft) {
+            EXPECT_EQ(pad->Contact_With_Whom(), Aircraft[0]);
+            EXPECT_EQ(Aircraft[0]->Coord, pad->Dock_Point());
+            EXPECT_EQ(Records[Aircraft[0]].TypeNumber, 4) << "side 0 gets its own aircraft";
+        } else {
+            EXPECT_FALSE(pad->In_Radio_Contact());
+        }
+        delete pad;
+        Remove_All(Aircraft);
+    }
+    // Paid no more than the pad's price: no aircraft.
+    Saw = BuildingSeen();
+    Building* pad = Build(STRUCT_HPAD, Good, 1040);
+    pad->PricePaid = pad->Class->Price();
+    pad->First_Placement(false);
+    EXPECT_EQ(Aircraft.Count(), 0);
+}
+
+TEST_F(BuildingTest, RefinerysFreeHarvesterOrItsPriceBack)
+{
+    BuildingCalls.Object_Price = [](ClassKind, int) { return int32_t(1400); };
+    for (bool full : {false, true}) {
+        Saw = BuildingSeen();
+        Saw.HeapFull = full;
+        Bad->Credits = 0;
+        Building* refinery = Build(STRUCT_PROC, Bad, 1040);
+        refinery->First_Placement(false);
+        EXPECT_EQ(Units.Count(), full ? 0 : 1);
+        EXPECT_EQ(Bad->Credits, full ? 1400 : 0);
+        if (!full) {
+            EXPECT_EQ(Units[0]->BodyFacing.Current, 160);
+            EXPECT_EQ(Coord_Cell(Units[0]->Coord), Coord_Cell(refinery->Body_Centre()) + AdjacentCell[DIR_SW]);
+        }
+        delete refinery;
+        Remove_All(Units);
+    }
+}
+
+TEST_F(BuildingTest, RefineryDestroyedMidUnloadEndsCleanly)
+{
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    Vehicle* harvester = Place<Vehicle>(HarvesterKind, Good, 2500, HARVESTER);
+    refinery->Cargo.Attach(harvester);
+    refinery->Mission = MISSION_HARVEST;
+    refinery->Status = 2;
+    int32_t damage = 10000;
+    EXPECT_EQ(refinery->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+    EXPECT_EQ(Units.Count(), 0) << "its passenger goes with it";
+    EXPECT_EQ(refinery->Harvest_Mission_Step(), 1);
+    EXPECT_EQ(refinery->MissionQueue, MISSION_GUARD);
+    for (int i = 0; i < 20 && Buildings.Count() > 0; ++i) Run(refinery, 1);
+    EXPECT_EQ(Buildings.Count(), 0);
+}
+
+TEST_F(BuildingTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor)
+{
+    Building* factory = Build(STRUCT_WEAP, Good, 1040);
+    Mover* tank = new Mover(&TankKind, Good);
+    Records[tank].TypeNumber = TANK;
+    std::vector<int> tracks;
+    static std::vector<int>* seen = nullptr;
+    seen = &tracks;
+    BuildingCalls.Drive_Track = [](TechnoObject*, int track, Coord, int speed) {
+        seen->push_back(track);
+        EXPECT_EQ(speed, 128);
+    };
+    EXPECT_EQ(factory->Let_Out_Result(tank), 2);
+    EXPECT_EQ(factory->Contact_With_Whom(), tank);
+    EXPECT_EQ(factory->MissionQueue, MISSION_UNLOAD);
+    factory->Change_Mission(MISSION_UNLOAD);
+    factory->Status = 0;
+    EXPECT_EQ(factory->Unload_Mission_Step(), 7);
+    EXPECT_EQ(factory->Status, 1);
+    for (int i = 0; i < 40 && factory->Status == 1; ++i) {
+        factory->Door.Frame_Update();
+        factory->Unload_Mission_Step();
+    }
+    EXPECT_EQ(tracks, std::vector<int>{66});
+    EXPECT_EQ(factory->Status, 2);
+    factory->Unload_Mission_Step();
+    EXPECT_EQ(factory->Status, 3);
+    for (int i = 0; i < 40 && !factory->Door.Is_Closed(); ++i) factory->Door.Frame_Update();
+    factory->Unload_Mission_Step();
+    EXPECT_EQ(factory->MissionQueue, MISSION_GUARD);
+}
+
+TEST_F(BuildingTest, TempleMissileComesDownOnTheTargetCell)
+{
+    Building* temple = Build(STRUCT_TMPL, Good, 1040);
+    Good->NukeTarget = 30 * 64 + 20;
+    temple->Change_Mission(MISSION_MISSILE);
+    temple->Status = 0;
+    temple->Missile_Mission_Step();
+    EXPECT_EQ(temple->Status, 1);
+    temple->BFlags |= Building::ANIM_DONE;
+    EXPECT_EQ(temple->Missile_Mission_Step(), 14);
+    EXPECT_EQ(temple->Missile_Mission_Step(), 120);
+    EXPECT_EQ(temple->Missile_Mission_Step(), 105);
+    ASSERT_EQ(Seen.Launches.size(), 2u);
+    EXPECT_EQ(Seen.Launches[0].Type, 13);
+    EXPECT_EQ(Seen.Launches[0].Aim, TARGET_NONE);
+    EXPECT_EQ(Seen.Launches[0].Heading, 0);
+    EXPECT_EQ(Seen.Launches[1].Type, 14);
+    EXPECT_EQ(Seen.Launches[1].Aim, As_Target(Good->NukeTarget));
+    EXPECT_EQ(Seen.Launches[1].Heading, 128);
+    EXPECT_EQ(Coord_Cell(Seen.Launches[1].From), XY_Cell(20, 1));
+    EXPECT_EQ(Saw.Speeches, (std::vector<int>{29, 21}));
+    Remove_All(Bullets);
+}
+
+TEST_F(BuildingTest, CaptureMovesPowerAndStorageToTheNewOwner)
+{
+    Building* plant = Build(STRUCT_NUKE, Bad, 1040);
+    plant->First_Placement(false);
+    Run(plant, 1);
+    EXPECT_EQ(Bad->Power, 100);
+    const int32_t drain = Bad->Drain;
+    EXPECT_TRUE(plant->Switch_Owner(Good));
+    EXPECT_EQ(plant->House, Good);
+    EXPECT_EQ(Bad->Power, 0);
+    EXPECT_EQ(Bad->Drain, drain - plant->Class->PowerDrain);
+    EXPECT_TRUE(plant->Has_Flag(Building::CAPTURED));
+    Run(plant, 1);
+    EXPECT_EQ(Good->Power, 100);
+    EXPECT_EQ(Saw.Speeches, std::vector<int>{24});
+    // Only the capturable types change hands.
+    Building* tower = Build(STRUCT_GTWR, Bad, 1300);
+    EXPECT_FALSE(tower->Switch_Owner(Good));
+}
+
+}  // namespace
