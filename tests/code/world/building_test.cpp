@@ -846,3 +846,84 @@ TEST_F(BuildingTest, CaptureMovesPowerAndStorageToTheNewOwner)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, DrawsItsBodyTheDoorAndTheRepairIcon)
+{
+    static const int icon = 0;
+    BuildingCalls.Repair_Icon = &icon;
+    Building* factory = Build(STRUCT_WEAP, Good, 1040);
+    const void* image = &factory->Class;
+    const_cast<BuildingType&>(*factory->Class).ImageData = image;
+    factory->Door.Open(2, 11);
+    for (int i = 0; i < 6; ++i) factory->Door.Frame_Update();
+    const int door = factory->Door.Door_Stage();
+    factory->Strength = int16_t(factory->Class->MaxStrength / 4);
+    factory->BFlags |= Building::REPAIRING | Building::REPAIR_BLINK;
+    factory->Draw_At(100, 80, 0);
+    ASSERT_GE(Seen.Draws.size(), 3u);
+    EXPECT_EQ(Seen.Draws[0].Shape, image);
+    EXPECT_EQ(Seen.Draws[0].Frame, 1) << "the damaged body";
+    EXPECT_EQ(Seen.Draws[1].Shape, BuildingType::FactoryDoorShape);
+    EXPECT_EQ(Seen.Draws[1].Frame, door + 10);
+    EXPECT_EQ(Seen.Draws[2].Shape, &icon);
+    EXPECT_EQ(Seen.Draws[2].Frame, 2);
+    const_cast<BuildingType&>(*factory->Class).ImageData = nullptr;
+
+    // A rotating body draws the frame of its facing, further on when damaged.
+    Building* gun = Build(STRUCT_GUN, Good, 1300);
+    gun->BodyFacing.Current = 64;
+    bool build_up = false;
+    EXPECT_EQ(gun->Draw_Frame(build_up), Facing_Frame(64));
+    gun->Strength = int16_t(gun->Class->MaxStrength / 4);
+    EXPECT_EQ(gun->Draw_Frame(build_up), Facing_Frame(64) + 64);
+}
+
+TEST_F(BuildingTest, ThePlayerBuildsOnlyBesideWhatIsHis)
+{
+    const BuildingType& silo = Record(STRUCT_SILO);
+    EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 1040));
+    Build(STRUCT_NUKE, Good, 1040 - 3);
+    EXPECT_TRUE(Building::Adjacent_To_Own(Good, silo, 1040));
+    EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 1040 + 6));
+    MapScreen[1040 + 5].Owner = uint8_t(HOUSE_GOODGUY);
+    EXPECT_TRUE(Building::Adjacent_To_Own(Good, silo, 1040 + 6));
+    EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 63 * 64 + 62)) << "off the map";
+    EXPECT_TRUE(Building::Adjacent_To_Own(Bad, silo, 3000)) << "the computer builds anywhere";
+}
+
+TEST_F(BuildingTest, RefineryDocksAnArrivingHarvester)
+{
+    struct Harvester : public Vehicle {
+        using Vehicle::Vehicle;
+        RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+        {
+            Heard.push_back(message);
+            if (message == RADIO_NEED_TO_MOVE || message == RADIO_BACKUP_NOW) return RADIO_ROGER;
+            if (message == RADIO_MOVE_HERE) {
+                Where = Target(param);
+                return RADIO_ON_DEPOT;
+            }
+            return Vehicle::Hear_Radio(from, message, param);
+        }
+        std::vector<RadioMessage> Heard;
+        Target Where = TARGET_NONE;
+    };
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    Harvester* harvester = Place<Harvester>(HarvesterKind, Good, 2500, HARVESTER);
+    ASSERT_EQ(harvester->Send_Radio(RADIO_HELLO, refinery), RADIO_ROGER);
+    int32_t param = 0;
+    EXPECT_EQ(refinery->Hear_Radio(harvester, RADIO_DOCKING, param), RADIO_ROGER);
+    EXPECT_EQ(refinery->QueuedBState, BSTATE_FULL);
+    EXPECT_EQ(harvester->Where, As_Target(CellIndex(Coord_Cell(refinery->Body_Centre()) + AdjacentCell[DIR_SW])));
+    // The tether is shaken on both ways before the harvester backs in.
+    EXPECT_EQ(harvester->Heard, (std::vector<RadioMessage>{RADIO_NEED_TO_MOVE, RADIO_MOVE_HERE, RADIO_TETHER,
+                                                           RADIO_TETHER, RADIO_BACKUP_NOW}));
+    EXPECT_TRUE(refinery->Is_Tethered());
+    EXPECT_EQ(refinery->Hear_Radio(harvester, RADIO_IM_IN, param), RADIO_ATTACH);
+    EXPECT_EQ(refinery->MissionQueue, MISSION_HARVEST);
+    EXPECT_EQ(refinery->BState, BSTATE_ACTIVE);
+}
+
+}  // namespace
