@@ -37,6 +37,7 @@ constexpr int TRACK_REFINERY_EXIT = 65;
 constexpr int TRACK_FACTORY_EXIT = 66;
 constexpr int AIRCRAFT_CARGO_PLANE = 3;
 constexpr uint32_t RULE_FORCE_SCATTER = 1u << 23;
+// The missiles': they seek vehicles and reach aircraft.
 constexpr uint32_t BULLET_HOMING = 1u << 11;
 
 void Sound(int sound, Coord coord)
@@ -567,7 +568,7 @@ void Building::Order_Target(Target target)
         const GameObject* object = Target_To_Object(target);
         if (weapon && object && object->Kind_Of() == ClassKind::Aircraft && TechnoCalls.Altitude &&
             TechnoCalls.Altitude(static_cast<const TechnoObject*>(object)) > 0 && TechnoCalls.Bullet_Flags &&
-            !(TechnoCalls.Bullet_Flags(weapon->Bullet) & (1u << 0))) {
+            !(TechnoCalls.Bullet_Flags(weapon->Bullet) & BULLET_HOMING)) {
             target = TARGET_NONE;
         }
     }

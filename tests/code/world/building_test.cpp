@@ -927,3 +927,24 @@ TEST_F(BuildingTest, RefineryDocksAnArrivingHarvester)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, GroundDefenceDropsAnAircraftItCanNeverHit)
+{
+    Building* tower = Build(STRUCT_GTWR, Bad, 1040);
+    Plane* heli = Place<Plane>(HeliKind, Good, 1044, HELI);
+    Records[heli].Altitude = 256;
+    tower->Order_Target(heli->Target_Number());
+    EXPECT_EQ(tower->FireTarget, TARGET_NONE);
+    Seen.BulletFlags[tower->Weapon(0)->Bullet] = 1u << 11;
+    tower->Order_Target(heli->Target_Number());
+    EXPECT_EQ(tower->FireTarget, heli->Target_Number());
+    Records[heli].Altitude = 0;
+    Seen.BulletFlags.clear();
+    tower->Order_Target(TARGET_NONE);
+    tower->Order_Target(heli->Target_Number());
+    EXPECT_EQ(tower->FireTarget, heli->Target_Number()) << "a landed aircraft is a ground target";
+}
+
+}  // namespace
