@@ -374,6 +374,7 @@ TEST_F(BuildingRules, PricesAndRepairPrices)
 
 TEST_F(BuildingRules, TheRefineryLeavesOutItsHarvester)
 {
+    UnitType::Init_Types();
     const UnitType* harvester = UnitType::Type_Record(10);
     if (!harvester) GTEST_SKIP() << "the vehicle table has not landed";
     EXPECT_EQ(Named("PROC").Base_Price(), 600);
