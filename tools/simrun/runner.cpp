@@ -217,6 +217,8 @@ void Runner_Start_Up()
     BulletType::Load_Once();
     AnimType::Load_Once();
     Hook_Combat_Seams();
+    BuildingType::Init_Types();
+    Hook_Building_Seams();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
@@ -226,6 +228,8 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     GameActive = 0;
     Anim::Init();
     Bullet::Init();
+    // Out of play, so they leave without touching cells or houses.
+    while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
     Factory::Reset_All();
     House::Init();
     Hook_House_Seams();
@@ -266,11 +270,13 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
         error = "cannot read all of " + name + ".BIN";
         return false;
     }
+    // Objects go on the map only in play.
     GameActive = 1;
     if (!map) Template::Read_INI(text.data());
     Terrain::Read_INI(text.data());
     Overlay::Read_INI(text.data());
     Smudge::Read_INI(text.data());
+    Building::Read_INI(text.data());
     --ScenarioInit;
     return true;
 }

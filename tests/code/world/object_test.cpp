@@ -169,7 +169,7 @@ TEST_F(ObjectTest, SelectionOrderPutsLeadersFirst)
     EXPECT_EQ(SelectedObjects.Used_Count(), 2);
 
     // Another house's object empties the selection first.
-    Probe* enemy = new Probe(&PlainType, &BadSide);
+    Probe* enemy = new Probe(&PlainType, Bad_Side());
     enemy->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
     ASSERT_TRUE(enemy->Put_On_Map(Cell_Coord(700)));
     EXPECT_TRUE(enemy->Select());
@@ -201,7 +201,7 @@ TEST_F(ObjectTest, SelectRefusals)
     Probe* delivered = new Probe;
     delivered->Flags |= TechnoObject::IS_DELIVERY;
     EXPECT_FALSE(delivered->Select());
-    delivered->House = &BadSide;  // not the player's to move
+    delivered->House = Bad_Side();  // not the player's to move
     delivered->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
     EXPECT_TRUE(delivered->Select());
 

@@ -48,8 +48,17 @@ inline TestType NoStrengthType("ZERO", true, 0);
 
 inline HouseType GoodType(HOUSE_GOODGUY, 0, "GoodGuy");
 inline HouseType BadType(HOUSE_BADGUY, 0, "BadGuy");
-inline House GoodSide(&GoodType);
-inline House BadSide(&BadType);
+// Made on first use: the houses' heap may not be built yet while globals are.
+inline House* Good_Side()
+{
+    static House side(&GoodType);
+    return &side;
+}
+inline House* Bad_Side()
+{
+    static House side(&BadType);
+    return &side;
+}
 
 struct ProbeRecord {
     const TestType* Type = &PlainType;
@@ -63,7 +72,7 @@ inline std::set<int> BlockedCells;
 
 class Probe : public Unit {
 public:
-    explicit Probe(const TestType* type = &PlainType, ::House* house = &GoodSide)
+    explicit Probe(const TestType* type = &PlainType, ::House* house = Good_Side())
     {
         ProbeRecords[Slot()] = ProbeRecord();
         ProbeRecords[Slot()].Type = type;
@@ -144,7 +153,7 @@ protected:
         Frame = 0;
         GameType = 0;
         DebugFlag = false;
-        PlayerHouse = &GoodSide;
+        PlayerHouse = Good_Side();
         MapScreen.PendingObject = nullptr;
         BlockedCells.clear();
         Clear_Selection();

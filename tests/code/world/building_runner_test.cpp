@@ -1,0 +1,100 @@
+// A base read from [STRUCTURES] and run headless by the runner: the same seed
+// gives the same run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "code/world/building.h"
+#include "code/world/house.h"
+#include "tests/code/world/map_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/map_writer.h"
+#include "tools/simrun/runner.h"
+
+namespace {
+
+// The runner's houses live in their heap until the next scenario; the last
+// ones go when the tests end, before the heap itself does.
+class FreeHousesAtTheEnd : public ::testing::Environment {
+public:
+    void TearDown() override { House::Init(); }
+};
+[[maybe_unused]] ::testing::Environment* const FreeHouses =
+    ::testing::AddGlobalTestEnvironment(new FreeHousesAtTheEnd);
+
+class BuildingRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        Previous = here;
+        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        MapGrid grid;
+        Dir.Write("SCB01EA.BIN", grid.Bytes());
+        ScenarioText text;
+        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+        text.Section("STRUCTURES")
+            .Key("0", "GoodGuy,FACT,256,650,0,None")
+            .Key("1", "GoodGuy,NUKE,256,654,0,None")
+            .Key("2", "GoodGuy,PYLE,200,906,0,None")
+            .Key("3", "GoodGuy,SILO,256,1306,0,None")
+            .Key("4", "BadGuy,OBLI,256,1300,0,None")
+            .Key("5", "BadGuy,NUKE,256,1430,0,None")
+            .Key("6", "BadGuy,NUKE,256,1434,0,None")
+            .Key("7", "BadGuy,SAM,256,1610,64,None")
+            .Key("8", "BadGuy,GUN,256,1500,32,None")
+            .Key("9", "BadGuy,PROC,0,2000,0,None")
+            .Key("10", "GoodGuy,BRIK,256,2600,0,None");
+        Dir.Write("SCB01EA.INI", text.Text());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+        BuildingCalls = BuildingServices{};
+    }
+    void TearDown() override
+    {
+        BuildingCalls = BuildingServices{};
+        maptest::Clear_Type_Rules();
+        SpecialFlags = 0;
+        EXPECT_EQ(chdir(Previous.c_str()), 0);
+    }
+
+    std::vector<uint32_t> Run(uint32_t seed, int frames)
+    {
+        RunnerOptions options;
+        options.Seed = seed;
+        // Every building is in sight of every other in a network game.
+        options.Network = 2;
+        std::string error;
+        EXPECT_TRUE(Runner_Load("SCB01EA", options, error)) << error;
+        std::vector<uint32_t> sums;
+        for (int frame = 0; frame < frames; ++frame) {
+            Runner_Frame();
+            sums.push_back(Runner_Checksum());
+        }
+        return sums;
+    }
+
+    testsupport::TempDir Dir;
+    std::string Previous;
+    maptest::TypeRules Rules;
+};
+
+TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
+{
+    std::vector<uint32_t> first = Run(11, 400);
+    // The wall became an overlay; the refinery at strength 0 fell at once.
+    EXPECT_EQ(Buildings.Count(), 9);
+    EXPECT_EQ(MapScreen[2600].Owner, uint8_t(HOUSE_GOODGUY));
+    const std::string report = Runner_Report();
+    std::vector<uint32_t> second = Run(11, 400);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(Runner_Report(), report);
+    EXPECT_NE(report.find("Buildings 9"), std::string::npos) << report;
+}
+
+}  // namespace

@@ -1,0 +1,950 @@
+// Buildings on the real type table: act-like sides, power, the [STRUCTURES]
+// reader, repair and sale, docking conversations, the primary factory,
+// combat, the refinery and drawing. Vehicles, infantry and aircraft are the
+// techno tests' stand-ins, made through the building seams.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "code/world/building.h"
+#include "code/world/factory.h"
+#include "tests/code/world/techno_fixture.h"
+
+using namespace technotest;
+
+namespace {
+
+enum : int { HARVESTER = 10, MCV = 16, TANK = 3, HELI = 2, ORCA = 4, CARGO = 3 };
+
+VehicleType HarvesterKind = Make_Type<VehicleType>("HARV", WEAPON_NONE);
+VehicleType TankKind = Make_Type<VehicleType>("MTNK", 1);
+SoldierType SoldierKind = Make_Type<SoldierType>("E1", 0);
+PlaneType HeliKind = Make_Type<PlaneType>("HELI", 1, WEAPON_NONE, 0, 0, 0, 6);
+PlaneType CargoKind = Make_Type<PlaneType>("TRAN", WEAPON_NONE);
+
+struct MadeObject {
+    ClassKind Kind;
+    int Type;
+    TechnoObject* Object;
+};
+struct BuildingSeen {
+    std::vector<MadeObject> Made;
+    std::vector<int> Speeches;
+    std::vector<std::pair<int, CellIndex>> Walls;
+    std::vector<int> Smudges;
+    std::vector<int> Anims;
+    std::vector<Target> Primaries;
+    int32_t Bail = 0;
+    int Bails = 0;
+    bool NoRoomForObjects = false;
+    bool HeapFull = false;
+    bool BeamInView = true;
+    int Beams = 0;
+};
+BuildingSeen Saw;
+
+// Answers the docking questions as a docked object would, and finds no room
+// while a test says so.
+template <class Base>
+class Answering : public Base {
+public:
+    using Base::Base;
+    RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+    {
+        if (message == RADIO_NEED_TO_MOVE) return RADIO_ROGER;
+        if (message == RADIO_PREPARED) return this->Ammo == this->Techno_Type_Class().MaxAmmo ? RADIO_ROGER : RADIO_NEGATIVE;
+        return Base::Hear_Radio(from, message, param);
+    }
+    uint8_t Cell_Entry_Check(CellIndex, Facing) const override { return Saw.NoRoomForObjects ? 1 : 0; }
+};
+using Mover = Answering<Vehicle>;
+using Flier = Answering<Plane>;
+
+TechnoObject* Make_Stand_In(ClassKind kind, int type, HouseTypeId id)
+{
+    if (Saw.HeapFull) return nullptr;
+    House* house = House::Find_By_Type(id);
+    TechnoObject* object = nullptr;
+    switch (kind) {
+    case ClassKind::Vehicle: object = new Mover(type == HARVESTER ? &HarvesterKind : &TankKind, house); break;
+    case ClassKind::Infantry: object = new Soldier(&SoldierKind, house); break;
+    case ClassKind::Aircraft: object = new Flier(type == CARGO ? &CargoKind : &HeliKind, house); break;
+    default: return nullptr;
+    }
+    if (!object) return nullptr;
+    Records[object].TypeNumber = type;
+    Saw.Made.push_back({kind, type, object});
+    return object;
+}
+
+class BuildingTest : public TechnoTest {
+protected:
+    void SetUp() override
+    {
+        TechnoTest::SetUp();
+        static bool once = [] {
+            BuildingType::Init_Types();
+            BuildingType::Load_Once();
+            return true;
+        }();
+        (void)once;
+        Hook_Building_Seams();
+        Saw = BuildingSeen();
+        HouseCalls = HouseServices{};
+        HouseCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
+        BuildingCalls = BuildingServices{};
+        BuildingCalls.Make_Object = Make_Stand_In;
+        BuildingCalls.Place_Wall = [](int overlay, HouseTypeId, Coord coord) {
+            Saw.Walls.emplace_back(overlay, Coord_Cell(coord));
+            return true;
+        };
+        BuildingCalls.Make_Smudge = [](int smudge, Coord) { Saw.Smudges.push_back(smudge); };
+        BuildingCalls.Make_Anim = [](int anim, Coord, GameObject*, int, int) { Saw.Anims.push_back(anim); };
+        BuildingCalls.Post_Primary = [](Target building) {
+            Saw.Primaries.push_back(building);
+            return true;
+        };
+        BuildingCalls.Unload_Bail = [](TechnoObject*) {
+            ++Saw.Bails;
+            return Saw.Bail;
+        };
+        BuildingCalls.Draw_Beam = [](Coord, Coord) {
+            ++Saw.Beams;
+            return Saw.BeamInView;
+        };
+        BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* craft) { return Records[craft].TypeNumber == CARGO; };
+        Compatibility = 0;
+        ScenarioNumber = 1;
+        Good->ActLike = HOUSE_GOODGUY;
+        Bad->ActLike = HOUSE_BADGUY;
+    }
+
+    void TearDown() override
+    {
+        TechnoTest::TearDown();
+        BuildingCalls = BuildingServices{};
+        HouseCalls = HouseServices{};
+        Compatibility = 0;
+        ScenarioNumber = 0;
+    }
+
+    // Placed as a scenario places it: finished and idle.
+    static Building* Build(int type, House* house, CellIndex cell)
+    {
+        Building* building = new Building(type, house->Class_Id());
+        ++ScenarioInit;
+        const bool placed = building->Put_On_Map(Cell_Coord(cell));
+        --ScenarioInit;
+        EXPECT_TRUE(placed);
+        return building;
+    }
+
+    static BuildingType& Record(int type) { return const_cast<BuildingType&>(*BuildingType::Type_Record(type)); }
+
+    // Runs the building's frames, the frame counter with them.
+    static void Run(Building* building, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            ++Frame;
+            building->Frame_Update();
+        }
+    }
+
+    // Off the map and its layers first, then gone.
+    template <class T>
+    static void Remove_All(ObjectHeap<T>& heap)
+    {
+        while (heap.Count() > 0) {
+            T* object = heap[heap.Count() - 1];
+            object->Lift_Off_Map();
+            delete object;
+        }
+    }
+
+    static int Count_Made(ClassKind kind)
+    {
+        int count = 0;
+        for (const MadeObject& made : Saw.Made) count += made.Kind == kind;
+        return count;
+    }
+};
+
+// A build-up shape of a few frames stands in for the art a type lacks here.
+struct BuildUp {
+    BuildUp(int type, int frames) : Type(BuildingType::Type_Record(type))
+    {
+        auto& record = const_cast<BuildingType&>(*Type);
+        OldShape = record.BuildUpShape;
+        OldAnim = record.Anims[BSTATE_CONSTRUCTION];
+        record.BuildUpShape = this;
+        record.Anims[BSTATE_CONSTRUCTION] = {0, frames, 1};
+    }
+    ~BuildUp()
+    {
+        auto& record = const_cast<BuildingType&>(*Type);
+        record.BuildUpShape = OldShape;
+        record.Anims[BSTATE_CONSTRUCTION] = OldAnim;
+    }
+    const BuildingType* Type;
+    const void* OldShape;
+    BuildingAnim OldAnim;
+};
+
+TEST_F(BuildingTest, ActsLikeTheSideWhoseArtItUses)
+{
+    struct Case {
+        int Type;
+        HouseTypeId Owner;
+        HouseTypeId ActLike;
+        bool Marked;
+    };
+    const Case cases[] = {
+        {STRUCT_WEAP, HOUSE_BADGUY, HOUSE_GOODGUY, true},   {STRUCT_WEAP, HOUSE_GOODGUY, HOUSE_GOODGUY, false},
+        {STRUCT_AFLD, HOUSE_GOODGUY, HOUSE_BADGUY, true},   {STRUCT_HAND, HOUSE_NEUTRAL, HOUSE_BADGUY, true},
+        {STRUCT_PYLE, HOUSE_NEUTRAL, HOUSE_GOODGUY, true},  {STRUCT_NUKE, HOUSE_BADGUY, HOUSE_BADGUY, false},
+    };
+    for (const Case& c : cases) {
+        Building* building = new Building(c.Type, c.Owner);
+        EXPECT_EQ(building->ActLike, c.ActLike) << c.Type;
+        EXPECT_EQ(building->Has_Flag(Building::CAPTURED), c.Marked) << c.Type;
+        delete building;
+    }
+    EXPECT_EQ(Good->BuildingCount, 0);
+    EXPECT_EQ(Bad->BuildingCount, 0);
+}
+
+TEST_F(BuildingTest, PowerFollowsStrengthAndLeavesWithTheBuilding)
+{
+    Building* plant = Build(STRUCT_NUKE, Good, 650);
+    Run(plant, 1);
+    EXPECT_EQ(Good->Power, 100);
+    plant->Strength = int16_t(plant->Class->MaxStrength / 2);
+    Run(plant, 1);
+    EXPECT_EQ(plant->Power_Output(), 50);
+    EXPECT_EQ(Good->Power, 50);
+    EXPECT_TRUE(plant->Lift_Off_Map());
+    EXPECT_EQ(Good->Power, 0);
+}
+
+TEST_F(BuildingTest, StructuresSectionPlacesGoodLinesAndSkipsBadOnes)
+{
+    const char* text =
+        "[STRUCTURES]\r\n"
+        "0=GoodGuy,NUKE,256,650,0,None\r\n"
+        "1=GoodGuy,NUKE,300,1000,0,None\r\n"
+        "2=BadGuy,NUKE,-5,1300,0,None\r\n"
+        "3=Nobody,NUKE,256,1500,0,None\r\n"
+        "4=GoodGuy,XXXX,256,1600,0,None\r\n"
+        "5=GoodGuy,NUKE,256,4096,0,None\r\n"
+        "6=GoodGuy,NUKE,256,-3,0,None\r\n"
+        "7=GoodGuy,NUKE,256,1800,0\r\n"
+        "8=GoodGuy,SBAG,256,2000,0,None\r\n"
+        "[UNITS]\r\n";
+    Building::Read_INI(text);
+    ASSERT_EQ(Buildings.Count(), 3);
+    EXPECT_EQ(Buildings[0]->Strength, int16_t(Record(STRUCT_NUKE).MaxStrength));
+    EXPECT_EQ(Buildings[1]->Strength, int16_t(Record(STRUCT_NUKE).MaxStrength));
+    EXPECT_EQ(Buildings[2]->Strength, 0);
+    EXPECT_EQ(Coord_Cell(Buildings[1]->Coord), 1000);
+    ASSERT_EQ(Saw.Walls.size(), 1u);
+    EXPECT_EQ(Saw.Walls[0], std::make_pair(1, CellIndex(2000)));
+    EXPECT_EQ(MapScreen[2000].Owner, uint8_t(HOUSE_GOODGUY));
+
+    // Strength 0: removed as destroyed by its first frame, debris left.
+    Building* ruin = Buildings[2];
+    Run(ruin, 1);
+    EXPECT_EQ(Buildings.Count(), 2);
+    EXPECT_FALSE(Saw.Smudges.empty());
+}
+
+TEST_F(BuildingTest, RepairAtFullStrengthOnlyRefuses)
+{
+    Building* factory = Build(STRUCT_WEAP, Good, 650);
+    factory->Repair(1);
+    ASSERT_EQ(Seen.Sounds.size(), 1u);
+    EXPECT_EQ(Seen.Sounds[0].first, 61);
+    EXPECT_EQ(factory->Flash.Count(), 0);
+    Frame = 14;
+    Run(factory, 1);
+    EXPECT_FALSE(factory->Has_Flag(Building::REPAIRING));
+}
+
+TEST_F(BuildingTest, RepairPaysEachStepAndStopsWhenMoneyRunsShort)
+{
+    Building* factory = Build(STRUCT_WEAP, Good, 650);
+    const int32_t price = factory->Class->Repair_Price();
+    ASSERT_EQ(price, 5);
+    factory->Strength = 200;
+    Good->Credits = 1000;
+    factory->Repair(1);
+    EXPECT_EQ(Seen.Sounds.back().first, 36);
+    EXPECT_EQ(factory->Flash.Count(), 7);
+    Frame = 0;
+    Run(factory, 15);
+    EXPECT_EQ(factory->Strength, 205);
+    EXPECT_EQ(Good->Credits, 995);
+    Run(factory, 14);
+    EXPECT_EQ(factory->Strength, 205);
+    Run(factory, 15 * 39);
+    EXPECT_EQ(factory->Strength, 400);
+    EXPECT_FALSE(factory->Has_Flag(Building::REPAIRING));
+    EXPECT_EQ(Good->Credits, 1000 - 40 * 5);
+
+    factory->Strength = 200;
+    Good->Credits = 7;
+    factory->Repair(1);
+    Run(factory, 30);
+    EXPECT_EQ(factory->Strength, 205);
+    EXPECT_EQ(Good->Credits, 2);
+    EXPECT_FALSE(factory->Has_Flag(Building::REPAIRING));
+}
+
+TEST_F(BuildingTest, SoldBuildingReleasesSurvivorsByItsBasePrice)
+{
+    ASSERT_EQ(Record(STRUCT_ATWR).Base_Price(), 1000);
+    BuildUp art(STRUCT_ATWR, 4);
+    struct Case {
+        bool Captured;
+        int Survivors;
+    };
+    for (const Case c : {Case{true, 3}, Case{false, 5}}) {
+        Saw.Made.clear();
+        Building* tower = Build(STRUCT_ATWR, Good, 1040);
+        if (c.Captured) tower->BFlags |= Building::CAPTURED;
+        tower->Sell_Off(1);
+        EXPECT_EQ(tower->MissionQueue, MISSION_DECONSTRUCTION);
+        const int32_t before = Good->Credits;
+        const int32_t refund = tower->Refund_Value();
+        for (int i = 0; i < 200 && Buildings.Count() > 0; ++i) Run(tower, 1);
+        EXPECT_EQ(Buildings.Count(), 0);
+        EXPECT_EQ(Count_Made(ClassKind::Infantry), c.Survivors);
+        EXPECT_EQ(Good->Credits, before + refund);
+        Remove_All(Infantry);
+    }
+}
+
+TEST_F(BuildingTest, RepairBaySellsItsContactInstead)
+{
+    BuildUp art(STRUCT_FIX, 4);
+    Building* bay = Build(STRUCT_FIX, Good, 1040);
+    Mover* tank = Place<Mover>(TankKind, Good, 1300, TANK);
+    tank->Coord = bay->Body_Centre();
+    bay->Radio = tank;
+    tank->Radio = bay;
+    bay->Sell_Off(1);
+    Run(bay, 2);
+    EXPECT_EQ(Buildings.Count(), 1);
+    EXPECT_EQ(bay->Mission, MISSION_GUARD);
+    EXPECT_FALSE(bay->In_Radio_Contact());
+}
+
+TEST_F(BuildingTest, YardSoldBackIntoItsVehicleWithAndWithoutRoom)
+{
+    SpecialFlags |= 1u << 13;
+    BuildUp art(STRUCT_FACT, 30);
+    for (bool room : {true, false}) {
+        Saw.Made.clear();
+        Building* yard = Build(STRUCT_FACT, Good, 1040);
+        yard->Strength = int16_t(yard->Class->MaxStrength / 2);
+        const int32_t refund = yard->Refund_Value();
+        const int32_t before = Good->Credits;
+        const CellIndex spot = CellIndex(Coord_Cell(yard->Coord) + AdjacentCell[DIR_SE]);
+        (void)spot;
+        Saw.NoRoomForObjects = !room;
+        yard->Sell_Off(1);
+        for (int i = 0; i < 200 && Buildings.Count() > 0; ++i) Run(yard, 1);
+        EXPECT_EQ(Buildings.Count(), 0);
+        ASSERT_EQ(Count_Made(ClassKind::Vehicle), 1);
+        EXPECT_EQ(Count_Made(ClassKind::Infantry), 0);
+        if (room) {
+            EXPECT_EQ(Units.Count(), 1);
+            EXPECT_EQ(Units[0]->Strength, int16_t((128 * TankKind.MaxStrength + 128) / 256));
+            EXPECT_EQ(Good->Credits, before);
+        } else {
+            EXPECT_EQ(Units.Count(), 0) << "the vehicle with nowhere to stand is deleted";
+            EXPECT_EQ(Good->Credits, before + refund);
+        }
+        Remove_All(Units);
+        Saw.NoRoomForObjects = false;
+    }
+}
+
+TEST_F(BuildingTest, CompatibilityRefundWithNoStorageAddsNoShare)
+{
+    Building* silo = Build(STRUCT_SILO, Good, 1040);
+    const int32_t plain = silo->Refund_Value();
+    Compatibility = 1;
+    Good->Capacity = 0;
+    Good->Davezozo = 0;
+    EXPECT_EQ(silo->Refund_Value(), plain);
+    Good->Capacity = 3000;
+    Good->Davezozo = 1500;
+    EXPECT_EQ(silo->Refund_Value(), plain + (128 * 1500 + 128) / 256);
+}
+
+TEST_F(BuildingTest, ComputerSellsOnlyFromScenarioThreeWhenTheDrawIsLow)
+{
+    BuildUp art(STRUCT_NUKE, 4);
+    struct Case {
+        int Scenario;
+        bool MaySell;
+    };
+    for (const Case c : {Case{2, false}, Case{5, true}}) {
+        ScenarioNumber = c.Scenario;
+        Building* plant = Build(STRUCT_NUKE, Bad, 1040);
+        plant->Strength = int16_t(plant->Class->MaxStrength / 4);
+        plant->Flags |= TechnoObject::IS_TICKED_OFF;
+        Bad->Credits = 999;
+        bool sold = false;
+        for (int i = 0; i < 400 && !sold; ++i) {
+            plant->Mission = MISSION_GUARD;
+            Run(plant, 1);
+            sold = plant->Mission == MISSION_DECONSTRUCTION || plant->MissionQueue == MISSION_DECONSTRUCTION;
+        }
+        EXPECT_EQ(sold, c.MaySell) << c.Scenario;
+        EXPECT_FALSE(plant->Has_Flag(Building::REPAIRING));
+        Bad->Credits = 1000;
+        plant->Mission = MISSION_GUARD;
+        plant->MissionQueue = MISSION_NONE;
+        Run(plant, 1);
+        EXPECT_TRUE(plant->Has_Flag(Building::REPAIRING));
+        delete plant;
+    }
+}
+
+TEST_F(BuildingTest, DockingConversations)
+{
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    Building* strip = Build(STRUCT_AFLD, Good, 1300);
+    Building* pad = Build(STRUCT_HPAD, Good, 1560);
+    Building* bay = Build(STRUCT_FIX, Good, 1820);
+    Vehicle* first = Place<Vehicle>(HarvesterKind, Good, 2500, HARVESTER);
+    Vehicle* second = Place<Vehicle>(HarvesterKind, Good, 2510, HARVESTER);
+    Vehicle* tank = Place<Vehicle>(TankKind, Good, 2520, TANK);
+    Plane* heli = Place<Plane>(HeliKind, Good, 2530, HELI);
+    Plane* cargo = Place<Plane>(CargoKind, Good, 2540, CARGO);
+    struct Case {
+        Building* To;
+        RadioObject* From;
+        RadioMessage Answer;
+    };
+    const Case cases[] = {
+        {refinery, tank, RADIO_NEGATIVE}, {strip, heli, RADIO_NEGATIVE}, {strip, cargo, RADIO_ROGER},
+        {pad, cargo, RADIO_NEGATIVE},     {pad, heli, RADIO_ROGER},      {bay, tank, RADIO_ROGER},
+    };
+    for (const Case& c : cases) {
+        int32_t param = 0;
+        EXPECT_EQ(c.To->Hear_Radio(c.From, RADIO_CAN_LOAD, param), c.Answer);
+    }
+    // A harvester already unloading keeps the refinery busy.
+    refinery->Cargo.Attach(first);
+    int32_t param = 0;
+    EXPECT_EQ(refinery->Hear_Radio(second, RADIO_CAN_LOAD, param), RADIO_NEGATIVE);
+    // And the repair bay takes aircraft too.
+    EXPECT_EQ(bay->Hear_Radio(heli, RADIO_CAN_LOAD, param), RADIO_ROGER);
+    bay->Radio = tank;
+    EXPECT_EQ(bay->Hear_Radio(heli, RADIO_CAN_LOAD, param), RADIO_NEGATIVE) << "it has a contact already";
+    bay->Radio = nullptr;
+    delete refinery->Cargo.Detach_Object();
+}
+
+TEST_F(BuildingTest, PrimaryClickNeedsTwoBarracks)
+{
+    Building* one = Build(STRUCT_PYLE, Good, 1040);
+    ASSERT_TRUE(one->Select());
+    EXPECT_EQ(one->Action_For(one), ACTION_NONE);
+    one->Unselect();
+    Building* two = Build(STRUCT_PYLE, Good, 1300);
+    ASSERT_TRUE(one->Select());
+    EXPECT_EQ(one->Action_For(one), ACTION_SELF);
+    one->Order_With_Click(ACTION_SELF, one);
+    ASSERT_EQ(Saw.Primaries.size(), 1u);
+    EXPECT_EQ(Saw.Primaries[0], one->Target_Number());
+
+    EXPECT_TRUE(one->Switch_Primary());
+    EXPECT_TRUE(two->Switch_Primary());
+    EXPECT_FALSE(one->Flags & TechnoObject::IS_LEADER);
+    EXPECT_EQ(Saw.Speeches, (std::vector<int>{23, 23}));
+    EXPECT_FALSE(two->Switch_Primary());
+}
+
+TEST_F(BuildingTest, SamSiteWithoutTargetStopsRisingAndTakesLessDamageLowered)
+{
+    // Lowered, 40 hurts as 21 hurts a raised site.
+    Building* sam = Build(STRUCT_SAM, Bad, 1040);
+    Building* raised = Build(STRUCT_SAM, Bad, 1300);
+    raised->Status = 2;
+    int32_t damage = 40;
+    int32_t reduced = 21;
+    sam->Absorb_Damage(damage, 0, 0, nullptr);
+    raised->Absorb_Damage(reduced, 0, 0, nullptr);
+    EXPECT_LT(sam->Strength, int16_t(sam->Class->MaxStrength));
+    EXPECT_EQ(sam->Strength, raised->Strength);
+
+    sam->Change_Mission(MISSION_ATTACK);
+    sam->Status = 0;
+    EXPECT_EQ(sam->Attack_Mission_Step(), 15);
+    EXPECT_EQ(sam->Status, 0);
+    EXPECT_EQ(sam->MissionQueue, MISSION_GUARD);
+
+    sam->FireTarget = As_Target(2000);
+    EXPECT_EQ(sam->Attack_Mission_Step(), 1);
+    EXPECT_EQ(sam->Status, 1);
+    sam->FireTarget = TARGET_NONE;
+    sam->AnimStage.Stage = 15;
+    sam->Attack_Mission_Step();
+    EXPECT_EQ(sam->Status, 7) << "with no target it sinks back without aiming";
+}
+
+TEST_F(BuildingTest, BeamTowerChargesOnlyOnFullPower)
+{
+    Building* tower = Build(STRUCT_OBLI, Good, 1040);
+    Vehicle* enemy = Place<Vehicle>(TankKind, Bad, 1044, TANK);
+    tower->FireTarget = enemy->Target_Number();
+    // Charging only; the firing is another test's.
+    tower->Change_Mission(MISSION_SLEEP);
+    Good->Power = 256;
+    Good->Drain = 256;
+    EXPECT_EQ(tower->Fire_Readiness(tower->FireTarget, 0), FIRE_BUSY);
+    Run(tower, 80);
+    EXPECT_TRUE(tower->Has_Flag(Building::CHARGED));
+    EXPECT_FALSE(tower->Has_Flag(Building::CHARGING));
+    EXPECT_EQ(tower->Fire_Readiness(tower->FireTarget, 0), FIRE_OK);
+    ASSERT_FALSE(Seen.Sounds.empty());
+    EXPECT_EQ(Seen.Sounds.front().first, 55);
+    Good->Power = 255;
+    Run(tower, 1);
+    EXPECT_FALSE(tower->Has_Flag(Building::CHARGED));
+    EXPECT_FALSE(tower->Has_Flag(Building::CHARGING));
+
+    Building* guard = Build(STRUCT_ATWR, Good, 1300);
+    guard->FireTarget = enemy->Target_Number();
+    enemy->Coord = Cell_Coord(1302);
+    const FireStatus low = guard->Fire_Readiness(guard->FireTarget, 0);
+    Good->Power = 256;
+    const FireStatus full = guard->Fire_Readiness(guard->FireTarget, 0);
+    EXPECT_EQ(low, FIRE_BUSY);
+    EXPECT_NE(full, FIRE_BUSY);
+}
+
+TEST_F(BuildingTest, BeamShownOrClippedLeavesTheSameWorld)
+{
+    std::vector<int> smudges[2];
+    for (int run = 0; run < 2; ++run) {
+        Seed_Runtime_Random(5);
+        Saw.Smudges.clear();
+        Saw.BeamInView = run == 0;
+        Building* tower = Build(STRUCT_OBLI, Good, 1040);
+        Vehicle* enemy = Place<Vehicle>(TankKind, Bad, 1043, TANK);
+        tower->BFlags |= Building::CHARGED;
+        ASSERT_NE(tower->Shoot_At(enemy->Target_Number(), 0), nullptr);
+        EXPECT_FALSE(tower->Has_Flag(Building::CHARGED));
+        smudges[run] = Saw.Smudges;
+        delete tower;
+        enemy->Lift_Off_Map();
+        delete enemy;
+        Remove_All(Bullets);
+    }
+    EXPECT_EQ(Saw.Beams, 2);
+    ASSERT_EQ(smudges[0].size(), 1u);
+    EXPECT_EQ(smudges[0], smudges[1]);
+    EXPECT_GE(smudges[0][0], 6);
+    EXPECT_LE(smudges[0][0], 11);
+}
+
+TEST_F(BuildingTest, HelipadReloadsFasterWithPower)
+{
+    Building* pad = Build(STRUCT_HPAD, Good, 1040);
+    Flier* heli = Place<Flier>(HeliKind, Good, 1500, HELI);
+    struct Case {
+        int32_t Power;
+        int Delay;
+    };
+    for (const Case c : {Case{256, 30}, Case{0, 45}}) {
+        Good->Power = c.Power;
+        Good->Drain = 256;
+        pad->Radio = heli;
+        heli->Radio = pad;
+        pad->Mission = MISSION_REPAIR;
+        pad->Status = 1;
+        pad->BFlags |= Building::ANIM_DONE;
+        heli->Ammo = 0;
+        EXPECT_EQ(pad->Repair_Mission_Step(), c.Delay) << c.Power;
+        EXPECT_EQ(heli->Ammo, 1);
+    }
+}
+
+TEST_F(BuildingTest, RefineryWithAnEmptiedHoldReturnsToGuard)
+{
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    refinery->Mission = MISSION_HARVEST;
+    refinery->Status = 2;
+    refinery->BFlags |= Building::ANIM_DONE;
+    EXPECT_EQ(refinery->Harvest_Mission_Step(), 1);
+    EXPECT_EQ(refinery->BState, BSTATE_IDLE);
+    EXPECT_EQ(Saw.Bails, 0);
+}
+
+TEST_F(BuildingTest, RefineryUnloadsBailByBail)
+{
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    Vehicle* harvester = Place<Vehicle>(HarvesterKind, Good, 2500, HARVESTER);
+    refinery->Cargo.Attach(harvester);
+    refinery->Mission = MISSION_HARVEST;
+    refinery->Status = 2;
+    Saw.Bail = 25;
+    Good->Capacity = 1000;
+    const int32_t before = Good->Total_Money();
+    refinery->BFlags |= Building::ANIM_DONE;
+    refinery->Harvest_Mission_Step();
+    EXPECT_EQ(Saw.Bails, 1);
+    EXPECT_EQ(Good->Total_Money(), before + 25);
+    // The stand-in carries nothing: the refinery ends the unloading.
+    EXPECT_EQ(refinery->Status, 3);
+    delete refinery->Cargo.Detach_Object();
+}
+
+TEST_F(BuildingTest, DrawingFrames)
+{
+    BuildUp art(STRUCT_SILO, 10);
+    Building* silo = Build(STRUCT_SILO, Good, 1040);
+    bool build_up = false;
+    Good->Capacity = 1500;
+    Good->Davezozo = 900;
+    silo->AnimStage.Stage = 0;
+    EXPECT_EQ(silo->Draw_Frame(build_up), 3);
+    EXPECT_FALSE(build_up);
+    Good->Davezozo = 1500;
+    EXPECT_EQ(silo->Draw_Frame(build_up), 4);
+    silo->Strength = int16_t(silo->Class->MaxStrength / 4);
+    EXPECT_EQ(silo->Draw_Frame(build_up), 9);
+
+    // Selling plays the build-up backwards.
+    silo->Strength = int16_t(silo->Class->MaxStrength);
+    silo->BState = BSTATE_CONSTRUCTION;
+    silo->AnimStage.Stage = 2;
+    silo->Mission = MISSION_DECONSTRUCTION;
+    EXPECT_EQ(silo->Draw_Frame(build_up), 7);
+    EXPECT_TRUE(build_up);
+    silo->Mission = MISSION_GUARD;
+    EXPECT_EQ(silo->Draw_Frame(build_up), 2);
+
+    // The ruin is the image's last frame; damaged frames follow the animation.
+    BuildingCalls.Frame_Count = [](const void*) { return 40; };
+    Building* refinery = Build(STRUCT_PROC, Good, 1300);
+    const_cast<BuildingType&>(*refinery->Class).ImageData = &art;
+    refinery->Strength = 1;
+    EXPECT_EQ(refinery->Draw_Frame(build_up), 39);
+    refinery->Strength = int16_t(refinery->Class->MaxStrength / 4);
+    refinery->AnimStage.Stage = 0;
+    EXPECT_EQ(refinery->Draw_Frame(build_up), 30);
+    const_cast<BuildingType&>(*refinery->Class).ImageData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, SavedImageComesBackAndBadIdsAreRefused)
+{
+    Building* plant = Build(STRUCT_NUKE, Bad, 1040);
+    plant->Strength = 123;
+    plant->BFlags = Building::REPAIRING | Building::CAPTURED;
+    plant->WhomToRepay = As_Target(77);
+    plant->LastStrength = 99;
+    plant->PlacementDelay.Set(45);
+    plant->Swizzle_Pointers();
+    uint8_t bytes[Building::IMAGE_SIZE];
+    plant->Save_Image(bytes);
+    plant->Unswizzle_Pointers();
+
+    Building* copy = new Building();
+    ASSERT_TRUE(copy->Load_Image(bytes));
+    copy->Unswizzle_Pointers();
+    EXPECT_EQ(copy->Class, plant->Class);
+    EXPECT_EQ(copy->House, Bad);
+    EXPECT_EQ(copy->Coord, plant->Coord);
+    EXPECT_EQ(copy->Strength, 123);
+    EXPECT_EQ(copy->BFlags, plant->BFlags);
+    EXPECT_EQ(copy->BState, plant->BState);
+    EXPECT_EQ(copy->Mission, plant->Mission);
+    EXPECT_EQ(copy->WhomToRepay, As_Target(77));
+    EXPECT_EQ(copy->LastStrength, 99);
+    EXPECT_EQ(copy->PlacementDelay.Delay, 45);
+    EXPECT_EQ(copy->ActLike, plant->ActLike);
+    EXPECT_EQ(copy->Factory, nullptr);
+    // The copy stands nowhere: it must not lift the original's cells.
+    copy->Bits |= GameObject::IN_LIMBO;
+    copy->Bits &= ~uint32_t(GameObject::IS_DOWN);
+
+    struct Bad {
+        int Offset;
+        uint8_t Value;
+    };
+    for (const Bad bad : {Bad{77, 65}, Bad{56, 10}, Bad{92, 6}, Bad{93, 0x80}, Bad{78, 0xFF}}) {
+        uint8_t broken[Building::IMAGE_SIZE];
+        std::copy(bytes, bytes + Building::IMAGE_SIZE, broken);
+        broken[bad.Offset] = bad.Value;
+        if (bad.Offset == 78) broken[79] = broken[80] = broken[81] = 0xFF;
+        EXPECT_FALSE(copy->Load_Image(broken)) << bad.Offset;
+    }
+    copy->Class = nullptr;
+    delete copy;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, HelipadsFreeAircraftLandsOrIsNotKept)
+{
+    struct Case {
+        bool HeapFull;
+        bool Room;
+        int Aircraft;
+    };
+    for (const Case c : {Case{false, true, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+        Saw = BuildingSeen();
+        Saw.HeapFull = c.HeapFull;
+        Saw.NoRoomForObjects = !c.Room;
+        // The player's pad, bought at more than its price, comes into play.
+        Building* pad = Build(STRUCT_HPAD, Good, 1040);
+        EXPECT_EQ(Aircraft.Count(), 0);
+        pad->PricePaid = pad->Class->Price() + 1;
+        pad->First_Placement(false);
+        EXPECT_EQ(int(Aircraft.Count()), c.Aircraft);
+        if (c.Aircraft) {
+            EXPECT_EQ(pad->Contact_With_Whom(), Aircraft[0]);
+            EXPECT_EQ(Aircraft[0]->Coord, pad->Dock_Point());
+            EXPECT_EQ(Records[Aircraft[0]].TypeNumber, 4) << "side 0 gets its own aircraft";
+        } else {
+            EXPECT_FALSE(pad->In_Radio_Contact());
+        }
+        delete pad;
+        Remove_All(Aircraft);
+    }
+    // Paid no more than the pad's price: no aircraft.
+    Saw = BuildingSeen();
+    Building* pad = Build(STRUCT_HPAD, Good, 1040);
+    pad->PricePaid = pad->Class->Price();
+    pad->First_Placement(false);
+    EXPECT_EQ(Aircraft.Count(), 0);
+}
+
+TEST_F(BuildingTest, RefinerysFreeHarvesterOrItsPriceBack)
+{
+    BuildingCalls.Object_Price = [](ClassKind, int) { return int32_t(1400); };
+    for (bool full : {false, true}) {
+        Saw = BuildingSeen();
+        Saw.HeapFull = full;
+        Bad->Credits = 0;
+        Building* refinery = Build(STRUCT_PROC, Bad, 1040);
+        refinery->First_Placement(false);
+        EXPECT_EQ(Units.Count(), full ? 0 : 1);
+        EXPECT_EQ(Bad->Credits, full ? 1400 : 0);
+        if (!full) {
+            EXPECT_EQ(Units[0]->BodyFacing.Current, 160);
+            EXPECT_EQ(Coord_Cell(Units[0]->Coord), Coord_Cell(refinery->Body_Centre()) + AdjacentCell[DIR_SW]);
+        }
+        delete refinery;
+        Remove_All(Units);
+    }
+}
+
+TEST_F(BuildingTest, RefineryDestroyedMidUnloadEndsCleanly)
+{
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    Vehicle* harvester = Place<Vehicle>(HarvesterKind, Good, 2500, HARVESTER);
+    refinery->Cargo.Attach(harvester);
+    refinery->Mission = MISSION_HARVEST;
+    refinery->Status = 2;
+    int32_t damage = 10000;
+    EXPECT_EQ(refinery->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+    EXPECT_EQ(Units.Count(), 0) << "its passenger goes with it";
+    EXPECT_EQ(refinery->Harvest_Mission_Step(), 1);
+    EXPECT_EQ(refinery->MissionQueue, MISSION_GUARD);
+    for (int i = 0; i < 20 && Buildings.Count() > 0; ++i) Run(refinery, 1);
+    EXPECT_EQ(Buildings.Count(), 0);
+}
+
+TEST_F(BuildingTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor)
+{
+    Building* factory = Build(STRUCT_WEAP, Good, 1040);
+    Mover* tank = new Mover(&TankKind, Good);
+    Records[tank].TypeNumber = TANK;
+    std::vector<int> tracks;
+    static std::vector<int>* seen = nullptr;
+    seen = &tracks;
+    BuildingCalls.Drive_Track = [](TechnoObject*, int track, Coord, int speed) {
+        seen->push_back(track);
+        EXPECT_EQ(speed, 128);
+    };
+    EXPECT_EQ(factory->Let_Out_Result(tank), 2);
+    EXPECT_EQ(factory->Contact_With_Whom(), tank);
+    EXPECT_EQ(factory->MissionQueue, MISSION_UNLOAD);
+    factory->Change_Mission(MISSION_UNLOAD);
+    factory->Status = 0;
+    EXPECT_EQ(factory->Unload_Mission_Step(), 7);
+    EXPECT_EQ(factory->Status, 1);
+    for (int i = 0; i < 40 && factory->Status == 1; ++i) {
+        factory->Door.Frame_Update();
+        factory->Unload_Mission_Step();
+    }
+    EXPECT_EQ(tracks, std::vector<int>{66});
+    EXPECT_EQ(factory->Status, 2);
+    factory->Unload_Mission_Step();
+    EXPECT_EQ(factory->Status, 3);
+    for (int i = 0; i < 40 && !factory->Door.Is_Closed(); ++i) factory->Door.Frame_Update();
+    factory->Unload_Mission_Step();
+    EXPECT_EQ(factory->MissionQueue, MISSION_GUARD);
+}
+
+TEST_F(BuildingTest, TempleMissileComesDownOnTheTargetCell)
+{
+    Building* temple = Build(STRUCT_TMPL, Good, 1040);
+    Good->NukeTarget = 30 * 64 + 20;
+    temple->Change_Mission(MISSION_MISSILE);
+    temple->Status = 0;
+    temple->Missile_Mission_Step();
+    EXPECT_EQ(temple->Status, 1);
+    temple->BFlags |= Building::ANIM_DONE;
+    EXPECT_EQ(temple->Missile_Mission_Step(), 14);
+    EXPECT_EQ(temple->Missile_Mission_Step(), 120);
+    EXPECT_EQ(temple->Missile_Mission_Step(), 105);
+    ASSERT_EQ(Seen.Launches.size(), 2u);
+    EXPECT_EQ(Seen.Launches[0].Type, 13);
+    EXPECT_EQ(Seen.Launches[0].Aim, TARGET_NONE);
+    EXPECT_EQ(Seen.Launches[0].Heading, 0);
+    EXPECT_EQ(Seen.Launches[1].Type, 14);
+    EXPECT_EQ(Seen.Launches[1].Aim, As_Target(Good->NukeTarget));
+    EXPECT_EQ(Seen.Launches[1].Heading, 128);
+    EXPECT_EQ(Coord_Cell(Seen.Launches[1].From), XY_Cell(20, 1));
+    EXPECT_EQ(Saw.Speeches, (std::vector<int>{29, 21}));
+    Remove_All(Bullets);
+}
+
+TEST_F(BuildingTest, CaptureMovesPowerAndStorageToTheNewOwner)
+{
+    Building* plant = Build(STRUCT_NUKE, Bad, 1040);
+    plant->First_Placement(false);
+    Run(plant, 1);
+    EXPECT_EQ(Bad->Power, 100);
+    const int32_t drain = Bad->Drain;
+    EXPECT_TRUE(plant->Switch_Owner(Good));
+    EXPECT_EQ(plant->House, Good);
+    EXPECT_EQ(Bad->Power, 0);
+    EXPECT_EQ(Bad->Drain, drain - plant->Class->PowerDrain);
+    EXPECT_TRUE(plant->Has_Flag(Building::CAPTURED));
+    Run(plant, 1);
+    EXPECT_EQ(Good->Power, 100);
+    EXPECT_EQ(Saw.Speeches, std::vector<int>{24});
+    // Only the capturable types change hands.
+    Building* tower = Build(STRUCT_GTWR, Bad, 1300);
+    EXPECT_FALSE(tower->Switch_Owner(Good));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, DrawsItsBodyTheDoorAndTheRepairIcon)
+{
+    static const int icon = 0;
+    BuildingCalls.Repair_Icon = &icon;
+    Building* factory = Build(STRUCT_WEAP, Good, 1040);
+    const void* image = &factory->Class;
+    const_cast<BuildingType&>(*factory->Class).ImageData = image;
+    factory->Door.Open(2, 11);
+    for (int i = 0; i < 6; ++i) factory->Door.Frame_Update();
+    const int door = factory->Door.Door_Stage();
+    factory->Strength = int16_t(factory->Class->MaxStrength / 4);
+    factory->BFlags |= Building::REPAIRING | Building::REPAIR_BLINK;
+    factory->Draw_At(100, 80, 0);
+    ASSERT_GE(Seen.Draws.size(), 3u);
+    EXPECT_EQ(Seen.Draws[0].Shape, image);
+    EXPECT_EQ(Seen.Draws[0].Frame, 1) << "the damaged body";
+    EXPECT_EQ(Seen.Draws[1].Shape, BuildingType::FactoryDoorShape);
+    EXPECT_EQ(Seen.Draws[1].Frame, door + 10);
+    EXPECT_EQ(Seen.Draws[2].Shape, &icon);
+    EXPECT_EQ(Seen.Draws[2].Frame, 2);
+    const_cast<BuildingType&>(*factory->Class).ImageData = nullptr;
+
+    // A rotating body draws the frame of its facing, further on when damaged.
+    Building* gun = Build(STRUCT_GUN, Good, 1300);
+    gun->BodyFacing.Current = 64;
+    bool build_up = false;
+    EXPECT_EQ(gun->Draw_Frame(build_up), Facing_Frame(64));
+    gun->Strength = int16_t(gun->Class->MaxStrength / 4);
+    EXPECT_EQ(gun->Draw_Frame(build_up), Facing_Frame(64) + 64);
+}
+
+TEST_F(BuildingTest, ThePlayerBuildsOnlyBesideWhatIsHis)
+{
+    const BuildingType& silo = Record(STRUCT_SILO);
+    EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 1040));
+    Build(STRUCT_NUKE, Good, 1040 - 3);
+    EXPECT_TRUE(Building::Adjacent_To_Own(Good, silo, 1040));
+    EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 1040 + 6));
+    MapScreen[1040 + 5].Owner = uint8_t(HOUSE_GOODGUY);
+    EXPECT_TRUE(Building::Adjacent_To_Own(Good, silo, 1040 + 6));
+    EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 63 * 64 + 62)) << "off the map";
+    EXPECT_TRUE(Building::Adjacent_To_Own(Bad, silo, 3000)) << "the computer builds anywhere";
+}
+
+TEST_F(BuildingTest, RefineryDocksAnArrivingHarvester)
+{
+    struct Harvester : public Vehicle {
+        using Vehicle::Vehicle;
+        RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+        {
+            Heard.push_back(message);
+            if (message == RADIO_NEED_TO_MOVE || message == RADIO_BACKUP_NOW) return RADIO_ROGER;
+            if (message == RADIO_MOVE_HERE) {
+                Where = Target(param);
+                return RADIO_ON_DEPOT;
+            }
+            return Vehicle::Hear_Radio(from, message, param);
+        }
+        std::vector<RadioMessage> Heard;
+        Target Where = TARGET_NONE;
+    };
+    Building* refinery = Build(STRUCT_PROC, Good, 1040);
+    Harvester* harvester = Place<Harvester>(HarvesterKind, Good, 2500, HARVESTER);
+    ASSERT_EQ(harvester->Send_Radio(RADIO_HELLO, refinery), RADIO_ROGER);
+    int32_t param = 0;
+    EXPECT_EQ(refinery->Hear_Radio(harvester, RADIO_DOCKING, param), RADIO_ROGER);
+    EXPECT_EQ(refinery->QueuedBState, BSTATE_FULL);
+    EXPECT_EQ(harvester->Where, As_Target(CellIndex(Coord_Cell(refinery->Body_Centre()) + AdjacentCell[DIR_SW])));
+    // The tether is shaken on both ways before the harvester backs in.
+    EXPECT_EQ(harvester->Heard, (std::vector<RadioMessage>{RADIO_NEED_TO_MOVE, RADIO_MOVE_HERE, RADIO_TETHER,
+                                                           RADIO_TETHER, RADIO_BACKUP_NOW}));
+    EXPECT_TRUE(refinery->Is_Tethered());
+    EXPECT_EQ(refinery->Hear_Radio(harvester, RADIO_IM_IN, param), RADIO_ATTACH);
+    EXPECT_EQ(refinery->MissionQueue, MISSION_HARVEST);
+    EXPECT_EQ(refinery->BState, BSTATE_ACTIVE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildingTest, GroundDefenceDropsAnAircraftItCanNeverHit)
+{
+    Building* tower = Build(STRUCT_GTWR, Bad, 1040);
+    Plane* heli = Place<Plane>(HeliKind, Good, 1044, HELI);
+    Records[heli].Altitude = 256;
+    tower->Order_Target(heli->Target_Number());
+    EXPECT_EQ(tower->FireTarget, TARGET_NONE);
+    Seen.BulletFlags[tower->Weapon(0)->Bullet] = 1u << 11;
+    tower->Order_Target(heli->Target_Number());
+    EXPECT_EQ(tower->FireTarget, heli->Target_Number());
+    Records[heli].Altitude = 0;
+    Seen.BulletFlags.clear();
+    tower->Order_Target(TARGET_NONE);
+    tower->Order_Target(heli->Target_Number());
+    EXPECT_EQ(tower->FireTarget, heli->Target_Number()) << "a landed aircraft is a ground target";
+}
+
+}  // namespace
