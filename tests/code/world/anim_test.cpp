@@ -192,7 +192,7 @@ TEST_F(AnimTest, TheOwnersObjectTakesTheCredit)
 {
     // Without its communications centre, another of the owner's objects.
     auto* depot = Stand<Struck<Building>>(Buildings, Cell_Coord(XY_Cell(50, 50)));
-    depot->House = &BadSide;
+    depot->House = Bad_Side();
     auto* tank = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(30, 30)));
     Anim* beam = Anim::Create(ANIM_IONSFX, tank->Coord);
     ASSERT_NE(beam, nullptr);

@@ -17,12 +17,12 @@ using movetest::TextGrid;
 // from a text grid; not in any heap, active from birth.
 class DriveMover : public TargetingObject {
 public:
-    DriveMover(const TextGrid* grid, int type, ::House* house = &GoodSide) : TargetingObject(type, HOUSE_NONE), Grid(grid)
+    DriveMover(const TextGrid* grid, int type, ::House* house = Good_Side()) : TargetingObject(type, HOUSE_NONE), Grid(grid)
     {
         ActiveFlags = IS_ACTIVE;
         House = house;
     }
-    DriveMover(const TextGrid* grid, const UnitType* type, ::House* house = &GoodSide) : DriveMover(grid, 0, house)
+    DriveMover(const TextGrid* grid, const UnitType* type, ::House* house = Good_Side()) : DriveMover(grid, 0, house)
     {
         Class = type;
     }
@@ -195,7 +195,7 @@ TEST_F(DriveTest, ACrusherCrushesOnlyTheNearEnemy)
     Soldier* near = new Soldier;
     Soldier* far = new Soldier;
     ASSERT_TRUE(near && far);
-    near->House = far->House = &BadSide;
+    near->House = far->House = Bad_Side();
     near->Coord = Coord_Add(Cell_Coord(cell), 100);
     far->Coord = Coord_Add(Cell_Coord(cell), XY_Coord(100, 100));  // 100 + 100 / 2
     near->Bits &= ~GameObject::IN_LIMBO;
@@ -210,11 +210,11 @@ TEST_F(DriveTest, ACrusherCrushesOnlyTheNearEnemy)
     EXPECT_EQ(Sounds[0].first, 64);
     EXPECT_EQ(MapScreen[cell].OccupierPtr, far);
     // A friend is never crushed; a non-crusher crushes nothing.
-    far->House = &GoodSide;
+    far->House = Good_Side();
     far->Coord = Cell_Coord(cell);
     tank.Crush_Test(cell, false);
     EXPECT_EQ(Infantry.Count(), before - 1);
-    far->House = &BadSide;
+    far->House = Bad_Side();
     DriveMover jeep(&Open, UNIT_JEEP);
     jeep.Stand(cell, 0);
     jeep.Crush_Test(cell, false);
@@ -228,17 +228,17 @@ TEST_F(DriveTest, BailsCargoAndTheRepairBay)
     DriveMover harvester(&Open, UNIT_HARV);
     harvester.Davezozo = 28;
     EXPECT_EQ(harvester.Cargo_Fullness(), 256);
-    const uint32_t flags = GoodSide.Flags;
-    GoodSide.Flags |= House::IS_HUMAN;
+    const uint32_t flags = Good_Side()->Flags;
+    Good_Side()->Flags |= House::IS_HUMAN;
     int32_t human = 0;
     while (int32_t credits = harvester.Unload_Bail()) human += credits;
     EXPECT_EQ(human, 700);
-    GoodSide.Flags &= ~House::IS_HUMAN;
+    Good_Side()->Flags &= ~House::IS_HUMAN;
     harvester.Davezozo = 28;
     int32_t computer = 0;
     while (int32_t credits = harvester.Unload_Bail()) computer += credits;
     EXPECT_EQ(computer, 19824);
-    GoodSide.Flags = flags;
+    Good_Side()->Flags = flags;
     DriveMover tank(&Open, UNIT_MTNK);
     tank.Davezozo = 28;
     EXPECT_EQ(tank.Cargo_Fullness(), 0);

@@ -162,7 +162,7 @@ protected:
         UnitTypeCalls = Saved;
         WorldTest::TearDown();
     }
-    Building* Factory(::House* house = &GoodSide)
+    Building* Factory(::House* house = Good_Side())
     {
         auto* building = Make_In<Dummy<Building>>(Buildings);
         building->House = house;
