@@ -86,15 +86,17 @@ protected:
 
 TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
 {
-    std::vector<uint32_t> first = Run(11, 400);
-    // The wall became an overlay; the refinery at strength 0 fell at once.
+    // The wall became an overlay; the refinery at strength 0 fell on the first frame.
+    Run(11, 1);
     EXPECT_EQ(Buildings.Count(), 9);
     EXPECT_EQ(MapScreen[2600].Owner, uint8_t(HOUSE_GOODGUY));
+    EXPECT_NE(Runner_Report().find("Buildings 9"), std::string::npos) << Runner_Report();
+    // The defences fight on; one seed still gives the same battle.
+    std::vector<uint32_t> first = Run(11, 400);
     const std::string report = Runner_Report();
     std::vector<uint32_t> second = Run(11, 400);
     EXPECT_EQ(first, second);
     EXPECT_EQ(Runner_Report(), report);
-    EXPECT_NE(report.find("Buildings 9"), std::string::npos) << report;
 }
 
 }  // namespace
