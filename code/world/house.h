@@ -122,6 +122,17 @@ public:
     bool Has_Whole_Bomb() const;
 
     void Attacked();
+
+    // End states: pending until the end-state countdown runs out in the
+    // house's AI turn. Each answers whether its state is now pending.
+    bool Schedule_Destruction();
+    bool Schedule_Win();
+    bool Schedule_Loss();
+    // The end-state countdown's length: 45 frames under Compatibility, else 15.
+    static int32_t End_State_Delay();
+    // The house's turn of the logic pass: end states, the trigger-time
+    // countdown, a granted air strike and the house events of its triggers.
+    void AI();
     void Sell_Wall_Piece(int cell);
 
     void Flag_Remove(Target target, bool clear_home);
@@ -211,6 +222,18 @@ DynamicVector<Trigger*>& House_Triggers(int id);
 
 // Points the seams of the cells and crates at the houses.
 void Hook_House_Seams();
+// Points the houses' trigger and team seams and the logic pass's team step
+// at the AI modules.
+void Hook_AI_Seams();
+// What the house AI asks of modules not landed yet; null does nothing.
+struct HouseAIServices {
+    // Destroys every object of the house.
+    void (*Blowup_All)(House* house);
+};
+extern HouseAIServices HouseAICalls;
+
+// Offers a house event with its value to the house's triggers.
+void House_Offer_Event(House* house, int event, int32_t value);
 
 extern ObjectHeap<House> Houses;
 

@@ -1,0 +1,181 @@
+// The house AI's end states: scheduling a win, a loss or the house's
+// destruction.
+#include "code/shell/globals.h"
+#include "code/world/house.h"
+#include "code/world/houseseam.h"
+#include "code/world/logic.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
+#include "code/world/trigger.h"
+
+int32_t House::End_State_Delay() { return Compatibility ? 45 : 15; }
+
+bool House::Schedule_Destruction()
+{
+    if (!(Flags & (IS_TO_LOSE | IS_TO_DIE | IS_TO_WIN))) {
+        Flags |= IS_TO_DIE;
+        EndStateTime.Set(End_State_Delay());
+    }
+    return (Flags & IS_TO_DIE) != 0;
+}
+
+bool House::Schedule_Win()
+{
+    if (!(Flags & (IS_TO_WIN | IS_TO_LOSE | IS_TO_DIE))) {
+        Flags |= IS_TO_WIN;
+        EndStateTime.Set(End_State_Delay());
+    }
+    return (Flags & IS_TO_WIN) != 0;
+}
+
+bool House::Schedule_Loss()
+{
+    Flags &= ~uint32_t(IS_TO_WIN);
+    if (!(Flags & (IS_TO_LOSE | IS_TO_DIE))) {
+        Flags |= IS_TO_LOSE;
+        EndStateTime.Set(End_State_Delay());
+    }
+    return (Flags & IS_TO_LOSE) != 0;
+}
+
+namespace {
+
+// Offers an event to every trigger the house's list holds as the offer
+// starts; one removed by another's action is never touched.
+void Offer_House_Event(House* house, int event, int32_t value)
+{
+    if (!house) return;
+    DynamicVector<Trigger*>& list = House_Triggers(house->Class_Id());
+    Trigger* snapshot[TRIGGER_MAX];
+    int32_t count = 0;
+    for (int32_t i = 0; i < list.Used_Count() && count < TRIGGER_MAX; ++i) snapshot[count++] = list[i];
+    for (int32_t i = 0; i < count; ++i) {
+        if (list.Index_Of(snapshot[i]) < 0) continue;
+        Trigger::Spring(snapshot[i], TriggerEvent(event), house->Class_Id(), value);
+    }
+}
+
+void Spring_Event(House* house, int event) { Offer_House_Event(house, event, 0); }
+
+void Remove_Teams_And_Triggers(House* house)
+{
+    const HouseTypeId id = house->Class_Id();
+    for (int32_t i = Teams.Count() - 1; i >= 0; --i) {
+        if (i < Teams.Count() && Teams[i]->House == house) delete Teams[i];
+    }
+    for (int32_t i = TeamTypes.Count() - 1; i >= 0; --i) {
+        if (i >= TeamTypes.Count()) continue;
+        TeamType* type = TeamTypes[i];
+        if (type->House != id) continue;
+        // Deleted here, not by its last team.
+        type->Set(TeamType::IS_TRANSIENT, false);
+        type->Destroy_Teams();
+        for (int32_t t = 0; t < Triggers.Count(); ++t) {
+            if (Triggers[t]->Team == type) Triggers[t]->Team = nullptr;
+        }
+        delete type;
+    }
+    for (int32_t i = Triggers.Count() - 1; i >= 0; --i) {
+        if (i < Triggers.Count() && Triggers[i]->House == id) Trigger::Remove(Triggers[i]);
+    }
+}
+
+}  // namespace
+
+void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
+
+void All_Houses_AI();
+
+void Hook_AI_Seams()
+{
+    HouseCalls.Spring_House_Triggers = Spring_Event;
+    HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
+    LogicSteps.Teams = Team::All_Frame_Update;
+    LogicSteps.Houses = All_Houses_AI;
+}
+
+namespace {
+
+// Offers the house's events to each trigger of its list as the step starts;
+// the first event that springs a trigger ends the work on it.
+void Offer_House_Triggers(House* house, bool time)
+{
+    DynamicVector<Trigger*>& list = House_Triggers(house->Class_Id());
+    Trigger* snapshot[TRIGGER_MAX];
+    int32_t count = 0;
+    for (int32_t i = 0; i < list.Used_Count() && count < TRIGGER_MAX; ++i) snapshot[count++] = list[i];
+    const HouseTypeId id = house->Class_Id();
+    for (int32_t i = 0; i < count; ++i) {
+        Trigger* trigger = snapshot[i];
+        if (list.Index_Of(trigger) < 0) continue;
+        if (house->JustBuilt != 255 && Trigger::Spring(trigger, EVENT_BUILD, id, house->JustBuilt)) {
+            house->JustBuilt = 255;
+            continue;
+        }
+        if ((house->Flags & House::IS_CIVILIAN_EVACUATED) && Trigger::Spring(trigger, EVENT_EVAC_CIVILIAN, id, 0)) {
+            continue;
+        }
+        if (Trigger::Spring(trigger, EVENT_NBUILDINGS_DESTROYED, id, house->BuildingsLost)) continue;
+        if (Trigger::Spring(trigger, EVENT_NUNITS_DESTROYED, id, house->UnitsLost)) continue;
+        if ((house->Flags & House::IS_DISCOVERED) && Trigger::Spring(trigger, EVENT_HOUSE_DISCOVERED, id, 0)) {
+            house->Flags &= ~uint32_t(House::IS_DISCOVERED);
+            continue;
+        }
+        if (Trigger::Spring(trigger, EVENT_CREDITS, id, house->Credits)) continue;
+        if (time && Trigger::Spring(trigger, EVENT_TIME, id, 0)) continue;
+    }
+}
+
+}  // namespace
+
+void House::AI()
+{
+    const bool single = GameType == 0;
+    if (single && (Flags & IS_TO_WIN) && EndStateTime.Expired() && WinBlockers <= 0) {
+        Flags &= ~uint32_t(IS_TO_WIN);
+        if (this == PlayerHouse) {
+            PlayerWins = true;
+        } else {
+            PlayerLoses = true;
+        }
+    }
+    if (single && (Flags & IS_TO_LOSE) && EndStateTime.Expired()) {
+        Flags &= ~uint32_t(IS_TO_LOSE);
+        if (this == PlayerHouse) {
+            PlayerLoses = true;
+        } else {
+            PlayerWins = true;
+        }
+    }
+    if ((Flags & IS_TO_DIE) && EndStateTime.Expired()) {
+        Flags &= ~uint32_t(IS_TO_DIE);
+        if (HouseAICalls.Blowup_All) HouseAICalls.Blowup_All(this);
+    }
+    if (single) {
+        if (Power < 0) Power = 0;
+        if (Drain < 0) Drain = 0;
+    }
+
+    bool time = false;
+    if (TriggerTime.Expired()) {
+        TriggerTime.Set(90);
+        time = true;
+    }
+
+    if (Flags & IS_AIR_STRIKE_GRANTED) {
+        Flags &= ~uint32_t(IS_AIR_STRIKE_GRANTED);
+        if (AirStrike.Enable(false, this == PlayerHouse, false)) {
+            AirStrike.Force_Charged(this == PlayerHouse);
+            if (this == PlayerHouse && TriggerCalls.Add_Sidebar) TriggerCalls.Add_Sidebar(24, 3);
+        }
+    }
+
+    Offer_House_Triggers(this, time);
+}
+
+HouseAIServices HouseAICalls = {};
+
+void All_Houses_AI()
+{
+    for (int32_t i = 0; i < Houses.Count(); ++i) Houses[i]->AI();
+}

@@ -1,0 +1,498 @@
+// Team types, teams, triggers, the base list and the house's end states,
+// on scenario text the scripting writers build.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "code/interface/display.h"
+#include "code/world/baselist.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
+#include "code/world/trigger.h"
+#include "tests/code/world/house_fixture.h"
+#include "tools/script_writer.h"
+
+namespace {
+
+using housetest::HouseTest;
+using housetest::MemoryFile;
+
+class TestSoldierType : public InfantryType {
+public:
+    TestSoldierType() : InfantryType(true, false, true, false, true, true, false, false, 0, "E1", 0, 50) {}
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+class TestTankType : public UnitType {
+public:
+    TestTankType() : UnitType(true, false, false, false, true, true, false, false, 0, "MTNK", 0, 300) {}
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+TestSoldierType Soldier;
+TestTankType Tank;
+
+using Entries = std::vector<std::pair<std::string, long>>;
+TeamTypeLine Line(const char* name, const char* house, long priority = 7, long max = 1, Entries classes = {},
+                  Entries missions = {}, int autocreate = 0)
+{
+    TeamTypeLine line;
+    line.Name = name;
+    line.House = house;
+    line.Priority = priority;
+    line.MaxAllowed = max;
+    line.Classes = std::move(classes);
+    line.Missions = std::move(missions);
+    line.Autocreate = autocreate;
+    return line;
+}
+
+class ScriptTest : public HouseTest {
+protected:
+    void SetUp() override
+    {
+        HouseTest::SetUp();
+        if (TeamTypes.Length() == 0) TeamTypes.Set_Heap(TEAMTYPE_MAX);
+        if (Teams.Length() == 0) Teams.Set_Heap(TEAM_MAX);
+        if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
+        TeamClasses.Infantry = [](const char* name) -> const TechnoType* {
+            return std::strcmp(name, "E1") == 0 ? &Soldier : nullptr;
+        };
+        TeamClasses.Vehicle = [](const char* name) -> const TechnoType* {
+            return std::strcmp(name, "MTNK") == 0 ? &Tank : nullptr;
+        };
+        TeamClasses.Id = [](const TechnoType* type) { return type == &Soldier ? 0 : 3; };
+        BaseCalls.Type_By_Name = [](const char* name) {
+            return std::strcmp(name, "FACT") == 0 ? 8 : std::strcmp(name, "PROC") == 0 ? 10 : -1;
+        };
+        BaseCalls.Building_Type_Id = [](const Building*) { return 8; };
+        Hook_AI_Seams();
+        TriggerCalls = TriggerServices{};
+        PlayerWins = PlayerLoses = false;
+        Compatibility = 0;
+    }
+
+    void TearDown() override
+    {
+        TeamType::Init();
+        Team::Init();
+        GameActive = 0;
+        Trigger::Init();
+        Base.Clear();
+        TeamClasses = TeamClassLookup{};
+        BaseCalls = BaseListSeam{};
+        TriggerCalls = TriggerServices{};
+        LogicSteps = LogicSeam{};
+        HouseTest::TearDown();
+    }
+
+    // Every house in play, GoodGuy the player's.
+    void Start_Game()
+    {
+        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) Make(HouseTypeId(id));
+        PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
+        PlayerHouse->Flags |= House::IS_HUMAN;
+        GameActive = 1;
+    }
+
+    void Run_Houses(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            for (int32_t h = 0; h < Houses.Count(); ++h) Houses[h]->AI();
+            ++Frame;
+        }
+    }
+};
+
+TEST_F(ScriptTest, TeamTypeLinesFillTheirFields)
+{
+    ScenarioText text;
+    TeamTypeLine sample = Line("attack1", "GoodGuy", 7, 3, {{"E1", 4}, {"MTNK", 1}}, {{"Attack Base", 30}, {"Loop", 0}}, 1);
+    TeamTypeLine dropped = Line("dropped", "BadGuy", 5, 1, {{"E1", 2}, {"NOPE", 3}, {"MTNK", 1}}, {{"Move", 3}});
+    dropped.Roundabout = dropped.Suicide = 1;
+    dropped.Reinforcable = dropped.Prebuilt = "0";
+    TeamTypeLine many = Line("many", "BadGuy");
+    for (int i = 0; i < 7; ++i) many.Classes.push_back({"E1", i});
+    for (int i = 0; i < 22; ++i) many.Missions.push_back({"Guard", i});
+    Add_Team_Types(text, {sample, dropped, many});
+    TeamType::Read_INI(text.Text().c_str());
+    ASSERT_EQ(TeamTypes.Count(), 3);
+
+    TeamType* type = TeamType::Find_By_Name("ATTACK1");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->House, HOUSE_GOODGUY);
+    EXPECT_TRUE(type->Is(TeamType::IS_AUTOCREATE));
+    EXPECT_FALSE(type->Is(TeamType::IS_SUICIDE));
+    EXPECT_TRUE(type->Is(TeamType::IS_REINFORCABLE));
+    EXPECT_TRUE(type->Is(TeamType::IS_PREBUILT));
+    EXPECT_EQ(type->RecruitPriority, 7);
+    EXPECT_EQ(type->MaxAllowed, 3);
+    ASSERT_EQ(type->ClassCount, 2);
+    EXPECT_EQ(type->Class[0], &Soldier);
+    EXPECT_EQ(type->DesiredNum[0], 4);
+    EXPECT_EQ(type->Class[1], &Tank);
+    ASSERT_EQ(type->MissionCount, 2);
+    EXPECT_EQ(type->MissionList[0].Mission, TMISSION_ATTACK_BASE);
+    EXPECT_EQ(type->MissionList[0].Argument, 30);
+    EXPECT_EQ(type->MissionList[1].Mission, TMISSION_LOOP);
+
+    TeamType* second = TeamType::Find_By_Name("dropped");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ClassCount, 2);
+    EXPECT_EQ(second->Class[1], &Tank);
+    EXPECT_TRUE(second->Is(TeamType::IS_ROUNDABOUT) && second->Is(TeamType::IS_SUICIDE));
+    EXPECT_FALSE(second->Is(TeamType::IS_REINFORCABLE) || second->Is(TeamType::IS_PREBUILT));
+    EXPECT_EQ(second->MissionList[0].Mission, TMISSION_MOVE);
+
+    TeamType* limits = TeamType::Find_By_Name("many");
+    EXPECT_EQ(limits->ClassCount, TEAM_CLASS_MAX);
+    EXPECT_EQ(limits->MissionCount, TEAM_MISSION_MAX);
+    EXPECT_EQ(TeamType::Find_By_Name(nullptr), nullptr);
+    EXPECT_STREQ(TeamType::Mission_Name(0x85), "None");
+    EXPECT_EQ(TeamType::Mission_From_Name("move to cell"), TMISSION_MOVE_TO_CELL);
+}
+
+TEST_F(ScriptTest, OldTeamsAreReadOnlyWithoutTeamTypesAndTeamsNeedALiveHouse)
+{
+    ScenarioText text;
+    Add_Old_Teams(text, {Line("old", "BadGuy", 9, 2, {{"E1", 3}})});
+    TeamType::Read_INI(text.Text().c_str());
+    ASSERT_EQ(TeamTypes.Count(), 1);
+    TeamType* type = TeamTypes[0];
+    EXPECT_EQ(type->RecruitPriority, 9);
+    EXPECT_EQ(type->ClassCount, 1);
+    EXPECT_EQ(type->MissionCount, 0);
+    EXPECT_EQ(type->Fear, 0);
+
+    // BadGuy is not in play yet; a house of none never forms.
+    EXPECT_EQ(type->Form_Team(), nullptr);
+    Start_Game();
+    Team* first = type->Form_Team();
+    Team* second = type->Form_Team();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(type->Form_Team(), nullptr);
+    EXPECT_EQ(type->Live_Count(), 2);
+    type->House = HOUSE_NONE;
+    ++ScenarioInit;
+    EXPECT_EQ(type->Form_Team(), nullptr);
+    --ScenarioInit;
+    type->House = HOUSE_BADGUY;
+    type->Destroy_Teams();
+    EXPECT_EQ(Teams.Count(), 0);
+    EXPECT_EQ(type->Live_Count(), 0);
+}
+
+TEST_F(ScriptTest, SuggestedTeamsWeighPresenceAndAlert)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Team_Types(text, {Line("absent", "BadGuy", 7, 1, {{"MTNK", 1}}), Line("present", "BadGuy", 4, 1, {{"E1", 1}}),
+                          Line("alert", "BadGuy", 50, 1, {{"E1", 1}}, {}, 1)});
+    TeamType::Read_INI(text.Text().c_str());
+    const House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    EXPECT_EQ(TeamType::Suggested_New_Team(bad, 0, House::Type_Bit(0), false), TeamType::Find_By_Name("present"));
+    EXPECT_EQ(TeamType::Suggested_New_Team(bad, 0, 0, false), TeamType::Find_By_Name("absent"));
+    EXPECT_EQ(TeamType::Suggested_New_Team(bad, 0, 0, true), TeamType::Find_By_Name("alert"));
+    EXPECT_EQ(TeamType::Suggested_New_Team(House::Find_By_Type(HOUSE_NEUTRAL), ~0u, ~0u, true), nullptr);
+}
+
+TEST_F(ScriptTest, TransientTypeGoesWithItsLastTeam)
+{
+    Start_Game();
+    TeamType* type = new TeamType;
+    type->House = HOUSE_BADGUY;
+    type->MaxAllowed = 1;
+    type->Set(TeamType::IS_TRANSIENT, true);
+    Team* team = type->Form_Team();
+    ASSERT_NE(team, nullptr);
+    // A forming computer team without members survives its turn.
+    Team::All_Frame_Update();
+    EXPECT_EQ(Teams.Count(), 1);
+    delete team;
+    EXPECT_EQ(TeamTypes.Count(), 0);
+}
+
+TEST_F(ScriptTest, MissionArgumentsAreChecked)
+{
+    MapScreen.Waypoints[3] = 200;
+    MapScreen.Waypoints[4] = -1;
+    struct Case {
+        uint8_t Mission;
+        int32_t Argument;
+        Target Expected;
+    } cases[] = {
+        {TMISSION_MOVE, 3, As_Target(CellIndex(200))},  {TMISSION_MOVE, 4, TARGET_NONE},
+        {TMISSION_UNLOAD, 28, TARGET_NONE},              {TMISSION_MOVE, -1, TARGET_NONE},
+        {TMISSION_MOVE_TO_CELL, 4095, As_Target(CellIndex(4095))}, {TMISSION_MOVE_TO_CELL, 4096, TARGET_NONE},
+        {TMISSION_ATTACK_TARCOM, int32_t(As_Target(CellIndex(12))), As_Target(CellIndex(12))},
+        {TMISSION_ATTACK_TARCOM, int32_t(Build_Target(TargetKind::Vehicle, 5)), TARGET_NONE},
+        {TMISSION_GUARD, 3, TARGET_NONE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Team::Mission_Argument_Target({c.Mission, c.Argument}), c.Expected)
+            << int(c.Mission) << " " << c.Argument;
+    }
+}
+
+TEST_F(ScriptTest, TriggerLinesWithAndWithoutPersistence)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Team_Types(text, {Line("wave", "BadGuy")});
+    Add_Triggers(text, {{"tim1", "Time", "Win", 10, "GoodGuy", "None", ""},
+                        {"entr", "Player Enters", "Create Team", 0, "nobody", "wave", "2"},
+                        {"semi", "Destroyed", "Lose", 0, "None", "None", "1"},
+                        {"blok", "Any", "Allow Win", 0, "GoodGuy", "None", "2"}});
+    TeamType::Read_INI(text.Text().c_str());
+    Trigger::Read_INI(text.Text().c_str());
+    ASSERT_EQ(Triggers.Count(), 4);
+    Trigger* time = Trigger::Find_By_Name("TIM1");
+    EXPECT_EQ(time->Event, EVENT_TIME);
+    EXPECT_EQ(time->Action, TACTION_WIN);
+    EXPECT_EQ(time->Data, 10);
+    EXPECT_EQ(time->DataCopy, 10);
+    EXPECT_EQ(time->IsPersistent, Trigger::VOLATILE);
+    EXPECT_EQ(time->AttachCount, 1);
+    Trigger* enter = Trigger::Find_By_Name("entr");
+    EXPECT_EQ(enter->House, HOUSE_GOODGUY);
+    EXPECT_EQ(enter->Team, TeamType::Find_By_Name("wave"));
+    EXPECT_EQ(enter->IsPersistent, Trigger::PERSISTENT);
+    Trigger* semi = Trigger::Find_By_Name("semi");
+    EXPECT_EQ(semi->House, HOUSE_NONE);
+    EXPECT_EQ(semi->AttachCount, 0);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_GOODGUY)->WinBlockers, 1);
+    EXPECT_EQ(House_Triggers(HOUSE_GOODGUY).Used_Count(), 3);
+    EXPECT_STREQ(Trigger::Action_Name(TACTION_DESTROY_XXXX), "Dstry Trig 'XXXX'");
+    EXPECT_EQ(Trigger::Event_From_Name("None"), EVENT_NONE);
+}
+
+TEST_F(ScriptTest, TimeTriggerWinsAfterTheTenthOffer)
+{
+    for (int compatible = 0; compatible < 2; ++compatible) {
+        Compatibility = compatible;
+        PlayerWins = false;
+        Start_Game();
+        ScenarioText text;
+        Add_Triggers(text, {{"tim1", "Time", "Win", 10, "GoodGuy", "None", "0"}});
+        Trigger::Read_INI(text.Text().c_str());
+        House* good = House::Find_By_Type(HOUSE_GOODGUY);
+        Run_Houses(810);
+        EXPECT_FALSE(good->Flags & House::IS_TO_WIN);
+        Run_Houses(1);  // the tenth offer, 810 frames after the first
+        EXPECT_TRUE(good->Flags & House::IS_TO_WIN);
+        EXPECT_EQ(Triggers.Count(), 0);
+        EXPECT_EQ(House_Triggers(HOUSE_GOODGUY).Used_Count(), 0);
+        const int delay = compatible ? 45 : 15;
+        Run_Houses(delay - 1);  // the win lands on the offer's frame + delay
+        EXPECT_FALSE(PlayerWins);
+        Run_Houses(1);
+        EXPECT_TRUE(PlayerWins);
+        GameActive = 0;
+        House::Init();
+        Frame = 0;
+    }
+}
+
+TEST_F(ScriptTest, AllowWinTriggersHoldTheWin)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Triggers(text, {{"blk1", "Destroyed", "Allow Win", 0, "GoodGuy", "None", "0"},
+                        {"blk2", "Destroyed", "Allow Win", 0, "GoodGuy", "None", "0"}});
+    Trigger::Read_INI(text.Text().c_str());
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    EXPECT_EQ(good->WinBlockers, 2);
+    good->Schedule_Win();
+    Run_Houses(100);
+    EXPECT_FALSE(PlayerWins);
+    EXPECT_TRUE(good->Flags & House::IS_TO_WIN);
+    Trigger::Remove(Trigger::Find_By_Name("blk1"));
+    EXPECT_EQ(good->WinBlockers, 1);
+    EXPECT_EQ(good->EndStateTime.Remaining(), 60);
+    Trigger::Remove(Trigger::Find_By_Name("blk2"));
+    Run_Houses(60);
+    EXPECT_FALSE(PlayerWins);
+    Run_Houses(1);
+    EXPECT_TRUE(PlayerWins);
+}
+
+TEST_F(ScriptTest, EndStatesExcludeEachOther)
+{
+    Start_Game();
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    EXPECT_TRUE(good->Schedule_Loss());
+    EXPECT_FALSE(good->Schedule_Win());
+    EXPECT_FALSE(good->Schedule_Destruction());
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    EXPECT_TRUE(bad->Schedule_Win());
+    EXPECT_FALSE(bad->Schedule_Destruction());
+    EXPECT_TRUE(bad->Schedule_Loss());
+    EXPECT_FALSE(bad->Flags & House::IS_TO_WIN);
+}
+
+TEST_F(ScriptTest, SelfDestroyingTriggerEndsItsSpringing)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Triggers(text, {{"XXXX", "Credits", "Dstry Trig 'XXXX'", 0, "BadGuy", "None", "0"},
+                        {"keep", "Credits", "Production", 0, "BadGuy", "None", "2"}});
+    Trigger::Read_INI(text.Text().c_str());
+    Run_Houses(1);
+    EXPECT_EQ(Triggers.Count(), 1);
+    EXPECT_EQ(Trigger::Find_By_Name("XXXX"), nullptr);
+    EXPECT_EQ(House_Triggers(HOUSE_BADGUY).Used_Count(), 1);
+    EXPECT_TRUE(House::Find_By_Type(HOUSE_BADGUY)->Flags & House::IS_STARTED);
+}
+
+TEST_F(ScriptTest, SemiPersistentTriggerWaitsForItsLastAttachment)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Triggers(text, {{"semi", "Destroyed", "Lose", 0, "None", "None", "1"}});
+    Trigger::Read_INI(text.Text().c_str());
+    Trigger* trigger = Triggers[0];
+    housetest::TestVehicle* objects[3];
+    for (auto*& object : objects) {
+        object = new housetest::TestVehicle(PlayerHouse);
+        object->Trigger = trigger;
+        ++trigger->AttachCount;
+    }
+    EXPECT_FALSE(Trigger::Spring_Object(trigger, EVENT_ATTACKED, objects[0]));
+    Trigger::Spring_Object(trigger, EVENT_DESTROYED, objects[0]);
+    Trigger::Spring_Object(trigger, EVENT_DESTROYED, objects[1]);
+    EXPECT_EQ(objects[0]->Trigger, nullptr);
+    EXPECT_FALSE(PlayerHouse->Flags & House::IS_TO_LOSE);
+    Trigger::Spring_Object(trigger, EVENT_DESTROYED, objects[2]);
+    EXPECT_TRUE(PlayerHouse->Flags & House::IS_TO_LOSE);
+    EXPECT_EQ(Triggers.Count(), 0);
+}
+
+TEST_F(ScriptTest, RemoveLeavesNoReference)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Triggers(text, {{"cell", "Player Enters", "Airstrike", 0, "GoodGuy", "None", "2"}});
+    Add_Cell_Triggers(text, {{300, "cell"}, {0, "cell"}, {5000, "cell"}, {301, "none"}});
+    Add_Waypoints(text, {{25, 400}, {3, 9999}});
+    Trigger::Read_INI(text.Text().c_str());
+    MapScreen.Load_Section(text.Text().c_str());
+    Trigger* trigger = Triggers[0];
+    EXPECT_EQ(MapScreen[300].Trigger_Here(), trigger);
+    EXPECT_EQ(MapScreen[0].Trigger_Here(), nullptr);
+    EXPECT_EQ(MapScreen.Waypoints[25], 400);
+    EXPECT_EQ(MapScreen.Waypoints[3], -1);
+    EXPECT_EQ(trigger->AttachCount, 2);
+    auto* object = new housetest::TestVehicle(PlayerHouse);
+    object->Trigger = trigger;
+    Trigger::Remove(trigger);
+    EXPECT_EQ(object->Trigger, nullptr);
+    EXPECT_EQ(CellTriggers[300], nullptr);
+    EXPECT_FALSE(MapScreen[300].Flags & CELL_TRIGGER);
+    EXPECT_EQ(House_Triggers(HOUSE_GOODGUY).Used_Count(), 0);
+}
+
+TEST_F(ScriptTest, DropZoneNeedsWaypointZ)
+{
+    Start_Game();
+    static int flares;
+    flares = 0;
+    TriggerCalls.Make_Anim = [](int type, Coord) { flares += type == 58; };
+    for (int16_t cell : {int16_t(-1), int16_t(500)}) {
+        MapScreen.Waypoints[25] = cell;
+        Trigger* trigger = new Trigger;
+        trigger->Event = EVENT_CREDITS;
+        trigger->Action = TACTION_DZ;
+        trigger->House = HOUSE_BADGUY;
+        EXPECT_TRUE(Trigger::Spring(trigger, EVENT_CREDITS, HOUSE_BADGUY, 0));
+    }
+    EXPECT_EQ(flares, 1);
+}
+
+TEST_F(ScriptTest, FailedReinforcementStaysAndRetries)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Team_Types(text, {Line("empty", "BadGuy")});
+    Add_Triggers(text, {{"rein", "Time", "Reinforce.", 3, "BadGuy", "empty", "0"}});
+    TeamType::Read_INI(text.Text().c_str());
+    Trigger::Read_INI(text.Text().c_str());
+    static int asked;
+    asked = 0;
+    TriggerCalls.Create_Reinforcement = [](TeamType*) {
+        ++asked;
+        return 0;
+    };
+    Trigger* trigger = Triggers[0];
+    Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
+    Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
+    EXPECT_EQ(asked, 0);
+    Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Triggers.Count(), 1);
+    EXPECT_EQ(trigger->Data, 1);
+    Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(TeamTypes.Count(), 1);
+}
+
+TEST_F(ScriptTest, BaseListReadsItsPlan)
+{
+    struct Case {
+        const char* Text;
+        int Nodes;
+        uint8_t House;
+    } cases[] = {
+        {"[Base]\r\nCount=2\r\n000=FACT,100\r\n001=PROC,200\r\n", 2, 1},
+        {"[Base]\r\nCount=3\r\n000=FACT,100\r\n001=PROC,200\r\n", 2, 1},
+        {"[BASIC]\r\nPlayer=BadGuy\r\n[Base]\r\nCount=2000000000\r\n000=FACT,100\r\n001=NOPE,5\r\n", 2, 0},
+        {"[BASIC]\r\nPlayer=GoodGuy\r\n[Base]\r\nCount=2\r\n000=FACT\r\n001=PROC,200\r\n", 1, 1},
+        {"[Base]\r\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        BaseList list;
+        list.Read_INI(c.Text);
+        EXPECT_EQ(list.Nodes.Used_Count(), c.Nodes) << c.Text;
+        EXPECT_EQ(list.House, c.House) << c.Text;
+    }
+    BaseList fresh;
+    EXPECT_EQ(fresh.Nodes.Slot_Capacity(), 0);
+    EXPECT_EQ(fresh.Next_Buildable(), nullptr);
+}
+
+TEST_F(ScriptTest, BaseListSkipsUnknownAndBuiltNodes)
+{
+    ScenarioText text;
+    const Coord spot = Cell_Coord(XY_Cell(10, 10)) & 0xFF00FF00;
+    Add_Base(text, {{"NOPE", spot}, {"FACT", spot}, {"FACT", spot + 0x100}});
+    Base.Read_INI(text.Text().c_str());
+    ASSERT_EQ(Base.Nodes.Used_Count(), 3);
+    EXPECT_EQ(Base.Nodes[0].Type, -1);
+    EXPECT_EQ(Base.Next_Buildable(), &Base.Nodes[1]);
+    Start_Game();
+    auto* building = new housetest::TestBuilding(PlayerHouse);
+    building->Coord = spot;
+    MapScreen[Coord_Cell(spot)].OccupierPtr = building;
+    EXPECT_TRUE(Base.Is_Built(1));
+    EXPECT_EQ(Base.Next_Buildable(8), &Base.Nodes[2]);
+    EXPECT_EQ(Base.Find_Node(building), &Base.Nodes[1]);
+    MapScreen[Coord_Cell(spot)].OccupierPtr = nullptr;
+
+    MemoryFile file;
+    ASSERT_EQ(Base.Save(file), 1);
+    BaseList copy;
+    EXPECT_EQ(copy.Load(file, int32_t(file.Bytes.size())), 1);
+    EXPECT_EQ(copy.Nodes.Used_Count(), 3);
+    EXPECT_EQ(copy.Nodes[0].Type, -1);
+    EXPECT_EQ(copy.Nodes[2].Coord, spot + 0x100);
+
+    MemoryFile bad;
+    bad.Bytes = {28, 0, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(copy.Load(bad, 9), 0);
+    EXPECT_EQ(bad.At, 4u);
+    MemoryFile huge;
+    huge.Bytes = {29, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+    EXPECT_EQ(copy.Load(huge, 9), 0);
+}
+
+}  // namespace
