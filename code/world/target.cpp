@@ -23,8 +23,10 @@ T* Slot_Of(ObjectHeap<T>& heap, Target target, TargetKind kind)
     return heap.Slot_Object(index);
 }
 
+}  // namespace
+
 // Only a live object may be asked anything.
-GameObject* Live_Object(Target target)
+GameObject* Target_To_Live_Object(Target target)
 {
     const int index = Target_Index(target);
     bool live = false;
@@ -41,6 +43,8 @@ GameObject* Live_Object(Target target)
     return live ? Target_To_Object(target) : nullptr;
 }
 
+namespace {
+GameObject* Live_Object(Target target) { return Target_To_Live_Object(target); }
 }  // namespace
 
 Unit* Target_To_Unit(Target target) { return Slot_Of(Units, target, TargetKind::Vehicle); }

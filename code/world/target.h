@@ -42,6 +42,8 @@ Trigger* Target_To_Trigger(Target target);
 Team* Target_To_Team(Target target);
 TeamType* Target_To_TeamType(Target target);
 GameObject* Target_To_Object(Target target);
+// The object only while its slot is taken; null for any other.
+GameObject* Target_To_Live_Object(Target target);
 // These ask the object itself, so only a live one answers.
 TechnoObject* Target_To_Techno(Target target);
 Coord Target_To_Coord(Target target);

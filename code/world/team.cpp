@@ -97,8 +97,7 @@ Target Team::Mission_Argument_Target(const TeamMissionEntry& entry)
         if (argument <= 0 || argument > 0xFFFF) return TARGET_NONE;
         const Target target = Target(argument);
         if (Is_Target_Cell(target)) return Target_Index(target) < MAP_CELL_TOTAL ? target : TARGET_NONE;
-        const GameObject* object = Target_To_Object(target);
-        return object && object->Is_Active() ? target : TARGET_NONE;
+        return Target_To_Live_Object(target) ? target : TARGET_NONE;
     }
     default: return TARGET_NONE;
     }

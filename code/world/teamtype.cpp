@@ -19,6 +19,14 @@ TeamClassLookup TeamClasses = {};
 
 namespace {
 
+// At most size - 1 characters and the NUL; null copies as empty.
+void Copy_Bounded(char* out, size_t size, const char* text)
+{
+    size_t i = 0;
+    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
+    out[i] = '\0';
+}
+
 const char* const MissionNames[TMISSION_COUNT] = {
     "Attack Base", "Attack Units", "Attack Civil.", "Rampage", "Defend Base",   "Move",
     "Move to Cell", "Retreat",     "Guard",         "Loop",    "Attack Tarcom", "Unload",
@@ -57,8 +65,7 @@ class FieldReader {
 public:
     explicit FieldReader(const char* value)
     {
-        std::strncpy(Buffer, value ? value : "", sizeof Buffer - 1);
-        Buffer[sizeof Buffer - 1] = '\0';
+        Copy_Bounded(Buffer, sizeof Buffer, value);
         Rest = Buffer;
     }
 
@@ -216,8 +223,7 @@ void TeamType::Fill_In(const char* name, const char* value)
         int32_t argument = 0;
         if (!Split_Entry(field, mission, sizeof mission, argument)) {
             // A bare name still takes its place in the script.
-            std::strncpy(mission, field, sizeof mission - 1);
-            mission[sizeof mission - 1] = '\0';
+            Copy_Bounded(mission, sizeof mission, field);
         }
         if (MissionCount >= TEAM_MISSION_MAX) continue;
         MissionList[MissionCount].Mission = Mission_From_Name(mission);

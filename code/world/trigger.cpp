@@ -23,6 +23,14 @@ TriggerServices TriggerCalls = {};
 
 namespace {
 
+// At most size - 1 characters and the NUL; null copies as empty.
+void Copy_Bounded(char* out, size_t size, const char* text)
+{
+    size_t i = 0;
+    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
+    out[i] = '\0';
+}
+
 const char* const EventNames[EVENT_COUNT] = {
     "Player Enters", "Discovered",    "Attacked",      "Destroyed",     "Any",          "House Discov.",
     "Units Destr.",  "Bldgs Destr.",  "All Destr.",    "Credits",       "Time",         "# Bldgs Dstr.",
@@ -123,8 +131,7 @@ void Trigger::Fill_In(const char* name, const char* value)
     for (size_t i = 0; i + 1 < sizeof Name && name && name[i]; ++i) Name[i] = name[i];
 
     char buffer[256];
-    std::strncpy(buffer, value ? value : "", sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = '\0';
+    Copy_Bounded(buffer, sizeof buffer, value);
     const char* fields[6] = {};
     int count = 0;
     for (char* rest = buffer; rest && count < 6;) {
