@@ -16,10 +16,16 @@ public:
     static const BulletType* Type_Record(int id);
 };
 
+class Bullet;
+extern ObjectHeap<Bullet> Bullets;
+
 class Bullet : public GameObject {
 public:
     Bullet() {}
     explicit Bullet(NoInitClass x) : GameObject(x) {}
+
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Bullets); }
+    static void operator delete(void* pointer) { Bullets.Release_Object(pointer); }
 
     ClassKind Kind_Of() const override { return ClassKind::Projectile; }
     Target Target_Number() const override;

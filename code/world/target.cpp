@@ -43,10 +43,6 @@ GameObject* Target_To_Live_Object(Target target)
     return live ? Target_To_Object(target) : nullptr;
 }
 
-namespace {
-GameObject* Live_Object(Target target) { return Target_To_Live_Object(target); }
-}  // namespace
-
 Unit* Target_To_Unit(Target target) { return Slot_Of(Units, target, TargetKind::Vehicle); }
 InfantryObject* Target_To_Infantry(Target target) { return Slot_Of(Infantry, target, TargetKind::Infantry); }
 Building* Target_To_Building(Target target) { return Slot_Of(Buildings, target, TargetKind::Structure); }
@@ -73,7 +69,7 @@ GameObject* Target_To_Object(Target target)
 
 TechnoObject* Target_To_Techno(Target target)
 {
-    GameObject* object = Live_Object(target);
+    GameObject* object = Target_To_Live_Object(target);
     if (object && object->Has_Techno_Layer()) return static_cast<TechnoObject*>(object);
     return nullptr;
 }
@@ -82,7 +78,7 @@ Coord Target_To_Coord(Target target)
 {
     if (target == TARGET_NONE) return 0;
     if (Is_Target_Cell(target)) return Cell_Coord(CellIndex(Target_Index(target)));
-    GameObject* object = Live_Object(target);
+    GameObject* object = Target_To_Live_Object(target);
     if (!object || !object->Is_Active()) return 0;
     return object->Aim_Coord();
 }
@@ -91,7 +87,7 @@ Coord Target_To_Move_Coord(Target target)
 {
     if (target == TARGET_NONE) return 0;
     if (Is_Target_Cell(target)) return Cell_Coord(CellIndex(Target_Index(target)));
-    GameObject* object = Live_Object(target);
+    GameObject* object = Target_To_Live_Object(target);
     if (!object) return 0;
     return object->Dock_Point();
 }

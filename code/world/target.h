@@ -42,7 +42,7 @@ Trigger* Target_To_Trigger(Target target);
 Team* Target_To_Team(Target target);
 TeamType* Target_To_TeamType(Target target);
 GameObject* Target_To_Object(Target target);
-// The object only while its slot is taken; null for any other.
+// Null unless the slot holds a live object.
 GameObject* Target_To_Live_Object(Target target);
 // These ask the object itself, so only a live one answers.
 TechnoObject* Target_To_Techno(Target target);

@@ -2,20 +2,8 @@
 #pragma once
 
 #include "code/world/targeting.h"
+#include "code/world/unittype.h"
 #include "library/heap.h"
-
-class UnitType : public TechnoType {
-public:
-    using TechnoType::TechnoType;
-    ClassKind Kind_Of() const override { return ClassKind::VehicleType; }
-
-    // The static table, built once at start-up; empty until its module
-    // fills it, so lookups find nothing.
-    static void Init_Types();
-    static const UnitType* Type_Record(int id);
-    // -1 for a null name or none that matches.
-    static int Find_By_Name(const char* name);
-};
 
 class Unit : public TargetingObject {
 public:

@@ -128,9 +128,10 @@ TEST_F(ObjectTest, DestroyedObjectIsForgottenByAll)
     EXPECT_EQ(damage, 100);
     EXPECT_FALSE(victim->Is_Selected());
     const std::pair<Target, bool> expected(victim->Target_Number(), true);
+    // The techno layer's freeze forgets it everywhere once more.
     for (Probe* probe : {victim, other, third}) {
-        ASSERT_EQ(probe->Record().Forgotten.size(), 1u);
-        EXPECT_EQ(probe->Record().Forgotten[0], expected);
+        ASSERT_FALSE(probe->Record().Forgotten.empty());
+        for (const auto& forgotten : probe->Record().Forgotten) EXPECT_EQ(forgotten, expected);
     }
 }
 
@@ -169,6 +170,7 @@ TEST_F(ObjectTest, SelectionOrderPutsLeadersFirst)
 
     // Another house's object empties the selection first.
     Probe* enemy = new Probe(&PlainType, &BadSide);
+    enemy->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
     ASSERT_TRUE(enemy->Put_On_Map(Cell_Coord(700)));
     EXPECT_TRUE(enemy->Select());
     ASSERT_EQ(SelectedObjects.Used_Count(), 1);
@@ -200,6 +202,7 @@ TEST_F(ObjectTest, SelectRefusals)
     delivered->Flags |= TechnoObject::IS_DELIVERY;
     EXPECT_FALSE(delivered->Select());
     delivered->House = &BadSide;  // not the player's to move
+    delivered->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
     EXPECT_TRUE(delivered->Select());
 
     Probe* waiting = new Probe;
@@ -322,7 +325,7 @@ TEST(TypeTest, BaseTypeAnswers)
     type.Pixel_Size(width, height);
     EXPECT_EQ(width, 10);
     EXPECT_EQ(height, 10);
-    EXPECT_EQ(type.Owner_Mask(), 0xFFFF);
+    EXPECT_EQ(type.Owner_Mask(), TechnoType::OWNED_BY_ALL);
     EXPECT_EQ(type.Adjust_Coord(0x12345678), 0x12345678u);
     EXPECT_EQ(type.Price(), 0);
     EXPECT_EQ(type.Builder_For(false, true, HOUSE_GOODGUY), nullptr);

@@ -1,0 +1,332 @@
+// A small concrete techno layer for the techno tests, until vehicles,
+// infantry, aircraft and buildings land: Testee<Base> is an object of any
+// techno heap whose type, type number, altitude and answers a test sets, and
+// TestTypeOf<Base> a type of any techno type class. The seams of the techno
+// layer are pointed at recorders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "code/interface/mouse.h"
+#include "code/shell/globals.h"
+#include "code/world/aircraft.h"
+#include "code/world/anim.h"
+#include "code/world/building.h"
+#include "code/world/bullet.h"
+#include "code/world/house.h"
+#include "code/world/houseseam.h"
+#include "code/world/housetype.h"
+#include "code/world/infantry.h"
+#include "code/world/logic.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
+#include "code/world/terrain.h"
+#include "code/world/trigger.h"
+#include "code/world/unit.h"
+#include "library/random.h"
+#include "platform/window.h"
+#include "platform/window_input.h"
+
+namespace technotest {
+
+template <class Base>
+class TestTypeOf : public Base {
+public:
+    using Base::Base;
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+    void Pixel_Size(int& width, int& height) const override
+    {
+        width = Width;
+        height = Height;
+    }
+    int Pip_Capacity() const override { return Pips; }
+    int32_t Repair_Price() const override { return RepairPrice; }
+    int32_t Repair_Increment() const override { return RepairStep; }
+
+    int Width = 20;
+    int Height = 16;
+    int Pips = 0;
+    int32_t RepairPrice = 0;
+    int32_t RepairStep = 0;
+};
+using VehicleType = TestTypeOf<UnitType>;
+using SoldierType = TestTypeOf<InfantryType>;
+using StructureType = TestTypeOf<BuildingType>;
+using PlaneType = TestTypeOf<AircraftType>;
+
+// A selectable, targetable type of strength 256 with the given weapons.
+template <class Type>
+Type Make_Type(const char* name, int8_t primary, int8_t secondary = WEAPON_NONE, uint32_t flags = 0, int32_t cost = 0,
+               int32_t points = 0, int32_t ammo = -1, uint16_t owners = TechnoType::OWNED_BY_ALL)
+{
+    return Type(true, false, false, false, true, true, false, false, 0, name, 0, 256, flags, 2, cost, 1, 1, 0, points,
+                10, ammo, owners, primary, secondary);
+}
+
+// What each object of the tests answers and what it was told.
+struct Record {
+    const ObjectType* Type = nullptr;
+    int TypeNumber = -1;
+    int Altitude = 0;
+    bool Moving = false;
+    int LastState = 255;
+    int32_t Rescue = 0;
+    int VoiceSelect = 0;
+    int VoiceMove = 0;
+    int VoiceAttack = 0;
+    Target Destination = TARGET_NONE;
+};
+inline std::map<const TechnoObject*, Record> Records;
+
+template <class Base, ObjectHeap<Base>& Heap>
+class Testee : public Base {
+public:
+    Testee(const TechnoType* type, ::House* house)
+    {
+        Records[this].Type = type;
+        this->House = house;
+        this->Strength = int16_t(type->MaxStrength);
+        this->Ammo = type->MaxAmmo;
+        if (house && house == PlayerHouse) this->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+        // Only pairs of shots alternate their gaps.
+        if (!type->Has_Flag(TechnoType::FIRES_TWICE)) this->Flags |= TechnoObject::IS_SECOND_SHOT;
+    }
+    ~Testee() override { Records.erase(this); }
+
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Heap); }
+    static void operator delete(void* pointer) { Heap.Release_Object(pointer); }
+
+    Record& Rec() const { return Records[this]; }
+    const ObjectType& Type_Of() const override { return *Records.at(this).Type; }
+    void Voice_Select() override { ++Rec().VoiceSelect; }
+    void Voice_Move() override { ++Rec().VoiceMove; }
+    void Voice_Attack() override { ++Rec().VoiceAttack; }
+    void Order_Destination(Target target) override { Rec().Destination = target; }
+    uint8_t Cell_Entry_Check(CellIndex cell, Facing) const override;
+    // Takes a passenger, as docks do, while talking to nobody else.
+    RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+    {
+        if (message == RADIO_CAN_LOAD) return !this->Radio || this->Radio == from ? RADIO_ROGER : RADIO_NEGATIVE;
+        return Base::Hear_Radio(from, message, param);
+    }
+    // Stands in its cell as the foot layer will make movers do.
+    bool Mark_Area(MarkType mark) override
+    {
+        if (!TechnoObject::Mark_Area(mark)) return false;
+        if (mark == MARK_DOWN) MapScreen.Occupy(Coord_Cell(this->Coord), this);
+        if (mark == MARK_UP) MapScreen.Vacate(Coord_Cell(this->Coord), this);
+        return true;
+    }
+};
+using Vehicle = Testee<Unit, Units>;
+using Soldier = Testee<InfantryObject, Infantry>;
+using Structure = Testee<Building, Buildings>;
+using Plane = Testee<AircraftObject, Aircraft>;
+
+class TestBulletType : public BulletType {
+public:
+    TestBulletType() : BulletType(true, false, false, false, false, false, true, true, 0, "TESTB", 0, 1) {}
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+inline TestBulletType BulletKind;
+
+// Remembers where it was launched; placing it fails while a test says so.
+class TestBullet : public Bullet {
+public:
+    const ObjectType& Type_Of() const override { return BulletKind; }
+    void Draw_At(int, int, int) override {}
+    bool Put_On_Map(::Coord coord, Facing facing) override;
+};
+
+struct Launch {
+    int Type;
+    Target Aim;
+    TechnoObject* Firer;
+    int Damage;
+    bool Inaccurate;
+    ::Coord From = 0;
+    Facing Heading = 0;
+};
+struct Drawn {
+    const void* Shape;
+    int Frame;
+    int X;
+    int Y;
+    uint32_t Flags;
+    const uint8_t* Remap;
+    const uint8_t* Table;
+};
+struct Posted {
+    Target Object;
+    MissionType Mission;
+    Target Aim;
+    Target Destination;
+};
+
+// What the seams were asked.
+struct Calls {
+    std::vector<Launch> Launches;
+    std::vector<std::pair<int, ::Coord>> Sounds;
+    std::vector<std::pair<int, ::Coord>> Anims;
+    std::vector<Drawn> Draws;
+    std::vector<Posted> Events;
+    std::map<int, uint32_t> BulletFlags;
+    std::map<const TechnoObject*, int> HelpTimers;
+    bool FailPlacement = false;
+    bool PostAccepted = true;
+    bool Voices = false;
+    int TeamsReleased = 0;
+    std::map<int, uint8_t> Blocked;  // cell: the entry check's answer
+};
+inline Calls Seen;
+
+template <class Base, ObjectHeap<Base>& Heap>
+uint8_t Testee<Base, Heap>::Cell_Entry_Check(CellIndex cell, Facing) const
+{
+    auto found = Seen.Blocked.find(cell);
+    return found == Seen.Blocked.end() ? 0 : found->second;
+}
+
+inline bool TestBullet::Put_On_Map(::Coord coord, Facing facing)
+{
+    if (Seen.FailPlacement || Seen.Launches.empty()) return false;
+    Seen.Launches.back().From = coord;
+    Seen.Launches.back().Heading = facing;
+    Coord = coord;
+    return true;
+}
+
+inline const uint8_t ShadeTable[256] = {};
+inline const uint8_t UnitsTable[256] = {};
+
+inline void Hook_Recorders()
+{
+    TechnoCalls = TechnoServices{};
+    TechnoCalls.Sound_Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
+    TechnoCalls.Post_Mission_Event = [](Target object, MissionType mission, Target target, Target destination) {
+        Seen.Events.push_back({object, mission, target, destination});
+        return Seen.PostAccepted;
+    };
+    TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int, uint32_t flags, const uint8_t* remap,
+                                const uint8_t* table) { Seen.Draws.push_back({shape, frame, x, y, flags, remap, table}); };
+    TechnoCalls.Shade_Table = ShadeTable;
+    TechnoCalls.Units_Table = UnitsTable;
+    TechnoCalls.Voice_Responses = [] { return Seen.Voices; };
+    TechnoCalls.Type_Number = [](const TechnoObject* object) {
+        auto found = Records.find(object);
+        return found == Records.end() ? -1 : found->second.TypeNumber;
+    };
+    TechnoCalls.Altitude = [](const TechnoObject* object) { return Records[object].Altitude; };
+    TechnoCalls.Is_Moving = [](const TechnoObject* object) { return Records[object].Moving; };
+    TechnoCalls.Unit_Last_State = [](const TechnoObject* object) { return Records[object].LastState; };
+    TechnoCalls.Rescue_Rating = [](const TechnoObject* object, Target) { return Records[object].Rescue; };
+    TechnoCalls.Help_Timer_Running = [](const TechnoObject* object) { return Seen.HelpTimers.count(object) > 0; };
+    TechnoCalls.Set_Help_Timer = [](TechnoObject* object, int32_t frames) { Seen.HelpTimers[object] = frames; };
+    TechnoCalls.Release_Low_Teams = [] { ++Seen.TeamsReleased; };
+    TechnoCalls.Bullet_Flags = [](int type) {
+        auto found = Seen.BulletFlags.find(type);
+        return found == Seen.BulletFlags.end() ? 0u : found->second;
+    };
+    TechnoCalls.Make_Anim = [](int anim, ::Coord coord, TechnoObject*) { Seen.Anims.emplace_back(anim, coord); };
+    TechnoCalls.Create_Bullet = [](int type, Target target, TechnoObject* firer, int damage, bool inaccurate) {
+        void* slot = Take_Object_Slot(Bullets);
+        if (!slot) return static_cast<Bullet*>(nullptr);
+        Seen.Launches.push_back({type, target, firer, damage, inaccurate});
+        return static_cast<Bullet*>(::new (slot) TestBullet());
+    };
+}
+
+// The heaps, the map with a playable area of 1..62 in both directions, the
+// ten houses (GoodGuy the human player, allied with nobody else), a game
+// running and a fixed seed.
+class TechnoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Units.Length() != UNIT_MAX) {
+            Units.Set_Heap(UNIT_MAX);
+            Infantry.Set_Heap(INFANTRY_MAX);
+            Buildings.Set_Heap(BUILDING_MAX);
+            Terrains.Set_Heap(TERRAIN_MAX);
+            Aircraft.Set_Heap(AIRCRAFT_MAX);
+            Bullets.Set_Heap(BULLET_MAX);
+            Anims.Set_Heap(ANIM_MAX);
+            Triggers.Set_Heap(TRIGGER_MAX);
+            Teams.Set_Heap(TEAM_MAX);
+            TeamTypes.Set_Heap(TEAMTYPE_MAX);
+            Houses.Set_Heap(HOUSE_MAX);
+        }
+        if (MapScreen.Count() == 0) MapScreen.Load_Once();
+        MapScreen.Init_Cells();
+        MapScreen.Set_Map_Area(1, 1, 62, 62);
+        Build_House_Types();
+        Hook_House_Seams();
+        Good = new House(HOUSE_GOODGUY);
+        Bad = new House(HOUSE_BADGUY);
+        Neutral = new House(HOUSE_NEUTRAL);
+        Good->Flags |= House::IS_HUMAN;
+        PlayerHouse = Good;
+        GameActive = 1;
+        ScenarioInit = 0;
+        GameType = 0;
+        SpecialFlags = 0;
+        BuildLevel = 1;
+        Frame = 0;
+        MapRevealed = false;
+        Seed_Runtime_Random(17);
+        Seen = Calls();
+        Hook_Recorders();
+        Clear_Selection();
+        platform::Reset_Window_State();
+    }
+
+    void TearDown() override
+    {
+        Clear_Selection();
+        Logic.Clear();
+        for (Layer& layer : MapScreen.Layers) layer.Clear();
+        while (Bullets.Count() > 0) delete Bullets[Bullets.Count() - 1];
+        while (Units.Count() > 0) delete Units[Units.Count() - 1];
+        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
+        while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
+        House::Init();
+        MapScreen.Init_Cells();
+        TechnoCalls = TechnoServices{};
+        PlayerHouse = nullptr;
+        GameActive = 0;
+        SpecialFlags = 0;
+        GameType = 0;
+        platform::Reset_Window_State();
+    }
+
+    // Holds the modifier keys down as the keyboard state shows them.
+    static void Hold_Keys(bool alt, bool ctrl, bool shift)
+    {
+        platform::Reset_Window_State();
+        if (alt) platform::Headless_Input("down ALT");
+        if (ctrl) platform::Headless_Input("down CTRL");
+        if (shift) platform::Headless_Input("down SHIFT");
+        platform::input::Pump_Script();
+    }
+
+    template <class T, class Type>
+    static T* Place(const Type& type, House* house, CellIndex cell, int number = -1)
+    {
+        T* object = new T(&type, house);
+        Records[object].TypeNumber = number;
+        EXPECT_TRUE(object->Put_On_Map(Cell_Coord(cell)));
+        return object;
+    }
+
+    House* Good = nullptr;
+    House* Bad = nullptr;
+    House* Neutral = nullptr;
+};
+
+}  // namespace technotest
