@@ -234,7 +234,7 @@ bool Team_Avoids(const FootObject&, int32_t& weight)
     return true;
 }
 
-class ThreatTest : public ::testing::Test {
+class PathThreatTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -263,7 +263,7 @@ protected:
     TextGrid Open{{"."}};
 };
 
-TEST_F(ThreatTest, AThreatenedTeamGoesRoundTheDangerInSinglePlayerOnly)
+TEST_F(PathThreatTest, AThreatenedTeamGoesRoundTheDangerInSinglePlayerOnly)
 {
     GameType = 0;
     ThreatGap = true;
@@ -283,7 +283,7 @@ TEST_F(ThreatTest, AThreatenedTeamGoesRoundTheDangerInSinglePlayerOnly)
     EXPECT_EQ(ThreatAsked, 0);
 }
 
-TEST_F(ThreatTest, ADestinationOnlyReachableThroughDangerIsReachedOnceTheLimitIsRelaxed)
+TEST_F(PathThreatTest, ADestinationOnlyReachableThroughDangerIsReachedOnceTheLimitIsRelaxed)
 {
     GameType = 0;
     const std::vector<int> cells = Plan_Down();

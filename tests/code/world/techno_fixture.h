@@ -111,8 +111,33 @@ public:
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
     {
         if (message == RADIO_CAN_LOAD) return !this->Radio || this->Radio == from ? RADIO_ROGER : RADIO_NEGATIVE;
-        return Base::Hear_Radio(from, message, param);
+        return TechnoObject::Hear_Radio(from, message, param);
     }
+    // The techno layer's own answers, past the movers' layers above it.
+    bool Put_On_Map(::Coord coord, Facing facing = 0) override { return TechnoObject::Put_On_Map(coord, facing); }
+    Target Pick_Best_Threat(uint16_t threat) override { return TechnoObject::Pick_Best_Threat(threat); }
+    FireStatus Fire_Readiness(Target target, int which) const override
+    {
+        return TechnoObject::Fire_Readiness(target, which);
+    }
+    Bullet* Shoot_At(Target target, int which) override { return TechnoObject::Shoot_At(target, which); }
+    Facing Fire_Facing() const override { return TechnoObject::Fire_Facing(); }
+    ::Coord Muzzle_Coord(int which) const override { return TechnoObject::Muzzle_Coord(which); }
+    void Frame_Update() override { TechnoObject::Frame_Update(); }
+    DamageResult Absorb_Damage(int32_t& damage, int distance, uint8_t warhead, TechnoObject* source) override
+    {
+        return TechnoObject::Absorb_Damage(damage, distance, warhead, source);
+    }
+    void Forget(Target target, bool all) override { TechnoObject::Forget(target, all); }
+    void Cell_Arrival(bool at_centre) override { TechnoObject::Cell_Arrival(at_centre); }
+    void Freeze_Motion() override { TechnoObject::Freeze_Motion(); }
+    void Push_Mission(MissionType mission, Target target, Target destination) override
+    {
+        TechnoObject::Push_Mission(mission, target, destination);
+    }
+    bool Resume_Mission() override { return TechnoObject::Resume_Mission(); }
+    void Order_Mission(MissionType mission) override { TechnoObject::Order_Mission(mission); }
+    bool Lift_Off_Map() override { return TechnoObject::Lift_Off_Map(); }
     // Stands in its cell as the foot layer will make movers do.
     bool Mark_Area(MarkType mark) override
     {
