@@ -3,6 +3,9 @@
 #include "code/shell/globals.h"
 #include "code/world/house.h"
 #include "code/world/houseseam.h"
+#include "code/interface/mouse.h"
+#include "code/world/cell.h"
+#include "code/world/foot.h"
 #include "code/world/logic.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -92,6 +95,15 @@ void Hook_AI_Seams()
     HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
     LogicSteps.Teams = Team::All_Frame_Update;
     LogicSteps.Houses = All_Houses_AI;
+    FootCalls.Drop_Member = [](Team* team, FootObject* member) {
+        if (team) team->Drop_Member(member);
+    };
+    FootCalls.Team_Took_Damage = [](Team* team, FootObject* member, DamageResult, TechnoObject* source) {
+        if (team) team->Took_Damage(member, source);
+    };
+    FootCalls.Spring_Cell_Trigger = [](CellIndex cell, HouseTypeId) {
+        if (cell < MapScreen.Count()) Trigger::Spring_Cell(MapScreen[cell].Trigger_Here(), EVENT_PLAYER_ENTERED, cell);
+    };
 }
 
 namespace {

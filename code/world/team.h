@@ -13,6 +13,17 @@
 
 class House;
 class FootObject;
+class TechnoObject;
+class InfantryObject;
+
+// What teams ask of modules not landed yet; null does nothing.
+struct TeamServices {
+    // An infantry member plays an action (27 or 29) as the team sets out.
+    void (*Do_Action)(InfantryObject* member, int action);
+    // A member was ordered to unload at a target.
+    void (*Unload_At)(FootObject* member, Target target);
+};
+extern TeamServices TeamCalls;
 
 class Team : public AbstractObject {
 public:
@@ -52,9 +63,30 @@ public:
 
     // The team AI. False when the team deleted itself.
     bool AI();
+    bool Add_Member(FootObject* object, int class_index = -1);
+    bool Drop_Member(FootObject* object, int class_index = -1);
+    int Recruit(int class_index);
+    void Calc_Center();
+    void Took_Damage(FootObject* member, TechnoObject* attacker);
+    bool Is_A_Member(const FootObject* object) const;
+    static void Suspend_Teams(int32_t priority);
     void Assign_Mission_Target(Target target);
     // The mission target a script entry names; none for a bad argument.
     static Target Mission_Argument_Target(const TeamMissionEntry& entry);
+
+private:
+    int Class_Of(const FootObject* object) const;
+    void Coordinate_Conscript(FootObject* member);
+    void Coordinate_Attack();
+    bool Coordinate_Regroup();
+    void Coordinate_Move();
+    bool Lagging_Units();
+    void Coordinate_Unload();
+    // The cell of the team's target, -1 for none.
+    int Target_Cell() const;
+    void Retreat();
+
+public:
 
     bool Is(uint16_t flag) const { return (Flags & flag) != 0; }
     void Set(uint16_t flag, bool on) { Flags = on ? uint16_t(Flags | flag) : uint16_t(Flags & ~flag); }

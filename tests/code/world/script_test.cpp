@@ -47,6 +47,21 @@ TeamTypeLine Line(const char* name, const char* house, long priority = 7, long m
     return line;
 }
 
+class TestSoldier : public InfantryObject {
+public:
+    explicit TestSoldier(::House* house, CellIndex cell)
+    {
+        House = house;
+        Strength = 50;
+        Bits &= ~uint32_t(IN_LIMBO);
+        Coord = Cell_Coord(cell);
+    }
+    static void* operator new(size_t) noexcept { return Take_Object_Slot(Infantry); }
+    static void operator delete(void* pointer) { Infantry.Release_Object(pointer); }
+    const ObjectType& Type_Of() const override { return Soldier; }
+    void Draw_At(int, int, int) override {}
+};
+
 class ScriptTest : public HouseTest {
 protected:
     void SetUp() override
@@ -55,6 +70,7 @@ protected:
         if (TeamTypes.Length() == 0) TeamTypes.Set_Heap(TEAMTYPE_MAX);
         if (Teams.Length() == 0) Teams.Set_Heap(TEAM_MAX);
         if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
+        if (Infantry.Length() == 0) Infantry.Set_Heap(INFANTRY_MAX);
         TeamClasses.Infantry = [](const char* name) -> const TechnoType* {
             return std::strcmp(name, "E1") == 0 ? &Soldier : nullptr;
         };
@@ -76,6 +92,8 @@ protected:
     {
         TeamType::Init();
         Team::Init();
+        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        TeamCalls = TeamServices{};
         GameActive = 0;
         Trigger::Init();
         Base.Clear();
@@ -211,6 +229,85 @@ TEST_F(ScriptTest, TransientTypeGoesWithItsLastTeam)
     EXPECT_EQ(Teams.Count(), 1);
     delete team;
     EXPECT_EQ(TeamTypes.Count(), 0);
+}
+
+TEST_F(ScriptTest, ThreeSoldiersFormATeamThatMovesAndLoops)
+{
+    Start_Game();
+    MapScreen.Waypoints[3] = int16_t(XY_Cell(30, 30));
+    ScenarioText text;
+    Add_Team_Types(text, {Line("squad", "BadGuy", 7, 1, {{"E1", 3}}, {{"Move", 3}, {"Loop", 0}})});
+    TeamType::Read_INI(text.Text().c_str());
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    static std::vector<int> actions;
+    actions.clear();
+    TeamCalls.Do_Action = [](InfantryObject*, int action) { actions.push_back(action); };
+    new TestSoldier(bad, XY_Cell(10, 10));
+    new TestSoldier(bad, XY_Cell(11, 10));
+    Team* team = TeamTypes[0]->Form_Team();
+    ASSERT_NE(team, nullptr);
+    team->AI();
+    team->AI();
+    EXPECT_EQ(team->MemberCount, 2);
+    EXPECT_FALSE(team->Is(Team::IS_RUNNING));
+    new TestSoldier(bad, XY_Cell(10, 11));
+    team->AI();
+    EXPECT_EQ(team->MemberCount, 3);
+    team->AI();
+    EXPECT_TRUE(team->Is(Team::IS_RUNNING));
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_TRUE(actions[0] == 27 || actions[0] == 29);
+    EXPECT_EQ(actions[1], actions[0]);
+    // Setting out changed its strength: it regroups for a turn first.
+    EXPECT_EQ(team->MissionIndex, -1);
+    team->AI();
+    EXPECT_EQ(team->MissionIndex, 0);
+    EXPECT_EQ(team->MissionTarget, As_Target(CellIndex(XY_Cell(30, 30))));
+
+    // Arriving at the waypoint ends the move; the loop starts it again.
+    for (int32_t i = 0; i < Infantry.Count(); ++i) Infantry[i]->Coord = Cell_Coord(XY_Cell(30, 30));
+    bool looped = false;
+    for (int turn = 0; turn < 12 && !looped; ++turn) {
+        ASSERT_TRUE(team->AI());
+        looped = team->MissionIndex == 0 && turn > 2;
+    }
+    EXPECT_TRUE(looped);
+    EXPECT_EQ(team->MissionTarget, As_Target(CellIndex(XY_Cell(30, 30))));
+
+    // Its members' end drops them; the team goes at its next turn.
+    while (Infantry.Count() > 0) {
+        FootObject* member = Infantry[0];
+        team->Drop_Member(member);
+        delete member;
+    }
+    EXPECT_FALSE(team->AI());
+    EXPECT_EQ(Teams.Count(), 0);
+}
+
+TEST_F(ScriptTest, RecruitPrioritiesDecideWhoTakesAMember)
+{
+    Start_Game();
+    ScenarioText text;
+    Add_Team_Types(text, {Line("seven", "BadGuy", 7, 1, {{"E1", 1}}), Line("five", "BadGuy", 5, 1, {{"E1", 1}}),
+                          Line("nine", "BadGuy", 9, 1, {{"E1", 1}})});
+    TeamType::Read_INI(text.Text().c_str());
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    auto* soldier = new TestSoldier(bad, XY_Cell(10, 10));
+    Team* seven = TeamType::Find_By_Name("seven")->Form_Team();
+    Team* five = TeamType::Find_By_Name("five")->Form_Team();
+    Team* nine = TeamType::Find_By_Name("nine")->Form_Team();
+    EXPECT_TRUE(seven->Add_Member(soldier));
+    EXPECT_FALSE(five->Add_Member(soldier));
+    EXPECT_TRUE(nine->Add_Member(soldier));
+    EXPECT_EQ(soldier->Team, nine);
+    EXPECT_EQ(seven->MemberCount, 0);
+    EXPECT_EQ(seven->Member, nullptr);
+    // Another house's soldier never joins.
+    auto* stranger = new TestSoldier(House::Find_By_Type(HOUSE_GOODGUY), XY_Cell(12, 10));
+    EXPECT_FALSE(seven->Add_Member(stranger));
+    // Deleting the team lets go of its member.
+    delete nine;
+    EXPECT_EQ(soldier->Team, nullptr);
 }
 
 TEST_F(ScriptTest, MissionArgumentsAreChecked)
