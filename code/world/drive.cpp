@@ -61,6 +61,19 @@ DriveObject::DriveObject(int type, HouseTypeId house)
 
 const ObjectType& DriveObject::Type_Of() const { return *Class; }
 
+void DriveObject::Swizzle_Pointers()
+{
+    Class = reinterpret_cast<const UnitType*>(uintptr_t(Class ? Class->TypeId : 255));
+    FootObject::Swizzle_Pointers();
+}
+
+// A type id outside the table gives no class.
+void DriveObject::Unswizzle_Pointers()
+{
+    Class = UnitType::Type_Record(int(reinterpret_cast<uintptr_t>(Class)));
+    FootObject::Unswizzle_Pointers();
+}
+
 int32_t DriveObject::Cargo_Fullness() const
 {
     if (Class && Class->TypeId == UNIT_HARV) return Davezozo * 256 / BAILS_MAX;

@@ -35,6 +35,8 @@ public:
     int32_t Unload_Bail() override;
     void Close_In_On_Target() override;
     void Fixup_Path(PathRecord& path) override;
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
 
     void Begin_Track(int track, ::Coord coord);
     void Do_Turn(Facing facing);

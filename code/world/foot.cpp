@@ -1,5 +1,6 @@
 #include "code/world/foot.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "code/interface/mouse.h"
@@ -7,6 +8,7 @@
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/target.h"
+#include "code/world/team.h"
 #include "library/misc.h"
 #include "library/random.h"
 
@@ -212,6 +214,28 @@ int32_t FootObject::Rescue_Rating(Target attacker) const
 }
 
 // ---------------------------------------------------------------- placement and bookkeeping
+
+bool FootObject::Sellable() const
+{
+    const ClassKind kind = Kind_Of();
+    if ((kind == ClassKind::Vehicle || kind == ClassKind::Aircraft) && Radio &&
+        Radio->Kind_Of() == ClassKind::Structure && TechnoCalls.Type_Number &&
+        TechnoCalls.Type_Number(static_cast<const TechnoObject*>(Radio)) == BUILDING_FIX &&
+        ::Distance(Aim_Coord(), Radio->Body_Centre()) < 128) {
+        return true;
+    }
+    return TechnoObject::Sellable();
+}
+
+void FootObject::Sell_Off(int control)
+{
+    if (!control) return;
+    if (Is_Owned_By_Player() && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(102, 0);
+    if (House) House->Give_Back_Money(Refund_Value());
+    Freeze_Motion();
+    Lift_Off_Map();
+    delete this;
+}
 
 ::Coord FootObject::Depth_Key() const
 {
@@ -457,6 +481,28 @@ void FootObject::Cell_Arrival(bool at_centre)
         FootCalls.Spring_Cell_Trigger(here, Owner());
     }
     TechnoObject::Cell_Arrival(at_centre);
+}
+
+// ---------------------------------------------------------------- saved games
+
+void FootObject::Swizzle_Pointers()
+{
+    Team = reinterpret_cast<::Team*>(uintptr_t(Team ? Team->As_Target() : TARGET_NONE));
+    NextMember = reinterpret_cast<FootObject*>(uintptr_t(NextMember ? NextMember->Target_Number() : TARGET_NONE));
+    TechnoObject::Swizzle_Pointers();
+}
+
+void FootObject::Unswizzle_Pointers()
+{
+    Team = Target_To_Team(Target(reinterpret_cast<uintptr_t>(Team)));
+    // Only a moving object may follow in a team's list.
+    const Target next = Target(reinterpret_cast<uintptr_t>(NextMember));
+    const TargetKind kind = Target_Kind(next);
+    NextMember = nullptr;
+    if (kind == TargetKind::Vehicle || kind == TargetKind::Infantry || kind == TargetKind::Aircraft) {
+        NextMember = static_cast<FootObject*>(Target_To_Techno(next));
+    }
+    TechnoObject::Unswizzle_Pointers();
 }
 
 // ---------------------------------------------------------------- missions

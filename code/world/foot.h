@@ -44,6 +44,8 @@ public:
 
     // Overrides of the layers below.
     uint8_t Cell_Entry_Check(CellIndex cell, Facing facing) const override;
+    bool Sellable() const override;
+    void Sell_Off(int control) override;
     ::Coord Depth_Key() const override;
     bool Lift_Off_Map() override;
     bool Put_On_Map(::Coord coord, Facing facing = 0) override;
@@ -54,6 +56,8 @@ public:
     void Order_With_Click(ActionType action, CellIndex cell) override;
     DamageResult Absorb_Damage(int32_t& damage, int distance, uint8_t warhead, TechnoObject* source) override;
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override;
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
     void Order_Mission(MissionType mission) override;
     int Attack_Mission_Step() override;
     int Capture_Mission_Step() override;

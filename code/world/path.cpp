@@ -285,7 +285,8 @@ const PathRecord* Plot_Path(FootObject& mover, CellIndex destination, uint8_t* b
     PathRecord left = {0, 0, 0, LeftMoves, LeftVisited, CELL_NONE, CELL_NONE};
     PathRecord right = {0, 0, 0, RightMoves, RightVisited, CELL_NONE, CELL_NONE};
     int current = Record.Start;
-    while (current != destination && Record.Length < size - 1) {
+    // Each round moves on or gives up; the bound only guards the loop.
+    for (int round = 0; round < 4 * MAP_CELL_TOTAL && current != destination && Record.Length < size - 1; ++round) {
         const uint8_t d = Direction_Toward(current, destination);
         const int next = Step_Cell(current, d);
         const int cost = next == CELL_NONE ? 0 : Cost_Here(CellIndex(next), d);

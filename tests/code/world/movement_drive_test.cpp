@@ -26,6 +26,8 @@ public:
     {
         Class = type;
     }
+    // Leaves the cell chain it may have joined.
+    ~DriveMover() override { Mark_Area(MARK_UP); }
     void Draw_At(int, int, int) override {}
     ClassKind Kind_Of() const override { return ClassKind::Vehicle; }
     uint8_t Cell_Entry_Check(CellIndex cell, Facing) const override
@@ -255,6 +257,23 @@ TEST_F(DriveTest, BailsCargoAndTheRepairBay)
     EXPECT_EQ(tank.Destination, TARGET_NONE);
     bay->Radio = nullptr;
     Destroy_In(Buildings, bay);
+}
+
+TEST_F(DriveTest, PointerCodingOfTheClassAndTheTeamList)
+{
+    DriveMover tank(&Open, UNIT_HTNK);
+    tank.Swizzle_Pointers();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(tank.Class), uintptr_t(UNIT_HTNK));
+    EXPECT_EQ(tank.Team, nullptr);
+    EXPECT_EQ(tank.NextMember, nullptr);
+    tank.Unswizzle_Pointers();
+    EXPECT_EQ(tank.Class, UnitType::Type_Record(UNIT_HTNK));
+    // A saved type id outside the table, or a next member that is no mover.
+    tank.Class = reinterpret_cast<const UnitType*>(uintptr_t(40));
+    tank.NextMember = reinterpret_cast<FootObject*>(uintptr_t(As_Target(CellIndex(9))));
+    tank.Unswizzle_Pointers();
+    EXPECT_EQ(tank.Class, nullptr);
+    EXPECT_EQ(tank.NextMember, nullptr);
 }
 
 TEST_F(DriveTest, TheWheeledArcKeepsALongPlanWhole)
