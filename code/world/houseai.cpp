@@ -7,6 +7,7 @@
 #include "code/world/cell.h"
 #include "code/world/foot.h"
 #include "code/world/logic.h"
+#include "code/world/reinforce.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
@@ -95,6 +96,7 @@ void Hook_AI_Seams()
     HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
     LogicSteps.Teams = Team::All_Frame_Update;
     LogicSteps.Houses = All_Houses_AI;
+    TriggerCalls.Create_Reinforcement = Create_Reinforcement;
     FootCalls.Drop_Member = [](Team* team, FootObject* member) {
         if (team) team->Drop_Member(member);
     };

@@ -6,6 +6,7 @@
 
 #include "code/interface/display.h"
 #include "code/world/baselist.h"
+#include "code/world/reinforce.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
@@ -21,7 +22,7 @@ class TestSoldierType : public InfantryType {
 public:
     TestSoldierType() : InfantryType(true, false, true, false, true, true, false, false, 0, "E1", 0, 50) {}
     bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
-    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+    GameObject* Make_Instance(HouseTypeId house) const override;
 };
 class TestTankType : public UnitType {
 public:
@@ -29,8 +30,18 @@ public:
     bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
     GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
 };
+class TestCraftType : public UnitType {
+public:
+    TestCraftType() : UnitType(true, false, false, false, true, true, false, false, 0, "LST", 0, 300)
+    {
+        Flags |= CARRIES_PASSENGERS;
+    }
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
 TestSoldierType Soldier;
 TestTankType Tank;
+TestCraftType Craft;
 
 using Entries = std::vector<std::pair<std::string, long>>;
 TeamTypeLine Line(const char* name, const char* house, long priority = 7, long max = 1, Entries classes = {},
@@ -61,6 +72,13 @@ public:
     const ObjectType& Type_Of() const override { return Soldier; }
     void Draw_At(int, int, int) override {}
 };
+
+GameObject* TestSoldierType::Make_Instance(HouseTypeId house) const
+{
+    auto* soldier = new TestSoldier(House::Find_By_Type(house), 0);
+    if (soldier) soldier->Bits |= GameObject::IN_LIMBO;
+    return soldier;
+}
 
 class ScriptTest : public HouseTest {
 protected:
@@ -94,6 +112,7 @@ protected:
         Team::Init();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         TeamCalls = TeamServices{};
+        ReinforcementCalls = ReinforcementServices{};
         GameActive = 0;
         Trigger::Init();
         Base.Clear();
@@ -308,6 +327,78 @@ TEST_F(ScriptTest, RecruitPrioritiesDecideWhoTakesAMember)
     // Deleting the team lets go of its member.
     delete nine;
     EXPECT_EQ(soldier->Team, nullptr);
+}
+
+TEST_F(ScriptTest, ReinforcementsArriveOverTheirEdge)
+{
+    Start_Game();
+    static CellIndex entry;
+    entry = XY_Cell(1, 20);
+    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return entry; };
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    bad->Edge = 3;  // West
+
+    TeamType* empty = new TeamType;
+    empty->House = HOUSE_BADGUY;
+    EXPECT_EQ(Create_Reinforcement(empty), 0);
+
+    TeamType* four = new TeamType;
+    four->House = HOUSE_BADGUY;
+    four->ClassCount = 1;
+    four->Class[0] = &Soldier;
+    four->DesiredNum[0] = 4;
+    four->MissionCount = 1;
+    four->MissionList[0] = {TMISSION_GUARD, 1};
+    EXPECT_EQ(Create_Reinforcement(four), 1);
+    ASSERT_EQ(Infantry.Count(), 4);
+    EXPECT_EQ(Teams.Count(), 1);
+    EXPECT_EQ(Teams[0]->MemberCount, 4);
+    int at_entry = 0;
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const CellIndex cell = Coord_Cell(Infantry[i]->Coord);
+        EXPECT_FALSE(Infantry[i]->In_Limbo());
+        EXPECT_LE(Map::Cells_Apart(cell, entry), 1);
+        at_entry += cell == entry;
+    }
+    EXPECT_GE(at_entry, 1);
+}
+
+TEST_F(ScriptTest, FailedDeliveriesLeaveNoTeamType)
+{
+    Start_Game();
+    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(0); };
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    for (uint8_t network : {uint8_t(0), uint8_t(1)}) {
+        GameType = network;
+        EXPECT_EQ(Do_Reinforcements(bad, &Soldier, nullptr, TMISSION_NONE, 0), 0);
+        EXPECT_EQ(TeamTypes.Count(), 0);
+        EXPECT_EQ(Teams.Count(), 0);
+        EXPECT_EQ(Infantry.Count(), 0);
+    }
+    GameType = 0;
+    EXPECT_EQ(Do_Reinforcements(nullptr, &Soldier, nullptr, TMISSION_NONE, 0), 0);
+    EXPECT_EQ(Do_Reinforcements(bad, nullptr, nullptr, TMISSION_NONE, 0), 0);
+}
+
+TEST_F(ScriptTest, SouthWithNoWayInSwitchesToTheLandingCraft)
+{
+    Start_Game();
+    static int sources[2];
+    sources[0] = sources[1] = -1;
+    static const TechnoType* craft;
+    craft = &Craft;
+    ReinforcementCalls.Landing_Craft = []() { return craft; };
+    ReinforcementCalls.Clear_To_Move = [](CellIndex, const TechnoType*) { return false; };
+    ReinforcementCalls.Entry_Point_Cell = [](int source, House*) {
+        sources[sources[0] < 0 ? 0 : 1] = source;
+        return CellIndex(0);
+    };
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    bad->Edge = 2;
+    EXPECT_EQ(Do_Reinforcements(bad, &Soldier, nullptr, TMISSION_NONE, 0), 0);
+    // The landing craft makes it a beach delivery.
+    EXPECT_EQ(sources[0], 5);
+    EXPECT_EQ(TeamTypes.Count(), 0);
 }
 
 TEST_F(ScriptTest, MissionArgumentsAreChecked)
