@@ -103,9 +103,10 @@ void Trigger::operator delete(void* pointer)
     if (pointer) Triggers.Release_Object(pointer);
 }
 
+// Through Remove: no cell, object or house list keeps a freed trigger.
 void Trigger::Init()
 {
-    while (Triggers.Count() > 0) delete Triggers[0];
+    while (Triggers.Count() > 0) Remove(Triggers[0]);
 }
 
 uint8_t Trigger::Event_From_Name(const char* name) { return Name_Index(name, EventNames, EVENT_COUNT); }

@@ -145,6 +145,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     Logic.Clear();
     CrateTime.Stop();
     CrateCount = 0;
+    PlayerWins = PlayerLoses = false;
     Clear_Selection();
     GameType = options.Network;
     SpecialFlags = options.Special;
