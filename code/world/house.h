@@ -15,6 +15,8 @@
 
 class GameObject;
 class TechnoObject;
+class TeamType;
+class TechnoType;
 class Trigger;
 class Unit;
 
@@ -130,6 +132,10 @@ public:
     bool Schedule_Loss();
     // The end-state countdown's length: 45 frames under Compatibility, else 15.
     static int32_t End_State_Delay();
+    // Whether the house may build the type for the side; a side outside the
+    // house types may build nothing.
+    bool Can_Build(const TechnoType* type, int side) const;
+    TeamType* Propose_Team(bool alert);
     // The house's turn of the logic pass: end states, the trigger-time
     // countdown, a granted air strike and the house events of its triggers.
     void AI();

@@ -1,6 +1,10 @@
 // The house AI's end states: scheduling a win, a loss or the house's
 // destruction.
+#include <cstring>
+
 #include "code/shell/globals.h"
+#include "code/world/techno.h"
+#include "library/random.h"
 #include "code/world/house.h"
 #include "code/world/houseseam.h"
 #include "code/interface/mouse.h"
@@ -170,6 +174,23 @@ void House::AI()
         if (Drain < 0) Drain = 0;
     }
 
+    if ((Flags & IS_ALERTED) && AlertTime.Expired()) {
+        const int count = Random_In_Range(2, (BuildLevel - 1) / 3 + 1);
+        for (int i = 0; i < count; ++i) {
+            if (TeamType* type = Propose_Team(true)) {
+                ++ScenarioInit;
+                type->Form_Team();
+                --ScenarioInit;
+            }
+        }
+        AlertTime.Set(Random_In_Range(5, 20) * 900);
+    }
+
+    if (AITime.Expired()) {
+        if (TeamType* type = Propose_Team(false)) type->Form_Team();
+        AITime.Set(90);
+    }
+
     bool time = false;
     if (TriggerTime.Expired()) {
         TriggerTime.Set(90);
@@ -192,4 +213,88 @@ HouseAIServices HouseAICalls = {};
 void All_Houses_AI()
 {
     for (int32_t i = 0; i < Houses.Count(); ++i) Houses[i]->AI();
+}
+
+namespace {
+
+enum : int {
+    BUILDING_ATWR = 2,
+    BUILDING_OBLI = 3,
+    BUILDING_HPAD = 9,
+    BUILDING_SAM = 10,
+    BUILDING_AFLD = 11,
+    BUILDING_NUKE = 12,
+    BUILDING_NUK2 = 13,
+    BUILDING_PYLE = 15,
+    BUILDING_HAND = 19,
+    BUILDING_TMPL = 20,
+    BUILDING_EYE = 21,
+    BUILDING_MISS = 22,
+    BUILDING_WEAP = 0,
+};
+
+bool Is_Named(const TechnoType* type, ClassKind kind, const char* name)
+{
+    return type->Kind_Of() == kind && std::strcmp(type->Name(), name) == 0;
+}
+
+}  // namespace
+
+bool House::Can_Build(const TechnoType* type, int side) const
+{
+    if (!type || !(type->Flags & TechnoType::BUILDABLE)) return false;
+    if (side < 0 || side >= HOUSE_TYPE_COUNT || !(type->Owner_Mask() & (1u << side))) return false;
+    if (!Is_Human()) return true;
+
+    uint32_t mask = Masks[KIND_BUILDING].Active;
+    // The later buildings stand in for the ones they replace.
+    static const int equivalents[][2] = {{BUILDING_NUK2, BUILDING_NUKE}, {BUILDING_HAND, BUILDING_PYLE},
+                                         {BUILDING_OBLI, BUILDING_ATWR}, {BUILDING_TMPL, BUILDING_EYE},
+                                         {BUILDING_AFLD, BUILDING_WEAP}, {BUILDING_SAM, BUILDING_HPAD}};
+    for (const auto& pair : equivalents) {
+        if (mask & Type_Bit(pair[0])) mask |= Type_Bit(pair[1]);
+    }
+
+    const bool special = (SpecialFlags & (1u << 24)) && StartupMode != 0;
+    if (special || GameType != 0) {
+        return (type->Prerequisites & mask) == type->Prerequisites && type->MultiBuildLevel <= BuildLevel;
+    }
+
+    int32_t level = BuildLevel;
+    uint32_t required = type->Prerequisites;
+    const HouseTypeId own = Class_Id();
+    const ClassKind vehicle = ClassKind::VehicleType;
+    const ClassKind infantry = ClassKind::InfantryType;
+    const ClassKind building = ClassKind::StructureType;
+    if (side == HOUSE_BADGUY && Is_Named(type, vehicle, "STNK") && level == 11) {
+        level = type->BuildLevel;
+        required = Type_Bit(BUILDING_MISS);
+    } else if (side == HOUSE_GOODGUY && Is_Named(type, infantry, "E3") && level < 7) {
+        return false;
+    } else if (side == HOUSE_GOODGUY && Is_Named(type, vehicle, "MSAM") && level < 9) {
+        return false;
+    } else if (side == HOUSE_BADGUY && Is_Named(type, vehicle, "APC")) {
+        return false;
+    } else if ((Is_Named(type, building, "TMPL") || Is_Named(type, building, "OBLI")) && own == HOUSE_GOODGUY) {
+        return false;
+    } else if (Is_Named(type, vehicle, "MSAM") && own == HOUSE_BADGUY) {
+        return false;
+    } else if (Is_Named(type, building, "EYE") && own == HOUSE_BADGUY) {
+        return false;
+    } else if (side == HOUSE_BADGUY && level >= 12 && Is_Named(type, building, "NUK2")) {
+        level = type->BuildLevel;
+    } else if (side == HOUSE_BADGUY && Is_Named(type, building, "HPAD")) {
+        return false;
+    } else if (side == HOUSE_GOODGUY && level < 8 && Is_Named(type, building, "SBAG")) {
+        return false;
+    } else if (side == HOUSE_GOODGUY && level == 2) {
+        level = 1;
+    }
+    return (required & mask) == required && type->BuildLevel <= level;
+}
+
+TeamType* House::Propose_Team(bool alert)
+{
+    return TeamType::Suggested_New_Team(this, Masks[KIND_UNIT].Present, Masks[KIND_INFANTRY].Present,
+                                        alert && (Flags & IS_ALERTED));
 }

@@ -87,9 +87,10 @@ TEST(ScriptRunnerTest, AMissionPlaysToItsScriptedEndTheSameEveryRun)
     EXPECT_TRUE(first.Won);
     // The tenth offer comes 810 frames after the first, the win 15 later.
     EXPECT_EQ(first.WonAt, 825);
-    // A team forms on every second offer: a trigger's team is not held to
-    // the type's limit of two.
-    EXPECT_EQ(first.Teams, 5);
+    // BadGuy's first turn proposes one, under the type's limit of two;
+    // every second offer forms another, as a trigger's team is not held
+    // to the limit.
+    EXPECT_EQ(first.Teams, 6);
     EXPECT_EQ(first.Checksum, second.Checksum);
     EXPECT_EQ(first.WonAt, second.WonAt);
     EXPECT_EQ(Trigger::Find_By_Name("tim1"), nullptr);

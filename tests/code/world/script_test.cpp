@@ -684,3 +684,69 @@ TEST_F(ScriptTest, BaseListSkipsUnknownAndBuiltNodes)
 }
 
 }  // namespace
+
+namespace {
+
+class BuildableType : public BuildingType {
+public:
+    BuildableType(const char* name, uint8_t level, uint32_t prerequisites)
+        : BuildingType(true, false, false, true, true, true, false, false, 0, name, 0, 100)
+    {
+        Flags |= BUILDABLE;
+        OwnerMask = 0x3;
+        BuildLevel = level;
+        MultiBuildLevel = level;
+        Prerequisites = prerequisites;
+    }
+    bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
+    GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+};
+
+TEST_F(ScriptTest, CanBuildWeighsSideLevelAndBuildings)
+{
+    Start_Game();
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    bad->Flags |= House::IS_HUMAN;
+    const BuildableType weap("WEAP", 2, 0);
+    const BuildableType gun("GUN", 4, House::Type_Bit(15));  // needs a PYLE
+    const BuildableType sbag("SBAG", 2, 0);
+    const BuildableType obli("OBLI", 1, 0);
+    const BuildableType hpad("HPAD", 1, 0);
+    struct Case {
+        House* house;
+        const TechnoType* type;
+        int side;
+        int level;
+        uint32_t buildings;
+        bool expected;
+    } cases[] = {
+        {good, &weap, 0, 3, 0, true},
+        {good, &weap, 0, 1, 0, false},                        // below its level
+        {good, &weap, 5, 9, 0, false},                        // not in the owner mask
+        {good, &weap, 12, 9, 0, false},                       // no such side
+        {good, &weap, -1, 9, 0, false},
+        {good, &gun, 0, 9, 0, false},                         // no PYLE
+        {good, &gun, 0, 9, House::Type_Bit(15), true},
+        {good, &gun, 0, 9, House::Type_Bit(19), true},        // a HAND stands in for it
+        {good, &sbag, 0, 7, 0, false},
+        {good, &sbag, 0, 8, 0, true},
+        {good, &obli, 0, 9, 0, false},                        // never for GoodGuy
+        {bad, &obli, 1, 9, 0, true},
+        {bad, &hpad, 1, 9, 0, false},
+        {good, &weap, 0, 2, 0, false},                        // level 2 counts as 1 for GoodGuy
+        {House::Find_By_Type(HOUSE_NEUTRAL), &hpad, 1, 1, 0, true},  // a computer house builds anything
+    };
+    const BuildableType level_two("WEAP", 2, 0);
+    for (const Case& c : cases) {
+        BuildLevel = c.level;
+        c.house->Masks[House::KIND_BUILDING].Active = c.buildings;
+        EXPECT_EQ(c.house->Can_Build(c.type, c.side), c.expected)
+            << c.type->Name() << " side " << c.side << " level " << c.level;
+    }
+    EXPECT_FALSE(good->Can_Build(nullptr, 0));
+    BuildLevel = 2;
+    EXPECT_TRUE(bad->Can_Build(&level_two, 1));
+}
+
+}  // namespace
