@@ -15,6 +15,7 @@
 
 class GameObject;
 class TechnoObject;
+class Building;
 class TeamType;
 class TechnoType;
 class Trigger;
@@ -136,6 +137,8 @@ public:
     // house types may build nothing.
     bool Can_Build(const TechnoType* type, int side) const;
     TeamType* Propose_Team(bool alert);
+    // Destroys every object of the house that is not in limbo.
+    void Blowup_All();
     // The house's turn of the logic pass: end states, the trigger-time
     // countdown, a granted air strike and the house events of its triggers.
     void AI();
@@ -233,8 +236,10 @@ void Hook_House_Seams();
 void Hook_AI_Seams();
 // What the house AI asks of modules not landed yet; null does nothing.
 struct HouseAIServices {
-    // Destroys every object of the house.
-    void (*Blowup_All)(House* house);
+    // An explosion at a coordinate, with no source.
+    void (*Blast_Damage)(Coord coord, int32_t strength, uint8_t warhead);
+    // A building about to be blown up releases no survivors.
+    void (*No_Survivors)(Building* building);
 };
 extern HouseAIServices HouseAICalls;
 

@@ -10,7 +10,11 @@
 #include "code/interface/mouse.h"
 #include "code/world/cell.h"
 #include "code/world/foot.h"
+#include "code/world/aircraft.h"
+#include "code/world/building.h"
+#include "code/world/infantry.h"
 #include "code/world/logic.h"
+#include "code/world/unit.h"
 #include "code/world/reinforce.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -167,7 +171,7 @@ void House::AI()
     }
     if ((Flags & IS_TO_DIE) && EndStateTime.Expired()) {
         Flags &= ~uint32_t(IS_TO_DIE);
-        if (HouseAICalls.Blowup_All) HouseAICalls.Blowup_All(this);
+        Blowup_All();
     }
     if (single) {
         if (Power < 0) Power = 0;
@@ -297,4 +301,87 @@ TeamType* House::Propose_Team(bool alert)
 {
     return TeamType::Suggested_New_Team(this, Masks[KIND_UNIT].Present, Masks[KIND_INFANTRY].Present,
                                         alert && (Flags & IS_ALERTED));
+}
+
+namespace {
+
+void Blast(const GameObject* object, uint8_t warhead)
+{
+    if (HouseAICalls.Blast_Damage) HouseAICalls.Blast_Damage(object->Body_Centre(), 32767, warhead);
+}
+
+// The house's objects out of limbo, in heap order, taken before any blow:
+// a blast may kill others of any house, and the heap closes up behind it.
+template <class T>
+int Snapshot(ObjectHeap<T>& heap, const House* house, T** list)
+{
+    int count = 0;
+    for (int32_t i = 0; i < heap.Count(); ++i) {
+        T* object = heap[i];
+        if (object->House == house && !object->In_Limbo()) list[count++] = object;
+    }
+    return count;
+}
+
+// Still the house's own object in its slot.
+template <class T>
+bool Still_Here(ObjectHeap<T>& heap, T* object, const House* house)
+{
+    return heap.Is_Slot_Used(heap.Index_Of(object)) && object->House == house;
+}
+
+template <class T>
+void Blow_Up(ObjectHeap<T>& heap, T* object, const House* house)
+{
+    for (int blow = 0; blow < 6; ++blow) {
+        if (!Still_Here(heap, object, house) || object->Strength <= 0) return;
+        Blast(object, 1);
+    }
+    if (Still_Here(heap, object, house)) delete object;
+}
+
+}  // namespace
+
+void House::Blowup_All()
+{
+    {
+        Unit* list[UNIT_MAX];
+        const int count = Snapshot(Units, this, list);
+        for (int i = 0; i < count; ++i) Blow_Up(Units, list[i], this);
+    }
+    {
+        AircraftObject* list[AIRCRAFT_MAX];
+        const int count = Snapshot(Aircraft, this, list);
+        for (int i = 0; i < count; ++i) {
+            if (!Still_Here(Aircraft, list[i], this)) continue;
+            int32_t damage = 32767;
+            list[i]->Absorb_Damage(damage, 0, 1, nullptr);
+        }
+    }
+    {
+        Building* list[BUILDING_MAX];
+        const int count = Snapshot(Buildings, this, list);
+        for (int i = 0; i < count; ++i) {
+            if (!Still_Here(Buildings, list[i], this)) continue;
+            if (HouseAICalls.No_Survivors) HouseAICalls.No_Survivors(list[i]);
+            Blow_Up(Buildings, list[i], this);
+        }
+    }
+    {
+        InfantryObject* list[INFANTRY_MAX];
+        const int count = Snapshot(Infantry, this, list);
+        for (int i = 0; i < count; ++i) {
+            InfantryObject* soldier = list[i];
+            if (!Still_Here(Infantry, soldier, this)) continue;
+            const uint8_t warhead = uint8_t(Random_In_Range(0, 3));
+            for (int round = 0; round < 6; ++round) {
+                if (!Still_Here(Infantry, soldier, this)) break;
+                Blast(soldier, warhead);
+                if (!Still_Here(Infantry, soldier, this)) break;
+                int32_t damage = 32767;
+                soldier->Absorb_Damage(damage, 0, warhead, nullptr);
+            }
+            if (Still_Here(Infantry, soldier, this)) delete soldier;
+        }
+    }
 }

@@ -750,3 +750,43 @@ TEST_F(ScriptTest, CanBuildWeighsSideLevelAndBuildings)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptTest, BlowupAllReachesEveryObjectBesideOtherHouses)
+{
+    Start_Game();
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    // Interleaved in the heap, so that each blast's other victim shifts the rest.
+    for (int i = 0; i < 4; ++i) {
+        for (House* owner : {bad, good}) {
+            auto* vehicle = new housetest::TestVehicle(owner);
+            vehicle->Bits &= ~uint32_t(GameObject::IN_LIMBO);
+            vehicle->Coord = Cell_Coord(XY_Cell(5 + i, owner == bad ? 5 : 9));
+        }
+    }
+    static int blasts;
+    blasts = 0;
+    // Each blast kills what stands at its point and the first of GoodGuy's vehicles.
+    HouseAICalls.Blast_Damage = [](Coord coord, int32_t, uint8_t) {
+        ++blasts;
+        for (int32_t i = Units.Count() - 1; i >= 0; --i) {
+            if (Units[i]->Coord == coord) delete Units[i];
+        }
+        for (int32_t i = 0; i < Units.Count(); ++i) {
+            if (Units[i]->House == House::Find_By_Type(HOUSE_GOODGUY)) {
+                delete Units[i];
+                break;
+            }
+        }
+    };
+    bad->Blowup_All();
+    HouseAICalls = HouseAIServices{};
+    EXPECT_EQ(blasts, 4);
+    for (int32_t i = 0; i < Units.Count(); ++i) EXPECT_NE(Units[i]->House, bad);
+    EXPECT_EQ(Units.Count(), 0);
+    (void)good;
+}
+
+}  // namespace
