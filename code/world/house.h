@@ -137,6 +137,15 @@ public:
     // house types may build nothing.
     bool Can_Build(const TechnoType* type, int side) const;
     TeamType* Propose_Team(bool alert);
+    // The production events, as peers send them. Results: 0 done, 2 no
+    // slot for the kind, 3 no factory, busy, or a type or special that
+    // doesn't exist; placing: 1 done or nothing to do, 0 refused.
+    int Begin_Build(int kind, int id);
+    int Hold_Build(int kind);
+    int Cancel_Build(int kind);
+    int Place_Produced_Object(int kind, int cell);
+    // The factory slot of a production kind, -1 for none.
+    static int Slot_Of_Kind(int kind);
     // Destroys every object of the house that is not in limbo.
     void Blowup_All();
     // The house's turn of the logic pass: end states, the trigger-time
@@ -240,6 +249,8 @@ struct HouseAIServices {
     void (*Blast_Damage)(Coord coord, int32_t strength, uint8_t warhead);
     // A building about to be blown up releases no survivors.
     void (*No_Survivors)(Building* building);
+    // The type a production kind (1-8) and id name; null: the type tables.
+    const TechnoType* (*Type_From_Kind)(int kind, int id);
 };
 extern HouseAIServices HouseAICalls;
 

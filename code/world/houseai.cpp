@@ -12,6 +12,8 @@
 #include "code/world/foot.h"
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
+#include "code/world/factory.h"
+#include "code/interface/display.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/unit.h"
@@ -384,4 +386,137 @@ void House::Blowup_All()
             if (Still_Here(Infantry, soldier, this)) delete soldier;
         }
     }
+}
+
+namespace {
+
+const TechnoType* Type_From_Kind(int kind, int id)
+{
+    if (HouseAICalls.Type_From_Kind) return HouseAICalls.Type_From_Kind(kind, id);
+    switch (kind) {
+    case 1:
+    case 2: return InfantryType::Type_Record(id);
+    case 3:
+    case 4: return UnitType::Type_Record(id);
+    case 5:
+    case 6: return AircraftType::Type_Record(id);
+    case 7:
+    case 8: return BuildingType::Type_Record(id);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int House::Slot_Of_Kind(int kind)
+{
+    switch (kind) {
+    case 1:
+    case 2: return SLOT_INFANTRY;
+    case 3:
+    case 4: return SLOT_UNIT;
+    case 5:
+    case 6: return SLOT_AIRCRAFT;
+    case 7:
+    case 8: return SLOT_BUILDING;
+    case PRODUCE_SPECIAL: return SLOT_SPECIAL;
+    default: return -1;
+    }
+}
+
+namespace {
+
+Factory* Slot_Factory(const House* house, int slot)
+{
+    if (slot < 0) return nullptr;
+    const int32_t index = house->FactorySlots[slot];
+    return Factories.Is_Slot_Used(index) ? Factories.Slot_Object(index) : nullptr;
+}
+
+}  // namespace
+
+int House::Begin_Build(int kind, int id)
+{
+    const int slot = Slot_Of_Kind(kind);
+    if (slot < 0) return 2;
+    Factory* factory = Slot_Factory(this, slot);
+    if (!factory) {
+        FactorySlots[slot] = -1;
+        const TechnoType* type = kind == PRODUCE_SPECIAL ? nullptr : Type_From_Kind(kind, id);
+        // An id that names nothing never reaches the factory.
+        if (kind == PRODUCE_SPECIAL ? (id < SPECIAL_ION_CANNON || id > SPECIAL_AIR_STRIKE) : !type) return 3;
+        factory = new Factory;
+        if (!factory) return 3;
+        const bool set = type ? factory->Set_Object_Type(*type, this) : factory->Set_Special(id, this);
+        if (!set) {
+            // A factory with no job would answer every later order as done.
+            delete factory;
+            return 3;
+        }
+        FactorySlots[slot] = Factories.Index_Of(factory);
+    } else if (factory->StepLength != 0) {
+        return 3;
+    }
+    factory->Start();
+    return 0;
+}
+
+int House::Hold_Build(int kind)
+{
+    const int slot = Slot_Of_Kind(kind);
+    if (slot < 0) return 2;
+    Factory* factory = Slot_Factory(this, slot);
+    if (!factory) return 3;
+    factory->Pause_Production();
+    return 0;
+}
+
+int House::Cancel_Build(int kind)
+{
+    const int slot = Slot_Of_Kind(kind);
+    if (slot < 0) return 2;
+    Factory* factory = Slot_Factory(this, slot);
+    if (!factory) return 3;
+    if ((kind == 7 || kind == 8) && this == PlayerHouse) {
+        MapScreen.PendingObject = nullptr;
+        MapScreen.PendingType = nullptr;
+        MapScreen.PendingHouse = OWNER_NONE;
+        MapScreen.Set_Placement_Shape(nullptr);
+    }
+    factory->Cancel();
+    delete factory;
+    FactorySlots[slot] = -1;
+    return 0;
+}
+
+int House::Place_Produced_Object(int kind, int cell)
+{
+    if (kind < 1 || kind > 8) return 1;
+    // The cell comes from a peer: the factory building's own way out, or a cell of the map.
+    if (cell != -1 && (cell < 0 || cell >= MAP_CELL_TOTAL)) return 0;
+    Factory* factory = Slot_Factory(this, Slot_Of_Kind(kind));
+    if (!factory || !factory->Finished()) return 1;
+    TechnoObject* object = factory->Object();
+    if (!object) return 0;
+    Building* builder = object->Builder_For();
+    if (cell == -1) {
+        if (!builder || !builder->Let_Out(object)) return 0;
+        factory->Clear_Done();
+        Cancel_Build(kind);
+        return 1;
+    }
+    if (!builder) return 0;
+    if (!object->Put_On_Map(Cell_Coord(CellIndex(cell)))) {
+        if (this == PlayerHouse && HouseCalls.Say) HouseCalls.Say(6);
+        return 0;
+    }
+    factory->Clear_Done();
+    Cancel_Build(kind);
+    if (this == PlayerHouse) {
+        MapScreen.Set_Placement_Shape(nullptr);
+        MapScreen.PendingObject = nullptr;
+        MapScreen.PendingType = nullptr;
+        MapScreen.PendingHouse = OWNER_NONE;
+    }
+    return 1;
 }

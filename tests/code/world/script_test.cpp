@@ -790,3 +790,52 @@ TEST_F(ScriptTest, BlowupAllReachesEveryObjectBesideOtherHouses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptTest, ProductionEventsAnswerRefusalCodesForAnyInput)
+{
+    Start_Game();
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    bad->Credits = 100000;
+    HouseAICalls.Type_From_Kind = [](int kind, int id) -> const TechnoType* {
+        if ((kind == 3 || kind == 4) && id == 0) return &housetest::VehicleType;
+        if ((kind == 1 || kind == 2) && id == 0) return &Craft;  // makes no object
+        return nullptr;
+    };
+    // A type that makes no object leaves no jobless factory behind.
+    EXPECT_EQ(bad->Begin_Build(1, 0), 3);
+    EXPECT_EQ(bad->FactorySlots[House::SLOT_INFANTRY], -1);
+    EXPECT_EQ(Factories.Count(), 0);
+    EXPECT_EQ(bad->Begin_Build(1, 0), 3);
+
+    EXPECT_EQ(bad->Begin_Build(3, 0), 0);
+    EXPECT_EQ(bad->Begin_Build(3, 0), 3);  // running
+    EXPECT_EQ(bad->Hold_Build(3), 0);
+    EXPECT_EQ(bad->Begin_Build(4, 7), 0);  // a held factory resumes whatever is asked
+    EXPECT_EQ(bad->Cancel_Build(3), 0);
+    EXPECT_EQ(bad->Cancel_Build(3), 3);
+    EXPECT_EQ(bad->Begin_Build(24, 4), 3);
+    EXPECT_EQ(bad->Begin_Build(9, 0), 2);
+
+    Seed_Runtime_Random(99);
+    for (int i = 0; i < 2000; ++i) {
+        const int kind = Random_In_Range(-3, 30);
+        const int id = Random_In_Range(-300, 300);
+        const int cell = Random_In_Range(-5000, 5000);
+        const int begun = bad->Begin_Build(kind, id);
+        EXPECT_TRUE(begun == 0 || begun == 2 || begun == 3);
+        const int held = bad->Hold_Build(kind);
+        EXPECT_TRUE(held == 0 || held == 2 || held == 3);
+        const int placed = bad->Place_Produced_Object(kind, cell);
+        EXPECT_TRUE(placed == 0 || placed == 1);
+        if (Random_In_Range(0, 3) == 0) bad->Cancel_Build(kind);
+    }
+    for (int slot = 0; slot < House::SLOT_COUNT; ++slot) {
+        const int32_t index = bad->FactorySlots[slot];
+        EXPECT_TRUE(index == -1 || Factories.Is_Slot_Used(index));
+    }
+    HouseAICalls = HouseAIServices{};
+}
+
+}  // namespace
