@@ -113,6 +113,7 @@ protected:
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         TeamCalls = TeamServices{};
         ReinforcementCalls = ReinforcementServices{};
+        FootCalls = FootServices{};
         GameActive = 0;
         Trigger::Init();
         Base.Clear();
