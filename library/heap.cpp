@@ -61,6 +61,11 @@ int FixedHeap::Release_Slot(void* address)
     if (!InUse[slot]) return 0;
     InUse[slot] = false;
     --ActiveCount;
+#ifdef KORVANE_POISON_HEAPS
+    // The fill keeps the active bit of every class clear, as a freed
+    // object's own destructor left it, and wrecks its virtual table pointer.
+    std::memset(Slot_Address(slot), 0xDE, size_t(ElementSize));
+#endif
     return 1;
 }
 

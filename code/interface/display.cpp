@@ -3,7 +3,13 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/world/cell.h"
 #include "code/world/object.h"
+#include "code/world/trigger.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 Display::Display()
     : Theater(THEATER_NONE), TacticalCoord(0), TacLeptonWidth(0), TacLeptonHeight(0), Waypoints{}, ViewBookmarks{},
@@ -30,8 +36,8 @@ void Display::Clear_Map_State()
     RepairMode = false;
 }
 
-// The playable area for now; the theater, [Waypoints] and [CellTriggers]
-// come with the tactical display.
+// The playable area, the waypoints and the cell triggers; the theater comes
+// with the tactical display. The triggers must have been read already.
 void Display::Load_Section(const char* text)
 {
     if (!text) return;
@@ -40,6 +46,31 @@ void Display::Load_Section(const char* text)
     int x = Get_Ini_Int("MAP", "X", 1, text);
     int y = Get_Ini_Int("MAP", "Y", 1, text);
     Set_Map_Area(x, y, width, height);
+
+    for (int i = 0; i < WAYPOINT_COUNT; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%d", i);
+        const int32_t cell = Get_Ini_Int("Waypoints", key, -1, text);
+        Waypoints[i] = int16_t(cell >= 0 && cell < Count() ? cell : -1);
+        if (Waypoints[i] >= 0) (*this)[Waypoints[i]].Flags |= CELL_WAYPOINT;
+    }
+    if (Waypoints[WAYPOINT_HOME] < 0) Waypoints[WAYPOINT_HOME] = int16_t(XY_Cell(MapCellX, MapCellY));
+    for (int16_t& bookmark : ViewBookmarks) bookmark = Waypoints[WAYPOINT_HOME];
+
+    static char names[16384];
+    if (!Get_Ini_String("CellTriggers", nullptr, "", names, sizeof names, text)) return;
+    if (CellTriggers.Slot_Capacity() < MAP_CELL_TOTAL) CellTriggers.Resize(MAP_CELL_TOTAL);
+    for (const char* key = names; *key; key += std::strlen(key) + 1) {
+        char value[32];
+        Get_Ini_String("CellTriggers", key, "", value, sizeof value, text);
+        const long cell = std::strtol(key, nullptr, 10);
+        if (cell <= 0 || cell >= MAP_CELL_TOTAL || cell >= Count() || CellTriggers[int32_t(cell)]) continue;
+        Trigger* trigger = Trigger::Find_By_Name(value);
+        if (!trigger) continue;
+        CellTriggers[int32_t(cell)] = trigger;
+        (*this)[int32_t(cell)].Flags |= CELL_TRIGGER;
+        ++trigger->AttachCount;
+    }
 }
 
 void Display::Add_Object(GameObject* object, int layer)

@@ -15,6 +15,9 @@
 
 class GameObject;
 class TechnoObject;
+class Building;
+class TeamType;
+class TechnoType;
 class Trigger;
 class Unit;
 
@@ -122,6 +125,32 @@ public:
     bool Has_Whole_Bomb() const;
 
     void Attacked();
+
+    // End states: pending until the end-state countdown runs out in the
+    // house's AI turn. Each answers whether its state is now pending.
+    bool Schedule_Destruction();
+    bool Schedule_Win();
+    bool Schedule_Loss();
+    // The end-state countdown's length: 45 frames under Compatibility, else 15.
+    static int32_t End_State_Delay();
+    // Whether the house may build the type for the side; a side outside the
+    // house types may build nothing.
+    bool Can_Build(const TechnoType* type, int side) const;
+    TeamType* Propose_Team(bool alert);
+    // The production events, as peers send them. Results: 0 done, 2 no
+    // slot for the kind, 3 no factory, busy, or a type or special that
+    // doesn't exist; placing: 1 done or nothing to do, 0 refused.
+    int Begin_Build(int kind, int id);
+    int Hold_Build(int kind);
+    int Cancel_Build(int kind);
+    int Place_Produced_Object(int kind, int cell);
+    // The factory slot of a production kind, -1 for none.
+    static int Slot_Of_Kind(int kind);
+    // Destroys every object of the house that is not in limbo.
+    void Blowup_All();
+    // The house's turn of the logic pass: end states, the trigger-time
+    // countdown, a granted air strike and the house events of its triggers.
+    void AI();
     void Sell_Wall_Piece(int cell);
 
     void Flag_Remove(Target target, bool clear_home);
@@ -211,6 +240,22 @@ DynamicVector<Trigger*>& House_Triggers(int id);
 
 // Points the seams of the cells and crates at the houses.
 void Hook_House_Seams();
+// Points the houses' trigger and team seams and the logic pass's team step
+// at the AI modules.
+void Hook_AI_Seams();
+// What the house AI asks of modules not landed yet; null does nothing.
+struct HouseAIServices {
+    // An explosion at a coordinate, with no source.
+    void (*Blast_Damage)(Coord coord, int32_t strength, uint8_t warhead);
+    // A building about to be blown up releases no survivors.
+    void (*No_Survivors)(Building* building);
+    // The type a production kind (1-8) and id name; null: the type tables.
+    const TechnoType* (*Type_From_Kind)(int kind, int id);
+};
+extern HouseAIServices HouseAICalls;
+
+// Offers a house event with its value to the house's triggers.
+void House_Offer_Event(House* house, int event, int32_t value);
 
 extern ObjectHeap<House> Houses;
 

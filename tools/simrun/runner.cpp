@@ -8,7 +8,9 @@
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
+#include "code/world/baselist.h"
 #include "code/world/bullet.h"
+#include "code/shell/ini.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
@@ -87,6 +89,26 @@ void Fold_Houses(uint32_t& crc)
         Fold_CRC(crc, uint32_t(factory->Stage()) | uint32_t(factory->Flags) << 16);
         Fold_CRC(crc, uint32_t(factory->Balance()));
     }
+}
+
+void Fold_Scripting(uint32_t& crc)
+{
+    Fold_CRC(crc, uint32_t(TeamTypes.Count()));
+    for (int32_t i = 0; i < Teams.Count(); ++i) {
+        const Team* team = Teams[i];
+        Fold_CRC(crc, uint32_t(TeamTypes.Index_Of(team->Class)) | uint32_t(team->Flags) << 16);
+        Fold_CRC(crc, uint32_t(team->MissionIndex));
+        Fold_CRC(crc, uint32_t(team->MissionTarget) | uint32_t(team->TeamTarget) << 16);
+        Fold_CRC(crc, uint32_t(team->MemberCount));
+    }
+    Fold_CRC(crc, uint32_t(Triggers.Count()));
+    for (int32_t i = 0; i < Triggers.Count(); ++i) {
+        const Trigger* trigger = Triggers[i];
+        Fold_CRC(crc, uint32_t(Triggers.Index_Of(trigger)) | uint32_t(trigger->IsPersistent) << 16);
+        Fold_CRC(crc, uint32_t(trigger->Data));
+        Fold_CRC(crc, uint32_t(trigger->AttachCount));
+    }
+    Fold_CRC(crc, uint32_t(Base.Nodes.Used_Count()));
 }
 
 uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target_Number()) : 0; }
@@ -231,6 +253,11 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // Out of play, so they leave without touching cells or houses.
     while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
     Factory::Reset_All();
+    // Team types before teams: a team's end then touches no type.
+    TeamType::Init();
+    Team::Init();
+    Trigger::Init();
+    Base.Clear();
     House::Init();
     Hook_House_Seams();
     Install_Types();
@@ -238,9 +265,11 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     Terrain::Init();
     Overlay::Init();
     Smudge::Init();
+    Hook_AI_Seams();
     Logic.Clear();
     CrateTime.Stop();
     CrateCount = 0;
+    PlayerWins = PlayerLoses = false;
     Clear_Selection();
     GameType = options.Network;
     SpecialFlags = options.Special;
@@ -259,10 +288,22 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     ++ScenarioInit;
     ScenarioCRC = 0;
     MapScreen.Init(THEATER_DESERT);
-    MapScreen.Load_Section(text.data());
+    // The scenario reader's order: team types, houses, the player, triggers,
+    // then the display's sections, the map and the base.
+    TeamType::Read_INI(text.data());
     House::Read_INI(text.data());
+    if (GameType == 0) {
+        char player[32];
+        Get_Ini_String("Basic", "Player", "GoodGuy", player, sizeof player, text.data());
+        const HouseTypeId id = HouseType::Find_By_Name(player);
+        PlayerHouse = House::Find_By_Type(id == HOUSE_NONE ? HOUSE_GOODGUY : id);
+        if (PlayerHouse) PlayerHouse->Flags |= House::IS_HUMAN;
+    }
+    Trigger::Read_INI(text.data());
+    MapScreen.Load_Section(text.data());
     Load_Theater(text.data());
     bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
+    Base.Read_INI(text.data());
     char probe[2];
     const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
     if (!map && !templates) {
@@ -351,6 +392,7 @@ uint32_t Runner_Checksum()
     Fold_Objects(crc, Bullets);
     Fold_Objects(crc, Anims);
     Fold_Houses(crc);
+    Fold_Scripting(crc);
     Fold_CRC(crc, Runtime_Random_State());
     Fold_CRC(crc, RandomSeed);
     Fold_CRC(crc, RandomTableIndex);
@@ -362,9 +404,9 @@ std::string Runner_Report()
     char line[512];
     std::snprintf(line, sizeof line,
                   "Frame %d Units %d Infantry %d Aircraft %d Buildings %d Terrains %d Bullets %d Anims %d Teams %d "
-                  "Houses %d ScenarioCRC %08X Checksum %08X",
+                  "Houses %d TeamTypes %d Triggers %d ScenarioCRC %08X Checksum %08X",
                   int(Frame), int(Units.Count()), int(Infantry.Count()), int(Aircraft.Count()), int(Buildings.Count()),
                   int(Terrains.Count()), int(Bullets.Count()), int(Anims.Count()), int(Teams.Count()),
-                  int(Houses.Count()), unsigned(ScenarioCRC), unsigned(Runner_Checksum()));
+                  int(Houses.Count()), int(TeamTypes.Count()), int(Triggers.Count()), unsigned(ScenarioCRC), unsigned(Runner_Checksum()));
     return line;
 }
