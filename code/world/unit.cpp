@@ -648,7 +648,7 @@ void Unit::Read_INI(const char* text)
         const HouseTypeId house = HouseType::Find_By_Name(fields[0]);
         const int type = UnitType::Find_By_Name(fields[1]);
         int32_t strength = 0, cell = 0, facing = 0;
-        if (house == HOUSE_NONE || type < 0) continue;
+        if (!HouseType::Type_Record(house) || type < 0) continue;
         if (!Parse_Int(fields[2], strength) || !Parse_Int(fields[3], cell) || !Parse_Int(fields[4], facing)) continue;
         if (!Cell_On_Grid(cell)) continue;
         strength = strength < 0 ? 0 : strength > 256 ? 256 : strength;
