@@ -37,9 +37,9 @@ constexpr uint32_t SPECIAL_CRUSH_HARVESTER = 1u << 2;
 constexpr uint32_t SPECIAL_NO_CRUSH = 1u << 1;
 constexpr uint32_t SPECIAL_SET_UP = 1u << 5;
 constexpr uint32_t SPECIAL_HUMAN_RETALIATES = 1u << 11;
-constexpr uint8_t OVERLAY_WALL = 0x02;
 constexpr uint8_t OVERLAY_WOODEN = 0x10;
-constexpr uint8_t OVERLAY_COMPUTER_BARRED = 0x20;
+// Crates are left to the players.
+constexpr uint8_t OVERLAY_COMPUTER_BARRED = OVERLAY_IS_CRATE;
 
 const int SpotOffsets[5][2] = {{128, 128}, {64, 64}, {192, 64}, {64, 192}, {192, 192}};
 
@@ -281,7 +281,7 @@ uint8_t Unit::Cell_Entry_Check(CellIndex cell, Facing facing) const
         const OverlayRules* rules = Overlay_Rules(here.Overlay);
         if (rules) {
             if ((rules->Flags & OVERLAY_COMPUTER_BARRED) && !Human(House)) return 5;
-            if (rules->Flags & OVERLAY_WALL) {
+            if (rules->Flags & OVERLAY_IS_WALL) {
                 if (!armed) return 5;
                 const bool wooden = (rules->Flags & OVERLAY_WOODEN) != 0;
                 const bool breaks = UnitCalls.Warhead_Breaks_Walls &&

@@ -56,6 +56,25 @@ void Fold_Objects(uint32_t& crc, const Heap& heap)
     }
 }
 
+// The vehicle's own state beyond what every object folds.
+void Fold_Units(uint32_t& crc)
+{
+    for (int32_t i = 0; i < Units.Count(); ++i) {
+        const Unit* unit = Units[i];
+        Fold_CRC(crc, uint32_t(unit->FlagOwner) | uint32_t(unit->Davezozo) << 8 | uint32_t(unit->DriveFlags) << 16 |
+                          uint32_t(unit->FootFlags) << 24);
+        Fold_CRC(crc, uint32_t(unit->BodyFacing.Current) | uint32_t(unit->TurretFacing.Current) << 8 |
+                          uint32_t(unit->Status) << 16 | uint32_t(uint8_t(unit->TrackNumber)) << 24);
+        Fold_CRC(crc, uint32_t(unit->Ammo));
+        Fold_CRC(crc, unit->Destination);
+        Fold_CRC(crc, unit->FireTarget);
+        Fold_CRC(crc, unit->HomeTarget);
+        Fold_CRC(crc, uint32_t(unit->ReloadTimer.Remaining()));
+        Fold_CRC(crc, uint32_t(unit->AnimStage.Stage) | uint32_t(unit->Door.State) << 16 |
+                          uint32_t(unit->Cargo.How_Many()) << 24);
+    }
+}
+
 void Fold_Houses(uint32_t& crc)
 {
     for (int32_t i = 0; i < Houses.Count(); ++i) {
@@ -104,6 +123,7 @@ void Runner_Start_Up()
     Teams.Set_Heap(TEAM_MAX);
     Houses.Set_Heap(HOUSE_MAX);
     MapScreen.Load_Once();
+    UnitType::Init_Types();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
@@ -112,6 +132,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // layers and the crate timer.
     GameActive = 0;
     Factory::Reset_All();
+    Unit::Init();
     House::Init();
     Hook_House_Seams();
     Logic.Clear();
@@ -137,6 +158,11 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     MapScreen.Load_Section(text.data());
     House::Read_INI(text.data());
     bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
+    if (map) {
+        // Objects go on the map only while a game runs.
+        GameActive = 1;
+        Unit::Read_INI(text.data());
+    }
     --ScenarioInit;
     if (!map) {
         error = "cannot read all of " + name + ".BIN";
@@ -168,6 +194,7 @@ uint32_t Runner_Checksum()
         for (GameObject* object : cell.Overlapper) Fold_CRC(crc, Target_Of(object));
     }
     Fold_Objects(crc, Units);
+    Fold_Units(crc);
     Fold_Objects(crc, Infantry);
     Fold_Objects(crc, Aircraft);
     Fold_Objects(crc, Buildings);
