@@ -1188,3 +1188,187 @@ RadioMessage Unit::Hear_Radio(RadioObject* from, RadioMessage message, int32_t& 
     }
     return TargetingObject::Hear_Radio(from, message, param);
 }
+
+// ---------------------------------------------------------------- arrival and orders
+
+void Unit::Cell_Arrival(bool at_centre)
+{
+    if (!Class) {
+        TargetingObject::Cell_Arrival(at_centre);
+        return;
+    }
+    const CellIndex here = Coord_Cell(Coord);
+    if (at_centre && Is_Tethered() && Radio) {
+        int32_t param = 0;
+        if (Mission == MISSION_ENTER && Radio->Kind_Of() == ClassKind::Structure && MapScreen.Count() > 0 &&
+            MapScreen[here].Building_Here() == Radio) {
+            RadioObject* dock = Radio;
+            const RadioMessage answer = Send_Radio(RADIO_IM_IN, param);
+            if (answer == RADIO_ATTACH) {
+                KeepHomeTargets = true;
+                Lift_Off_Map();
+                KeepHomeTargets = false;
+                static_cast<TechnoObject*>(dock)->Cargo.Attach(this);
+                return;
+            }
+            if (answer != RADIO_ROGER) Step_Aside(1, false);
+        } else if (Send_Radio(RADIO_UNLOADED, param) == RADIO_RUN_AWAY) {
+            if (Is_Type(UNIT_HARV) && HomeTarget != TARGET_NONE) {
+                Order_Mission(MISSION_HARVEST);
+                Order_Destination(HomeTarget);
+                HomeTarget = TARGET_NONE;
+            } else if (Destination == TARGET_NONE) {
+                Step_Aside(0, true);
+            }
+        }
+    }
+    if (at_centre && (FootFlags & FOOT_DEPLOYING)) {
+        const int32_t slot = Units.Index_Of(this);
+        Try_Deploy();
+        if (!Units.Is_Slot_Used(slot) || !Is_Active() || In_Limbo()) return;
+    }
+    if (at_centre && (Flags & IS_DELIVERY) && MapScreen.Count() > 0 && !MapScreen.In_Map(here) &&
+        ((DriveFlags & DRIVE_LEAVING) || !Cargo.Is_Something_Attached())) {
+        if (Is_Type(UNIT_BOAT)) {
+            // Turned back at the edge it ran off.
+            Order_Mission(MISSION_HUNT);
+            const int row = Cell_Y(here);
+            const bool east = Cell_X(here) > MapScreen.MapCellX;
+            const int column = east ? MapScreen.MapCellX - 1 : MapScreen.MapCellX + MapScreen.MapCellWidth;
+            const Facing facing = east ? 192 : 64;
+            BodyFacing.Current = BodyFacing.Desired = facing;
+            TurretFacing.Current = TurretFacing.Desired = facing;
+            if (column >= 0 && column < MAP_CELL_W) Order_Destination(As_Target(XY_Cell(column, row)));
+            Set_Drive_Speed(255);
+        } else {
+            Freeze_Motion();
+            delete this;
+            return;
+        }
+    }
+    Crush_Test(here, false);
+    if (FootFlags & FOOT_CURVE_MIDDLE) {
+        FootFlags &= uint8_t(~FOOT_CURVE_MIDDLE);
+        Reveal_Sight(false);
+    } else {
+        Reveal_Sight(true);
+    }
+    if (at_centre) Begin_Mission_Now();
+    if ((SpecialFlags & SPECIAL_SET_UP) && Destination == TARGET_NONE && !Has_Path() &&
+        (Is_Type(UNIT_MSAM) || Is_Type(UNIT_ARTY) || Is_Type(UNIT_MLRS))) {
+        const int delay = 2 * Reload_Delay(false);
+        ReloadCount = uint8_t(delay > 255 ? 255 : delay);
+    }
+    if (MapScreen.Count() > 0) {
+        MapCell& cell = MapScreen[here];
+        if (at_centre && FlagOwner == FLAG_NONE && (cell.Flags & CELL_FLAG) && cell.Owner != OWNER_NONE &&
+            cell.Owner != uint8_t(Owner())) {
+            ::House* owner = ::House::Find_By_Type(cell.Owner);
+            if (owner) owner->Flag_Attach(this);
+        }
+        if (FlagOwner != FLAG_NONE) {
+            ::House* flag_house = ::House::Find_By_Type(FlagOwner);
+            if (!Is_Owned_By_Player() && flag_house && flag_house == PlayerHouse) {
+                MapScreen.Reveal_From(here, Class->SightRange, true);
+            }
+            if (at_centre && flag_house && House && here == House->FlagHome) {
+                flag_house->Flag_Remove(Target_Number(), true);
+                if (UnitCalls.Schedule_Destruction) UnitCalls.Schedule_Destruction(flag_house);
+            }
+        }
+    }
+    TargetingObject::Cell_Arrival(at_centre);
+}
+
+ActionType Unit::Action_For(const GameObject* object) const
+{
+    ActionType action = TargetingObject::Action_For(object);
+    if (!Class || !object) return action;
+    if (action == ACTION_ATTACK && !Player_May_Fire()) {
+        action = (Class->Is_Crusher() && object->Type_Of().Is_Crushable()) ? ACTION_MOVE : ACTION_SELECT;
+    }
+    if (action == ACTION_SELF) {
+        if (Is_Type(UNIT_MCV)) {
+            const CellIndex top_left = Step_Cell(Coord_Cell(Coord), 7);
+            if (top_left == CELL_NONE || !Yard_Fits(*const_cast<Unit*>(this), top_left)) action = ACTION_NONE;
+        } else if (!Class->Has_Flag(TechnoType::CARRIES_PASSENGERS) || !Cargo.Is_Something_Attached()) {
+            action = ACTION_NONE;
+        }
+    }
+    if (Is_Owned_By_Player() && object->Kind_Of() == ClassKind::Structure && object->Has_Techno_Layer() && House &&
+        House->Friendly_To_Object(object)) {
+        auto* building = const_cast<TechnoObject*>(static_cast<const TechnoObject*>(object));
+        int32_t param = 0;
+        if (building->Hear_Radio(const_cast<Unit*>(this), RADIO_CAN_LOAD, param) == RADIO_ROGER) return ACTION_ENTER;
+        if (action == ACTION_SELECT && Type_Of_Building(object) == BUILDING_FIX && !building->Radio &&
+            !building->Cargo.Is_Something_Attached()) {
+            return ACTION_MOVE;
+        }
+    }
+    return action;
+}
+
+ActionType Unit::Action_For(CellIndex cell) const
+{
+    const ActionType action = TargetingObject::Action_For(cell);
+    if (action == ACTION_MOVE && Class && Class->Has_Unit_Flag(UnitType::IS_HARVESTER) && Cell_On_Grid(cell) &&
+        MapScreen.Count() > 0 && MapScreen[cell].Land == LAND_DAVEZOZO) {
+        return ACTION_HARVEST;
+    }
+    return action;
+}
+
+void Unit::Order_With_Click(ActionType action, GameObject* object)
+{
+    if (Class && action != Action_For(object)) {
+        if (action == ACTION_ENTER) action = ACTION_MOVE;
+        else if (action == uint8_t(9) || action == uint8_t(15)) action = ACTION_ATTACK;
+        else action = ACTION_NONE;
+    }
+    TargetingObject::Order_With_Click(action, object);
+}
+
+void Unit::Reveal_Sight(bool incremental)
+{
+    if (!Class || In_Limbo() || !Is_Owned_By_Player() || Class->SightRange <= 0 || MapScreen.Count() == 0) return;
+    MapScreen.Reveal_From(Coord_Cell(Coord), Class->SightRange, Is_Type(UNIT_BOAT) ? false : incremental);
+}
+
+bool Unit::Begin_Drive(::Coord coord)
+{
+    if (!TargetingObject::Begin_Drive(coord)) return false;
+    if (Class) Mark_Track(coord, true);
+    return true;
+}
+
+bool Unit::End_Drive()
+{
+    if (Class && StepCoord) {
+        Mark_Track(StepCoord, false);
+        // Its own cell keeps its mark while it stands there.
+        if (Is_Down()) Mark_Track(Coord, true);
+    }
+    return TargetingObject::End_Drive();
+}
+
+const CellIndex* Unit::Overlap_Cells() const
+{
+    if (!Class) return TargetingObject::Overlap_Cells();
+    if (Is_Type(UNIT_BOAT)) {
+        static const CellIndex Boat[] = {-3, -2, 2, 3, CELL_LIST_END};
+        return Boat;
+    }
+    const bool large = Is_Selected() || (FootFlags & FOOT_FIRING) || Class->Has_Unit_Flag(UnitType::LARGE_OVERLAP) ||
+                       (Bits & 0x20);
+    const CellIndex* list = Overlap_Offsets(Coord, large ? 48 : 24);
+    return (list && list[0] != CELL_LIST_END) ? list + 1 : list;
+}
+
+void Unit::Freeze_Motion()
+{
+    if (FlagOwner != FLAG_NONE) {
+        ::House* flag_house = ::House::Find_By_Type(FlagOwner);
+        if (flag_house) flag_house->Flag_To_Cell(Coord_Cell(Coord), false);
+    }
+    TargetingObject::Freeze_Motion();
+}

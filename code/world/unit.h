@@ -45,6 +45,16 @@ public:
     void Voice_Attack() override;
     FireStatus Fire_Readiness(Target target, int which) const override;
     void Go_Idle(bool initial) override;
+    void Cell_Arrival(bool at_centre) override;
+    ActionType Action_For(const GameObject* object) const override;
+    ActionType Action_For(CellIndex cell) const override;
+    void Order_With_Click(ActionType action, GameObject* object) override;
+    using TargetingObject::Order_With_Click;
+    void Reveal_Sight(bool incremental) override;
+    bool Begin_Drive(::Coord coord) override;
+    bool End_Drive() override;
+    const CellIndex* Overlap_Cells() const override;
+    void Freeze_Motion() override;
     bool Loading_Facing(GameObject* passenger, CellIndex& cell) const override;
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override;
     int Attack_Mission_Step() override;

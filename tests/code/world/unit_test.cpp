@@ -461,3 +461,33 @@ TEST_F(UnitTest, VoicesLeaveTheSharedSequenceAlone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnitTest, DeliveryOffTheMapIsRemovedAndTheBoatTurnsBack)
+{
+    Unit* craft = Make(UNIT_LST, Good, -1);
+    ScenarioInit = 1;
+    ASSERT_TRUE(craft->Put_On_Map(Cell_Coord(XY_Cell(30, 63)), 0));
+    ScenarioInit = 0;
+    craft->DriveFlags |= DriveObject::DRIVE_LEAVING;
+    craft->Cell_Arrival(true);
+    EXPECT_EQ(Units.Count(), 0);
+
+    Unit* boat = Make(UNIT_BOAT, Good, XY_Cell(0, 20), 192);
+    boat->Cell_Arrival(true);
+    ASSERT_EQ(Units.Count(), 1);
+    EXPECT_EQ(boat->BodyFacing.Current, 64);
+    EXPECT_EQ(boat->Destination, As_Target(XY_Cell(63, 20)));
+}
+
+TEST_F(UnitTest, HarvesterHarvestsDavezozoCells)
+{
+    Unit* harvester = Make(UNIT_HARV, Good, 20 * 64 + 20);
+    Unit* tank = Make(UNIT_MTNK, Good, 22 * 64 + 20);
+    MapScreen[25 * 64 + 25].Land = LAND_DAVEZOZO;
+    EXPECT_EQ(harvester->Action_For(CellIndex(25 * 64 + 25)), ACTION_HARVEST);
+    EXPECT_NE(tank->Action_For(CellIndex(25 * 64 + 25)), ACTION_HARVEST);
+}
+
+}  // namespace
