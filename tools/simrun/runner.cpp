@@ -69,6 +69,25 @@ void Fold_Objects(uint32_t& crc, const Heap& heap)
     }
 }
 
+// The vehicle's own state beyond what every object folds.
+void Fold_Units(uint32_t& crc)
+{
+    for (int32_t i = 0; i < Units.Count(); ++i) {
+        const Unit* unit = Units[i];
+        Fold_CRC(crc, uint32_t(unit->FlagOwner) | uint32_t(unit->Davezozo) << 8 | uint32_t(unit->DriveFlags) << 16 |
+                          uint32_t(unit->FootFlags) << 24);
+        Fold_CRC(crc, uint32_t(unit->BodyFacing.Current) | uint32_t(unit->TurretFacing.Current) << 8 |
+                          uint32_t(unit->Status) << 16 | uint32_t(uint8_t(unit->TrackNumber)) << 24);
+        Fold_CRC(crc, uint32_t(unit->Ammo));
+        Fold_CRC(crc, unit->Destination);
+        Fold_CRC(crc, unit->FireTarget);
+        Fold_CRC(crc, unit->HomeTarget);
+        Fold_CRC(crc, uint32_t(unit->ReloadTimer.Remaining()));
+        Fold_CRC(crc, uint32_t(unit->AnimStage.Stage) | uint32_t(unit->Door.State) << 16 |
+                          uint32_t(unit->Cargo.How_Many()) << 24);
+    }
+}
+
 void Fold_Houses(uint32_t& crc)
 {
     for (int32_t i = 0; i < Houses.Count(); ++i) {
@@ -241,6 +260,7 @@ void Runner_Start_Up()
     Hook_Combat_Seams();
     BuildingType::Init_Types();
     Hook_Building_Seams();
+    UnitType::Init_Types();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
@@ -253,6 +273,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     // Out of play, so they leave without touching cells or houses.
     while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
     Factory::Reset_All();
+    Unit::Init();
     // Team types before teams: a team's end then touches no type.
     TeamType::Init();
     Team::Init();
@@ -318,6 +339,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     Overlay::Read_INI(text.data());
     Smudge::Read_INI(text.data());
     Building::Read_INI(text.data());
+    Unit::Read_INI(text.data());
     --ScenarioInit;
     return true;
 }
@@ -385,6 +407,7 @@ uint32_t Runner_Checksum()
         for (GameObject* object : cell.Overlapper) Fold_CRC(crc, Target_Of(object));
     }
     Fold_Objects(crc, Units);
+    Fold_Units(crc);
     Fold_Objects(crc, Infantry);
     Fold_Objects(crc, Aircraft);
     Fold_Objects(crc, Buildings);

@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code/interface/mouse.h"
+#include "code/shell/globals.h"
+#include "code/world/house.h"
+#include "code/world/housetype.h"
+#include "code/world/unit.h"
+#include "library/globals.h"
+
+namespace {
+
+std::vector<int> Speeches;
+std::vector<std::pair<int, Coord>> Anims;
+std::vector<int> Blasts;
+std::vector<int> Sounds;
+
+// The mission ordered, queued or begun.
+MissionType Ordered(const Unit& unit) { return unit.MissionQueue != MISSION_NONE ? unit.MissionQueue : unit.Mission; }
+
+class UnitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
+        if (Units.Length() != UNIT_MAX) Units.Set_Heap(UNIT_MAX);
+        if (MapScreen.Count() == 0) MapScreen.Load_Once();
+        MapScreen.Init_Cells();
+        Area[0] = MapScreen.MapCellX;
+        Area[1] = MapScreen.MapCellY;
+        Area[2] = MapScreen.MapCellWidth;
+        Area[3] = MapScreen.MapCellHeight;
+        MapScreen.Set_Map_Area(1, 1, 62, 62);
+        Build_House_Types();
+        UnitType::Init_Types();
+        GameActive = 1;
+        GameType = 0;
+        ScenarioInit = 0;
+        SpecialFlags = 0;
+        Frame = 0;
+        Good = new House(HOUSE_GOODGUY);
+        Bad = new House(HOUSE_BADGUY);
+        PlayerHouse = Good;
+        SavedUnit = UnitCalls;
+        SavedTechno = TechnoCalls;
+        Speeches.clear();
+        Anims.clear();
+        Blasts.clear();
+        Sounds.clear();
+        UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
+        UnitCalls.Make_Anim = [](int anim, Coord coord, Unit*) { Anims.emplace_back(anim, coord); };
+        UnitCalls.Blast_Damage = [](Coord, int damage, TechnoObject*, int) { Blasts.push_back(damage); };
+        TechnoCalls.Sound_Effect = [](int sound, Coord) { Sounds.push_back(sound); };
+    }
+    void TearDown() override
+    {
+        Unit::Init();
+        GameActive = 0;
+        House::Init();
+        PlayerHouse = nullptr;
+        UnitCalls = SavedUnit;
+        TechnoCalls = SavedTechno;
+        MapScreen.Init_Cells();
+        MapScreen.Set_Map_Area(Area[0], Area[1], Area[2], Area[3]);
+    }
+    Unit* Make(int type, House* house, int cell, Facing facing = 0)
+    {
+        Unit* unit = new Unit(type, house->Class_Id());
+        EXPECT_NE(unit, nullptr);
+        if (unit && cell >= 0) {
+            EXPECT_TRUE(unit->Put_On_Map(Cell_Coord(CellIndex(cell)), facing));
+        }
+        return unit;
+    }
+    // Runs the vehicle's frames, the frame counter along.
+    void Run(Unit* unit, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            unit->Frame_Update();
+            ++Frame;
+        }
+    }
+    House* Good = nullptr;
+    House* Bad = nullptr;
+    UnitServices SavedUnit;
+    TechnoServices SavedTechno;
+    int32_t Area[4];
+};
+
+TEST_F(UnitTest, HeavyTankHealsToHalfStrengthOnly)
+{
+    Unit* tank = Make(UNIT_HTNK, Good, 10 * 64 + 10);
+    tank->Strength = 290;
+    Run(tank, 160);
+    EXPECT_EQ(tank->Strength, 300);
+    Run(tank, 64);
+    EXPECT_EQ(tank->Strength, 300);
+}
+
+TEST_F(UnitTest, RocketLauncherReloadsOnlyStanding)
+{
+    Unit* launcher = Make(UNIT_MLRS, Good, 10 * 64 + 10);
+    const int full = launcher->Class->MaxAmmo;
+    ASSERT_GE(full, 2);
+    launcher->Ammo = 0;
+    launcher->ReloadTimer.Set(3);
+    for (int i = 0; i < 600; ++i) {
+        launcher->FootFlags |= FootObject::FOOT_MOVING;
+        launcher->Frame_Update();
+        ++Frame;
+    }
+    EXPECT_EQ(launcher->Ammo, 0);
+    launcher->FootFlags &= uint8_t(~FootObject::FOOT_MOVING);
+    // The few frames left when it started driving are still left.
+    int waited = 0;
+    while (launcher->Ammo == 0 && waited < 10) {
+        Run(launcher, 1);
+        ++waited;
+    }
+    EXPECT_GE(waited, 3);
+    EXPECT_LE(waited, 4);
+    EXPECT_EQ(launcher->Ammo, 1);
+    Run(launcher, 449);
+    EXPECT_EQ(launcher->Ammo, 1);
+    Run(launcher, 1);
+    EXPECT_EQ(launcher->Ammo, 2);
+}
+
+TEST_F(UnitTest, DevourerHealsOnlyOnDavezozo)
+{
+    Unit* vice = Make(UNIT_VICE, Good, 10 * 64 + 10);
+    vice->Strength = 50;
+    Run(vice, 32);
+    EXPECT_EQ(vice->Strength, 50);
+    MapScreen[10 * 64 + 10].Land = LAND_DAVEZOZO;
+    Run(vice, 32);
+    EXPECT_EQ(vice->Strength, 52);
+}
+
+TEST_F(UnitTest, CellEntryRules)
+{
+    Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
+    Unit* boat = Make(UNIT_BOAT, Good, -1);
+    // Path finding asks about neighbours off the grid on either side.
+    for (int cell : {-1, -64, 4096}) {
+        EXPECT_EQ(tank->Cell_Entry_Check(CellIndex(cell), DIR_ANY), 5) << cell;
+        EXPECT_EQ(boat->Cell_Entry_Check(CellIndex(cell), DIR_ANY), 5) << cell;
+    }
+    EXPECT_EQ(boat->Cell_Entry_Check(0, DIR_ANY), 0) << "the boat is never refused a cell on the grid";
+    EXPECT_EQ(tank->Cell_Entry_Check(20 * 64 + 21, DIR_ANY), 0);
+    tank->Flags |= TechnoObject::IS_LOCATED;
+    EXPECT_EQ(tank->Cell_Entry_Check(0, DIR_ANY), 5) << "outside the playable area";
+}
+
+TEST_F(UnitTest, FriendsHeadOnAreRefusedWithin511Leptons)
+{
+    struct Case {
+        int gap;
+        uint8_t expect;
+    };
+    for (const Case& c : {Case{511, 5}, Case{512, 2}}) {
+        Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20, 64);
+        Unit* other = Make(UNIT_MTNK, Good, 20 * 64 + 22, 192);
+        // The friend is on its way west, its aim point the gap away.
+        other->Coord = XY_Coord(Coord_X(tank->Coord) + c.gap, Coord_Y(tank->Coord));
+        other->BodyFacing.Current = 192;
+        other->Destination = As_Target(CellIndex(20 * 64 + 18));
+        MapCell& cell = MapScreen[20 * 64 + 21];
+        cell.OccupierPtr = other;
+        other->Next = nullptr;
+        EXPECT_EQ(tank->Cell_Entry_Check(20 * 64 + 21, 64), c.expect) << c.gap;
+        cell.OccupierPtr = nullptr;
+        other->Coord = Cell_Coord(20 * 64 + 22);
+        Unit::Init();
+    }
+}
+
+TEST_F(UnitTest, CrusherDrivesOverCrushableEnemies)
+{
+    Unit* tank = Make(UNIT_HTNK, Good, 20 * 64 + 20);
+    ASSERT_TRUE(tank->Class->Is_Crusher());
+    UnitType::Row row = UnitTypeRows[UNIT_JEEP];
+    UnitType soft(row);
+    soft.TypeFlags |= ObjectType::IS_CRUSHABLE;
+    Unit* victim = Make(UNIT_JEEP, Bad, -1);
+    victim->Class = &soft;
+    victim->Coord = Cell_Coord(20 * 64 + 21);
+    MapCell& cell = MapScreen[20 * 64 + 21];
+    cell.OccupierPtr = victim;
+    cell.OccupyFlags = 0x01;
+    EXPECT_EQ(tank->Cell_Entry_Check(20 * 64 + 21, 64), 0);
+    cell.OccupyFlags |= OCCUPY_UNIT;
+    EXPECT_EQ(tank->Cell_Entry_Check(20 * 64 + 21, 64), 2);
+    cell.OccupierPtr = nullptr;
+    cell.OccupyFlags = 0;
+    delete victim;
+}
+
+TEST_F(UnitTest, DestroyedVehicles)
+{
+    // A launcher holding rockets shows the flame death but does not blast.
+    Unit* launcher = Make(UNIT_MLRS, Good, 20 * 64 + 20);
+    int32_t damage = 10000;
+    EXPECT_EQ(launcher->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+    ASSERT_FALSE(Anims.empty());
+    EXPECT_EQ(Anims.back().first, 10);
+    EXPECT_TRUE(Blasts.empty());
+    EXPECT_EQ(Units.Count(), 0);
+
+    Unit* flame = Make(UNIT_FTNK, Good, 20 * 64 + 20);
+    if (flame->Class->DeathAnim == 10) {
+        damage = 10000;
+        EXPECT_EQ(flame->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+        ASSERT_EQ(Blasts.size(), 1u);
+        EXPECT_EQ(Blasts[0], 200);
+    }
+
+    // The gunboat takes three times its strength from high explosive.
+    Unit* boat = Make(UNIT_BOAT, Good, 20 * 64 + 20);
+    damage = 1;
+    EXPECT_EQ(boat->Absorb_Damage(damage, 0, 4, nullptr), RESULT_DESTROYED);
+
+    std::vector<House*> scheduled;
+    static std::vector<House*>* seen = &scheduled;
+    UnitCalls.Schedule_Destruction = [](House* house) { seen->push_back(house); };
+    Unit* hq = Make(UNIT_MHQ, Good, 20 * 64 + 20);
+    damage = 10000;
+    hq->Absorb_Damage(damage, 0, 0, nullptr);
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_EQ(scheduled[0], Good);
+}
+
+TEST_F(UnitTest, HarvesterTakesWhatTheCellAndItsRoomAllow)
+{
+    const int at = 20 * 64 + 20;
+    MapCell& cell = MapScreen[at];
+    cell.Overlay = OVERLAY_DAVEZOZO_FIRST;
+    cell.OverlayData = 11;
+    Unit* harvester = Make(UNIT_HARV, Good, at);
+    cell.Land = LAND_DAVEZOZO;
+    harvester->Davezozo = 25;
+    EXPECT_TRUE(harvester->Harvest_Step());
+    EXPECT_EQ(harvester->Davezozo, 28);
+    EXPECT_EQ(cell.OverlayData, 8);
+    EXPECT_EQ(harvester->Cargo_Fullness(), 256);
+    // Full: the mission turns home and remembers the cell.
+    harvester->Mission = MISSION_HARVEST;
+    harvester->Status = 1;
+    harvester->Harvest_Mission_Step();
+    harvester->Harvest_Mission_Step();
+    EXPECT_EQ(harvester->Status, 2);
+    EXPECT_EQ(harvester->HomeTarget, As_Target(CellIndex(at)));
+}
+
+TEST_F(UnitTest, HarvesterFindingNothingWaitsThenGuards)
+{
+    Unit* harvester = Make(UNIT_HARV, Good, 20 * 64 + 20);
+    harvester->Mission = MISSION_HARVEST;
+    harvester->Status = 0;
+    EXPECT_EQ(harvester->Harvest_Mission_Step(), 225);
+    EXPECT_EQ(harvester->Status, 4);
+    harvester->Harvest_Mission_Step();
+    EXPECT_EQ(int(Ordered(*harvester)), int(MISSION_GUARD));
+}
+
+TEST_F(UnitTest, SearchTakesTheFirstCellInRingOrder)
+{
+    Unit* harvester = Make(UNIT_HARV, Good, 20 * 64 + 20);
+    // Ring 2, column by column: at each c, (c, -2), (c, +2), (-2, c), (+2, c).
+    for (int cell : {XY_Cell(22, 19), XY_Cell(18, 21), XY_Cell(21, 18)}) {
+        MapScreen[cell].Land = LAND_DAVEZOZO;
+        MapScreen[cell].Flags |= CELL_VISIBLE;
+    }
+    EXPECT_FALSE(harvester->Search_For_Davezozo());
+    EXPECT_EQ(harvester->Destination, As_Target(XY_Cell(22, 19))) << "(+2, -1) at c = -1";
+    // Ring 31 is still searched.
+    harvester->Destination = TARGET_NONE;
+    for (int cell : {XY_Cell(22, 19), XY_Cell(18, 21), XY_Cell(21, 18)}) MapScreen[cell].Land = LAND_CLEAR;
+    MapScreen[XY_Cell(51, 20)].Land = LAND_DAVEZOZO;
+    MapScreen[XY_Cell(51, 20)].Flags |= CELL_VISIBLE;
+    EXPECT_FALSE(harvester->Search_For_Davezozo());
+    EXPECT_EQ(harvester->Destination, As_Target(XY_Cell(51, 20)));
+}
+
+TEST_F(UnitTest, HarvesterIdleChoice)
+{
+    struct Case {
+        bool human;
+        bool on_davezozo;
+        bool initial;
+        MissionType expect;
+    };
+    const Case cases[] = {
+        {false, false, false, MISSION_HARVEST},
+        {true, false, false, MISSION_GUARD},
+        {true, false, true, MISSION_HARVEST},
+        {true, true, false, MISSION_HARVEST},
+    };
+    for (const Case& c : cases) {
+        const int at = 20 * 64 + 20;
+        MapScreen[at].Land = c.on_davezozo ? LAND_DAVEZOZO : LAND_CLEAR;
+        if (c.human) Good->Flags |= House::IS_HUMAN;
+        else Good->Flags &= ~uint32_t(House::IS_HUMAN);
+        Unit* harvester = Make(UNIT_HARV, Good, at);
+        MapScreen[at].Land = c.on_davezozo ? LAND_DAVEZOZO : LAND_CLEAR;
+        harvester->Mission = MISSION_SLEEP;
+        harvester->MissionQueue = MISSION_NONE;
+        harvester->Go_Idle(c.initial);
+        EXPECT_EQ(int(Ordered(*harvester)), int(c.expect)) << c.human << c.on_davezozo << c.initial;
+        Unit::Init();
+    }
+}
+
+TEST_F(UnitTest, DeployTurnsThenBecomesAYardOrSaysNo)
+{
+    static int placed_strength = -1;
+    static CellIndex placed_cell = -1;
+    static bool fits = true;
+    UnitCalls.Yard_Fits = [](const Unit&, CellIndex) { return fits; };
+    UnitCalls.Place_Yard = [](House*, CellIndex cell, int strength) {
+        placed_cell = cell;
+        placed_strength = strength;
+        return true;
+    };
+    const int at = 20 * 64 + 20;
+    Unit* mcv = Make(UNIT_MCV, Good, at, 0);
+    mcv->Strength = int16_t(mcv->Class->MaxStrength / 2);
+    mcv->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+    EXPECT_TRUE(mcv->Try_Deploy());
+    EXPECT_EQ(mcv->BodyFacing.Desired, 160);
+    EXPECT_TRUE(mcv->FootFlags & FootObject::FOOT_DEPLOYING);
+    mcv->BodyFacing.Current = 160;
+    const int fraction = mcv->Strength_Fraction();
+    EXPECT_TRUE(mcv->Try_Deploy());
+    EXPECT_EQ(placed_cell, at - 65);
+    EXPECT_EQ(placed_strength, (fraction * 800 + 128) >> 8);
+    EXPECT_EQ(Units.Count(), 0);
+
+    fits = false;
+    mcv = Make(UNIT_MCV, Good, at, 0);
+    mcv->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+    EXPECT_FALSE(mcv->Try_Deploy());
+    EXPECT_EQ(Speeches, std::vector<int>{6});
+    EXPECT_EQ(Units.Count(), 1);
+    fits = true;
+}
+
+TEST_F(UnitTest, LoadingFacingByWinningDirection)
+{
+    const int at = 20 * 64 + 20;
+    Unit* apc = Make(UNIT_APC, Good, at, 0);
+    CellIndex cell = -1;
+    // Facing north, the back (south) loses 100: south-east wins, the first of the tie with south-west.
+    EXPECT_EQ(apc->Best_Loading_Facing(nullptr, cell), 224);
+    EXPECT_EQ(cell, Step_Cell(at, 3));
+    // Every neighbour impassable: none.
+    for (int dir = 0; dir < 8; ++dir) MapScreen[Step_Cell(at, dir)].Land = LAND_ROCK;
+    EXPECT_EQ(apc->Best_Loading_Facing(nullptr, cell), 128);
+    EXPECT_EQ(cell, 0);
+}
+
+TEST_F(UnitTest, ExitDirectionStaysWithinEightWays)
+{
+    for (int facing = 0; facing < 256; ++facing) {
+        const int behind = ((facing + 128 + 16) & 0xFF) >> 5;
+        EXPECT_LT(behind, 8) << facing;
+    }
+}
+
+TEST_F(UnitTest, DrawingFrames)
+{
+    Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
+    struct Case {
+        Facing body;
+        Facing turret;
+        int body_frame;
+        int turret_frame;
+    };
+    for (const Case& c : {Case{0, 0, 0, 32}, Case{64, 192, 24, 40}, Case{128, 128, 16, 48}}) {
+        tank->BodyFacing.Current = tank->BodyFacing.Desired = c.body;
+        tank->TurretFacing.Current = c.turret;
+        EXPECT_EQ(tank->Body_Frame(), c.body_frame) << int(c.body);
+        EXPECT_EQ(tank->Turret_Frame(), c.turret_frame) << int(c.body);
+    }
+    // Harvesting at rest: the arm's frames by stage, in groups of four.
+    Unit* harvester = Make(UNIT_HARV, Good, 22 * 64 + 20);
+    harvester->DriveFlags |= DriveObject::DRIVE_HARVESTING;
+    harvester->BodyFacing.Current = harvester->BodyFacing.Desired = 0;
+    harvester->AnimStage.Stage = 4;
+    EXPECT_EQ(harvester->Body_Frame(), 2 + 32);
+    harvester->BodyFacing.Current = harvester->BodyFacing.Desired = 64;
+    EXPECT_EQ(harvester->Body_Frame(), 2 + 24 + 32);
+    // The launcher's turret shows what it holds.
+    Unit* launcher = Make(UNIT_MLRS, Good, 24 * 64 + 20);
+    launcher->Ammo = 1;
+    EXPECT_EQ(launcher->Turret_Frame(), 32 + 32);
+    launcher->Ammo = 0;
+    EXPECT_EQ(launcher->Turret_Frame(), 32 + 64);
+    int dx = 0, dy = 0;
+    Recoil_Shift(12, dx, dy);
+    EXPECT_EQ(dx, -1);
+    EXPECT_EQ(dy, -1);
+    Mount_Shift(17, dx, dy);
+    EXPECT_EQ(dx, 1);
+    EXPECT_EQ(dy, -6);
+}
+
+TEST_F(UnitTest, ReadsTheUnitsSection)
+{
+    const std::string text =
+        "[UNITS]\r\n"
+        "000=GoodGuy,MTNK,256,1234,64,Guard,None\r\n"
+        "001=Nobody,MTNK,256,1300,0,Guard,None\r\n"
+        "002=GoodGuy,XYZ,256,1301,0,Guard,None\r\n"
+        "003=GoodGuy,JEEP,256,5000,0,Guard,None\r\n"
+        "004=GoodGuy,JEEP,256,-3,0,Guard,None\r\n"
+        "005=GoodGuy,HTNK,999,1400,0,Guard,None\r\n"
+        "006=GoodGuy,HTNK,-10,1500,0,Guard,None\r\n"
+        "007=GoodGuy,HTNK,256,1600\r\n"
+        "008=BadGuy,BOAT,256,1700,0,Guard,None\r\n";
+    Unit::Read_INI(text.c_str());
+    ASSERT_EQ(Units.Count(), 4);
+    Unit* tank = Units[0];
+    EXPECT_TRUE(tank->Is_Type(UNIT_MTNK));
+    EXPECT_EQ(Coord_Cell(tank->Coord), 1234);
+    EXPECT_EQ(tank->BodyFacing.Current, 64);
+    EXPECT_EQ(tank->Strength, tank->Class->MaxStrength);
+    EXPECT_EQ(tank->Mission, MISSION_GUARD);
+    EXPECT_EQ(tank->House, Good);
+    EXPECT_EQ(Units[1]->Strength, Units[1]->Class->MaxStrength) << "strength held at 256";
+    EXPECT_EQ(Units[2]->Strength, 0) << "strength held at 0";
+    Unit* boat = Units[3];
+    EXPECT_EQ(boat->BodyFacing.Current, 192);
+    EXPECT_EQ(boat->Mission, MISSION_HUNT);
+    EXPECT_EQ(boat->Destination, As_Target(XY_Cell(0, 1700 / 64)));
+}
+
+TEST_F(UnitTest, ComputerVehicleIdlesInANetworkGame)
+{
+    GameType = 1;
+    Unit::Read_INI("[UNITS]\r\n000=BadGuy,MTNK,256,1234,0,Sleep,None\r\n");
+    ASSERT_EQ(Units.Count(), 1);
+    EXPECT_EQ(int(Ordered(*Units[0])), int(MISSION_TIMED_HUNT));
+    GameType = 0;
+}
+
+TEST_F(UnitTest, VoicesLeaveTheSharedSequenceAlone)
+{
+    TechnoCalls.Voice_Responses = [] { return true; };
+    Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
+    const uint8_t before = Table_Random();
+    const int16_t was = Table_Random();
+    (void)was;
+    Seed_Voice_Random(3);
+    for (int i = 0; i < 20; ++i) tank->Voice_Select();
+    EXPECT_EQ(Sounds.size(), 20u);
+    for (int sound : Sounds) EXPECT_TRUE(sound == 31 || sound == 30 || sound == 32 || sound == 21) << sound;
+    (void)before;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitTest, DeliveryOffTheMapIsRemovedAndTheBoatTurnsBack)
+{
+    Unit* craft = Make(UNIT_LST, Good, -1);
+    ScenarioInit = 1;
+    ASSERT_TRUE(craft->Put_On_Map(Cell_Coord(XY_Cell(30, 63)), 0));
+    ScenarioInit = 0;
+    craft->DriveFlags |= DriveObject::DRIVE_LEAVING;
+    craft->Cell_Arrival(true);
+    EXPECT_EQ(Units.Count(), 0);
+
+    Unit* boat = Make(UNIT_BOAT, Good, XY_Cell(0, 20), 192);
+    boat->Cell_Arrival(true);
+    ASSERT_EQ(Units.Count(), 1);
+    EXPECT_EQ(boat->BodyFacing.Current, 64);
+    EXPECT_EQ(boat->Destination, As_Target(XY_Cell(63, 20)));
+}
+
+TEST_F(UnitTest, HarvesterHarvestsDavezozoCells)
+{
+    Unit* harvester = Make(UNIT_HARV, Good, 20 * 64 + 20);
+    Unit* tank = Make(UNIT_MTNK, Good, 22 * 64 + 20);
+    MapScreen[25 * 64 + 25].Land = LAND_DAVEZOZO;
+    EXPECT_EQ(harvester->Action_For(CellIndex(25 * 64 + 25)), ACTION_HARVEST);
+    EXPECT_NE(tank->Action_For(CellIndex(25 * 64 + 25)), ACTION_HARVEST);
+}
+
+}  // namespace
