@@ -1,27 +1,9 @@
-// Building and its type, BuildingType; filled in by their own module.
+// Building; filled in by its own module. Its type is in buildingtype.h.
 #pragma once
 
+#include "code/world/buildingtype.h"
 #include "code/world/techno.h"
 #include "library/heap.h"
-
-class BuildingType : public TechnoType {
-public:
-    using TechnoType::TechnoType;
-    ClassKind Kind_Of() const override { return ClassKind::StructureType; }
-
-    // The static table, built once at start-up; empty until its module
-    // fills it, so lookups find nothing.
-    static void Init_Types();
-    static const BuildingType* Type_Record(int id);
-    // -1 for a null name or none that matches.
-    static int Find_By_Name(const char* name);
-
-    // The footprint's size in cells, from the size code.
-    int Width() const;
-    int Height() const;
-
-    uint8_t Size = 0;
-};
 
 class Building : public TechnoObject {
 public:

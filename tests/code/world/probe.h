@@ -35,6 +35,9 @@ public:
     }
     bool Spawn_At(CellIndex, HouseTypeId) const override { return false; }
     GameObject* Make_Instance(HouseTypeId) const override { return nullptr; }
+    // The plain object type's answers, not a structure's.
+    ::Coord Adjust_Coord(::Coord coord) const override { return ObjectType::Adjust_Coord(coord); }
+    void Pixel_Size(int& width, int& height) const override { ObjectType::Pixel_Size(width, height); }
 };
 
 inline TestType PlainType("PLAIN", true, 100);

@@ -1,0 +1,40 @@
+#include "code/world/typefiles.h"
+
+#include "code/world/building.h"
+#include "code/world/house.h"
+#include "library/mix.h"
+
+TypeServices TypeCalls = {};
+
+const void* Fetch_Type_File(const char* name, int32_t* size)
+{
+    void* data = nullptr;
+    int32_t length = 0;
+    if (!MixArchive::Member_Offset(name, &data, nullptr, nullptr, &length) || !data) return nullptr;
+    if (size) *size = length;
+    return data;
+}
+
+int Shape_Frame_Count(const void* shape, int32_t size)
+{
+    if (!shape || size < 2) return 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(shape);
+    return bytes[0] | (bytes[1] << 8);
+}
+
+bool Type_High_Resolution()
+{
+    return TypeCalls.Is_High_Resolution ? TypeCalls.Is_High_Resolution() : true;
+}
+
+const char* Theater_Suffix(int theater)
+{
+    static const char* const suffixes[4] = {"DES", "JUN", "TEM", "WIN"};
+    return theater >= 0 && theater < 4 ? suffixes[theater] : nullptr;
+}
+
+HouseTypeId Building_Act_Like(const Building* building, HouseTypeId house)
+{
+    if (TypeCalls.Act_Like) return TypeCalls.Act_Like(building);
+    return building && building->House ? building->House->ActLike : house;
+}
