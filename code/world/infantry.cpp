@@ -35,6 +35,11 @@ void Blast(::Coord coord, int32_t strength, TechnoObject* source, uint8_t warhea
     if (InfantryCalls.Blast_Damage) InfantryCalls.Blast_Damage(coord, strength, source, warhead);
 }
 
+void Anim_At(int anim, ::Coord coord)
+{
+    if (TechnoCalls.Make_Anim) TechnoCalls.Make_Anim(anim, coord, nullptr);
+}
+
 GameObject* Make_Soldier(const InfantryType& type, HouseTypeId house)
 {
     return new InfantryObject(type.TypeId, house);
@@ -255,13 +260,13 @@ DamageResult InfantryObject::Absorb_Damage(int32_t& damage, int distance, uint8_
         Order_Mission(MISSION_GUARD);
         Begin_Mission_Now();
         if (type == INFANTRY_E4) {
-            if (InfantryCalls.Make_Anim) InfantryCalls.Make_Anim(8, Coord);
+            Anim_At(8, Coord);
             Blast(Coord, 80, source, 3);
         } else if (type == INFANTRY_E2) {
-            if (InfantryCalls.Make_Anim) InfantryCalls.Make_Anim(7, Coord);
+            Anim_At(7, Coord);
             Blast(Coord, 30, source, 1);
         } else if (type == INFANTRY_E5) {
-            if (InfantryCalls.Make_Anim) InfantryCalls.Make_Anim(77, Coord);
+            Anim_At(77, Coord);
             Blast(Coord, 80, source, 1);
         }
         int sound = 8;
@@ -375,7 +380,7 @@ uint8_t InfantryObject::Cell_Entry_Check(CellIndex cell, Facing) const
     }
     if ((here.OccupyFlags & OCCUPY_SPOTS) && here.Owner != OWNER_NONE) {
         const ::House* house = ::House::Find_By_Type(here.Owner);
-        const bool friendly = house && House && House->Friendly_To_House(house);
+        const bool friendly = here.Owner == uint8_t(Owner()) || (house && House && House->Friendly_To_House(house));
         if (!friendly) {
             if (!Has_Weapon()) return 5;
             raise(3);

@@ -106,8 +106,6 @@ struct InfantryServices {
     void (*Speak)(int sound, int variation);
     // A building's sabotage charge is lit by this soldier; a capture.
     void (*Light_Charge)(TechnoObject* building, InfantryObject* by);
-    // An animation of a type at a point.
-    void (*Make_Anim)(int anim, ::Coord coord);
     // Damage to everything near a point.
     void (*Blast_Damage)(::Coord coord, int32_t strength, TechnoObject* source, uint8_t warhead);
 };
