@@ -6,6 +6,8 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/world/abstract.h"
+#include "code/world/building.h"
+#include "code/world/buildingtype.h"
 #include "code/world/cell.h"
 #include "code/world/coord.h"
 #include "code/world/facing.h"
@@ -785,6 +787,171 @@ void InfantryObject::Frame_Update()
     } else {
         Stand_Step();
     }
+}
+
+// Combat and orders --------------------------------------------------
+
+namespace {
+
+// A building the soldier may take over; in a single-player game the EYE
+// holds out from scenario 13 on.
+bool Capturable(const GameObject* object)
+{
+    if (!object || object->Kind_Of() != ClassKind::Structure) return false;
+    const ObjectType& type = object->Type_Of();
+    if (type.Kind_Of() != ClassKind::StructureType) return false;
+    const BuildingType& building = static_cast<const BuildingType&>(type);
+    if (!building.Has_Building_Flag(BuildingType::CAPTURABLE)) return false;
+    return GameType != 0 || !(building.TypeId == STRUCT_EYE && ScenarioNumber >= 13);
+}
+
+}  // namespace
+
+ActionType InfantryObject::Action_For(const GameObject* object) const
+{
+    ActionType action = FootObject::Action_For(object);
+    if (action == ACTION_SELF) action = ACTION_NONE;
+    if (!Class || !object) return action;
+    if (Class->TypeId == INFANTRY_VRKO && action == ACTION_ATTACK && object->Kind_Of() == ClassKind::Structure) {
+        return ActionType(15);
+    }
+    if (Is_Owned_By_Player() && object->Has_Techno_Layer() && Is_Friendly_To(object) &&
+        ::Distance(Coord, object->Coord) < 0x180) {
+        int32_t param = 0;
+        RadioObject* other = const_cast<RadioObject*>(static_cast<const RadioObject*>(object));
+        if (const_cast<InfantryObject*>(this)->Send_Radio(RADIO_CAN_LOAD, param, other) == RADIO_ROGER) {
+            return ACTION_ENTER;
+        }
+    }
+    if (Class->Has_Infantry_Flag(InfantryType::IS_CAPTURER)) {
+        if (action == ACTION_ATTACK && Capturable(object)) return ActionType(9);
+        if (!Has_Weapon()) return ACTION_NONE;
+    }
+    return action;
+}
+
+void InfantryObject::Order_With_Click(ActionType action, GameObject* object)
+{
+    if (object && action != Action_For(object)) {
+        if (action == ACTION_ENTER) {
+            action = ACTION_MOVE;
+        } else if (action == ActionType(9) || action == ActionType(15)) {
+            action = ACTION_ATTACK;
+        } else {
+            action = ACTION_NONE;
+        }
+    }
+    FootObject::Order_With_Click(action, object);
+}
+
+const CellIndex* InfantryObject::Overlap_Cells() const
+{
+    const bool wide = (Doing >= 4) || Is_Selected();
+    return Overlap_Offsets(Coord, wide ? 36 : 24);
+}
+
+void InfantryObject::Reveal_Sight(bool incremental)
+{
+    if (Is_Owned_By_Player() && !In_Limbo() && Class && Class->SightRange) {
+        MapScreen.Reveal_From(Coord_Cell(Coord), Class->SightRange, incremental);
+    }
+}
+
+FireStatus InfantryObject::Fire_Readiness(Target target, int which) const
+{
+    if (FootFlags & FOOT_FIRING) return FIRE_REARM;
+    if (target == TARGET_NONE) return FIRE_ILLEGAL;
+    if (Is_Moving() && (SpecialFlags & 0x20)) return FIRE_MOVING;
+    if (Doing >= 0 && !(DoInfo[Doing].Flags & DO_INTERRUPTIBLE)) return FIRE_MOVING;
+    if (!(SpecialFlags & 0x20) && Is_Moving()) {
+        const ::Coord aim = Target_To_Coord(target);
+        const Facing to = Facing(Facing_Between_Points(Coord_X(Coord), Coord_Y(Coord), Coord_X(aim), Coord_Y(aim)));
+        int apart = int8_t(uint8_t(to - BodyFacing.Current));
+        if (apart < 0) apart = -apart;
+        if (apart >= 32) return FIRE_MOVING;
+    }
+    return FootObject::Fire_Readiness(target, which);
+}
+
+Bullet* InfantryObject::Shoot_At(Target target, int which)
+{
+    FootFlags &= ~FOOT_FIRING;
+    Bullet* bullet = FootObject::Shoot_At(target, which);
+    if (bullet && Frightened() && Ammo == 0) {
+        Fear = 255;
+        if (Mission == MISSION_ATTACK || Mission == MISSION_HUNT) Order_Mission(MISSION_GUARD);
+    }
+    if (bullet) {
+        const WeaponType* weapon = Weapon(which);
+        if (weapon && weapon->Sound != 255) Sound_At(weapon->Sound, Coord);
+        if (Class && Class->PrimaryWeapon == 8) {
+            const CellIndex cell = Coord_Cell(Target_To_Coord(target));
+            if (cell >= 0 && cell < MAP_CELL_TOTAL) MapScreen[cell].Scatter_Occupants(Coord, false);
+        }
+    }
+    return bullet;
+}
+
+Target InfantryObject::Pick_Best_Threat(uint16_t threat)
+{
+    if (!Class) return TARGET_NONE;
+    const bool armed = Has_Weapon();
+    if (Class->Has_Infantry_Flag(InfantryType::IS_CAPTURER) && !armed) threat |= 0x200;
+    if (Class->PrimaryWeapon == 0) {
+        if (Is_Human_Owned() && (Mission == MISSION_GUARD || Mission == MISSION_GUARD_AREA)) return TARGET_NONE;
+        return TechnoObject::Pick_Best_Threat(uint16_t(threat | 0x28));
+    }
+    if (!armed && Class->TypeId != INFANTRY_E6) return TARGET_NONE;
+    if (armed && TechnoCalls.Bullet_Flags) {
+        const WeaponType* weapon = Weapon(0);
+        if (weapon && weapon->Bullet >= 0 && (TechnoCalls.Bullet_Flags(weapon->Bullet) & 0x800)) threat |= 0x04;
+    }
+    return FootObject::Pick_Best_Threat(threat);
+}
+
+int InfantryObject::Attack_Mission_Step()
+{
+    if (Class && Class->TypeId == INFANTRY_E6 && Target_Kind(FireTarget) == TargetKind::Structure) {
+        Destination = FireTarget;
+        Order_Mission(MISSION_CAPTURE);
+        Begin_Mission_Now();
+        return 1;
+    }
+    return FootObject::Attack_Mission_Step();
+}
+
+void InfantryObject::Order_Target(Target target)
+{
+    Clear_Path();
+    FootObject::Order_Target(target);
+    if (Destination != TARGET_NONE || !Class || !Class->Has_Infantry_Flag(InfantryType::IS_CAPTURER)) return;
+    if (Has_Weapon()) return;
+    if (Class->TypeId == INFANTRY_E6 && Capturable(Target_To_Object(target))) Destination = target;
+}
+
+void InfantryObject::Order_Destination(Target target)
+{
+    if (target != TARGET_NONE) End_Drive();
+    if (Is_Prone() && !Frightened() && Is_Human_Owned() && target == Destination && target != TARGET_NONE) {
+        Start_Action(DO_GET_UP, false);
+    }
+    const bool entering = Mission == MISSION_ENTER || MissionQueue == MISSION_ENTER;
+    if (!(entering && !In_Radio_Contact())) Clear_Path();
+    GameObject* object = Target_To_Object(target);
+    if (object && object->Has_Techno_Layer() && object != this) {
+        TechnoObject* other = static_cast<TechnoObject*>(object);
+        if (!other->In_Radio_Contact()) {
+            if (Send_Radio(RADIO_HELLO, other) == RADIO_ROGER) {
+                if (Send_Radio(RADIO_TRYING_TO_LOAD) == RADIO_ROGER) {
+                    FootObject::Order_Destination(target);
+                    return;
+                }
+                Send_Radio(RADIO_OVER_OUT);
+            }
+        }
+    }
+    Order_Mission(MISSION_MOVE);
+    FootObject::Order_Destination(target);
 }
 
 // [INFANTRY] ----------------------------------------------------------

@@ -59,6 +59,19 @@ public:
     bool Begin_Drive(::Coord coord) override;
     bool End_Drive() override;
 
+    ActionType Action_For(const GameObject* object) const override;
+    using FootObject::Action_For;
+    void Order_With_Click(ActionType action, GameObject* object) override;
+    using FootObject::Order_With_Click;
+    const CellIndex* Overlap_Cells() const override;
+    void Reveal_Sight(bool incremental) override;
+    FireStatus Fire_Readiness(Target target, int which) const override;
+    Bullet* Shoot_At(Target target, int which) override;
+    Target Pick_Best_Threat(uint16_t threat) override;
+    int Attack_Mission_Step() override;
+    void Order_Target(Target target) override;
+    void Order_Destination(Target target) override;
+
     virtual int Count_Kill();
     virtual bool Start_Action(int action, bool force);
 
