@@ -369,3 +369,21 @@ TEST_F(InfantryTest, AComputerHousesSoldierIdlesInANetworkGame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, AScatterWithEveryNeighbourFreeKeepsTheLastOneTried)
+{
+    const CellIndex cell = 20 * 64 + 40;
+    InfantryObject* coward = Soldier(INFANTRY_C2, HOUSE_BADGUY, cell);
+    coward->Coord = Cell_Coord(cell);
+    Seed_Runtime_Random(99);
+    const int e = Random_In_Range(0, 4);
+    Seed_Runtime_Random(99);
+    // Shot at from the west: away is east, direction 2.
+    coward->Step_Aside(Cell_Coord(cell - 3), true);
+    EXPECT_EQ(coward->Destination, As_Target(Step_Cell(cell, (2 + e + 5) % 8)));
+    EXPECT_EQ(coward->MissionQueue, MISSION_MOVE);
+}
+
+}  // namespace
