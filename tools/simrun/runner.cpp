@@ -409,6 +409,17 @@ uint32_t Runner_Checksum()
     Fold_Objects(crc, Units);
     Fold_Units(crc);
     Fold_Objects(crc, Infantry);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const InfantryObject* soldier = Infantry[i];
+        Fold_CRC(crc, uint32_t(uint8_t(soldier->Doing)) | uint32_t(soldier->Fear) << 8 |
+                          uint32_t(soldier->InfantryFlags) << 16 | uint32_t(soldier->BodyFacing.Current) << 24);
+        Fold_CRC(crc, uint32_t(soldier->AnimStage.Stage) | uint32_t(soldier->FootFlags) << 16 |
+                          uint32_t(soldier->Speed) << 24);
+        Fold_CRC(crc, soldier->StepCoord);
+        Fold_CRC(crc, uint32_t(soldier->Destination));
+        Fold_CRC(crc, uint32_t(soldier->FireTarget));
+        Fold_CRC(crc, uint32_t(soldier->KillCount) | uint32_t(soldier->Ammo) << 16);
+    }
     Fold_Objects(crc, Aircraft);
     Fold_Objects(crc, Buildings);
     Fold_Objects(crc, Terrains);
