@@ -25,7 +25,6 @@ InfantryServices InfantryCalls = {};
 
 namespace {
 
-uint32_t VoiceSeed = 1;
 
 void Sound_At(int sound, ::Coord coord)
 {
@@ -68,15 +67,6 @@ bool Parse_Int(const char* text, long& value)
 }
 
 }  // namespace
-
-void Seed_Voice_Random(uint32_t seed) { VoiceSeed = seed ? seed : 1; }
-
-int Voice_Random(int low, int high)
-{
-    VoiceSeed = VoiceSeed * 1103515245u + 12345u;
-    const uint32_t span = uint32_t(high - low + 1);
-    return low + int((VoiceSeed >> 16) % span);
-}
 
 void* InfantryObject::operator new(size_t) noexcept { return Take_Object_Slot(Infantry); }
 void InfantryObject::operator delete(void* pointer) { Infantry.Release_Object(pointer); }

@@ -3,6 +3,8 @@
 // walking from spot to spot and the [INFANTRY] scenario lines.
 #pragma once
 
+#include "code/world/voice.h"
+
 #include <cstdint>
 
 #include "code/world/foot.h"
@@ -108,10 +110,6 @@ private:
     void Play_Voice(const int* sounds, int count);
 };
 
-// The local generator the voices and the fidget sounds that hang on one
-// machine's selection draw from; never the world's own generators.
-void Seed_Voice_Random(uint32_t seed);
-int Voice_Random(int low, int high);
 
 // What infantry ask of services outside the world.
 struct InfantryServices {

@@ -43,14 +43,6 @@ constexpr uint8_t OVERLAY_COMPUTER_BARRED = OVERLAY_IS_CRATE;
 
 const int SpotOffsets[5][2] = {{128, 128}, {64, 64}, {192, 64}, {64, 192}, {192, 192}};
 
-uint32_t VoiceSeed = 1;
-
-int Voice_Random(int low, int high)
-{
-    VoiceSeed = VoiceSeed * 1103515245u + 12345u;
-    return low + int((VoiceSeed >> 16) % uint32_t(high - low + 1));
-}
-
 void Play(int sound, ::Coord coord)
 {
     if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
@@ -84,8 +76,6 @@ int Type_Of_Building(const GameObject* object)
 bool Human(const ::House* house) { return house && house->Is_Human(); }
 
 }  // namespace
-
-void Seed_Voice_Random(uint32_t seed) { VoiceSeed = seed; }
 
 void Recoil_Shift(int frame, int& dx, int& dy)
 {

@@ -4,6 +4,8 @@
 // construction vehicle, the landing craft and the gunboat.
 #pragma once
 
+#include "code/world/voice.h"
+
 #include "code/world/targeting.h"
 #include "code/world/unittype.h"
 #include "library/heap.h"
@@ -93,9 +95,6 @@ extern ObjectHeap<Unit> Units;
 // The recoil shift of a 32-step frame and the rocket launchers' mount shift.
 void Recoil_Shift(int frame, int& dx, int& dy);
 void Mount_Shift(int frame, int& dx, int& dy);
-// The voices draw from a generator of their own: they are chosen on one
-// machine only, and must leave the shared sequence alone.
-void Seed_Voice_Random(uint32_t seed);
 
 // What the vehicles ask of modules that have not landed yet or that run
 // outside the simulation. Left null, each does nothing or answers as noted.
