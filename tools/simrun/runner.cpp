@@ -132,6 +132,23 @@ void Fold_Scripting(uint32_t& crc)
 
 uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target_Number()) : 0; }
 
+// The hover bob is only counted where the aircraft is drawn, so it stays out.
+void Fold_Aircraft(uint32_t& crc)
+{
+    for (int32_t i = 0; i < Aircraft.Count(); ++i) {
+        const AircraftObject* plane = Aircraft[i];
+        Fold_CRC(crc, uint32_t(plane->Altitude));
+        Fold_CRC(crc, uint32_t(plane->FlightFlags) | uint32_t(plane->AttackPasses) << 8 |
+                          uint32_t(plane->Flight.Speed) << 16 | uint32_t(plane->Status) << 24);
+        Fold_CRC(crc, uint32_t(plane->Flight.Accumulator));
+        Fold_CRC(crc, uint32_t(plane->BodyFacing.Current) | uint32_t(plane->BodyFacing.Desired) << 8 |
+                          uint32_t(plane->NoseFacing.Current) << 16 | uint32_t(plane->NoseFacing.Desired) << 24);
+        Fold_CRC(crc, uint32_t(plane->Ammo));
+        Fold_CRC(crc, uint32_t(plane->Destination) | uint32_t(plane->FireTarget) << 16);
+        Fold_CRC(crc, uint32_t(plane->Cargo.How_Many()) | uint32_t(Target_Of(plane->Radio)) << 16);
+    }
+}
+
 // The archives of the theater whose art is loaded.
 MixArchive* TheaterArchive = nullptr;
 MixArchive* IconArchive = nullptr;
@@ -174,6 +191,7 @@ void Load_Theater(const char* text)
 
 void Install_Types()
 {
+    AircraftType::Init_Types();
     TemplateType::Init_Types();
     TerrainType::Init_Types();
     OverlayType::Init_Types();
@@ -274,6 +292,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
     Factory::Reset_All();
     Unit::Init();
+    while (Aircraft.Count() > 0) delete Aircraft[0];
     // Team types before teams: a team's end then touches no type.
     TeamType::Init();
     Team::Init();
@@ -421,6 +440,7 @@ uint32_t Runner_Checksum()
         Fold_CRC(crc, uint32_t(soldier->KillCount) | uint32_t(soldier->Ammo) << 16);
     }
     Fold_Objects(crc, Aircraft);
+    Fold_Aircraft(crc);
     Fold_Objects(crc, Buildings);
     Fold_Objects(crc, Terrains);
     Fold_Objects(crc, Bullets);
