@@ -5,6 +5,8 @@
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
 #include "code/world/house.h"
+#include "code/interface/mouse.h"
+#include "code/world/cell.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/map_writer.h"
@@ -53,6 +55,8 @@ uint32_t Fly(const testsupport::TempDir& dir, uint32_t seed, int frames, bool vo
     const bool loaded = Runner_Load("SCA01EA", options, error);
     std::filesystem::current_path(here);
     EXPECT_TRUE(loaded) << error;
+    // The player's own aircraft land only on cells the player has seen.
+    for (CellIndex cell = 0; cell < MAP_CELL_TOTAL; ++cell) MapScreen[cell].Flags |= CELL_MAPPED;
 
     AircraftObject* target = Launch(AIRCRAFT_TRANSPORT, HOUSE_GOODGUY, 30, 30, 0, MISSION_GUARD);
     for (int i = 0; i < 3; ++i) {
