@@ -14,6 +14,7 @@
 #include "code/world/infantry.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -35,6 +36,7 @@
 #include "library/globals.h"
 #include "library/random.h"
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -176,21 +178,10 @@ void Runner_Start_Up()
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
 {
-    // No scenario object exists yet; emptying the world is the cells, the
-    // layers and the crate timer.
     GameActive = 0;
-    Factory::Reset_All();
-    House::Init();
     Hook_House_Seams();
     Install_Types();
-    Template::Init();
-    Terrain::Init();
-    Overlay::Init();
-    Smudge::Init();
-    Logic.Clear();
-    CrateTime.Stop();
-    CrateCount = 0;
-    Clear_Selection();
+    ScenarioCalls.Load_Theater = Load_Theater;
     GameType = options.Network;
     SpecialFlags = options.Special;
     // As the front end does before every game.
@@ -198,32 +189,31 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     RandomSeed = options.Seed;
     RandomTableIndex = 0;
     Frame = 0;
+    // A name of the SC?NN form gives the mission's number, as the front end would.
+    ScenarioNumber = 1;
+    if (name.size() >= 5 && std::isdigit(uint8_t(name[3])) && std::isdigit(uint8_t(name[4]))) {
+        ScenarioNumber = (name[3] - '0') * 10 + (name[4] - '0');
+    }
 
     std::vector<char> text;
     if (!Read_Whole(name + ".INI", text)) {
         error = "cannot read " + name + ".INI";
         return false;
     }
-    ++ScenarioInit;
-    ScenarioCRC = 0;
-    MapScreen.Init(THEATER_DESERT);
-    MapScreen.Load_Section(text.data());
-    House::Read_INI(text.data());
-    Load_Theater(text.data());
-    bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
+    GameFile map((name + ".BIN").c_str());
     char probe[2];
     const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
-    if (!map && !templates) {
-        --ScenarioInit;
+    if (!map.Exists_Anywhere() && !templates) {
         error = "cannot read all of " + name + ".BIN";
         return false;
     }
+    MapScreen.Init(THEATER_DESERT);
     GameActive = 1;
-    if (!map) Template::Read_INI(text.data());
-    Terrain::Read_INI(text.data());
-    Overlay::Read_INI(text.data());
-    Smudge::Read_INI(text.data());
-    --ScenarioInit;
+    if (!Read_Scenario(name.c_str())) {
+        GameActive = 0;
+        error = "cannot read the scenario " + name;
+        return false;
+    }
     return true;
 }
 

@@ -13,10 +13,10 @@ struct RunnerOptions {
 
 // Heaps, the screen object's cells; once per process.
 void Runner_Start_Up();
-// Empties the world, seeds the generators, reads NAME.INI and NAME.BIN
-// through the game files, the theater named by [MAP] with its archives, then
-// [TEMPLATE] (when the map is not read whole), [TERRAIN], [OVERLAY] and
-// [SMUDGE]. False with a reason when the scenario can't be read.
+// Seeds the generators and reads the scenario NAME.INI with NAME.BIN (or
+// its [TEMPLATE]) through the game files as a mission starts, the theater
+// named by [MAP] with its archives. False with a reason when the scenario
+// can't be read.
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);
 // The map as the cells and terrain draw it, one pixel a pixel, as a PNG file.
 bool Runner_Write_Picture(const std::string& path, std::string& error);
