@@ -71,10 +71,13 @@ WholeScenario Demo_Scenario(bool player_bad)
     basic.Name = "Tête de pont";
     basic.Player = player;
     Add_Basic_Section(text, basic);
-    HouseSection houses;
-    Add_House_Sections(text, houses);
-    text.Section(player).Key("Credits", 50);
-    text.Section(enemy).Key("Credits", 30);
+    for (const char* name : HouseSectionNames) {
+        HouseSection house;
+        house.Name = name;
+        if (house.Name == player) house.Credits = 50;
+        if (house.Name == enemy) house.Credits = 30;
+        Add_House_Section(text, house);
+    }
     text.Section("Triggers")
         .Key("win1", std::string("All Destr.,Win,0,") + enemy + ",None,0")
         .Key("los1", std::string("All Destr.,Lose,0,") + player + ",None,0");
