@@ -582,15 +582,19 @@ namespace {
 template <class T>
 concept OwnDelete = requires(void* pointer) { T::operator delete(pointer); };
 
-// Each object goes through its own destructor; a class whose objects can't
-// be made yet has none to run.
+// Each object goes through its own destructor; a class with no deletion of
+// its own hands its slot back here.
 template <class T>
 void Empty_Heap(ObjectHeap<T>& heap)
 {
-    if constexpr (OwnDelete<T>) {
-        while (heap.Count() > 0) delete heap[heap.Count() - 1];
-    } else {
-        heap.Release_All();
+    while (heap.Count() > 0) {
+        T* object = heap[heap.Count() - 1];
+        if constexpr (OwnDelete<T>) {
+            delete object;
+        } else {
+            object->~T();
+            heap.Release_Object(object);
+        }
     }
 }
 

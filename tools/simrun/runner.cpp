@@ -22,6 +22,8 @@
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/world/unittype.h"
+#include "code/world/infantrytype.h"
 #include "library/misc.h"
 #include "code/shell/ini.h"
 #include "code/shell/shapes.h"
@@ -138,6 +140,8 @@ void Install_Types()
     TerrainType::Init_Types();
     OverlayType::Init_Types();
     SmudgeType::Init_Types();
+    UnitType::Init_Types();
+    InfantryType::Init_Types();
 }
 
 }  // namespace

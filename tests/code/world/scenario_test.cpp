@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "code/world/terrain.h"
 #include "library/globals.h"
 #include "library/random.h"
+#include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/scenario_writer.h"
@@ -375,6 +377,54 @@ TEST_F(ScenarioTest, NetworkHousesAreSetUpOnCheckedSettings)
     }
     MPlayerCount = 2;
     MPlayerMax = 4;
+}
+
+TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
+{
+    static const technotest::VehicleType vehicle = technotest::Make_Type<technotest::VehicleType>("V", WEAPON_NONE);
+    static const technotest::SoldierType soldier = technotest::Make_Type<technotest::SoldierType>("S", WEAPON_NONE);
+    ScenarioCalls.Create_Object = [](ClassKind kind, int type, House* house) -> TechnoObject* {
+        TechnoObject* object = nullptr;
+        if (kind == ClassKind::Vehicle) object = new technotest::Vehicle(&vehicle, house);
+        else object = new technotest::Soldier(&soldier, house);
+        if (object) technotest::Records[object].TypeNumber = type;
+        return object;
+    };
+    Write("SCM01EA", Multiplayer_Scenario(6));
+    GameType = 1;
+    BuildLevel = 4;
+    MPlayerCount = 2;
+    MPlayerMax = 2;
+    MPlayerComputers = false;
+    MPlayerBases = true;
+    MPlayerUnitCount = 3;
+    MPlayerLocalId = 0;
+    MPlayerColours[0] = 0x00;
+    MPlayerColours[1] = 0x10;
+    MPlayerSides[0] = HOUSE_GOODGUY;
+    MPlayerSides[1] = HOUSE_BADGUY;
+    ASSERT_TRUE(Read_Scenario("SCM01EA"));
+    // ZUZ: the base, one MTNK, one JEEP; VUD: the base, two LTNK, one BGGY; one E1 each.
+    std::map<int, std::vector<int>> vehicles;
+    for (int i = 0; i < Units.Count(); ++i) {
+        vehicles[Units[i]->Owner()].push_back(technotest::Records[Units[i]].TypeNumber);
+    }
+    auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const House* zuz = House::Find_By_Type(MPlayerHouses[0]);
+    const House* vud = House::Find_By_Type(MPlayerHouses[1]);
+    ASSERT_TRUE(zuz && vud);
+    EXPECT_EQ(sorted(vehicles[zuz->Class_Id()]), sorted({16, UnitType::Find_By_Name("MTNK"), UnitType::Find_By_Name("JEEP")}));
+    EXPECT_EQ(sorted(vehicles[vud->Class_Id()]),
+              sorted({16, UnitType::Find_By_Name("LTNK"), UnitType::Find_By_Name("LTNK"), UnitType::Find_By_Name("BGGY")}));
+    EXPECT_EQ(Infantry.Count(), 2);
+    for (int i = 0; i < Units.Count(); ++i) EXPECT_FALSE(Units[i]->In_Limbo());
+    // No computer houses: the others are gone from the game.
+    Empty_Scenario();
+    EXPECT_EQ(Units.Count(), 0);
+    EXPECT_TRUE(technotest::Records.empty());
 }
 
 TEST_F(ScenarioTest, StartPositionsSpreadOut)
