@@ -1,5 +1,8 @@
 #include "tools/scenario_writer.h"
 
+#include <cstdio>
+
+#include "tools/file_io.h"
 #include "tools/house_writer.h"
 
 namespace {
@@ -147,4 +150,34 @@ std::string Demo_Missions_Text()
         {"SCG01EA", {"Établissez une tête de pont au sud-ouest", "et détruisez le camp ennemi."}},
         {"SCB01EA", {"Chassez l'ennemi de la vallée."}},
     });
+}
+
+int Scenarios_Command(int argc, char** argv)
+{
+    if (argc < 1) {
+        std::fprintf(stderr, "kvdata scenarios: a folder is needed\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[0]) + "/";
+    const std::pair<std::string, WholeScenario> scenarios[] = {
+        {"SCG01EA", Demo_Scenario(false)},     {"SCB01EA", Demo_Scenario(true)},
+        {"SCG02EA", Stub_Scenario("Suite")},   {"SCB02EA", Stub_Scenario("Suite")},
+        {"SCB02EB", Stub_Scenario("Suite")},   {"SCM01EA", Multiplayer_Scenario(6)},
+        {"SCM02EA", Multiplayer_Scenario(2)},  {"SCM03EA", Template_Scenario()},
+    };
+    std::string error;
+    for (const auto& [name, scenario] : scenarios) {
+        const std::vector<uint8_t> text(scenario.Text.begin(), scenario.Text.end());
+        if (!Write_Host_File(dir + name + ".INI", text, error) ||
+            (!scenario.Map.empty() && !Write_Host_File(dir + name + ".BIN", scenario.Map, error))) {
+            std::fprintf(stderr, "kvdata scenarios: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const std::string missions = Demo_Missions_Text();
+    if (!Write_Host_File(dir + "MISSFRE.INI", std::vector<uint8_t>(missions.begin(), missions.end()), error)) {
+        std::fprintf(stderr, "kvdata scenarios: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }

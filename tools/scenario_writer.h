@@ -46,3 +46,6 @@ WholeScenario Multiplayer_Scenario(int starts);
 WholeScenario Template_Scenario();
 // The mission texts of the two first missions.
 std::string Demo_Missions_Text();
+
+// kvdata scenarios DIR: all of the above, with MISSFRE.INI.
+int Scenarios_Command(int argc, char** argv);

@@ -188,6 +188,18 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     ScenarioCalls.Load_Theater = Load_Theater;
     GameType = options.Network;
     SpecialFlags = options.Special;
+    MPlayerCount = options.Players;
+    MPlayerMax = options.Houses;
+    MPlayerComputers = options.Computers;
+    MPlayerBases = options.Bases;
+    MPlayerUnitCount = options.Units;
+    MPlayerCredits = options.Credits;
+    MPlayerLocalId = 0;
+    for (int player = 0; player < MPLAYER_MAX; ++player) {
+        MPlayerColours[player] = uint8_t(player << 4);
+        MPlayerSides[player] = HouseTypeId(player & 1);
+        std::snprintf(MPlayerNames[player], sizeof MPlayerNames[player], "Player %d", player + 1);
+    }
     // As the front end does before every game.
     Seed_Runtime_Random(options.Seed);
     RandomSeed = options.Seed;

@@ -9,6 +9,13 @@ struct RunnerOptions {
     uint32_t Seed = 0;
     uint32_t Special = 0;  // the special option flags (davezozo growth, spread, ...)
     uint8_t Network = 0;   // the network mode byte; 0 a single-player game
+    // The lobby's settings of a network game: the local player is player 0.
+    int32_t Players = 1;
+    int32_t Houses = 2;
+    bool Computers = true;
+    bool Bases = false;
+    int32_t Units = 0;
+    int32_t Credits = 3000;
 };
 
 // Heaps, the screen object's cells; once per process.
