@@ -671,8 +671,8 @@ void End_Preamble()
     if (GameType != 0 && ScenarioCalls.Close_Message_Input) ScenarioCalls.Close_Message_Input();
 }
 
-// A mission that can't be started ends the game rather than leave it
-// running on an empty world.
+// A mission that can't be started ends the game (its read showed text 243)
+// rather than leave it running on an empty world.
 bool Start_Or_End(const char* name, bool play_briefing)
 {
     if (Start_Scenario(name, play_briefing)) return true;
@@ -807,10 +807,7 @@ void Handle_Scenario_Won()
     CarriedMoney = PlayerHouse ? PlayerHouse->Credits : 0;
     char name[16];
     Make_Scenario_Name(name, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
-    if (!Start_Or_End(name, true)) {
-        Box(243, 37, 0);
-        return;
-    }
+    if (!Start_Or_End(name, true)) return;
     if (PlayerHouse) PlayerHouse->Flags = (PlayerHouse->Flags & ~DEVICE_BITS) | devices;
     if (ChosenHouse == HOUSE_GOODGUY && ScenarioNumber == 7 && LastSabotagedType != 255) {
         if (ScenarioCalls.Remove_Sabotaged_Structure) ScenarioCalls.Remove_Sabotaged_Structure(LastSabotagedType);
@@ -838,10 +835,7 @@ void Handle_Scenario_Lost()
     } else {
         char name[16];
         std::snprintf(name, sizeof name, "%s", ScenarioName);
-        if (!Start_Or_End(name, false)) {
-            Box(243, 37, 0);
-            return;
-        }
+        if (!Start_Or_End(name, false)) return;
         Repaint();
     }
     Fade();
@@ -857,11 +851,7 @@ void Restart_Scenario()
     std::snprintf(name, sizeof name, "%s", ScenarioName);
     const bool started = Start_Or_End(name, false);
     Mouse(true);
-    if (!started) {
-        Box(243, 37, 0);
-        return;
-    }
-    Repaint();
+    if (started) Repaint();
 }
 
 int Show_Mission_Briefing(const char* text, int button1, int button2)

@@ -293,6 +293,7 @@ TEST_F(ScenarioTest, AWinCarriesMoneyAndDevicePartsIntoTheNextMission)
     Handle_Scenario_Won();
     EXPECT_EQ(GameActive, 0);
     EXPECT_EQ(Calls.back(), "box 243 37 0");
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "box 243 37 0"), 1);
 }
 
 TEST_F(ScenarioTest, WinningMission6AfterSabotageSkipsMission7)
