@@ -12,6 +12,7 @@
 #include "tools/picture_writer.h"
 #include "tools/shape_writer.h"
 #include "tools/qsa_writer.h"
+#include "tools/scenario_writer.h"
 #include "tools/vqa_writer.h"
 #include "tools/theater_writer.h"
 
@@ -42,6 +43,7 @@ const KvdataCommand Commands[] = {
     {"mix-extract", "ARCHIVE DIRECTORY [NAME...]", Mix_Extract_Command},
     {"map", "OUT [--stamp CELL,TYPE,WIDTH,HEIGHT]... [--tile CELL,TYPE,ICON]...", Map_Command},
     {"scenario", "OUT [SECTION.KEY=VALUE]...", Scenario_Command},
+    {"scenarios", "DIR", Scenarios_Command},
     {"aud", "OUT (--pcm FILE | --tone HZ MS | --noise MS | --silence MS) [--rate N] [--bits 8|16] [--stereo] [--codec raw|delta|ima] [--chunk BYTES] [--volume N]", Aud_Command},
     {"theater", "THEATER DIR", Theater_Command},
     {"overlays", "OUT", Overlays_Command},

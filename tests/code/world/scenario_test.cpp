@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "code/interface/mouse.h"
+#include "code/shell/globals.h"
+#include "code/world/house.h"
+#include "code/world/logic.h"
+#include "code/world/overlay.h"
+#include "code/world/scenario.h"
+#include "code/world/terrain.h"
+#include "library/globals.h"
+#include "library/random.h"
+#include "tests/code/world/techno_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/house_writer.h"
+#include "tools/scenario_writer.h"
+#include "tools/simrun/runner.h"
+
+namespace {
+
+// What the presentation was asked for, in order.
+std::vector<std::string> Calls;
+int BoxAnswer = 0;
+
+void Record(const std::string& call) { Calls.push_back(call); }
+
+void Hook_Recorder()
+{
+    ScenarioCalls = {};
+    ScenarioCalls.Show_Movie = [](const char* name, int theme, bool first) {
+        Record("movie " + std::string(name) + " " + std::to_string(theme) + (first ? " first" : ""));
+    };
+    ScenarioCalls.Message_Box = [](int text, int b1, int b2) {
+        Record("box " + std::to_string(text) + " " + std::to_string(b1) + " " + std::to_string(b2));
+        return BoxAnswer;
+    };
+    ScenarioCalls.Text_Box = [](const char* text, int caption, int, int) {
+        Record("briefing " + std::to_string(caption) + " " + text);
+        return 0;
+    };
+    ScenarioCalls.Request_Theme = [](int theme) { Record("theme " + std::to_string(theme)); };
+    ScenarioCalls.Score_Screen = [] { Record("score"); };
+    ScenarioCalls.Say = [](int speech) { Record("say " + std::to_string(speech)); };
+}
+
+class ScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        Previous = here;
+        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        Runner_Start_Up();
+        Hook_Recorder();
+        Calls.clear();
+        BoxAnswer = 0;
+        GameType = 0;
+        SpecialFlags = 0;
+        ScenarioNumber = 1;
+        ScenarioSide = 0;
+        ChosenHouse = HOUSE_GOODGUY;
+        CarriedMoney = 0;
+        GameActive = 1;
+        Seed_Runtime_Random(5);
+    }
+    void TearDown() override
+    {
+        Empty_Scenario();
+        ScenarioCalls = {};
+        GameType = 0;
+        SpecialFlags = 0;
+        EXPECT_EQ(chdir(Previous.c_str()), 0);
+    }
+    void Write(const std::string& name, const WholeScenario& scenario)
+    {
+        Dir.Write(name + ".INI", scenario.Text);
+        if (!scenario.Map.empty()) Dir.Write(name + ".BIN", std::vector<unsigned char>(scenario.Map.begin(), scenario.Map.end()));
+    }
+    // A small scenario with a [Basic] of its own and one more section.
+    void Write_Basic(const std::string& name, const BasicSection& basic, const std::string& more = "")
+    {
+        ScenarioText text;
+        Add_Basic_Section(text, basic);
+        text.Section("MAP").Key("Width", 40).Key("Height", 30);
+        Dir.Write(name + ".INI", text.Text() + more);
+    }
+
+    testsupport::TempDir Dir;
+    std::string Previous;
+};
+
+TEST_F(ScenarioTest, NamesTakeTheSideLetterDirectionAndVariant)
+{
+    struct Case {
+        int Number, Side, Direction, Variant;
+        const char* Name;
+    } cases[] = {
+        {1, 0, 0, 0, "SCG01EA"}, {12, 1, 1, 3, "SCB12WD"}, {20, 2, 0, 1, "SCJ20EB"},
+        {3, 5, 0, 2, "SCM03EC"}, {4, 0, 0, 7, "SCG04EL"}, {4, 0, 0, 255, "SCG04EX"},
+    };
+    for (const Case& c : cases) {
+        char name[16];
+        Make_Scenario_Name(name, c.Number, c.Side, c.Direction, c.Variant);
+        EXPECT_STREQ(name, c.Name);
+    }
+    // Variants A and B exist: one of the two comes up.
+    Dir.Write("SCG05EA.INI", "");
+    Dir.Write("SCG05EB.INI", "");
+    for (int n = 0; n < 8; ++n) {
+        char name[16];
+        Make_Scenario_Name(name, 5, 0, 0, 255);
+        EXPECT_TRUE(std::strcmp(name, "SCG05EA") == 0 || std::strcmp(name, "SCG05EB") == 0) << name;
+    }
+}
+
+TEST_F(ScenarioTest, BuildLevelFollowsTheMissionUpTo15)
+{
+    BasicSection basic;
+    basic.BuildLevel = 40;
+    Write_Basic("SCG15EA", basic);
+    Write_Basic("SCG16EA", basic);
+    struct Case {
+        int Number;
+        uint32_t Special;
+        int Level;
+    } cases[] = {{15, 0, 15}, {16, 0, 40}, {15, 1u << 24, 98}};
+    for (const Case& c : cases) {
+        ScenarioNumber = c.Number;
+        SpecialFlags = c.Special;
+        ASSERT_TRUE(Read_Scenario(c.Number == 15 ? "SCG15EA" : "SCG16EA"));
+        EXPECT_EQ(BuildLevel, c.Level) << c.Number;
+    }
+}
+
+TEST_F(ScenarioTest, CarriedMoneyIsShareCappedAndNeverOverflows)
+{
+    struct Case {
+        std::optional<long> Percent, Cap;
+        int32_t Carried;
+        int32_t Credits;
+    } cases[] = {
+        {50, 1000, 3000, 1000 + 500}, {std::nullopt, std::nullopt, 3000, 3000 + 500},
+        {100, std::nullopt, 0x7FFFFFFF, 65535 + 500}, {100, 0, 3000, 500}, {100, std::nullopt, -40, 500},
+    };
+    for (const Case& c : cases) {
+        BasicSection basic;
+        basic.CarryOverMoney = c.Percent;
+        basic.CarryOverCap = c.Cap;
+        ScenarioText houses;
+        houses.Section("GoodGuy").Key("Credits", 5);
+        Write_Basic("SCG02EA", basic, houses.Text());
+        CarriedMoney = c.Carried;
+        ScenarioNumber = 2;
+        ASSERT_TRUE(Read_Scenario("SCG02EA"));
+        ASSERT_NE(PlayerHouse, nullptr);
+        EXPECT_EQ(PlayerHouse->Credits, c.Credits) << c.Carried;
+        EXPECT_EQ(PlayerHouse->InitialCredits, c.Credits);
+        EXPECT_TRUE(PlayerHouse->Is_Human());
+    }
+}
+
+TEST_F(ScenarioTest, BriefingStopsAtTheFirstGapAndFallsBackToTheMissionTexts)
+{
+    ScenarioText briefing;
+    briefing.Section("Briefing").Key("1", "Un").Key("2", "deux").Key("4", "quatre");
+    Write_Basic("SCG03EA", BasicSection{}, briefing.Text());
+    ASSERT_TRUE(Read_Scenario("SCG03EA"));
+    EXPECT_STREQ(BriefingText, "Un deux ");
+
+    Write_Basic("SCG01EA", BasicSection{});
+    Dir.Write("MISSFRE.INI", Demo_Missions_Text());
+    ASSERT_TRUE(Read_Scenario("SCG01EA"));
+    EXPECT_STREQ(BriefingText, "Établissez une tête de pont au sud-ouest et détruisez le camp ennemi. ");
+
+    // Lines longer than the text: it ends inside its 512 bytes.
+    std::vector<std::string> lines(6, std::string(120, 'x'));
+    ScenarioText longer;
+    Add_Briefing(longer, lines);
+    Write_Basic("SCG04EA", BasicSection{}, longer.Text());
+    ASSERT_TRUE(Read_Scenario("SCG04EA"));
+    EXPECT_EQ(std::strlen(BriefingText), size_t(SCENARIO_TEXT_SIZE - 1));
+}
+
+TEST_F(ScenarioTest, ReadingFoldsTheTextAndEmptiesTheWorldFirst)
+{
+    const WholeScenario demo = Demo_Scenario(false);
+    Write("SCG01EA", demo);
+    ASSERT_TRUE(Read_Scenario("SCG01EA"));
+    uint32_t crc = 0;
+    for (char c : demo.Text) Fold_CRC(crc, uint8_t(c));
+    // The map file is folded on top of the text.
+    EXPECT_NE(ScenarioCRC, crc);
+    uint32_t map_crc = crc;
+    ASSERT_TRUE(MapScreen.Read_Binary("SCG01EA.BIN", map_crc));
+    EXPECT_EQ(ScenarioCRC, map_crc);
+    EXPECT_EQ(Houses.Count(), 10);
+    EXPECT_EQ(PlayerHouse, House::Find_By_Type(HOUSE_GOODGUY));
+    EXPECT_EQ(PlayerHouse->Credits, 5000);
+    EXPECT_EQ(MapScreen.MapCellWidth, 40);
+    EXPECT_STREQ(IntroMovie, "x");
+
+    EndCheckDelay = 3;
+    Empty_Scenario();
+    EXPECT_EQ(EndCheckDelay, 450);
+    EXPECT_EQ(Houses.Count(), 0);
+    EXPECT_EQ(Overlays.Count(), 0);
+    EXPECT_EQ(Terrains.Count(), 0);
+    EXPECT_EQ(Logic.Count(), 0);
+    EXPECT_EQ(SelectedObjects.Used_Count(), 0);
+    EXPECT_EQ(PlayerHouse, nullptr);
+
+    // Ground from [TEMPLATE] when there is no map file.
+    Write("SCG02EA", Template_Scenario());
+    EXPECT_TRUE(Read_Scenario("SCG02EA"));
+}
+
+TEST_F(ScenarioTest, AFailedReadShowsText243AndRestoresScenarioInit)
+{
+    const int32_t before = ScenarioInit;
+    EXPECT_FALSE(Read_Scenario("SCG09EA"));
+    EXPECT_EQ(ScenarioInit, before);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0], "box 243 37 0");
+    EXPECT_EQ(Houses.Count(), 0);
+}
+
+TEST_F(ScenarioTest, MoviesOfEachKindOfMission)
+{
+    BasicSection basic;
+    basic.Intro = "INTRO";
+    basic.Brief = "BRIEF";
+    basic.Action = "ACTION";
+    Write_Basic("SCB01EA", basic);
+    Write_Basic("SCG01EA", basic);
+    Write_Basic("SCG20EA", basic);
+    struct Case {
+        int Number;
+        HouseTypeId House;
+        bool Briefing;
+        const char* Name;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {1, HOUSE_BADGUY, true, "SCB01EA", {"movie BRIEF 255 first", "movie ACTION 255", "theme 14"}},
+        {1, HOUSE_GOODGUY, true, "SCG01EA", {"movie INTRO 255", "movie ACTION 255", "theme 14"}},
+        // A restart plays neither the Intro again nor the Brief.
+        {1, HOUSE_BADGUY, false, "SCB01EA", {"movie ACTION 255", "theme 14"}},
+        // No BRIEF.VQA: the briefing box instead.
+        {20, HOUSE_GOODGUY, true, "SCG20EA",
+         {"movie BRIEF 255", "movie ACTION 255", "theme 14"}},
+    };
+    for (const Case& c : cases) {
+        Calls.clear();
+        ScenarioNumber = c.Number;
+        ChosenHouse = c.House;
+        ASSERT_TRUE(Start_Scenario(c.Name, c.Briefing));
+        EXPECT_EQ(Calls, c.Calls) << c.Name;
+        EXPECT_STREQ(ScenarioName, c.Name);
+    }
+}
+
+TEST_F(ScenarioTest, AWinCarriesMoneyAndDevicePartsIntoTheNextMission)
+{
+    Write("SCG01EA", Demo_Scenario(false));
+    Write("SCG02EA", Stub_Scenario("Suite"));
+    ScenarioNumber = 1;
+    ASSERT_TRUE(Start_Scenario("SCG01EA", true));
+    PlayerHouse->Credits = 2000;
+    PlayerHouse->Flags |= House::HAS_BOMB_PART_2;
+    LastSabotagedType = 11;
+    Calls.clear();
+    Handle_Scenario_Won();
+    EXPECT_EQ(ScenarioNumber, 2);
+    EXPECT_STREQ(ScenarioName, "SCG02EA");
+    EXPECT_EQ(GameActive, 1);
+    ASSERT_NE(PlayerHouse, nullptr);
+    EXPECT_EQ(PlayerHouse->Credits, 2000);
+    EXPECT_TRUE(PlayerHouse->Flags & House::HAS_BOMB_PART_2);
+    EXPECT_EQ(LastSabotagedType, 255);
+    EXPECT_EQ(Calls.front(), "say 0");
+
+    // Mission 3 is missing: the game ends after text 243.
+    Calls.clear();
+    Handle_Scenario_Won();
+    EXPECT_EQ(GameActive, 0);
+    EXPECT_EQ(Calls.back(), "box 243 37 0");
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "box 243 37 0"), 1);
+}
+
+TEST_F(ScenarioTest, WinningMission6AfterSabotageSkipsMission7)
+{
+    Write("SCG06EA", Stub_Scenario("Six"));
+    Write("SCG08EA", Stub_Scenario("Huit"));
+    ScenarioNumber = 6;
+    ASSERT_TRUE(Start_Scenario("SCG06EA", false));
+    LastSabotagedType = 11;
+    Handle_Scenario_Won();
+    EXPECT_EQ(ScenarioNumber, 8);
+    EXPECT_STREQ(ScenarioName, "SCG08EA");
+}
+
+TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
+{
+    Write("SCG02EA", Stub_Scenario("Deux"));
+    ScenarioNumber = 2;
+    ASSERT_TRUE(Start_Scenario("SCG02EA", true));
+    Calls.clear();
+    BoxAnswer = 0;
+    Handle_Scenario_Lost();
+    EXPECT_EQ(GameActive, 1);
+    EXPECT_NE(std::find(Calls.begin(), Calls.end(), "box 657 18 19"), Calls.end());
+    BoxAnswer = 1;
+    Handle_Scenario_Lost();
+    EXPECT_EQ(GameActive, 0);
+
+    GameActive = 1;
+    Calls.clear();
+    Restart_Scenario();
+    EXPECT_EQ(Calls.front(), "box 708 0 0");
+    EXPECT_EQ(GameActive, 1);
+    std::remove(Dir.Path("SCG02EA.INI").c_str());
+    Restart_Scenario();
+    EXPECT_EQ(GameActive, 0);
+}
+
+TEST_F(ScenarioTest, NetworkHousesAreSetUpOnCheckedSettings)
+{
+    Write("SCM01EA", Multiplayer_Scenario(6));
+    GameType = 1;
+    MPlayerCount = 2;
+    MPlayerMax = 4;
+    MPlayerComputers = true;
+    MPlayerBases = true;
+    MPlayerLocalId = 1;
+    MPlayerCredits = 3000;
+    MPlayerColours[0] = 0x20;
+    MPlayerColours[1] = 0x90;  // colour 9: replaced by a free one
+    MPlayerSides[0] = HOUSE_BADGUY;
+    MPlayerSides[1] = HouseTypeId(7);
+    std::strcpy(MPlayerNames[0], "Anne");
+    std::strcpy(MPlayerNames[1], "Bruno");
+    ASSERT_TRUE(Read_Scenario("SCM01EA"));
+    int humans = 0;
+    std::vector<int> computers;
+    for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) {
+        House* house = House::Find_By_Type(id);
+        ASSERT_NE(house, nullptr);
+        if (house->Is_Human()) ++humans;
+        else computers.push_back(id);
+        EXPECT_EQ(house->Credits, 3000);
+        EXPECT_LT(house->RemapColour, 6);
+    }
+    EXPECT_EQ(humans, 2);
+    ASSERT_EQ(computers.size(), 2u);
+    EXPECT_TRUE(House::Find_By_Type(computers[0])->Friendly_To(computers[1]));
+    EXPECT_EQ(PlayerHouse, House::Find_By_Type(MPlayerHouses[1]));
+    EXPECT_STREQ(PlayerHouse->Name, "Bruno");
+    EXPECT_EQ(PlayerHouse->ActLike, HOUSE_GOODGUY);
+
+    // Four houses on two start waypoints still finish.
+    Write("SCM02EA", Multiplayer_Scenario(2));
+    EXPECT_TRUE(Read_Scenario("SCM02EA"));
+
+    // Settings outside 1 <= count <= max <= 6 fail the read.
+    for (auto [count, max] : {std::pair{0, 2}, {3, 2}, {2, 7}}) {
+        MPlayerCount = count;
+        MPlayerMax = max;
+        EXPECT_FALSE(Read_Scenario("SCM01EA")) << count << " " << max;
+    }
+    MPlayerCount = 2;
+    MPlayerMax = 4;
+}
+
+TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
+{
+    static const technotest::VehicleType vehicle = technotest::Make_Type<technotest::VehicleType>("V", WEAPON_NONE);
+    static const technotest::SoldierType soldier = technotest::Make_Type<technotest::SoldierType>("S", WEAPON_NONE);
+    ScenarioCalls.Create_Object = [](ClassKind kind, int type, House* house) -> TechnoObject* {
+        TechnoObject* object = nullptr;
+        if (kind == ClassKind::Vehicle) object = new technotest::Vehicle(&vehicle, house);
+        else object = new technotest::Soldier(&soldier, house);
+        if (object) technotest::Records[object].TypeNumber = type;
+        return object;
+    };
+    Write("SCM01EA", Multiplayer_Scenario(6));
+    GameType = 1;
+    BuildLevel = 4;
+    MPlayerCount = 2;
+    MPlayerMax = 2;
+    MPlayerComputers = false;
+    MPlayerBases = true;
+    MPlayerUnitCount = 3;
+    MPlayerLocalId = 0;
+    MPlayerColours[0] = 0x00;
+    MPlayerColours[1] = 0x10;
+    MPlayerSides[0] = HOUSE_GOODGUY;
+    MPlayerSides[1] = HOUSE_BADGUY;
+    ASSERT_TRUE(Read_Scenario("SCM01EA"));
+    // ZUZ: the base, one MTNK, one JEEP; VUD: the base, two LTNK, one BGGY; one E1 each.
+    std::map<int, std::vector<int>> vehicles;
+    for (int i = 0; i < Units.Count(); ++i) {
+        vehicles[Units[i]->Owner()].push_back(technotest::Records[Units[i]].TypeNumber);
+    }
+    auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const House* zuz = House::Find_By_Type(MPlayerHouses[0]);
+    const House* vud = House::Find_By_Type(MPlayerHouses[1]);
+    ASSERT_TRUE(zuz && vud);
+    EXPECT_EQ(sorted(vehicles[zuz->Class_Id()]), sorted({16, UnitType::Find_By_Name("MTNK"), UnitType::Find_By_Name("JEEP")}));
+    EXPECT_EQ(sorted(vehicles[vud->Class_Id()]),
+              sorted({16, UnitType::Find_By_Name("LTNK"), UnitType::Find_By_Name("LTNK"), UnitType::Find_By_Name("BGGY")}));
+    EXPECT_EQ(Infantry.Count(), 2);
+    for (int i = 0; i < Units.Count(); ++i) EXPECT_FALSE(Units[i]->In_Limbo());
+    // No computer houses: the others are gone from the game.
+    Empty_Scenario();
+    EXPECT_EQ(Units.Count(), 0);
+    EXPECT_TRUE(technotest::Records.empty());
+}
+
+TEST_F(ScenarioTest, StartPositionsSpreadOut)
+{
+    MapScreen.Set_Map_Area(1, 1, 62, 62);
+    int16_t list[4] = {5 * 64 + 5, 5 * 64 + 6, 55 * 64 + 55, 30 * 64 + 30};
+    int16_t out[4] = {-2, -2, -2, -2};
+    Order_Start_Positions(list, 0, out);
+    EXPECT_EQ(out[0], -2);
+    const int16_t first[4] = {list[0], list[1], list[2], list[3]};
+    Order_Start_Positions(list, 4, out);
+    std::vector<int16_t> sorted(out, out + 4);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int16_t> expected(first, first + 4);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    // The two close corners come one after the other only at the end.
+    EXPECT_TRUE(Map::Cells_Apart(out[3], 5 * 64 + 5) <= 1 || Map::Cells_Apart(out[3], 5 * 64 + 6) <= 1);
+
+    for (int n = 0; n < 50; ++n) {
+        const int cell = Random_Cell_Near(1 * 64 + 1, 4);
+        EXPECT_TRUE(MapScreen.In_Map(cell));
+    }
+    EXPECT_EQ(Cell_In_Direction(1 * 64 + 1, 7, 3), 1 * 64 + 1);
+    EXPECT_EQ(Cell_In_Direction(10 * 64 + 10, 3, 2), 12 * 64 + 12);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "tools/scenario_writer.h"
+
+#include <cstdio>
+
+#include "tools/file_io.h"
+#include "tools/house_writer.h"
+
+namespace {
+
+void Key_If(ScenarioText& text, const char* key, const std::string& value)
+{
+    if (!value.empty()) text.Key(key, value);
+}
+
+void Key_If(ScenarioText& text, const char* key, const std::optional<long>& value)
+{
+    if (value) text.Key(key, *value);
+}
+
+MapGrid Plain_Ground()
+{
+    // A river across the middle, forded twice.
+    MapGrid grid;
+    for (int x = 1; x < 41; ++x) {
+        if (x == 10 || x == 30) continue;
+        grid[16 * 64 + x] = MapTile{1, 0};
+    }
+    return grid;
+}
+
+}  // namespace
+
+void Add_Basic_Section(ScenarioText& text, const BasicSection& basic)
+{
+    text.Section("Basic");
+    Key_If(text, "Name", basic.Name);
+    Key_If(text, "Intro", basic.Intro);
+    Key_If(text, "Brief", basic.Brief);
+    Key_If(text, "Win", basic.Win);
+    Key_If(text, "Lose", basic.Lose);
+    Key_If(text, "Action", basic.Action);
+    Key_If(text, "Theme", basic.Theme);
+    Key_If(text, "Player", basic.Player);
+    Key_If(text, "BuildLevel", basic.BuildLevel);
+    Key_If(text, "CarryOverMoney", basic.CarryOverMoney);
+    Key_If(text, "CarryOverCap", basic.CarryOverCap);
+}
+
+void Add_Waypoints(ScenarioText& text, const std::vector<std::pair<int, int>>& waypoints)
+{
+    text.Section("Waypoints");
+    for (const auto& [number, cell] : waypoints) text.Key(std::to_string(number), cell);
+}
+
+void Add_Briefing(ScenarioText& text, const std::vector<std::string>& lines, const std::string& section)
+{
+    text.Section(section);
+    for (size_t i = 0; i < lines.size(); ++i) text.Key(std::to_string(i + 1), lines[i]);
+}
+
+std::string Missions_Text(const std::vector<std::pair<std::string, std::vector<std::string>>>& missions)
+{
+    ScenarioText text;
+    for (const auto& [name, lines] : missions) Add_Briefing(text, lines, name);
+    return text.Text();
+}
+
+WholeScenario Demo_Scenario(bool player_bad)
+{
+    const char* player = player_bad ? "BadGuy" : "GoodGuy";
+    const char* enemy = player_bad ? "GoodGuy" : "BadGuy";
+    ScenarioText text;
+    BasicSection basic;
+    basic.Name = "Tête de pont";
+    basic.Player = player;
+    Add_Basic_Section(text, basic);
+    for (const char* name : HouseSectionNames) {
+        HouseSection house;
+        house.Name = name;
+        if (house.Name == player) house.Credits = 50;
+        if (house.Name == enemy) house.Credits = 30;
+        Add_House_Section(text, house);
+    }
+    text.Section("Triggers")
+        .Key("win1", std::string("All Destr.,Win,0,") + enemy + ",None,0")
+        .Key("los1", std::string("All Destr.,Lose,0,") + player + ",None,0");
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 40).Key("Height", 30);
+    Add_Waypoints(text, {{26, 20 * 64 + 1}, {27, 2 * 64 + 2}});
+    text.Section("UNITS").Key("0", std::string(player) + ",JEEP,256,1609,0,Guard,None");
+    text.Section("INFANTRY").Key("0", std::string(player) + ",E1,256,1545,0,Guard,0,None");
+    text.Section("STRUCTURES")
+        .Key("0", std::string(player) + ",FACT,256,1667,0,None")
+        .Key("1", std::string(enemy) + ",HAND,256,226,0,None")
+        .Key("2", std::string(enemy) + ",NUKE,256,230,0,None");
+    text.Section("OVERLAY").Key("1300", "TI1").Key("1301", "TI2").Key("1364", "TI3");
+    WholeScenario scenario;
+    scenario.Text = text.Text();
+    scenario.Map = Plain_Ground().Bytes();
+    return scenario;
+}
+
+WholeScenario Stub_Scenario(const std::string& name)
+{
+    ScenarioText text;
+    BasicSection basic;
+    basic.Name = name;
+    Add_Basic_Section(text, basic);
+    text.Section("Triggers").Key("win1", "Time,Win,1,GoodGuy,None,0");
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("Width", 40).Key("Height", 30);
+    WholeScenario scenario;
+    scenario.Text = text.Text();
+    scenario.Map = Plain_Ground().Bytes();
+    return scenario;
+}
+
+WholeScenario Multiplayer_Scenario(int starts)
+{
+    ScenarioText text;
+    BasicSection basic;
+    basic.Name = "Network map";
+    Add_Basic_Section(text, basic);
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+    std::vector<std::pair<int, int>> waypoints;
+    static constexpr int Corners[6] = {5 * 64 + 5, 5 * 64 + 55, 55 * 64 + 5, 55 * 64 + 55, 30 * 64 + 5, 30 * 64 + 55};
+    for (int n = 0; n < starts && n < 6; ++n) waypoints.push_back({n, Corners[n]});
+    Add_Waypoints(text, waypoints);
+    text.Section("OVERLAY").Key("1950", "TI1").Key("1951", "TI2");
+    WholeScenario scenario;
+    scenario.Text = text.Text();
+    scenario.Map = MapGrid().Bytes();
+    return scenario;
+}
+
+WholeScenario Template_Scenario()
+{
+    ScenarioText text;
+    BasicSection basic;
+    basic.Name = "Ground from the text";
+    Add_Basic_Section(text, basic);
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("Width", 40).Key("Height", 30);
+    text.Section("TEMPLATE").Key("330", "W1").Key("331", "W1");
+    WholeScenario scenario;
+    scenario.Text = text.Text();
+    return scenario;
+}
+
+std::string Demo_Missions_Text()
+{
+    return Missions_Text({
+        {"SCG01EA", {"Établissez une tête de pont au sud-ouest", "et détruisez le camp ennemi."}},
+        {"SCB01EA", {"Chassez l'ennemi de la vallée."}},
+    });
+}
+
+int Scenarios_Command(int argc, char** argv)
+{
+    if (argc < 1) {
+        std::fprintf(stderr, "kvdata scenarios: a folder is needed\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[0]) + "/";
+    const std::pair<std::string, WholeScenario> scenarios[] = {
+        {"SCG01EA", Demo_Scenario(false)},     {"SCB01EA", Demo_Scenario(true)},
+        {"SCG02EA", Stub_Scenario("Suite")},   {"SCB02EA", Stub_Scenario("Suite")},
+        {"SCB02EB", Stub_Scenario("Suite")},   {"SCM01EA", Multiplayer_Scenario(6)},
+        {"SCM02EA", Multiplayer_Scenario(2)},  {"SCM03EA", Template_Scenario()},
+    };
+    std::string error;
+    for (const auto& [name, scenario] : scenarios) {
+        const std::vector<uint8_t> text(scenario.Text.begin(), scenario.Text.end());
+        if (!Write_Host_File(dir + name + ".INI", text, error) ||
+            (!scenario.Map.empty() && !Write_Host_File(dir + name + ".BIN", scenario.Map, error))) {
+            std::fprintf(stderr, "kvdata scenarios: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const std::string missions = Demo_Missions_Text();
+    if (!Write_Host_File(dir + "MISSFRE.INI", std::vector<uint8_t>(missions.begin(), missions.end()), error)) {
+        std::fprintf(stderr, "kvdata scenarios: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
