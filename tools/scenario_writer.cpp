@@ -46,12 +46,6 @@ void Add_Basic_Section(ScenarioText& text, const BasicSection& basic)
     Key_If(text, "CarryOverCap", basic.CarryOverCap);
 }
 
-void Add_Waypoints(ScenarioText& text, const std::vector<std::pair<int, int>>& waypoints)
-{
-    text.Section("Waypoints");
-    for (const auto& [number, cell] : waypoints) text.Key(std::to_string(number), cell);
-}
-
 void Add_Briefing(ScenarioText& text, const std::vector<std::string>& lines, const std::string& section)
 {
     text.Section(section);

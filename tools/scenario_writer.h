@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/map_writer.h"
+#include "tools/script_writer.h"
 
 // A key left empty is not written, so the reader takes its default.
 struct BasicSection {
@@ -21,8 +22,6 @@ struct BasicSection {
 };
 
 void Add_Basic_Section(ScenarioText& text, const BasicSection& basic);
-// Waypoint number and cell.
-void Add_Waypoints(ScenarioText& text, const std::vector<std::pair<int, int>>& waypoints);
 // Keys "1", "2", ... of the section, one a line.
 void Add_Briefing(ScenarioText& text, const std::vector<std::string>& lines, const std::string& section = "Briefing");
 
