@@ -338,6 +338,9 @@ void Anim::Take_Class(const AnimType* type)
 Anim::~Anim()
 {
     if (!GameActive) return;
+    // Attached, it sits in the ground layer with its object: leave that layer
+    // before the object is forgotten and the layer it names changes.
+    if (Object) MapScreen.Remove(this, Layer_Of());
     if (Object && Object->Is_Active() && !Other_Anim_On(Object, this)) {
         GameObject* object = Object;
         Object = nullptr;
