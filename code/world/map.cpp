@@ -326,35 +326,40 @@ void Map::Reveal_From(int cell, int radius, bool incremental)
     }
 }
 
+namespace {
+
+// Enters or leaves every cell of the object's footprint around the cell.
+void Walk_Footprint(MapCell* data, int cell, GameObject* object, bool enter)
+{
+    const int16_t* list = object->Footprint();
+    if (!list) return;
+    for (; *list != CELL_LIST_END; ++list) {
+        int target = cell + *list;
+        if (target < 0 || target >= MAP_CELL_TOTAL) continue;
+        MapCell& here = data[target];
+        if (enter) {
+            here.Enter_Footprint(object);
+        } else {
+            here.Leave_Footprint(object);
+        }
+        here.Recompute_Land();
+        here.Redraw_Objects(false);
+    }
+}
+
+}  // namespace
+
 void Map::Occupy(int cell, GameObject* object)
 {
     if (!object || !Data) return;
-    if (const int16_t* list = object->Footprint()) {
-        for (; *list != CELL_LIST_END; ++list) {
-            int target = cell + *list;
-            if (target < 0 || target >= MAP_CELL_TOTAL) continue;
-            MapCell& here = Data[target];
-            here.Enter_Footprint(object);
-            here.Recompute_Land();
-            here.Redraw_Objects(false);
-        }
-    }
+    Walk_Footprint(Data, cell, object, true);
     Add_Overlap(cell, object);
 }
 
 void Map::Vacate(int cell, GameObject* object)
 {
     if (!object || !Data) return;
-    if (const int16_t* list = object->Footprint()) {
-        for (; *list != CELL_LIST_END; ++list) {
-            int target = cell + *list;
-            if (target < 0 || target >= MAP_CELL_TOTAL) continue;
-            MapCell& here = Data[target];
-            here.Leave_Footprint(object);
-            here.Recompute_Land();
-            here.Redraw_Objects(false);
-        }
-    }
+    Walk_Footprint(Data, cell, object, false);
     Remove_Overlap(cell, object);
 }
 
