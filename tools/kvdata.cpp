@@ -3,6 +3,7 @@
 
 #include "tools/aud_writer.h"
 #include "tools/block_writer.h"
+#include "tools/building_art.h"
 #include "tools/combat_shapes.h"
 #include "tools/font_writer.h"
 #include "tools/icon_writer.h"
@@ -31,6 +32,7 @@ const KvdataCommand Commands[] = {
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
+    {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
