@@ -208,8 +208,6 @@ struct BuildingServices {
     bool (*Can_Build)(House* house, ClassKind kind, int type, HouseTypeId act_like);
     // Scatters what stands at the cell.
     void (*Scatter_Cell)(CellIndex cell, bool forced);
-    // The number of frames of a shape.
-    int (*Frame_Count)(const void* shape);
     // The death-announcement option.
     bool (*Death_Announce)();
     // The shared repair icon of the interface.

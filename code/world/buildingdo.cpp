@@ -16,6 +16,7 @@
 #include "code/world/target.h"
 #include "library/misc.h"
 #include "library/random.h"
+#include "library/video/shape.h"
 
 namespace {
 
@@ -1015,7 +1016,7 @@ int Building::Draw_Frame(bool& build_up) const
         if (Mission == MISSION_DECONSTRUCTION) return anim.Start + anim.Count - AnimStage.Stage - 1;
         return AnimStage.Stage;
     }
-    const int count = BuildingCalls.Frame_Count && Class->ImageData ? BuildingCalls.Frame_Count(Class->ImageData) : 0;
+    const int count = Class->ImageData ? Get_Shape_File_Count(Class->ImageData) : 0;
     if (Strength <= 1) return count > 0 ? count - 1 : 0;
     const bool damaged = Strength_Fraction() < 128;
     int frame = AnimStage.Stage;
@@ -1047,7 +1048,7 @@ int Building::Draw_Frame(bool& build_up) const
         return AnimStage.Stage + fill + (damaged ? 5 : 0);
     }
     if (damaged) {
-        if (Class->Has_Building_Flag(BuildingType::SIMPLE_DAMAGE)) return count - 2;
+        if (Class->Has_Building_Flag(BuildingType::SIMPLE_DAMAGE)) return count >= 2 ? count - 2 : frame;
         int after = 0;
         const int states[4] = {BSTATE_IDLE, BSTATE_ACTIVE, BSTATE_AUX1, BSTATE_AUX2};
         for (int state : states) {

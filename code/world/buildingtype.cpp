@@ -561,6 +561,8 @@ void BuildingType::Load_Once()
         std::snprintf(name, sizeof name, "%sMAKE.SHP", type->IniName);
         int32_t size = 0;
         type->BuildUpShape = Fetch_Type_File(name, &size);
+        // Loading again without the shape forgets what an earlier one set.
+        type->Anims[BSTATE_CONSTRUCTION] = {0, 1, 0};
         if (type->BuildUpShape) {
             int frames = Shape_Frame_Count(type->BuildUpShape, size);
             type->Anims[BSTATE_CONSTRUCTION] = {0, frames, Build_Up_Rate(frames)};

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "code/world/building.h"
 #include "code/world/factory.h"
+#include "code/world/typefiles.h"
+#include "library/mix.h"
+#include "library/video/shape.h"
 #include "tests/code/world/techno_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/building_art.h"
 
 using namespace technotest;
 
@@ -606,43 +612,6 @@ TEST_F(BuildingTest, RefineryUnloadsBailByBail)
     delete refinery->Cargo.Detach_Object();
 }
 
-TEST_F(BuildingTest, DrawingFrames)
-{
-    BuildUp art(STRUCT_SILO, 10);
-    Building* silo = Build(STRUCT_SILO, Good, 1040);
-    bool build_up = false;
-    Good->Capacity = 1500;
-    Good->Davezozo = 900;
-    silo->AnimStage.Stage = 0;
-    EXPECT_EQ(silo->Draw_Frame(build_up), 3);
-    EXPECT_FALSE(build_up);
-    Good->Davezozo = 1500;
-    EXPECT_EQ(silo->Draw_Frame(build_up), 4);
-    silo->Strength = int16_t(silo->Class->MaxStrength / 4);
-    EXPECT_EQ(silo->Draw_Frame(build_up), 9);
-
-    // Selling plays the build-up backwards.
-    silo->Strength = int16_t(silo->Class->MaxStrength);
-    silo->BState = BSTATE_CONSTRUCTION;
-    silo->AnimStage.Stage = 2;
-    silo->Mission = MISSION_DECONSTRUCTION;
-    EXPECT_EQ(silo->Draw_Frame(build_up), 7);
-    EXPECT_TRUE(build_up);
-    silo->Mission = MISSION_GUARD;
-    EXPECT_EQ(silo->Draw_Frame(build_up), 2);
-
-    // The ruin is the image's last frame; damaged frames follow the animation.
-    BuildingCalls.Frame_Count = [](const void*) { return 40; };
-    Building* refinery = Build(STRUCT_PROC, Good, 1300);
-    const_cast<BuildingType&>(*refinery->Class).ImageData = &art;
-    refinery->Strength = 1;
-    EXPECT_EQ(refinery->Draw_Frame(build_up), 39);
-    refinery->Strength = int16_t(refinery->Class->MaxStrength / 4);
-    refinery->AnimStage.Stage = 0;
-    EXPECT_EQ(refinery->Draw_Frame(build_up), 30);
-    const_cast<BuildingType&>(*refinery->Class).ImageData = nullptr;
-}
-
 }  // namespace
 
 namespace {
@@ -849,37 +818,6 @@ TEST_F(BuildingTest, CaptureMovesPowerAndStorageToTheNewOwner)
 
 namespace {
 
-TEST_F(BuildingTest, DrawsItsBodyTheDoorAndTheRepairIcon)
-{
-    static const int icon = 0;
-    BuildingCalls.Repair_Icon = &icon;
-    Building* factory = Build(STRUCT_WEAP, Good, 1040);
-    const void* image = &factory->Class;
-    const_cast<BuildingType&>(*factory->Class).ImageData = image;
-    factory->Door.Open(2, 11);
-    for (int i = 0; i < 6; ++i) factory->Door.Frame_Update();
-    const int door = factory->Door.Door_Stage();
-    factory->Strength = int16_t(factory->Class->MaxStrength / 4);
-    factory->BFlags |= Building::REPAIRING | Building::REPAIR_BLINK;
-    factory->Draw_At(100, 80, 0);
-    ASSERT_GE(Seen.Draws.size(), 3u);
-    EXPECT_EQ(Seen.Draws[0].Shape, image);
-    EXPECT_EQ(Seen.Draws[0].Frame, 1) << "the damaged body";
-    EXPECT_EQ(Seen.Draws[1].Shape, BuildingType::FactoryDoorShape);
-    EXPECT_EQ(Seen.Draws[1].Frame, door + 10);
-    EXPECT_EQ(Seen.Draws[2].Shape, &icon);
-    EXPECT_EQ(Seen.Draws[2].Frame, 2);
-    const_cast<BuildingType&>(*factory->Class).ImageData = nullptr;
-
-    // A rotating body draws the frame of its facing, further on when damaged.
-    Building* gun = Build(STRUCT_GUN, Good, 1300);
-    gun->BodyFacing.Current = 64;
-    bool build_up = false;
-    EXPECT_EQ(gun->Draw_Frame(build_up), Facing_Frame(64));
-    gun->Strength = int16_t(gun->Class->MaxStrength / 4);
-    EXPECT_EQ(gun->Draw_Frame(build_up), Facing_Frame(64) + 64);
-}
-
 TEST_F(BuildingTest, ThePlayerBuildsOnlyBesideWhatIsHis)
 {
     const BuildingType& silo = Record(STRUCT_SILO);
@@ -945,6 +883,162 @@ TEST_F(BuildingTest, GroundDefenceDropsAnAircraftItCanNeverHit)
     tower->Order_Target(TARGET_NONE);
     tower->Order_Target(heli->Target_Number());
     EXPECT_EQ(tower->FireTarget, heli->Target_Number()) << "a landed aircraft is a ground target";
+}
+
+}  // namespace
+
+namespace {
+
+// The writer's art in a cached archive of the temperate theater: every
+// frame names its number in its pixels, so a draw is read back as
+// "FILE:FRAME" from what the shape holds, not from what was asked.
+class BuildingDrawTest : public BuildingTest {
+protected:
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        static const std::vector<MixMember> art = [] {
+            BuildingArtOptions options;
+            options.Theater = THEATER_TEMPERATE;
+            options.BuildUpCounts = {{"SILO", 10}};
+            std::vector<MixMember> members;
+            std::string error;
+            EXPECT_TRUE(Make_Building_Art(options, members, error)) << error;
+            return members;
+        }();
+        std::string error;
+        ASSERT_TRUE(Write_Mix(Dir.Path("ART.MIX"), art, error)) << error;
+        Archive = new MixArchive(Dir.Path("ART.MIX").c_str());
+        ASSERT_TRUE(Archive->Cache());
+        BuildingType::Load_Once();
+        BuildingType::Load_Theater_Images(THEATER_TEMPERATE);
+        for (const MixMember& member : art) {
+            int32_t size = 0;
+            if (const void* file = Fetch_Type_File(member.Name.c_str(), &size)) Files[file] = {member.Name, size};
+        }
+        static const int icon = 0;
+        BuildingCalls.Repair_Icon = &icon;
+    }
+    void TearDown() override
+    {
+        delete Archive;
+        // Nothing left pointing into the freed archive.
+        BuildingType::Load_Once();
+        BuildingType::Load_Theater_Images(THEATER_DESERT);
+        BuildingTest::TearDown();
+    }
+
+    // What the draw showed: the file and the frame its pixels name.
+    std::string Drawn_As(size_t draw) const
+    {
+        if (draw >= Seen.Draws.size()) return "nothing";
+        const Drawn& drawn = Seen.Draws[draw];
+        auto found = Files.find(drawn.Shape);
+        if (found == Files.end()) return "another shape";
+        const void* file = drawn.Shape;
+        std::vector<uint8_t> pixels(size_t(Get_Shape_File_Width(file)) * Get_Shape_File_Height(file));
+        if (drawn.Frame < 0 ||
+            Decode_Frame(file, found->second.second, uint16_t(drawn.Frame), pixels.data()) < 0) {
+            return found->second.first + ": no frame " + std::to_string(drawn.Frame);
+        }
+        for (uint8_t pixel : pixels) {
+            if (pixel) return found->second.first + ":" + std::to_string(Building_Frame_Of_Colour(pixel));
+        }
+        return found->second.first + ": blank";
+    }
+    std::string Draw_Body(Building* building)
+    {
+        Seen.Draws.clear();
+        building->Draw_At(100, 80, 0);
+        return Drawn_As(0);
+    }
+
+    testsupport::TempDir Dir;
+    MixArchive* Archive = nullptr;
+    std::map<const void*, std::pair<std::string, int32_t>> Files;
+};
+
+TEST_F(BuildingDrawTest, NormalDamagedAndRuinFramesOfEveryType)
+{
+    // The first damaged frame where it is not frame 1.
+    const std::map<std::string, int> damaged = {
+        {"OBLI", 4},  {"HQ", 16},  {"GUN", 64},  {"FACT", 24}, {"PROC", 30}, {"SILO", 5}, {"SAM", 64},
+        {"AFLD", 16}, {"NUKE", 4}, {"NUK2", 4},  {"HOSP", 4},  {"PYLE", 10}, {"FIX", 7},  {"TMPL", 5},
+        {"EYE", 16},  {"V19", 14}, {"V20", 3},   {"V21", 3},   {"V22", 3},   {"V23", 3},
+    };
+    for (const BuildingArtLayout& art : Building_Art_List()) {
+        if (art.Wall) continue;
+        const int type = BuildingType::Find_By_Name(art.Name);
+        ASSERT_GE(type, 0) << art.Name;
+        const std::string file = std::string(art.Name) + (art.Theater ? ".TEM" : ".SHP");
+        Building* building = Build(type, Good, 1040);
+        building->AnimStage.Stage = 0;
+        EXPECT_EQ(Draw_Body(building), file + ":0");
+        building->Strength = int16_t(building->Class->MaxStrength / 4);
+        auto found = damaged.find(art.Name);
+        EXPECT_EQ(Draw_Body(building), file + ":" + std::to_string(found == damaged.end() ? 1 : found->second));
+        building->Strength = 1;
+        EXPECT_EQ(Draw_Body(building), file + ":" + std::to_string(art.Frames - 1)) << "the ruin";
+        delete building;
+    }
+}
+
+TEST_F(BuildingDrawTest, SiloFillsAndTheBuildUpRunsBackwardsWhileSelling)
+{
+    Building* silo = Build(STRUCT_SILO, Good, 1040);
+    Good->Capacity = 1500;
+    struct Case {
+        int32_t Stored;
+        int Divisor;
+        const char* Drawn;
+    };
+    for (const Case c : {Case{0, 1, "SILO.SHP:0"}, Case{900, 1, "SILO.SHP:3"}, Case{1500, 1, "SILO.SHP:4"},
+                         Case{1500, 4, "SILO.SHP:9"}, Case{400, 4, "SILO.SHP:6"}}) {
+        Good->Davezozo = c.Stored;
+        silo->Strength = int16_t(silo->Class->MaxStrength / c.Divisor);
+        EXPECT_EQ(Draw_Body(silo), c.Drawn) << c.Stored;
+    }
+    silo->Strength = int16_t(silo->Class->MaxStrength);
+    silo->BState = BSTATE_CONSTRUCTION;
+    silo->AnimStage.Stage = 2;
+    EXPECT_EQ(Draw_Body(silo), "SILOMAKE.SHP:2");
+    silo->Mission = MISSION_DECONSTRUCTION;
+    EXPECT_EQ(Draw_Body(silo), "SILOMAKE.SHP:7");
+    silo->AnimStage.Stage = 9;
+    EXPECT_EQ(Draw_Body(silo), "SILOMAKE.SHP:0");
+}
+
+TEST_F(BuildingDrawTest, FactoryDoorRepairIconAndTurningBodies)
+{
+    Building* factory = Build(STRUCT_WEAP, Good, 1040);
+    factory->Door.Open(2, 11);
+    for (int i = 0; i < 6; ++i) factory->Door.Frame_Update();
+    const int door = factory->Door.Door_Stage();
+    ASSERT_GT(door, 0);
+    EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:0");
+    EXPECT_EQ(Drawn_As(1), "WEAP2.SHP:" + std::to_string(door));
+    factory->Strength = int16_t(factory->Class->MaxStrength / 4);
+    factory->BFlags |= Building::REPAIRING | Building::REPAIR_BLINK;
+    EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:1");
+    EXPECT_EQ(Drawn_As(1), "WEAP2.SHP:" + std::to_string(door + 10));
+    ASSERT_GE(Seen.Draws.size(), 3u);
+    EXPECT_EQ(Seen.Draws[2].Shape, BuildingCalls.Repair_Icon);
+    EXPECT_EQ(Seen.Draws[2].Frame, 2);
+    factory->Strength = 1;
+    EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:2");
+    EXPECT_NE(Drawn_As(1).substr(0, 5), "WEAP2") << "a ruin has no door";
+
+    // The gun turret's body turns; the beam tower shows its charge.
+    Building* gun = Build(STRUCT_GUN, Good, 1300);
+    gun->BodyFacing.Current = 64;
+    EXPECT_EQ(Draw_Body(gun), "GUN.SHP:" + std::to_string(Facing_Frame(64)));
+    gun->Strength = int16_t(gun->Class->MaxStrength / 4);
+    EXPECT_EQ(Draw_Body(gun), "GUN.SHP:" + std::to_string(Facing_Frame(64) + 64));
+    Building* tower = Build(STRUCT_OBLI, Good, 1560);
+    tower->BFlags |= Building::CHARGED;
+    EXPECT_EQ(Draw_Body(tower), "OBLI.SHP:3");
+    tower->Strength = int16_t(tower->Class->MaxStrength / 4);
+    EXPECT_EQ(Draw_Body(tower), "OBLI.SHP:7");
 }
 
 }  // namespace
