@@ -71,6 +71,7 @@ TechnoObject* As_Techno(RadioObject* object)
 
 int Type_Number(const TechnoObject* object)
 {
+    if (object && object->Kind_Of() == ClassKind::Structure) return static_cast<const Building*>(object)->Type_Id();
     return TechnoCalls.Type_Number ? TechnoCalls.Type_Number(object) : -1;
 }
 
@@ -411,7 +412,8 @@ void Building::Factory_Upkeep()
     const ClassKind kind = Class->Produces;
     if (kind == ClassKind::None) return;
     if (Factory) {
-        if (Factory->Step_Cost() == 0 && !Factory->Finished() && PlacementDelay.Expired()) {
+        // Stopped: on hold, or never started.
+        if (Factory->StepLength == 0 && !Factory->Finished() && PlacementDelay.Expired()) {
             Factory->Cancel();
             delete Factory;
             Factory = nullptr;

@@ -1042,3 +1042,158 @@ TEST_F(BuildingDrawTest, FactoryDoorRepairIconAndTurningBodies)
 }
 
 }  // namespace
+
+namespace {
+
+// A vehicle type a factory can build: each job makes an answering mover.
+struct BuildableKind : VehicleType {
+    using VehicleType::VehicleType;
+    GameObject* Make_Instance(HouseTypeId id) const override
+    {
+        Mover* mover = new Mover(this, House::Find_By_Type(id));
+        if (mover) Records[mover].TypeNumber = TANK;
+        return mover;
+    }
+};
+BuildableKind CheapTank(Make_Type<BuildableKind>("LTNK", 1, WEAPON_NONE, 0, 100));
+
+const TechnoType* NextBuild = nullptr;
+
+class ProductionTest : public BuildingTest {
+protected:
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        if (Factories.Length() == 0) Factories.Set_Heap(FACTORY_MAX);
+        NextBuild = nullptr;
+        BuildingCalls.Next_Build = [](House*, ClassKind kind) {
+            return kind == ClassKind::VehicleType ? NextBuild : nullptr;
+        };
+    }
+    void TearDown() override
+    {
+        for (int i = Buildings.Count() - 1; i >= 0; --i) {
+            delete Buildings[i]->Factory;
+            Buildings[i]->Factory = nullptr;
+        }
+        while (Factories.Count() > 0) delete Factories[Factories.Count() - 1];
+        BuildingTest::TearDown();
+    }
+    // A job of the type for the house, finished and paid for.
+    static Factory* Finished_Job(const TechnoType& type, House* house)
+    {
+        Factory* job = new Factory();
+        EXPECT_TRUE(job->Set_Object_Type(type, house));
+        job->StageNow = Factory::STAGE_DONE;
+        job->BalanceDue = 0;
+        return job;
+    }
+};
+
+TEST_F(ProductionTest, FinishedObjectGoesOutOrTheJobIsGivenUp)
+{
+    Building* factory = Build(STRUCT_WEAP, Good, 1040);
+    factory->Factory = Finished_Job(CheapTank, Good);
+    TechnoObject* tank = factory->Factory->Object();
+    Run(factory, 1);
+    EXPECT_EQ(factory->Factory, nullptr);
+    EXPECT_EQ(Factories.Count(), 0);
+    ASSERT_EQ(Units.Count(), 1);
+    EXPECT_FALSE(tank->In_Limbo()) << "let out through the door";
+    EXPECT_EQ(factory->Contact_With_Whom(), tank);
+
+    // The airstrip with no cargo plane to bring it gives the job up and refunds it.
+    Building* strip = Build(STRUCT_AFLD, Good, 1300);
+    strip->Factory = Finished_Job(CheapTank, Good);
+    const int32_t credits = Good->Credits;
+    Run(strip, 1);
+    EXPECT_EQ(strip->Factory, nullptr);
+    EXPECT_EQ(Units.Count(), 1) << "the undelivered vehicle is deleted";
+    EXPECT_EQ(Good->Credits, credits + CheapTank.Cost);
+}
+
+TEST_F(ProductionTest, ComputerYardWaitsForItsPlannedSpotToClear)
+{
+    static Coord spot = 0;
+    spot = Cell_Coord(XY_Cell(20, 20));
+    BuildingCalls.Base_Coord = [](House*, int type) { return type == STRUCT_NUKE ? spot : Coord(0); };
+    BuildingCalls.Scatter_Cell = nullptr;
+    Building* yard = Build(STRUCT_FACT, Bad, 1040);
+    yard->Factory = Finished_Job(Record(STRUCT_NUKE), Bad);
+    TechnoObject* plant = yard->Factory->Object();
+    Vehicle* friendly = Place<Vehicle>(TankKind, Bad, CellIndex(XY_Cell(21, 21)), TANK);
+    Vehicle* enemy = Place<Vehicle>(TankKind, Good, CellIndex(XY_Cell(20, 20)), TANK);
+
+    EXPECT_TRUE(yard->Clear_Footprint(Record(STRUCT_NUKE), XY_Cell(20, 20)));
+    EXPECT_EQ(yard->WhomToRepay, enemy->Target_Number()) << "the enemy in the way is remembered";
+    EXPECT_FALSE(yard->Clear_Footprint(Record(STRUCT_NUKE), XY_Cell(40, 40)));
+
+    Frame = 0;
+    Run(yard, 1);
+    ASSERT_NE(yard->Factory, nullptr) << "units in the way: try again later";
+    EXPECT_EQ(yard->PlacementDelay.Delay, 45);
+    EXPECT_TRUE(plant->In_Limbo());
+
+    friendly->Lift_Off_Map();
+    enemy->Lift_Off_Map();
+    Run(yard, 44);
+    EXPECT_TRUE(plant->In_Limbo()) << "not before the delay runs out";
+    Run(yard, 1);
+    EXPECT_EQ(yard->Factory, nullptr);
+    EXPECT_FALSE(plant->In_Limbo());
+    EXPECT_EQ(Coord_Cell(plant->Coord), Coord_Cell(spot));
+
+    // A human player's yard places structures himself.
+    Building* mine = Build(STRUCT_FACT, Good, 3000);
+    EXPECT_EQ(mine->Let_Out_Result(Finished_Job(Record(STRUCT_NUKE), Good)->Object()), 0);
+}
+
+TEST_F(ProductionTest, ComputerStartsProductionWhenAllowedAndStopsAHeldJob)
+{
+    NextBuild = &CheapTank;
+    struct Case {
+        bool Started;
+        int32_t Money;
+        House* Owner;
+        bool Produces;
+    };
+    const Case cases[] = {
+        {true, 5000, Bad, true},  {false, 5000, Bad, false}, {true, 10, Bad, false},
+        {true, 11, Bad, true},    {true, 5000, Good, false},
+    };
+    for (const Case& c : cases) {
+        c.Owner->Flags = (c.Owner->Flags & ~uint32_t(House::IS_STARTED)) | (c.Started ? House::IS_STARTED : 0u);
+        c.Owner->Credits = c.Money;
+        Building* factory = Build(STRUCT_WEAP, c.Owner, 1040);
+        Run(factory, 1);
+        EXPECT_EQ(factory->Factory != nullptr, c.Produces) << c.Money << " " << c.Started;
+        if (factory->Factory) {
+            EXPECT_GT(factory->Factory->StepLength, 0) << "started";
+            EXPECT_EQ(&factory->Factory->Object()->Techno_Type_Class(), &CheapTank);
+        }
+        delete factory;
+        Remove_All(Units);
+    }
+
+    // A cheap job pays nothing a step early on, yet runs on; held, it is given up.
+    Bad->Flags |= House::IS_STARTED;
+    Bad->Credits = 5000;
+    Building* factory = Build(STRUCT_WEAP, Bad, 1040);
+    Run(factory, 1);
+    ASSERT_NE(factory->Factory, nullptr);
+    ASSERT_EQ(factory->Factory->Step_Cost(), 0);
+    Run(factory, 1);
+    ASSERT_NE(factory->Factory, nullptr);
+    factory->Factory->Pause_Production();
+    Run(factory, 1);
+    EXPECT_EQ(factory->Factory, nullptr);
+    EXPECT_EQ(Units.Count(), 0) << "the unfinished vehicle goes with the job";
+
+    // A type the factory cannot make leaves no job behind.
+    NextBuild = &TankKind;
+    Run(factory, 1);
+    EXPECT_EQ(factory->Factory, nullptr);
+    EXPECT_EQ(Factories.Count(), 0);
+}
+
+}  // namespace
