@@ -6,8 +6,12 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/world/aircraft.h"
+#include "code/world/baselist.h"
 #include "code/world/cell.h"
+#include "code/world/drive.h"
 #include "code/world/factory.h"
+#include "code/world/infantry.h"
 #include "code/world/house.h"
 #include "code/world/houseseam.h"
 #include "code/world/map.h"
@@ -15,6 +19,7 @@
 #include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/typeseam.h"
+#include "code/world/unit.h"
 #include "library/endian.h"
 #include "library/random.h"
 
@@ -41,10 +46,6 @@ constexpr int SPEECH_CAPTURED_FROM_1 = 24;
 
 constexpr int VEHICLE_HARVESTER = 10;
 constexpr int VEHICLE_MCV = 16;
-constexpr int INFANTRY_E6 = 5;
-constexpr int INFANTRY_C1 = 7;
-constexpr int INFANTRY_C7 = 13;
-constexpr int INFANTRY_WELK = 19;
 
 // Sold back into its vehicle.
 constexpr uint32_t RULE_MCV_UNDEPLOY = 1u << 13;
@@ -1266,6 +1267,84 @@ HouseTypeId Seam_Act_Like(const Building* building)
     return building->House ? building->House->ActLike : HOUSE_NONE;
 }
 
+// The partners that have landed: vehicles, infantry and aircraft made from
+// their tables, the harvester's load, the vehicles' tracks and the
+// computer's base plan.
+TechnoObject* Seam_Make_Object(ClassKind kind, int type, HouseTypeId house)
+{
+    switch (kind) {
+    case ClassKind::Vehicle: return UnitType::Type_Record(type) ? new Unit(type, house) : nullptr;
+    case ClassKind::Infantry: return InfantryType::Type_Record(type) ? new InfantryObject(type, house) : nullptr;
+    case ClassKind::Aircraft: return AircraftType::Type_Record(type) ? new AircraftObject(type, house) : nullptr;
+    default: return nullptr;
+    }
+}
+
+int32_t Seam_Object_Price(ClassKind kind, int type)
+{
+    const TechnoType* record = nullptr;
+    if (kind == ClassKind::Vehicle) record = UnitType::Type_Record(type);
+    if (kind == ClassKind::Aircraft) record = AircraftType::Type_Record(type);
+    if (kind == ClassKind::Infantry) record = InfantryType::Type_Record(type);
+    return record ? record->Price() : 0;
+}
+
+int32_t Seam_Unload_Bail(TechnoObject* harvester)
+{
+    if (!harvester || harvester->Kind_Of() != ClassKind::Vehicle) return 0;
+    return static_cast<DriveObject*>(harvester)->Unload_Bail();
+}
+
+void Seam_Drive_Track(TechnoObject* mover, int track, Coord destination, int speed)
+{
+    if (!mover || mover->Kind_Of() != ClassKind::Vehicle) return;
+    DriveObject* vehicle = static_cast<DriveObject*>(mover);
+    vehicle->Set_Drive_Speed(speed);
+    vehicle->Begin_Track(track, destination);
+}
+
+bool Seam_Is_Fixed_Wing(const TechnoObject* craft)
+{
+    if (!craft || craft->Kind_Of() != ClassKind::Aircraft) return false;
+    const AircraftObject* plane = static_cast<const AircraftObject*>(craft);
+    return plane->Class && plane->Class->Is_Fixed_Wing();
+}
+
+Facing Seam_Landing_Facing(const TechnoObject* craft)
+{
+    if (!craft || craft->Kind_Of() != ClassKind::Aircraft) return 0;
+    return static_cast<const AircraftObject*>(craft)->Landing_Facing();
+}
+
+// The planned spot of the first building of the type the plan still lacks.
+Coord Seam_Base_Coord(House* house, int type)
+{
+    if (!house || Base.House != uint8_t(house->Class_Id()) || type < 0) return 0;
+    const BaseNode* node = Base.Next_Buildable(type);
+    return node ? node->Coord : 0;
+}
+
+int Seam_Type_Number(const TechnoObject* object)
+{
+    if (!object) return -1;
+    switch (object->Kind_Of()) {
+    case ClassKind::Structure: return static_cast<const Building*>(object)->Type_Id();
+    case ClassKind::Vehicle: {
+        const DriveObject* vehicle = static_cast<const DriveObject*>(object);
+        return vehicle->Class ? vehicle->Class->TypeId : -1;
+    }
+    case ClassKind::Infantry: {
+        const InfantryObject* soldier = static_cast<const InfantryObject*>(object);
+        return soldier->Class ? soldier->Class->TypeId : -1;
+    }
+    case ClassKind::Aircraft: {
+        const AircraftObject* plane = static_cast<const AircraftObject*>(object);
+        return plane->Class ? plane->Class->TypeId : -1;
+    }
+    default: return -1;
+    }
+}
+
 struct Hooker {
     Hooker() { Hook_Building_Seams(); }
 } HookAtStartUp;
@@ -1276,4 +1355,16 @@ void Hook_Building_Seams()
 {
     TypeCalls.Make_Building = Seam_Make_Building;
     TypeCalls.Act_Like = Seam_Act_Like;
+}
+
+void Hook_Building_Partners()
+{
+    BuildingCalls.Make_Object = Seam_Make_Object;
+    BuildingCalls.Object_Price = Seam_Object_Price;
+    BuildingCalls.Unload_Bail = Seam_Unload_Bail;
+    BuildingCalls.Drive_Track = Seam_Drive_Track;
+    BuildingCalls.Is_Fixed_Wing = Seam_Is_Fixed_Wing;
+    BuildingCalls.Landing_Facing = Seam_Landing_Facing;
+    BuildingCalls.Base_Coord = Seam_Base_Coord;
+    if (!TechnoCalls.Type_Number) TechnoCalls.Type_Number = Seam_Type_Number;
 }

@@ -293,6 +293,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     Factory::Reset_All();
     Unit::Init();
     while (Aircraft.Count() > 0) delete Aircraft[0];
+    while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
     // Team types before teams: a team's end then touches no type.
     TeamType::Init();
     Team::Init();
@@ -306,6 +307,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     Overlay::Init();
     Smudge::Init();
     Hook_AI_Seams();
+    Hook_Building_Partners();
     Logic.Clear();
     CrateTime.Stop();
     CrateCount = 0;

@@ -9,6 +9,7 @@
 
 #include "code/world/building.h"
 #include "code/world/house.h"
+#include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/map_writer.h"
@@ -97,6 +98,97 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     std::vector<uint32_t> second = Run(11, 400);
     EXPECT_EQ(first, second);
     EXPECT_EQ(Runner_Report(), report);
+}
+
+}  // namespace
+
+namespace {
+
+// The buildings with the partners that have landed: vehicles, infantry and
+// aircraft of their own tables, run by the runner.
+class BuildingPartnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        Previous = here;
+        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        MapGrid grid;
+        Dir.Write("SCB02EA.BIN", grid.Bytes());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+    }
+    void TearDown() override
+    {
+        maptest::Clear_Type_Rules();
+        SpecialFlags = 0;
+        EXPECT_EQ(chdir(Previous.c_str()), 0);
+    }
+    void Load(ScenarioText& text, uint32_t seed = 3)
+    {
+        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+        Dir.Write("SCB02EA.INI", text.Text());
+        RunnerOptions options;
+        options.Seed = seed;
+        // Each house sees its own buildings come into play.
+        options.Network = 2;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCB02EA", options, error)) << error;
+    }
+    // A 3 x 3 field of the resource at the corner cell.
+    static void Field(int corner)
+    {
+        for (int i = 0; i < 9; ++i) {
+            MapCell& cell = MapScreen[corner + (i / 3) * 64 + i % 3];
+            cell.Overlay = 6;
+            cell.OverlayData = 11;
+            cell.Recompute_Land();
+        }
+    }
+
+    testsupport::TempDir Dir;
+    std::string Previous;
+    maptest::TypeRules Rules;
+};
+
+TEST_F(BuildingPartnerTest, RefineryUnloadsAHarvesterBailByBailAndLetsItOut)
+{
+    ScenarioText text;
+    text.Section("STRUCTURES").Key("0", "GoodGuy,PROC,256,1300,0,None").Key("1", "GoodGuy,SILO,256,1310,0,None");
+    text.Section("UNITS").Key("0", "GoodGuy,HARV,256,1496,0,Guard,None");
+    Load(text);
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    ASSERT_NE(good, nullptr);
+    Runner_Frame();
+    ASSERT_GT(good->Capacity, 0);
+    Building* refinery = Buildings[0];
+    ASSERT_EQ(Units.Count(), 1);
+    Unit* harvester = Units[0];
+    // Backed in full: the vehicles' side of the docking brings it this far.
+    harvester->Davezozo = DriveObject::BAILS_MAX;
+    ASSERT_TRUE(harvester->Lift_Off_Map());
+    refinery->Cargo.Attach(harvester);
+    refinery->Change_Mission(MISSION_HARVEST);
+    const int32_t start = good->Total_Money();
+    int32_t last = good->Harvested;
+    int rises = 0;
+    int track = -1;
+    for (int i = 0; i < 3000 && refinery->Mission == MISSION_HARVEST; ++i) {
+        Runner_Frame();
+        if (good->Harvested > last) ++rises;
+        last = good->Harvested;
+        if (!harvester->In_Limbo() && track < 0) track = harvester->TrackNumber;
+    }
+    EXPECT_EQ(rises, DriveObject::BAILS_MAX) << "one bail at a time";
+    EXPECT_GT(good->Total_Money(), start);
+    EXPECT_EQ(harvester->Davezozo, 0);
+    EXPECT_FALSE(harvester->In_Limbo());
+    EXPECT_EQ(track, 65) << "out along the refinery's exit track";
+    EXPECT_EQ(harvester->Mission, MISSION_HARVEST) << "and back to harvesting";
+    EXPECT_FALSE(refinery->Cargo.Is_Something_Attached());
+    EXPECT_NE(refinery->Mission, MISSION_HARVEST);
 }
 
 }  // namespace
