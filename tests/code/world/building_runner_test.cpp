@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code/world/building.h"
+#include "code/world/baselist.h"
 #include "code/world/house.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
@@ -189,6 +190,63 @@ TEST_F(BuildingPartnerTest, RefineryUnloadsAHarvesterBailByBailAndLetsItOut)
     EXPECT_EQ(harvester->Mission, MISSION_HARVEST) << "and back to harvesting";
     EXPECT_FALSE(refinery->Cargo.Is_Something_Attached());
     EXPECT_NE(refinery->Mission, MISSION_HARVEST);
+}
+
+TEST_F(BuildingPartnerTest, VehicleDrivesOutOfTheWeaponsFactoryAndTheDoorCloses)
+{
+    ScenarioText text;
+    text.Section("STRUCTURES").Key("0", "GoodGuy,WEAP,256,1300,0,None");
+    Load(text);
+    Building* factory = Buildings[0];
+    Unit* tank = new Unit(UNIT_MTNK, HOUSE_GOODGUY);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_TRUE(factory->Let_Out(tank));
+    EXPECT_EQ(factory->Contact_With_Whom(), tank);
+    bool opened = false;
+    int track = -1;
+    for (int i = 0; i < 600 && !(opened && factory->Door.Is_Closed() && factory->Mission == MISSION_GUARD); ++i) {
+        Runner_Frame();
+        opened |= !factory->Door.Is_Closed();
+        if (track < 0 && tank->TrackNumber > 0) track = tank->TrackNumber;
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(factory->Door.Is_Closed()) << "shut behind it";
+    EXPECT_EQ(factory->Mission, MISSION_GUARD);
+    EXPECT_EQ(track, 66);
+    EXPECT_FALSE(factory->In_Radio_Contact());
+    EXPECT_FALSE(tank->In_Limbo());
+    EXPECT_EQ(Coord_Cell(tank->Coord), CellIndex(Coord_Cell(factory->Body_Centre()) + 63)) << "at the track's end";
+}
+
+TEST_F(BuildingPartnerTest, ComputerRebuildsItsPlannedBaseWhereThePlanSays)
+{
+    const CellIndex planned = CellIndex(XY_Cell(30, 20));
+    const std::string spot = std::to_string(Cell_Coord(planned) & 0xFF00FF00u);
+    ScenarioText text;
+    text.Section("BASIC").Key("Player", "GoodGuy");
+    text.Section("Base").Key("Count", 1).Key("000", ("NUKE," + spot).c_str());
+    text.Section("STRUCTURES").Key("0", "BadGuy,FACT,256,1300,0,None");
+    Load(text);
+    Building* yard = Buildings[0];
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    ASSERT_NE(bad, nullptr);
+    ASSERT_NE(Base.Next_Buildable(255), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        Building* plant = new Building(STRUCT_NUKE, HOUSE_BADGUY);
+        ASSERT_EQ(yard->Let_Out_Result(plant), 2) << round;
+        EXPECT_EQ(Coord_Cell(plant->Coord), planned);
+        EXPECT_EQ(Base.Next_Buildable(255), nullptr) << "the plan is whole";
+        // Destroyed, the plan asks for it again.
+        int32_t damage = 10000;
+        plant->Absorb_Damage(damage, 0, 0, nullptr);
+        for (int i = 0; i < 200 && Buildings.Count() > 1; ++i) Runner_Frame();
+        ASSERT_EQ(Buildings.Count(), 1);
+        EXPECT_NE(Base.Next_Buildable(255), nullptr);
+    }
+    // Without a node of the type there is nowhere to put it.
+    Building* other = new Building(STRUCT_SILO, HOUSE_BADGUY);
+    EXPECT_EQ(yard->Let_Out_Result(other), 0);
+    delete other;
 }
 
 }  // namespace
