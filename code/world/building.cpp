@@ -12,6 +12,8 @@
 #include "code/world/drive.h"
 #include "code/world/factory.h"
 #include "code/world/infantry.h"
+#include "code/world/reinforce.h"
+#include "code/world/teamtype.h"
 #include "code/world/house.h"
 #include "code/world/houseseam.h"
 #include "code/world/map.h"
@@ -1303,6 +1305,14 @@ void Seam_Drive_Track(TechnoObject* mover, int track, Coord destination, int spe
     vehicle->Begin_Track(track, destination);
 }
 
+// The cargo plane brings a new object of the type; the factory's own goes.
+bool Seam_Air_Delivery(TechnoObject* object, int carrier, Target destination)
+{
+    const AircraftType* plane = AircraftType::Type_Record(carrier);
+    if (!object || !object->House || !plane) return false;
+    return Do_Reinforcements(object->House, &object->Techno_Type_Class(), plane, TMISSION_NONE, int32_t(destination)) != 0;
+}
+
 bool Seam_Is_Fixed_Wing(const TechnoObject* craft)
 {
     if (!craft || craft->Kind_Of() != ClassKind::Aircraft) return false;
@@ -1363,6 +1373,7 @@ void Hook_Building_Partners()
     BuildingCalls.Object_Price = Seam_Object_Price;
     BuildingCalls.Unload_Bail = Seam_Unload_Bail;
     BuildingCalls.Drive_Track = Seam_Drive_Track;
+    BuildingCalls.Air_Delivery = Seam_Air_Delivery;
     BuildingCalls.Is_Fixed_Wing = Seam_Is_Fixed_Wing;
     BuildingCalls.Landing_Facing = Seam_Landing_Facing;
     BuildingCalls.Base_Coord = Seam_Base_Coord;

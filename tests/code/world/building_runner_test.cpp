@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "code/world/building.h"
+#include "code/world/aircraft.h"
 #include "code/world/baselist.h"
 #include "code/world/house.h"
+#include "code/world/reinforce.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
@@ -123,6 +125,7 @@ protected:
     }
     void TearDown() override
     {
+        ReinforcementCalls = ReinforcementServices{};
         maptest::Clear_Type_Rules();
         SpecialFlags = 0;
         EXPECT_EQ(chdir(Previous.c_str()), 0);
@@ -247,6 +250,23 @@ TEST_F(BuildingPartnerTest, ComputerRebuildsItsPlannedBaseWhereThePlanSays)
     Building* other = new Building(STRUCT_SILO, HOUSE_BADGUY);
     EXPECT_EQ(yard->Let_Out_Result(other), 0);
     delete other;
+}
+
+TEST_F(BuildingPartnerTest, AirstripsDeliveryComesByCargoPlane)
+{
+    ScenarioText text;
+    text.Section("STRUCTURES").Key("0", "BadGuy,AFLD,256,1300,0,None");
+    Load(text);
+    Building* strip = Buildings[0];
+    // The display names no entry points yet: the planes come in at the west edge.
+    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(XY_Cell(1, 20)); };
+    Unit* tank = new Unit(UNIT_MTNK, HOUSE_BADGUY);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(strip->Let_Out_Result(tank), 2);
+    EXPECT_EQ(Units.Count(), 0) << "the factory's own is gone: the plane brings one";
+    ASSERT_EQ(Aircraft.Count(), 1);
+    EXPECT_EQ(Aircraft[0]->Class->TypeId, AIRCRAFT_CARGO);
+    EXPECT_EQ(Aircraft[0]->House, strip->House);
 }
 
 }  // namespace
