@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "code/world/building.h"
 #include "code/world/aircraft.h"
 #include "code/world/baselist.h"
+#include "code/world/bullet.h"
 #include "code/world/house.h"
 #include "code/world/reinforce.h"
 #include "code/world/unit.h"
@@ -267,6 +269,40 @@ TEST_F(BuildingPartnerTest, AirstripsDeliveryComesByCargoPlane)
     ASSERT_EQ(Aircraft.Count(), 1);
     EXPECT_EQ(Aircraft[0]->Class->TypeId, AIRCRAFT_CARGO);
     EXPECT_EQ(Aircraft[0]->House, strip->House);
+}
+
+TEST_F(BuildingPartnerTest, TemplesMissileRisesAndComesDownOnItsCell)
+{
+    const CellIndex aim = CellIndex(XY_Cell(40, 30));
+    ScenarioText text;
+    text.Section("STRUCTURES")
+        .Key("0", "GoodGuy,TMPL,256,1300,0,None")
+        .Key("1", "BadGuy,NUKE,256," + std::to_string(aim) + ",0,None");
+    Load(text);
+    Building* temple = Buildings[0];
+    Building* plant = Buildings[1];
+    temple->House->NukeTarget = aim;
+    temple->Change_Mission(MISSION_MISSILE);
+    bool rose = false;
+    bool fell = false;
+    int32_t lowest = 0x7FFFFFFF;
+    for (int i = 0; i < 2000 && !(fell && Bullets.Count() == 0); ++i) {
+        Runner_Frame();
+        for (int b = 0; b < Bullets.Count(); ++b) {
+            rose |= Coord_Cell(Bullets[b]->Coord) != aim && Bullets[b]->Coord && temple->Mission == MISSION_MISSILE &&
+                    temple->Status == 3;
+            if (temple->Status >= 4) {
+                fell = true;
+                lowest = std::min<int32_t>(lowest, Distance(Bullets[b]->Coord, Cell_Coord(aim)));
+            }
+        }
+    }
+    EXPECT_TRUE(rose);
+    EXPECT_TRUE(fell);
+    EXPECT_LT(lowest, 256) << "it comes down on the target cell";
+    for (int i = 0; i < 300; ++i) Runner_Frame();
+    EXPECT_EQ(temple->Mission, MISSION_GUARD);
+    EXPECT_TRUE(Buildings.Count() == 1 || plant->Strength < plant->Class->MaxStrength) << "the blast hurts what stands there";
 }
 
 }  // namespace
