@@ -31,6 +31,8 @@ public:
 [[maybe_unused]] ::testing::Environment* const FreeHouses =
     ::testing::AddGlobalTestEnvironment(new FreeHousesAtTheEnd);
 
+// The runner in a directory of its own with an empty map; each test writes
+// its scenario.
 class BuildingRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,42 +43,42 @@ protected:
         ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
         MapGrid grid;
         Dir.Write("SCB01EA.BIN", grid.Bytes());
-        ScenarioText text;
-        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
-        text.Section("STRUCTURES")
-            .Key("0", "GoodGuy,FACT,256,650,0,None")
-            .Key("1", "GoodGuy,NUKE,256,654,0,None")
-            .Key("2", "GoodGuy,PYLE,200,906,0,None")
-            .Key("3", "GoodGuy,SILO,256,1306,0,None")
-            .Key("4", "BadGuy,OBLI,256,1300,0,None")
-            .Key("5", "BadGuy,NUKE,256,1430,0,None")
-            .Key("6", "BadGuy,NUKE,256,1434,0,None")
-            .Key("7", "BadGuy,SAM,256,1610,64,None")
-            .Key("8", "BadGuy,GUN,256,1500,32,None")
-            .Key("9", "BadGuy,PROC,0,2000,0,None")
-            .Key("10", "GoodGuy,BRIK,256,2600,0,None");
-        Dir.Write("SCB01EA.INI", text.Text());
         maptest::Clear_Type_Rules();
         Rules.Install();
         Runner_Start_Up();
-        BuildingCalls = BuildingServices{};
     }
     void TearDown() override
     {
-        BuildingCalls = BuildingServices{};
+        ReinforcementCalls = ReinforcementServices{};
         maptest::Clear_Type_Rules();
         SpecialFlags = 0;
         EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
-    std::vector<uint32_t> Run(uint32_t seed, int frames)
+    void Write(ScenarioText& text)
+    {
+        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+        Dir.Write("SCB01EA.INI", text.Text());
+    }
+    // Every building is in sight of every other in a network game, so each
+    // house sees its own come into play.
+    static void Load(uint32_t seed)
     {
         RunnerOptions options;
         options.Seed = seed;
-        // Every building is in sight of every other in a network game.
         options.Network = 2;
         std::string error;
-        EXPECT_TRUE(Runner_Load("SCB01EA", options, error)) << error;
+        ASSERT_TRUE(Runner_Load("SCB01EA", options, error)) << error;
+    }
+    void Load(ScenarioText& text, uint32_t seed = 3)
+    {
+        Write(text);
+        Load(seed);
+    }
+
+    std::vector<uint32_t> Run(uint32_t seed, int frames)
+    {
+        Load(seed);
         std::vector<uint32_t> sums;
         for (int frame = 0; frame < frames; ++frame) {
             Runner_Frame();
@@ -92,6 +94,20 @@ protected:
 
 TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
 {
+    ScenarioText text;
+    text.Section("STRUCTURES")
+        .Key("0", "GoodGuy,FACT,256,650,0,None")
+        .Key("1", "GoodGuy,NUKE,256,654,0,None")
+        .Key("2", "GoodGuy,PYLE,200,906,0,None")
+        .Key("3", "GoodGuy,SILO,256,1306,0,None")
+        .Key("4", "BadGuy,OBLI,256,1300,0,None")
+        .Key("5", "BadGuy,NUKE,256,1430,0,None")
+        .Key("6", "BadGuy,NUKE,256,1434,0,None")
+        .Key("7", "BadGuy,SAM,256,1610,64,None")
+        .Key("8", "BadGuy,GUN,256,1500,32,None")
+        .Key("9", "BadGuy,PROC,0,2000,0,None")
+        .Key("10", "GoodGuy,BRIK,256,2600,0,None");
+    Write(text);
     // The wall became an overlay; the refinery at strength 0 fell on the first frame.
     Run(11, 1);
     EXPECT_EQ(Buildings.Count(), 9);
@@ -110,54 +126,8 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
 namespace {
 
 // The buildings with the partners that have landed: vehicles, infantry and
-// aircraft of their own tables, run by the runner.
-class BuildingPartnerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
-        MapGrid grid;
-        Dir.Write("SCB02EA.BIN", grid.Bytes());
-        maptest::Clear_Type_Rules();
-        Rules.Install();
-        Runner_Start_Up();
-    }
-    void TearDown() override
-    {
-        ReinforcementCalls = ReinforcementServices{};
-        maptest::Clear_Type_Rules();
-        SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
-    }
-    void Load(ScenarioText& text, uint32_t seed = 3)
-    {
-        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
-        Dir.Write("SCB02EA.INI", text.Text());
-        RunnerOptions options;
-        options.Seed = seed;
-        // Each house sees its own buildings come into play.
-        options.Network = 2;
-        std::string error;
-        ASSERT_TRUE(Runner_Load("SCB02EA", options, error)) << error;
-    }
-    // A 3 x 3 field of the resource at the corner cell.
-    static void Field(int corner)
-    {
-        for (int i = 0; i < 9; ++i) {
-            MapCell& cell = MapScreen[corner + (i / 3) * 64 + i % 3];
-            cell.Overlay = 6;
-            cell.OverlayData = 11;
-            cell.Recompute_Land();
-        }
-    }
-
-    testsupport::TempDir Dir;
-    std::string Previous;
-    maptest::TypeRules Rules;
-};
+// aircraft of their own tables.
+class BuildingPartnerTest : public BuildingRunnerTest {};
 
 TEST_F(BuildingPartnerTest, RefineryUnloadsAHarvesterBailByBailAndLetsItOut)
 {
