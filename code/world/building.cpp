@@ -17,7 +17,9 @@
 #include "code/world/house.h"
 #include "code/world/houseseam.h"
 #include "code/world/map.h"
+#include "code/world/overlay.h"
 #include "code/world/saveimage.h"
+#include "code/world/smudge.h"
 #include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/typeseam.h"
@@ -1305,6 +1307,22 @@ void Seam_Drive_Track(TechnoObject* mover, int track, Coord destination, int spe
     vehicle->Begin_Track(track, destination);
 }
 
+bool Seam_Place_Wall(int overlay, HouseTypeId house, Coord coord)
+{
+    return Overlay::Create(overlay, Coord_Cell(coord), uint8_t(house));
+}
+
+void Seam_Make_Smudge(int smudge, Coord coord) { Smudge::Create(smudge, coord, uint8_t(HOUSE_NONE)); }
+
+void Seam_Lay_Bib(int smudge, CellIndex cell, HouseTypeId house, bool down)
+{
+    if (down) {
+        Smudge::Create(smudge, Cell_Coord(cell), uint8_t(house));
+    } else {
+        Smudge::Disown(cell, smudge);
+    }
+}
+
 // The cargo plane brings a new object of the type; the factory's own goes.
 bool Seam_Air_Delivery(TechnoObject* object, int carrier, Target destination)
 {
@@ -1370,6 +1388,9 @@ void Hook_Building_Seams()
 void Hook_Building_Partners()
 {
     BuildingCalls.Make_Object = Seam_Make_Object;
+    BuildingCalls.Place_Wall = Seam_Place_Wall;
+    BuildingCalls.Make_Smudge = Seam_Make_Smudge;
+    BuildingCalls.Lay_Bib = Seam_Lay_Bib;
     BuildingCalls.Object_Price = Seam_Object_Price;
     BuildingCalls.Unload_Bail = Seam_Unload_Bail;
     BuildingCalls.Drive_Track = Seam_Drive_Track;

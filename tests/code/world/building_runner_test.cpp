@@ -112,6 +112,9 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     Run(11, 1);
     EXPECT_EQ(Buildings.Count(), 9);
     EXPECT_EQ(MapScreen[2600].Owner, uint8_t(HOUSE_GOODGUY));
+    EXPECT_NE(MapScreen[2600].Overlay, OVERLAY_NONE);
+    // The yard stands on its bib.
+    EXPECT_NE(MapScreen[650 + 64].Smudge, SMUDGE_NONE);
     EXPECT_NE(Runner_Report().find("Buildings 9"), std::string::npos) << Runner_Report();
     // The defences fight on; one seed still gives the same battle.
     std::vector<uint32_t> first = Run(11, 400);
