@@ -116,10 +116,25 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     // The yard stands on its bib.
     EXPECT_NE(MapScreen[650 + 64].Smudge, SMUDGE_NONE);
     EXPECT_NE(Runner_Report().find("Buildings 9"), std::string::npos) << Runner_Report();
-    // The defences fight on; one seed still gives the same battle.
+    // The defences fight on; one seed still gives the same battle, whether
+    // this machine's view shows the beam or clips it.
+    static int beams = 0;
+    beams = 0;
+    BuildingCalls.Draw_Beam = [](Coord, Coord) {
+        ++beams;
+        return true;
+    };
     std::vector<uint32_t> first = Run(11, 400);
     const std::string report = Runner_Report();
+    const int shown = beams;
+    BuildingCalls.Draw_Beam = [](Coord, Coord) {
+        ++beams;
+        return false;
+    };
     std::vector<uint32_t> second = Run(11, 400);
+    BuildingCalls.Draw_Beam = nullptr;
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(beams, shown);
     EXPECT_EQ(first, second);
     EXPECT_EQ(Runner_Report(), report);
 }
