@@ -14,17 +14,17 @@ std::vector<BuildingArtLayout> Make_List()
 {
     // Name, cells, image frames, theater image, icon, wall, build-up.
     std::vector<BuildingArtLayout> list = {
-        {"WEAP", 3, 3, 3, false, true, false, true},    {"GTWR", 1, 1, 3, false, true, false, true},
-        {"ATWR", 1, 2, 3, false, true, false, true},    {"OBLI", 1, 2, 9, false, true, false, true},
-        {"HQ", 2, 2, 33, false, true, false, true},     {"GUN", 1, 1, 129, false, true, false, true},
-        {"FACT", 3, 2, 49, false, false, false, true},  {"PROC", 3, 3, 61, false, true, false, true},
-        {"SILO", 2, 1, 11, false, true, false, true},   {"HPAD", 2, 2, 3, false, true, false, true},
-        {"SAM", 2, 1, 128, false, true, false, true},   {"AFLD", 4, 2, 33, false, true, false, true},
-        {"NUKE", 2, 2, 6, false, true, false, true},    {"NUK2", 2, 2, 6, false, true, false, true},
-        {"HOSP", 2, 2, 9, false, true, false, true},    {"PYLE", 2, 2, 21, false, true, false, true},
-        {"ARCO", 2, 1, 3, false, false, false, true},   {"FIX", 3, 3, 15, false, true, false, true},
-        {"BIO", 2, 2, 3, false, true, false, true},     {"HAND", 2, 3, 3, false, true, false, true},
-        {"TMPL", 3, 3, 7, false, true, false, true},    {"EYE", 2, 2, 33, false, true, false, true},
+        {"WEAP", 3, 3, 3, false, true, false, true},   {"GTWR", 1, 1, 3, false, true, false, true},
+        {"ATWR", 1, 2, 3, false, true, false, true},   {"OBLI", 1, 2, 9, false, true, false, true},
+        {"HQ", 2, 2, 33, false, true, false, true},    {"GUN", 1, 1, 129, false, true, false, true},
+        {"FACT", 3, 2, 49, false, false, false, true}, {"PROC", 3, 3, 61, false, true, false, true},
+        {"SILO", 2, 1, 11, false, true, false, true},  {"HPAD", 2, 2, 3, false, true, false, true},
+        {"SAM", 2, 1, 128, false, true, false, true},  {"AFLD", 4, 2, 33, false, true, false, true},
+        {"NUKE", 2, 2, 6, false, true, false, true},   {"NUK2", 2, 2, 6, false, true, false, true},
+        {"HOSP", 2, 2, 9, false, true, false, true},   {"PYLE", 2, 2, 21, false, true, false, true},
+        {"ARCO", 2, 1, 3, false, false, false, true},  {"FIX", 3, 3, 15, false, true, false, true},
+        {"BIO", 2, 2, 3, false, true, false, true},    {"HAND", 2, 3, 3, false, true, false, true},
+        {"TMPL", 3, 3, 7, false, true, false, true},   {"EYE", 2, 2, 33, false, true, false, true},
         {"MISS", 3, 2, 3, false, false, false, true},
     };
     // The civilian buildings: their cells, and V19-V23 with animations.

@@ -13,13 +13,13 @@
 
 struct BuildingArtLayout {
     const char* Name;
-    uint8_t Width;   // cells
+    uint8_t Width;  // cells
     uint8_t Height;
     uint8_t Frames;  // of the image; the walls' image is the overlay writer's
     bool Theater;    // the image comes from the theater, <NAME>.<th>
     bool Icon;       // buildable: a sidebar icon
     bool Wall;
-    bool BuildUp;    // has a <NAME>MAKE.SHP
+    bool BuildUp;  // has a <NAME>MAKE.SHP
 };
 
 // The 65 types in the order of the type table.

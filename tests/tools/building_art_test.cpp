@@ -1,5 +1,7 @@
 // The building art writer: what each file holds, read back through the
 // game's shape decoder, and the command that writes the archive.
+#include "tools/building_art.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "library/video/shape.h"
 #include "tests/support/tempdir.h"
-#include "tools/building_art.h"
 #include "tools/mix_writer.h"
 
 namespace {
@@ -61,12 +62,12 @@ TEST(BuildingArt, FilesAsTheGameLaysThemOut)
         int Width, Height;
     };
     const Case cases[] = {
-        {"WEAP.SHP", 3, 72, 72},      {"WEAP2.SHP", 21, 72, 72},   {"GUN.SHP", 129, 24, 24},
-        {"SAM.SHP", 128, 48, 24},     {"PROC.SHP", 61, 72, 72},    {"AFLD.SHP", 33, 96, 48},
-        {"HAND.SHP", 3, 48, 72},      {"V01.TEM", 3, 48, 48},      {"V19.SHP", 29, 24, 24},
-        {"V23.TEM", 7, 24, 24},       {"V37.TEM", 3, 96, 48},      {"NUKEMAKE.SHP", 25, 48, 48},
+        {"WEAP.SHP", 3, 72, 72},       {"WEAP2.SHP", 21, 72, 72},    {"GUN.SHP", 129, 24, 24},
+        {"SAM.SHP", 128, 48, 24},      {"PROC.SHP", 61, 72, 72},     {"AFLD.SHP", 33, 96, 48},
+        {"HAND.SHP", 3, 48, 72},       {"V01.TEM", 3, 48, 48},       {"V19.SHP", 29, 24, 24},
+        {"V23.TEM", 7, 24, 24},        {"V37.TEM", 3, 96, 48},       {"NUKEMAKE.SHP", 25, 48, 48},
         {"GTWRMAKE.SHP", 100, 24, 24}, {"FACTMAKE.SHP", 10, 72, 48}, {"NUKEICNH.SHP", 1, 64, 48},
-        {"NUK2ICNH.TEM", 1, 64, 48},  {"SBAGICNH.TEM", 1, 64, 48}, {"HQICNH.TEM", 1, 64, 48},
+        {"NUK2ICNH.TEM", 1, 64, 48},   {"SBAGICNH.TEM", 1, 64, 48},  {"HQICNH.TEM", 1, 64, 48},
     };
     for (const Case& c : cases) {
         const MixMember* member = Member(members, c.Name);
