@@ -30,27 +30,17 @@ constexpr CellIndex MIDDLE = 32 * 64 + 32;
 const std::vector<uint8_t>& Units() { static const std::vector<uint8_t> table = Units_Table(); return table; }
 const std::vector<uint8_t>& Shade() { static const std::vector<uint8_t> table = Shade_Table(); return table; }
 
-void Load_Art()
-{
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    static testsupport::TempDir dir;
-    std::vector<MixMember> members;
-    std::string error;
-    ASSERT_TRUE(Make_Aircraft_Art(members, error)) << error;
-    ASSERT_TRUE(Write_Mix(dir.Path("AIRART.MIX"), members, error)) << error;
-    // Kept for the whole run: the shape registry outlives no archive.
-    static MixArchive* archive = new MixArchive(dir.Path("AIRART.MIX").c_str());
-    ASSERT_TRUE(archive->Cache());
-}
-
 class AircraftDrawTest : public TechnoTest {
 protected:
     void SetUp() override
     {
         TechnoTest::SetUp();
-        Load_Art();
+        std::vector<MixMember> members;
+        std::string error;
+        ASSERT_TRUE(Make_Aircraft_Art(members, error)) << error;
+        ASSERT_TRUE(Write_Mix(Dir.Path("AIRART.MIX"), members, error)) << error;
+        Archive = std::make_unique<MixArchive>(Dir.Path("AIRART.MIX").c_str());
+        ASSERT_TRUE(Archive->Cache());
         AircraftType::Init_Types();
         AircraftType::Load_Once();
         for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) MapScreen[cell].Flags |= CELL_MAPPED;
@@ -74,6 +64,9 @@ protected:
         Page.reset();
         WindowList[TACTICAL_WINDOW] = OldWindow;
         Set_Shape_Buffer(nullptr, 0);
+        // The next tests fetch their own art.
+        Archive.reset();
+        AircraftType::Load_Once();
         TechnoTest::TearDown();
     }
 
@@ -92,6 +85,8 @@ protected:
         return uint8_t(Page->Get_Pixel(X + dx, Y + dy));
     }
 
+    testsupport::TempDir Dir;
+    std::unique_ptr<MixArchive> Archive;
     std::unique_ptr<DrawBuffer> Page;
     ViewPort* Old = nullptr;
     TextWindow OldWindow{};
