@@ -44,6 +44,11 @@ bool Is_Building_Of_Type(const GameObject* object, int type)
            Type_Number(static_cast<const TechnoObject*>(object)) == type;
 }
 
+const AircraftObject* As_Aircraft(const TechnoObject* object)
+{
+    return object && object->Kind_Of() == ClassKind::Aircraft ? static_cast<const AircraftObject*>(object) : nullptr;
+}
+
 bool Is_Evacuee(const GameObject* passenger)
 {
     if (!passenger || passenger->Kind_Of() != ClassKind::Infantry) return false;
@@ -65,10 +70,27 @@ GameObject* Make_Aircraft(const AircraftType& type, HouseTypeId house)
 }
 
 struct Hooker {
-    Hooker() { TypeCalls.Make_Aircraft = Make_Aircraft; }
+    Hooker() { Hook_Aircraft_Seams(); }
 } Hook;
 
 }  // namespace
+
+void Hook_Aircraft_Seams()
+{
+    TypeCalls.Make_Aircraft = Make_Aircraft;
+    TechnoCalls.Altitude = [](const TechnoObject* object) {
+        const AircraftObject* plane = As_Aircraft(object);
+        return plane ? int(plane->Altitude) : 0;
+    };
+    BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* object) {
+        const AircraftObject* plane = As_Aircraft(object);
+        return plane && plane->Class && plane->Class_Of().Is_Fixed_Wing();
+    };
+    BuildingCalls.Landing_Facing = [](const TechnoObject* object) {
+        const AircraftObject* plane = As_Aircraft(object);
+        return plane && plane->Class ? plane->Landing_Facing() : Facing(0);
+    };
+}
 
 // ---------------------------------------------------------------- life
 
@@ -524,6 +546,12 @@ RadioMessage AircraftObject::Hear_Radio(RadioObject* from, RadioMessage message,
     const AircraftType& type = Class_Of();
     const bool carrier = type.Has_Flag(TechnoType::CARRIES_PASSENGERS);
     switch (message) {
+    case RADIO_STATIC:
+        // A dock pings its contact to learn it is still there and listening;
+        // unanswered, a repair bay would never start.
+        if (from && from == Radio) return RADIO_ROGER;
+        break;
+
     case RADIO_DOCKING: {
         if (!carrier || Cargo.How_Many() >= type.Passenger_Capacity()) break;
         FootObject::Hear_Radio(from, message, param);
@@ -1070,7 +1098,8 @@ int AircraftObject::Unload_Mission_Step()
             Altitude = e < 1536 ? (e * 256 / 1536 * FLIGHT_LEVEL + 128) / 256 : FLIGHT_LEVEL;
             if (e >= 128) return 1;
             GameObject* passenger = Cargo.Detach_Object();
-            const CellIndex exit = Radio->Has_Techno_Layer() ? static_cast<TechnoObject*>(Radio)->Find_Way_Out() : 0;
+            const CellIndex exit =
+                Radio->Has_Techno_Layer() ? static_cast<TechnoObject*>(Radio)->Find_Way_Out(passenger) : 0;
             if (exit > 0 && Cell_On_Grid(exit)) {
                 ++ScenarioInit;
                 const bool placed = passenger->Put_On_Map(Cell_Coord(exit), 0);

@@ -121,3 +121,7 @@ struct AircraftServices {
 };
 extern AircraftServices AircraftCalls;
 
+// Points the type, techno and building layers' questions about aircraft
+// (making one, its height, whether it is a plane, how it lands) here.
+void Hook_Aircraft_Seams();
+
