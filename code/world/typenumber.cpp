@@ -5,31 +5,14 @@
 #include "code/world/infantry.h"
 #include "code/world/unit.h"
 
-int Class_Type_Number(const TechnoObject* object)
-{
-    if (!object) return -1;
-    switch (object->Kind_Of()) {
-    case ClassKind::Vehicle: {
-        const Unit* unit = static_cast<const Unit*>(object);
-        return unit->Class ? int(unit->Class->TypeId) : -1;
-    }
-    case ClassKind::Infantry: {
-        const InfantryObject* soldier = static_cast<const InfantryObject*>(object);
-        return soldier->Class ? int(soldier->Class->TypeId) : -1;
-    }
-    case ClassKind::Aircraft: {
-        const AircraftObject* plane = static_cast<const AircraftObject*>(object);
-        return plane->Class ? int(plane->Class->TypeId) : -1;
-    }
-    case ClassKind::Structure: {
-        const Building* building = static_cast<const Building*>(object);
-        return building->Class ? int(building->Class->TypeId) : -1;
-    }
-    default: return -1;
-    }
-}
-
 namespace {
+
+template <class Object>
+int Number_Of(const TechnoObject* object)
+{
+    const Object* typed = static_cast<const Object*>(object);
+    return typed->Class ? int(typed->Class->TypeId) : -1;
+}
 
 struct Hooker {
     Hooker()
@@ -39,3 +22,15 @@ struct Hooker {
 } HookAtStartUp;
 
 }  // namespace
+
+int Class_Type_Number(const TechnoObject* object)
+{
+    if (!object) return -1;
+    switch (object->Kind_Of()) {
+    case ClassKind::Vehicle: return Number_Of<Unit>(object);
+    case ClassKind::Infantry: return Number_Of<InfantryObject>(object);
+    case ClassKind::Aircraft: return Number_Of<AircraftObject>(object);
+    case ClassKind::Structure: return Number_Of<Building>(object);
+    default: return -1;
+    }
+}
