@@ -327,22 +327,29 @@ void AircraftObject::Player_Order_Mission(MissionType mission, Target target, Ta
     if (TechnoCalls.Post_Mission_Event) TechnoCalls.Post_Mission_Event(Target_Number(), mission, target, destination);
 }
 
+void AircraftObject::Speak(const int* sounds, int count)
+{
+    if (!AllowVoice || !AircraftCalls.Voice) return;
+    // Each aircraft's voice cuts off its own last one.
+    AircraftCalls.Voice(sounds[Voice_Random(0, count - 1)], -(Aircraft.Index_Of(this) + 1));
+}
+
 void AircraftObject::Voice_Select()
 {
     static const int Sounds[6] = {31, 30, 32, 32, 32, 21};
-    if (AllowVoice && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(Sounds[Voice_Random(0, 5)], 0);
+    Speak(Sounds, 6);
 }
 
 void AircraftObject::Voice_Move()
 {
     static const int Sounds[6] = {22, 22, 22, 19, 20, 20};
-    if (AllowVoice && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(Sounds[Voice_Random(0, 5)], 0);
+    Speak(Sounds, 6);
 }
 
 void AircraftObject::Voice_Attack()
 {
     static const int Sounds[5] = {20, 19, 32, 32, 32};
-    if (AllowVoice && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(Sounds[Voice_Random(0, 4)], 0);
+    Speak(Sounds, 5);
 }
 
 void AircraftObject::Step_Aside(::Coord, bool)

@@ -114,6 +114,7 @@ private:
     void Point_Nose_At(::Coord coord);
     void Point_Body_At(::Coord coord);
     void Unload_One();
+    void Speak(const int* sounds, int count);
 };
 
 extern ObjectHeap<AircraftObject> Aircraft;
@@ -123,6 +124,8 @@ extern ObjectHeap<AircraftObject> Aircraft;
 struct AircraftServices {
     // Speech for the player.
     void (*Say)(int speech);
+    // A voice reply at full volume with its variation.
+    void (*Voice)(int sound, int variation);
     // The infantry's technician mark; null: none is.
     bool (*Is_Technician)(const GameObject* infantry);
     // A dropped projectile takes this fraction of its type's speed.
