@@ -17,7 +17,7 @@ int Number_Of(const TechnoObject* object)
 struct Hooker {
     Hooker()
     {
-        if (!TechnoCalls.Type_Number) TechnoCalls.Type_Number = Class_Type_Number;
+        if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
     }
 } HookAtStartUp;
 
@@ -34,3 +34,5 @@ int Class_Type_Number(const TechnoObject* object)
     default: return -1;
     }
 }
+
+void Hook_Type_Numbers() { TechnoCalls.Type_Number = Class_Type_Number; }

@@ -7,3 +7,6 @@ class TechnoObject;
 
 // -1 for none or an object without a class.
 int Class_Type_Number(const TechnoObject* object);
+// Points the techno layer's question here (done at start-up when nothing
+// else answers it).
+void Hook_Type_Numbers();

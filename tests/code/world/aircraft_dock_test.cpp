@@ -30,7 +30,7 @@ protected:
         BuildingCalls = BuildingServices{};
         InfantryCalls = InfantryServices{};
         // The real objects answer for themselves.
-        TechnoCalls.Type_Number = Class_Type_Number;
+        Hook_Type_Numbers();
         Hook_Aircraft_Seams();
         for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) MapScreen[cell].Flags |= CELL_MAPPED;
         MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = -1;
