@@ -7,6 +7,7 @@
 #include "code/world/building.h"
 #include "code/world/infantry.h"
 #include "code/world/typenumber.h"
+#include "code/world/unit.h"
 #include "tests/code/world/techno_fixture.h"
 
 namespace {
@@ -25,6 +26,7 @@ protected:
         }();
         (void)once;
         InfantryType::Init_Types();
+        UnitType::Init_Types();
         AircraftType::Init_Types();
         Hook_Building_Seams();
         BuildingCalls = BuildingServices{};
@@ -223,6 +225,19 @@ TEST_F(AircraftDockTest, ATransportCallsASoldierToItsDoorAndLetsASquadOutWhereIt
         EXPECT_FALSE(member->In_Limbo());
         EXPECT_LE(Distance(member->Coord, tran->Coord), 2 * 256);
     }
+}
+
+TEST_F(AircraftDockTest, ATankSentToTheRepairBayIsCalledInAndTethered)
+{
+    Building* bay = Build(STRUCT_FIX, Good, XY_Cell(20, 20));
+    Unit* tank = new Unit(UNIT_MTNK, HOUSE_GOODGUY);
+    ASSERT_TRUE(tank->Put_On_Map(Cell_Coord(XY_Cell(30, 30)), 0));
+    tank->Order_Destination(bay->Target_Number());
+    EXPECT_EQ(tank->Radio, bay);
+    EXPECT_EQ(bay->Radio, tank);
+    EXPECT_TRUE(tank->Is_Tethered());
+    EXPECT_EQ(tank->Destination, bay->Target_Number());
+    delete tank;
 }
 
 TEST_F(AircraftDockTest, TheJetStrikesABuildingInThreePassesAndFliesOff)
