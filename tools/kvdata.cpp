@@ -1,6 +1,7 @@
 // kvdata: writers and readers for every data format the game reads.
 #include "tools/kvdata.h"
 
+#include "tools/aircraft_art.h"
 #include "tools/aud_writer.h"
 #include "tools/block_writer.h"
 #include "tools/building_art.h"
@@ -33,6 +34,7 @@ const KvdataCommand Commands[] = {
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
     {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
+    {"aircraft-art", "ARCHIVE [--tables LETTER]", Aircraft_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

@@ -19,9 +19,6 @@ AircraftServices AircraftCalls = {};
 
 namespace {
 
-constexpr int BUILDING_HPAD = 9;
-constexpr int BUILDING_AFLD = 11;
-constexpr int BUILDING_FIX = 17;
 constexpr int ANIM_FBALL1 = 0;
 constexpr int SPEECH_REINFORCEMENTS = 12;
 constexpr uint32_t BULLET_DROPPING = 0x008;
@@ -42,6 +39,11 @@ bool Is_Building_Of_Type(const GameObject* object, int type)
 {
     return object && object->Kind_Of() == ClassKind::Structure &&
            Type_Number(static_cast<const TechnoObject*>(object)) == type;
+}
+
+const AircraftObject* As_Aircraft(const TechnoObject* object)
+{
+    return object && object->Kind_Of() == ClassKind::Aircraft ? static_cast<const AircraftObject*>(object) : nullptr;
 }
 
 bool Is_Evacuee(const GameObject* passenger)
@@ -65,10 +67,27 @@ GameObject* Make_Aircraft(const AircraftType& type, HouseTypeId house)
 }
 
 struct Hooker {
-    Hooker() { TypeCalls.Make_Aircraft = Make_Aircraft; }
+    Hooker() { Hook_Aircraft_Seams(); }
 } Hook;
 
 }  // namespace
+
+void Hook_Aircraft_Seams()
+{
+    TypeCalls.Make_Aircraft = Make_Aircraft;
+    TechnoCalls.Altitude = [](const TechnoObject* object) {
+        const AircraftObject* plane = As_Aircraft(object);
+        return plane ? int(plane->Altitude) : 0;
+    };
+    BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* object) {
+        const AircraftObject* plane = As_Aircraft(object);
+        return plane && plane->Class && plane->Class_Of().Is_Fixed_Wing();
+    };
+    BuildingCalls.Landing_Facing = [](const TechnoObject* object) {
+        const AircraftObject* plane = As_Aircraft(object);
+        return plane && plane->Class ? plane->Landing_Facing() : Facing(0);
+    };
+}
 
 // ---------------------------------------------------------------- life
 
@@ -308,22 +327,29 @@ void AircraftObject::Player_Order_Mission(MissionType mission, Target target, Ta
     if (TechnoCalls.Post_Mission_Event) TechnoCalls.Post_Mission_Event(Target_Number(), mission, target, destination);
 }
 
+void AircraftObject::Speak(const int* sounds, int count)
+{
+    if (!AllowVoice || !AircraftCalls.Voice) return;
+    // Each aircraft's voice cuts off its own last one.
+    AircraftCalls.Voice(sounds[Voice_Random(0, count - 1)], -(Aircraft.Index_Of(this) + 1));
+}
+
 void AircraftObject::Voice_Select()
 {
     static const int Sounds[6] = {31, 30, 32, 32, 32, 21};
-    if (AllowVoice && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(Sounds[Voice_Random(0, 5)], 0);
+    Speak(Sounds, 6);
 }
 
 void AircraftObject::Voice_Move()
 {
     static const int Sounds[6] = {22, 22, 22, 19, 20, 20};
-    if (AllowVoice && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(Sounds[Voice_Random(0, 5)], 0);
+    Speak(Sounds, 6);
 }
 
 void AircraftObject::Voice_Attack()
 {
     static const int Sounds[5] = {20, 19, 32, 32, 32};
-    if (AllowVoice && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(Sounds[Voice_Random(0, 4)], 0);
+    Speak(Sounds, 5);
 }
 
 void AircraftObject::Step_Aside(::Coord, bool)
@@ -524,6 +550,12 @@ RadioMessage AircraftObject::Hear_Radio(RadioObject* from, RadioMessage message,
     const AircraftType& type = Class_Of();
     const bool carrier = type.Has_Flag(TechnoType::CARRIES_PASSENGERS);
     switch (message) {
+    case RADIO_STATIC:
+        // A dock pings its contact to learn it is still there and listening;
+        // unanswered, a repair bay would never start.
+        if (from && from == Radio) return RADIO_ROGER;
+        break;
+
     case RADIO_DOCKING: {
         if (!carrier || Cargo.How_Many() >= type.Passenger_Capacity()) break;
         FootObject::Hear_Radio(from, message, param);
@@ -644,6 +676,26 @@ void AircraftObject::Point_Body_At(::Coord coord) { BodyFacing.Set_Desired(Facin
 
 void AircraftObject::Point_Nose_At(::Coord coord) { NoseFacing.Set_Desired(Facing_To(Body_Centre(), coord)); }
 
+FireStatus AircraftObject::Face_Fire_Target()
+{
+    Point_Body_At(Target_To_Coord(FireTarget));
+    Point_Nose_At(Target_To_Coord(FireTarget));
+    return Fire_Readiness(FireTarget, 0);
+}
+
+int AircraftObject::Approach_Destination(int far)
+{
+    const int d = Fly_To_Destination(true);
+    if (d >= far) {
+        NoseFacing.Set_Desired(Facing_To(Muzzle_Coord(0), Target_To_Coord(Destination)));
+    } else if (FireTarget != TARGET_NONE) {
+        Point_Nose_At(Target_To_Coord(FireTarget));
+    } else {
+        NoseFacing.Set_Desired(Landing_Facing());
+    }
+    return d;
+}
+
 void AircraftObject::Fire_At(Target target)
 {
     Shoot_At(target, 0);
@@ -660,6 +712,11 @@ void AircraftObject::Leave_Pad()
 
 // ---------------------------------------------------------------- searches
 
+bool AircraftObject::Free_Landing_Cell(Target target) const
+{
+    return Can_Land_At(target) && Cell_Unclaimed(Target_To_Cell(target), false);
+}
+
 bool AircraftObject::Cell_Unclaimed(CellIndex cell, bool count_itself) const
 {
     const Target as_target = As_Target(cell);
@@ -674,8 +731,7 @@ bool AircraftObject::Cell_Unclaimed(CellIndex cell, bool count_itself) const
 Target AircraftObject::New_Landing_Zone(Target target) const
 {
     if (target == TARGET_NONE) return TARGET_NONE;
-    const CellIndex cell = Target_To_Cell(target);
-    if (Can_Land_At(target) && Cell_Unclaimed(cell, false)) return target;
+    if (Free_Landing_Cell(target)) return target;
 
     const ::Coord centre = Target_To_Coord(target);
     CellIndex last = CELL_NONE;
@@ -687,7 +743,7 @@ Target AircraftObject::New_Landing_Zone(Target target) const
             const CellIndex tried = Coord_Cell(point);
             if (!MapScreen.In_Map(tried) || tried == last) continue;
             last = tried;
-            if (Can_Land_At(As_Target(tried)) && Cell_Unclaimed(tried, false)) return As_Target(tried);
+            if (Free_Landing_Cell(As_Target(tried))) return As_Target(tried);
         }
     }
     return target;
@@ -730,7 +786,7 @@ Target AircraftObject::Nearest_Own_Building() const
         if (building->In_Limbo() || !House || building->House != House) continue;
         int distance = ::Distance(building->Aim_Coord(), Body_Centre());
         // A pad to land on is worth a longer way.
-        if (Is_Building_Of_Type(building, BUILDING_HPAD)) distance /= 4;
+        if (Is_Building_Of_Type(building, STRUCT_HPAD)) distance /= 4;
         if (!nearest || distance < nearest_distance) {
             nearest = building;
             nearest_distance = distance;
@@ -806,25 +862,23 @@ int AircraftObject::Attack_Mission_Step()
         Order_Mission(MISSION_HUNT);
         return 1;
     }
+    // Losing the target ends the attack from any step.
+    if (FireTarget == TARGET_NONE && Status >= 1 && Status <= 5) {
+        const int delay = Status <= 2 ? 7 : 1;
+        Status = 6;
+        return delay;
+    }
     switch (Status) {
     case 0:
         Status = FireTarget != TARGET_NONE ? 1 : 6;
         return 7;
 
     case 1:
-        if (FireTarget == TARGET_NONE) {
-            Status = 6;
-            return 7;
-        }
         Order_Destination(Good_Fire_Location(FireTarget));
         Status = Destination != TARGET_NONE ? 2 : 6;
         return 7;
 
     case 2:
-        if (FireTarget == TARGET_NONE) {
-            Status = 6;
-            return 7;
-        }
         if (!Take_Off_Step()) return 1;
         Status = 3;
         Leave_Pad();
@@ -833,36 +887,18 @@ int AircraftObject::Attack_Mission_Step()
         return 1;
 
     case 3:
-        if (FireTarget == TARGET_NONE) {
-            Status = 6;
-            return 1;
-        }
         if (Destination == TARGET_NONE) {
             Status = 1;
             return 1;
         }
-        {
-            const int d = Fly_To_Destination(true);
-            if (d >= 512) {
-                NoseFacing.Set_Desired(Facing_To(Muzzle_Coord(0), Target_To_Coord(Destination)));
-            } else {
-                Point_Nose_At(Target_To_Coord(FireTarget));
-                if (d < 16) {
-                    Status = 4;
-                    Order_Destination(TARGET_NONE);
-                }
-            }
+        if (Approach_Destination(512) < 16) {
+            Status = 4;
+            Order_Destination(TARGET_NONE);
         }
         return 1;
 
     case 4:
-        if (FireTarget == TARGET_NONE) {
-            Status = 6;
-            return 1;
-        }
-        Point_Body_At(Target_To_Coord(FireTarget));
-        Point_Nose_At(Target_To_Coord(FireTarget));
-        switch (Fire_Readiness(FireTarget, 0)) {
+        switch (Face_Fire_Target()) {
         case FIRE_OK:
             Fire_At(FireTarget);
             Status = 5;
@@ -877,13 +913,7 @@ int AircraftObject::Attack_Mission_Step()
         return 1;
 
     case 5:
-        if (FireTarget == TARGET_NONE) {
-            Status = 6;
-            return 1;
-        }
-        Point_Body_At(Target_To_Coord(FireTarget));
-        Point_Nose_At(Target_To_Coord(FireTarget));
-        switch (Fire_Readiness(FireTarget, 0)) {
+        switch (Face_Fire_Target()) {
         case FIRE_REARM:
             return 7;
         case FIRE_CLOAKED:
@@ -921,11 +951,7 @@ int AircraftObject::Move_Mission_Step()
                     NoseFacing.Set_Desired(BodyFacing.Desired);
                 }
                 if (Distance(Destination) > 127) return 1;
-                GameObject* passenger = Cargo.Detach_Object();
-                ++ScenarioInit;
-                const bool placed = passenger->Put_On_Map(Cell_Coord(Coord_Cell(Radio->Coord)), 0);
-                --ScenarioInit;
-                if (!placed) Cargo.Attach(passenger);
+                Drop_Passenger(Cargo.Detach_Object(), Coord_Cell(Radio->Coord));
                 Send_Radio(RADIO_OVER_OUT);
                 Order_Target(TARGET_NONE);
             }
@@ -940,7 +966,7 @@ int AircraftObject::Move_Mission_Step()
             Go_Idle(false);
             return 15;
         }
-        if (Can_Land_At(Destination) && Cell_Unclaimed(Target_To_Cell(Destination), false)) {
+        if (Free_Landing_Cell(Destination)) {
             Status = 1;
         } else {
             Order_Destination(New_Landing_Zone(Destination));
@@ -960,17 +986,7 @@ int AircraftObject::Move_Mission_Step()
 
     case 2:
         if (Can_Land_At(Destination)) {
-            const int d = Fly_To_Destination(true);
-            if (d >= 128) {
-                NoseFacing.Set_Desired(Facing_To(Muzzle_Coord(0), Target_To_Coord(Destination)));
-                return 1;
-            }
-            if (FireTarget != TARGET_NONE) {
-                Point_Nose_At(Target_To_Coord(FireTarget));
-            } else {
-                NoseFacing.Set_Desired(Landing_Facing());
-            }
-            if (d < 16) Status = 3;
+            if (Approach_Destination(128) < 16) Status = 3;
         } else {
             Order_Destination(New_Landing_Zone(Destination));
             if (Destination == TARGET_NONE) Status = 3;
@@ -1015,6 +1031,17 @@ int AircraftObject::Retreat_Mission_Step()
     }
 }
 
+bool AircraftObject::Drop_Passenger(GameObject* passenger, CellIndex cell)
+{
+    if (!passenger) return false;
+    // Set down as a scenario places objects: no checks of who may stand there.
+    ++ScenarioInit;
+    const bool placed = passenger->Put_On_Map(Cell_Coord(cell), 0);
+    --ScenarioInit;
+    if (!placed) Cargo.Attach(passenger);
+    return placed;
+}
+
 void AircraftObject::Unload_One()
 {
     GameObject* passenger = Cargo.Detach_Object();
@@ -1035,7 +1062,7 @@ int AircraftObject::Unload_Mission_Step()
                 Status = 1;
                 return 10;
             }
-            Building* strip = Find_Dock(BUILDING_AFLD, false);
+            Building* strip = Find_Dock(STRUCT_AFLD, false);
             if (strip && Send_Radio(RADIO_HELLO, strip) == RADIO_ROGER) {
                 Set_Drive_Speed(255);
                 Order_Destination(strip->Target_Number());
@@ -1043,7 +1070,7 @@ int AircraftObject::Unload_Mission_Step()
                 Status = 1;
                 return 10;
             }
-            if (!House || !(House->Masks[::House::KIND_BUILDING].Active & ::House::Type_Bit(BUILDING_AFLD))) {
+            if (!House || !(House->Masks[::House::KIND_BUILDING].Active & ::House::Type_Bit(STRUCT_AFLD))) {
                 Order_Mission(MISSION_RETREAT);
             }
             BodyFacing.Set_Desired(Facing(Random_In_Range(0, 254)));
@@ -1070,20 +1097,16 @@ int AircraftObject::Unload_Mission_Step()
             Altitude = e < 1536 ? (e * 256 / 1536 * FLIGHT_LEVEL + 128) / 256 : FLIGHT_LEVEL;
             if (e >= 128) return 1;
             GameObject* passenger = Cargo.Detach_Object();
-            const CellIndex exit = Radio->Has_Techno_Layer() ? static_cast<TechnoObject*>(Radio)->Find_Way_Out() : 0;
+            const CellIndex exit =
+                Radio->Has_Techno_Layer() ? static_cast<TechnoObject*>(Radio)->Find_Way_Out(passenger) : 0;
             if (exit > 0 && Cell_On_Grid(exit)) {
-                ++ScenarioInit;
-                const bool placed = passenger->Put_On_Map(Cell_Coord(exit), 0);
-                --ScenarioInit;
-                if (placed) {
+                if (Drop_Passenger(passenger, exit)) {
                     if (Is_Owned_By_Player() && AircraftCalls.Say) AircraftCalls.Say(SPEECH_REINFORCEMENTS);
                     if (passenger->Has_Techno_Layer()) {
                         TechnoObject* techno = static_cast<TechnoObject*>(passenger);
                         techno->Flags = (techno->Flags & ~uint32_t(IS_DELIVERY)) | IS_LOCATED;
                     }
                     passenger->Step_Aside(0, true);
-                } else {
-                    Cargo.Attach(passenger);
                 }
                 Send_Radio(RADIO_OVER_OUT);
                 Order_Target(TARGET_NONE);
@@ -1197,16 +1220,8 @@ int AircraftObject::Enter_Mission_Step()
     case 3: {
         if (!Radio) return give_up();
         Send_Radio(RADIO_DOCKING);
-        const int d = Fly_To_Destination(true);
-        if (d >= 128) {
-            NoseFacing.Set_Desired(Facing_To(Muzzle_Coord(0), Target_To_Coord(Destination)));
-            return 3;
-        }
-        if (FireTarget != TARGET_NONE) {
-            Point_Nose_At(Target_To_Coord(FireTarget));
-        } else {
-            NoseFacing.Set_Desired(Landing_Facing());
-        }
+        const int d = Approach_Destination(128);
+        if (d >= 128) return 3;
         if (d < 16) Status = 4;
         return 1;
     }
@@ -1265,14 +1280,14 @@ int AircraftObject::Guard_Mission_Step()
         return 1;
     };
     if (House && House->Total_Money() >= 100 && Strength_Fraction() <= 128) {
-        const bool docked = Altitude == 0 && Is_Building_Of_Type(Radio, BUILDING_FIX);
+        const bool docked = Altitude == 0 && Is_Building_Of_Type(Radio, STRUCT_FIX);
         const bool busy = Altitude != 0 && Radio;
         if (!docked && !busy) {
-            if (Building* bay = Find_Dock(BUILDING_FIX, true)) return seek(bay);
+            if (Building* bay = Find_Dock(STRUCT_FIX, true)) return seek(bay);
         }
     }
     if (armed && Ammo == 0 && !Radio) {
-        if (Building* pad = Find_Dock(BUILDING_HPAD, false)) return seek(pad);
+        if (Building* pad = Find_Dock(STRUCT_HPAD, false)) return seek(pad);
     }
     if (FireTarget != TARGET_NONE) {
         Order_Mission(MISSION_ATTACK);
@@ -1325,7 +1340,7 @@ void AircraftObject::Go_Idle(bool)
                 mission = MISSION_MOVE;
             } else if (Ammo != 0 || Is_Human_Owned() || !delivery) {
                 Order_Destination(TARGET_NONE);
-                Building* pad = Find_Dock(BUILDING_HPAD, false);
+                Building* pad = Find_Dock(STRUCT_HPAD, false);
                 if (pad && Send_Radio(RADIO_HELLO, pad) == RADIO_ROGER) {
                     Order_Destination(pad->Target_Number());
                     mission = MISSION_ENTER;

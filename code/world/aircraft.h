@@ -88,6 +88,8 @@ public:
     Target New_Landing_Zone(Target target) const;
     Target Good_Fire_Location(Target target) const;
     bool Cell_Unclaimed(CellIndex cell, bool count_itself) const;
+    // A cell it may land on that no aircraft stands in or flies to.
+    bool Free_Landing_Cell(Target target) const;
     Target Nearest_Own_Building() const;
 
     FlightState Flight;
@@ -101,10 +103,18 @@ public:
 
 private:
     void Fire_At(Target target);
+    // Points body and nose at the fire target; the weapon's readiness.
+    FireStatus Face_Fire_Target();
+    // Flies on; from far out the nose points ahead at the destination,
+    // nearer at the fire target or the landing facing. The distance left.
+    int Approach_Destination(int far);
+    // Set down at the cell's centre; back into the hold when it cannot be.
+    bool Drop_Passenger(GameObject* passenger, CellIndex cell);
     void Leave_Pad();
     void Point_Nose_At(::Coord coord);
     void Point_Body_At(::Coord coord);
     void Unload_One();
+    void Speak(const int* sounds, int count);
 };
 
 extern ObjectHeap<AircraftObject> Aircraft;
@@ -114,10 +124,16 @@ extern ObjectHeap<AircraftObject> Aircraft;
 struct AircraftServices {
     // Speech for the player.
     void (*Say)(int speech);
+    // A voice reply at full volume with its variation.
+    void (*Voice)(int sound, int variation);
     // The infantry's technician mark; null: none is.
     bool (*Is_Technician)(const GameObject* infantry);
     // A dropped projectile takes this fraction of its type's speed.
     void (*Bomb_Speed)(Bullet* bullet, int fraction);
 };
 extern AircraftServices AircraftCalls;
+
+// Points the type, techno and building layers' questions about aircraft
+// (making one, its height, whether it is a plane, how it lands) here.
+void Hook_Aircraft_Seams();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "code/shell/shapes.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/typefiles.h"
@@ -143,17 +144,18 @@ int32_t AircraftType::Repair_Price() const
 
 void AircraftType::Load_Once()
 {
+    // Registered as shapes: only those the drawing knows the size of are drawn.
     char name[32];
     for (int id = 0; id < AIRCRAFT_TYPE_COUNT; ++id) {
         AircraftType* type = Record(id);
         if (!type) continue;
         std::snprintf(name, sizeof name, Type_High_Resolution() ? "%sICNH.SHP" : "%sICON.SHP", type->IniName);
-        type->IconShapes = Fetch_Type_File(name);
+        type->IconShapes = Fetch_Shape(name);
         std::snprintf(name, sizeof name, "%s.SHP", type->IniName);
-        type->ImageData = Fetch_Type_File(name);
+        type->ImageData = Fetch_Shape(name);
     }
-    LRotorShape = Fetch_Type_File("LROTOR.SHP");
-    RRotorShape = Fetch_Type_File("RROTOR.SHP");
+    LRotorShape = Fetch_Shape("LROTOR.SHP");
+    RRotorShape = Fetch_Shape("RROTOR.SHP");
 }
 
 void AircraftType::Load_Theater_Images(int theater)
@@ -166,6 +168,6 @@ void AircraftType::Load_Theater_Images(int theater)
         AircraftType* type = Record(id);
         if (!type) continue;
         std::snprintf(name, sizeof name, "%.4sICNH.%s", type->IniName, suffix);
-        type->IconShapes = Fetch_Type_File(name);
+        type->IconShapes = Fetch_Shape(name);
     }
 }

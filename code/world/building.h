@@ -86,7 +86,7 @@ public:
     int Repair_Mission_Step() override;
     int Missile_Mission_Step() override;
     int32_t Refund_Value() const override;
-    CellIndex Find_Way_Out() const override;
+    CellIndex Find_Way_Out(const GameObject* object) const override;
     int Survivor_Type() const override;
     int Cargo_Pips() const override;
     Facing Fire_Facing() const override;

@@ -134,15 +134,15 @@ void Building::Reveal_Sight(bool incremental)
     MapScreen.Reveal_From(Coord_Cell(Body_Centre()), Class->SightRange, incremental);
 }
 
-CellIndex Building::Find_Way_Out() const
+CellIndex Building::Find_Way_Out(const GameObject* object) const
 {
-    if (!Class) return TechnoObject::Find_Way_Out();
-    if (!Class || !Class->ExitList) return 0;
+    if (!Class) return TechnoObject::Find_Way_Out(object);
+    if (!Class->ExitList || !object) return 0;
     const CellIndex origin = Coord_Cell(Coord);
     for (const CellIndex* at = Class->ExitList; *at != CELL_LIST_END; ++at) {
         const int cell = origin + *at;
-        if (In_Grid(cell) && MapScreen.In_Map(cell) && Cell_Entry_Check(CellIndex(cell), 0) == MOVE_OK) {
-            // The object's own check decides; the building only lists exits.
+        // The object's own check decides; the building only lists exits.
+        if (In_Grid(cell) && MapScreen.In_Map(cell) && object->Cell_Entry_Check(CellIndex(cell), 0) == MOVE_OK) {
             return CellIndex(cell);
         }
     }
@@ -342,7 +342,7 @@ int Building::Let_Out_Result(GameObject* object)
             return 0;
         }
         if (Is(STRUCT_PYLE) || Is(STRUCT_HAND)) {
-            const CellIndex cell = Find_Way_Out();
+            const CellIndex cell = Find_Way_Out(object);
             if (cell == 0) return 0;
             const int dx = Cell_X(cell) - Cell_X(Coord_Cell(Body_Centre()));
             const int dy = Cell_Y(cell) - Cell_Y(Coord_Cell(Body_Centre()));

@@ -1076,7 +1076,7 @@ bool TechnoObject::Repairable() const
     return type.Has_Flag(TechnoType::REPAIRABLE) && Strength < type.MaxStrength;
 }
 
-CellIndex TechnoObject::Find_Way_Out() const { return Coord_Cell(Dock_Point()); }
+CellIndex TechnoObject::Find_Way_Out(const GameObject*) const { return Coord_Cell(Dock_Point()); }
 
 bool TechnoObject::Loading_Facing(GameObject*, CellIndex& cell) const
 {

@@ -151,7 +151,8 @@ public:
 
     // Operations of this layer.
     virtual int32_t Refund_Value() const;
-    virtual CellIndex Find_Way_Out() const;
+    // The cell an object leaving this one goes to; 0 for none.
+    virtual CellIndex Find_Way_Out(const GameObject* object) const;
     virtual Building* Find_Dock(int building_type, bool any_friendly);
     virtual int32_t Threat_Radius(int control) const;
     virtual int Survivor_Type() const;

@@ -22,6 +22,7 @@
 #include "code/world/template.h"
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
+#include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "library/misc.h"
 #include "code/shell/ini.h"
@@ -278,6 +279,8 @@ void Runner_Start_Up()
     Hook_Combat_Seams();
     BuildingType::Init_Types();
     Hook_Building_Seams();
+    Hook_Aircraft_Seams();
+    Hook_Type_Numbers();
     UnitType::Init_Types();
 }
 

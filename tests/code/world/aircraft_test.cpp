@@ -43,6 +43,8 @@ protected:
     void TearDown() override
     {
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
+        AircraftCalls = AircraftServices{};
+        AllowVoice = true;
         TechnoTest::TearDown();
     }
 
@@ -279,6 +281,53 @@ TEST_F(AircraftTest, TheTransportsRotorsStandAlongItsNose)
     EXPECT_EQ(Seen.Draws.front().Frame, 24);
     tran_type.ImageData = old_image;
     AircraftType::LRotorShape = AircraftType::RRotorShape = nullptr;
+}
+
+TEST_F(AircraftTest, VoicesComeFromTheirListsCutEachOtherOffAndDrawNothingTheWorldShares)
+{
+    static std::vector<std::pair<int, int>> voices;
+    voices.clear();
+    AircraftCalls.Voice = [](int sound, int variation) { voices.emplace_back(sound, variation); };
+    Make(AIRCRAFT_HELICOPTER, Good, MIDDLE);
+    AircraftObject* heli = Make(AIRCRAFT_HELICOPTER, Good, MIDDLE + 3);
+    const int variation = -(Aircraft.Index_Of(heli) + 1);
+    AllowVoice = false;
+    heli->Voice_Select();
+    EXPECT_TRUE(voices.empty());
+
+    AllowVoice = true;
+    const uint8_t table = RandomTableIndex;
+    const uint32_t runtime = Runtime_Random_State();
+    struct Case {
+        void (AircraftObject::*Say)();
+        std::vector<int> Sounds;
+    };
+    const Case cases[] = {{&AircraftObject::Voice_Select, {31, 30, 32, 21}},
+                          {&AircraftObject::Voice_Move, {22, 19, 20}},
+                          {&AircraftObject::Voice_Attack, {20, 19, 32}}};
+    for (const Case& c : cases) {
+        voices.clear();
+        for (int i = 0; i < 60; ++i) (heli->*c.Say)();
+        std::vector<int> heard;
+        for (const auto& [sound, cut] : voices) {
+            EXPECT_EQ(cut, variation);
+            if (std::find(heard.begin(), heard.end(), sound) == heard.end()) heard.push_back(sound);
+        }
+        std::sort(heard.begin(), heard.end());
+        std::vector<int> expected = c.Sounds;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(heard, expected);
+    }
+    EXPECT_EQ(RandomTableIndex, table);
+    EXPECT_EQ(Runtime_Random_State(), runtime);
+
+    // An order answers with the attack voice for Attack, else the move voice.
+    voices.clear();
+    heli->Player_Order_Mission(MISSION_ATTACK, TARGET_NONE, TARGET_NONE);
+    heli->Player_Order_Mission(MISSION_ENTER, TARGET_NONE, TARGET_NONE);
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_NE(std::find(cases[2].Sounds.begin(), cases[2].Sounds.end(), voices[0].first), cases[2].Sounds.end());
+    EXPECT_NE(std::find(cases[1].Sounds.begin(), cases[1].Sounds.end(), voices[1].first), cases[1].Sounds.end());
 }
 
 // ---------------------------------------------------------------- missions
