@@ -6,6 +6,7 @@
 #include "tools/combat_shapes.h"
 #include "tools/font_writer.h"
 #include "tools/icon_writer.h"
+#include "tools/infantry_art.h"
 #include "tools/language_writer.h"
 #include "tools/map_writer.h"
 #include "tools/mix_writer.h"
@@ -31,6 +32,7 @@ const KvdataCommand Commands[] = {
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
+    {"infantry-art", "ARCHIVE", Infantry_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

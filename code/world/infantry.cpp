@@ -8,13 +8,16 @@
 #include "code/world/abstract.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
+#include "code/world/bullet.h"
 #include "code/world/cell.h"
 #include "code/world/coord.h"
 #include "code/world/facing.h"
 #include "code/world/house.h"
+#include "code/world/houseseam.h"
 #include "code/world/housetype.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
+#include "code/world/trigger.h"
 #include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -54,6 +57,16 @@ constexpr bool Is_Death(int action)
 // The drawing direction of each of the 32 body steps; counter-clockwise.
 constexpr uint8_t DrawDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
                                        4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
+
+constexpr uint8_t WARHEAD_FIRE = 3;
+
+// Whether the soldier's shots set trees alight, so that it may shoot its way in.
+bool Burns_Terrain(const TechnoObject& soldier)
+{
+    const WeaponType* weapon = soldier.Weapon(0);
+    const BulletType* bullet = weapon ? BulletType::Type_Record(weapon->Bullet) : nullptr;
+    return bullet && bullet->Warhead == WARHEAD_FIRE;
+}
 
 constexpr uint16_t SpotOffsets[5][2] = {{128, 128}, {64, 64}, {192, 64}, {64, 192}, {192, 192}};
 
@@ -150,6 +163,11 @@ bool InfantryObject::Put_On_Map(::Coord coord, Facing facing)
     const ::Coord spot = MapScreen[cell].Nearest_Free_Spot(coord, ScenarioInit != 0);
     if (!spot) return false;
     if (!FootObject::Put_On_Map(spot, facing)) return false;
+    if (House && Class) {
+        ::House::TypeMasks& masks = House->Masks[::House::KIND_INFANTRY];
+        masks.Present |= ::House::Type_Bit(Class->TypeId);
+        masks.Active |= ::House::Type_Bit(Class->TypeId);
+    }
     if (Class && Class->SightRange == 0) Flags &= ~IS_DISCOVERED_BY_PLAYER;
     Occupy_Spot(Coord_Cell(Coord), MapCell::Spot_Number(Coord));
     return true;
@@ -184,9 +202,8 @@ int32_t InfantryObject::Shape_Frame() const
 void InfantryObject::Draw_At(int x, int y, int window)
 {
     if (!Class || !Class->ImageData) return;
-    if (TechnoCalls.Draw_Shape) {
-        TechnoCalls.Draw_Shape(Class->ImageData, Shape_Frame(), x - 2, y + 4, window, 0, Colour_Remap(), nullptr);
-    }
+    Draw_Cloaked(Class->ImageData, Shape_Frame(), x - 2, y + 4, window);
+    TechnoObject::Draw_At(x - 2, y + 4, window);
 }
 
 // Animation -----------------------------------------------------------
@@ -198,7 +215,12 @@ bool InfantryObject::Start_Action(int action, bool force)
     if (Doing >= 0 && !(DoInfo[Doing].Flags & DO_INTERRUPTIBLE) && !force) return false;
     Queue_Redraw();
     Doing = int8_t(action);
-    AnimStage.Set(0, DoInfo[action].Rate, DoInfo[action].Rate);
+    int rate = DoInfo[action].Rate;
+    if ((action == DO_IDLE1 || action == DO_IDLE2) && HouseCalls.Scale_Delay_For_Speed) {
+        rate = HouseCalls.Scale_Delay_For_Speed(rate);
+        rate = rate < 0 ? 0 : rate > 255 ? 255 : rate;
+    }
+    AnimStage.Set(0, uint8_t(rate), uint8_t(rate));
     if (Strength == 0) End_Drive();
     switch (action) {
     case DO_LIE_DOWN: InfantryFlags |= INF_PRONE; break;
@@ -362,7 +384,7 @@ uint8_t InfantryObject::Cell_Entry_Check(CellIndex cell, Facing) const
             raise(1);
         } else {
             if (!Has_Weapon()) return 5;
-            if (kind == ClassKind::Terrain) return 5;
+            if (kind == ClassKind::Terrain && !(object->Type_Of().Is_Flammable() && Burns_Terrain(*this))) return 5;
             raise(3);
         }
     }
@@ -627,10 +649,19 @@ void InfantryObject::Cell_Arrival(bool at_centre)
             }
         } else if (Mission == MISSION_ENTER && Radio && Radio->Target_Number() == Destination &&
                    Coord_Cell(Radio->Coord) == cell) {
-            if (Send_Radio(RADIO_IM_IN) == RADIO_ATTACH) {
-                Lift_Off_Map();
-                static_cast<TechnoObject*>(static_cast<GameObject*>(Radio))->Cargo.Attach(this);
-                return;
+            if (Send_Radio(RADIO_IM_IN) != RADIO_ATTACH) return;
+            TechnoObject* transport = static_cast<TechnoObject*>(static_cast<GameObject*>(Radio));
+            Lift_Off_Map();
+            transport->Cargo.Attach(this);
+            return;
+        }
+        if (Is_Tethered()) {
+            // Out of a transport: clear of it, and room made for the next.
+            Send_Radio(RADIO_UNLOADED);
+            Start_Action(Owner() == HOUSE_GOODGUY ? DO_GESTURE_27 : DO_GESTURE_29, false);
+            if (Class && Class->TypeId == INFANTRY_VRKO) Sound_At(9, Coord);
+            if ((MapScreen[cell].OccupyFlags & OCCUPY_SPOTS) == OCCUPY_SPOTS) {
+                MapScreen[cell].Scatter_Occupants(Coord, false);
             }
         }
         Begin_Mission_Now();
@@ -758,7 +789,6 @@ void InfantryObject::Frame_Update()
         }
     }
     Fire_Step();
-    AnimStage.Step();
     if (Class && (Doing < 0 || AnimStage.Stage >= Class->DoControls[Doing].Count)) {
         if (Doing >= 0 && Is_Death(Doing)) {
             delete this;
@@ -962,7 +992,7 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         *stop = '\0';
         cursor = stop + 1;
     }
-    if (count < 7) return nullptr;
+    if (count < 8) return nullptr;
     const HouseTypeId house = HouseType::Find_By_Name(fields[0]);
     const int type = InfantryType::Find_By_Name(fields[1]);
     long strength = 0, cell = 0, spot = 0, facing = 0;
@@ -976,9 +1006,15 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
     if (strength > 256) strength = 256;
     InfantryObject* soldier = new InfantryObject(type, house);
     if (!soldier) return nullptr;
+    if (Compare_No_Case(fields[7], "None") != 0) {
+        soldier->Trigger = Trigger::Find_By_Name(fields[7]);
+        if (soldier->Trigger) ++soldier->Trigger->AttachCount;
+    }
     const ::Coord corner = XY_Coord((cell & 63) << 8, (cell >> 6) << 8);
     const ::Coord at = XY_Coord(Coord_X(corner) + SpotOffsets[spot][0], Coord_Y(corner) + SpotOffsets[spot][1]);
     if (!soldier->Put_On_Map(at, Facing(facing & 255))) {
+        // Never placed, never counted.
+        if (soldier->Trigger) --soldier->Trigger->AttachCount;
         delete soldier;
         return nullptr;
     }
