@@ -18,6 +18,7 @@
 #include "code/world/map.h"
 #include "code/world/target.h"
 #include "code/world/trigger.h"
+#include "code/world/warhead.h"
 #include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -32,11 +33,6 @@ namespace {
 void Sound_At(int sound, ::Coord coord)
 {
     if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
-}
-
-void Blast(::Coord coord, int32_t strength, TechnoObject* source, uint8_t warhead)
-{
-    if (InfantryCalls.Blast_Damage) InfantryCalls.Blast_Damage(coord, strength, source, warhead);
 }
 
 void Anim_At(int anim, ::Coord coord)
@@ -275,13 +271,13 @@ DamageResult InfantryObject::Absorb_Damage(int32_t& damage, int distance, uint8_
         Begin_Mission_Now();
         if (type == INFANTRY_E4) {
             Anim_At(8, Coord);
-            Blast(Coord, 80, source, 3);
+            Blast_Damage(Coord, 80, source, 3);
         } else if (type == INFANTRY_E2) {
             Anim_At(7, Coord);
-            Blast(Coord, 30, source, 1);
+            Blast_Damage(Coord, 30, source, 1);
         } else if (type == INFANTRY_E5) {
             Anim_At(77, Coord);
-            Blast(Coord, 80, source, 1);
+            Blast_Damage(Coord, 80, source, 1);
         }
         int sound = 8;
         if (type != INFANTRY_VRKO) sound = Table_Random_Range(83, 86);
@@ -625,20 +621,25 @@ void InfantryObject::Cell_Arrival(bool at_centre)
     const CellIndex cell = Coord_Cell(Coord);
     if (at_centre) {
         if (Mission == MISSION_CAPTURE) {
-            TechnoObject* building = static_cast<TechnoObject*>(MapScreen[cell].Find_Object_Here(ClassKind::Structure));
-            if (building && building->Target_Number() == Destination) {
-                building->Switch_Owner(House);
+            // A building, or a transport helicopter on its pad.
+            for (GameObject* object = MapScreen[cell].OccupierPtr; object; object = object->Next) {
+                if (object == this || !object->Has_Techno_Layer() || object->Target_Number() != Destination) continue;
+                static_cast<TechnoObject*>(object)->Switch_Owner(House);
                 delete this;
                 return;
             }
+            GameObject* building = MapScreen[cell].Building_Here();
             if (Destination == TARGET_NONE) {
                 Go_Idle(false);
                 if (building) Step_Aside(0, true);
             }
         } else if (Mission == MISSION_SABOTAGE) {
-            TechnoObject* building = static_cast<TechnoObject*>(MapScreen[cell].Find_Object_Here(ClassKind::Structure));
+            Building* building = static_cast<Building*>(MapScreen[cell].Building_Here());
             if (building && building->Target_Number() == Destination) {
-                if (InfantryCalls.Light_Charge) InfantryCalls.Light_Charge(building, this);
+                building->BFlags |= Building::CHARGE_PLANTED;
+                building->Flash.Set_Count(20);
+                building->DeathTimer.Set(20);
+                building->WhomToRepay = Target_Number();
                 Destination = TARGET_NONE;
                 const uint32_t saved = SpecialFlags;
                 SpecialFlags |= 0x800000;

@@ -115,9 +115,5 @@ private:
 struct InfantryServices {
     // A voice reply at full volume; variation is the heap index + 1.
     void (*Speak)(int sound, int variation);
-    // A building's sabotage charge is lit by this soldier; a capture.
-    void (*Light_Charge)(TechnoObject* building, InfantryObject* by);
-    // Damage to everything near a point.
-    void (*Blast_Damage)(::Coord coord, int32_t strength, TechnoObject* source, uint8_t warhead);
 };
 extern InfantryServices InfantryCalls;

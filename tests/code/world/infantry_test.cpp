@@ -131,6 +131,28 @@ TEST_F(InfantryTest, DamageTable)
     }
 }
 
+TEST_F(InfantryTest, TheFlameChemicalAndGrenadeSoldiersBurstOnTheirNeighbours)
+{
+    struct Case {
+        int Type;
+        int Anim;
+        bool Hurts;
+    };
+    const Case cases[] = {
+        {INFANTRY_E4, 8, true}, {INFANTRY_E2, 7, true}, {INFANTRY_E5, 77, true}, {INFANTRY_E1, -1, false}};
+    CellIndex cell = 32 * 64 + 8;
+    for (const Case& c : cases) {
+        InfantryObject* victim = Soldier(c.Type, HOUSE_BADGUY, cell);
+        InfantryObject* neighbour = Soldier(INFANTRY_E1, HOUSE_BADGUY, cell);
+        Seen.Anims.clear();
+        int32_t damage = 500;
+        EXPECT_EQ(victim->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+        EXPECT_EQ(neighbour->Strength < 50, c.Hurts) << c.Type;
+        EXPECT_EQ(!Seen.Anims.empty() && Seen.Anims[0].first == c.Anim, c.Hurts) << c.Type;
+        cell += 3;
+    }
+}
+
 TEST_F(InfantryTest, FearRisesByTheWoundAfterTheFirstFright)
 {
     InfantryObject* coward = Soldier(INFANTRY_C2, HOUSE_BADGUY, 40 * 64 + 40);
