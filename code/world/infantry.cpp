@@ -18,6 +18,7 @@
 #include "code/world/map.h"
 #include "code/world/target.h"
 #include "code/world/trigger.h"
+#include "code/world/unit.h"
 #include "code/world/warhead.h"
 #include "code/world/typeseam.h"
 #include "library/globals.h"
@@ -656,7 +657,7 @@ void InfantryObject::Cell_Arrival(bool at_centre)
             transport->Cargo.Attach(this);
             return;
         }
-        if (Is_Tethered()) {
+        if (Is_Tethered() && Mission != MISSION_ENTER) {
             // Out of a transport: clear of it, and room made for the next.
             Send_Radio(RADIO_UNLOADED);
             Start_Action(Owner() == HOUSE_GOODGUY ? DO_GESTURE_27 : DO_GESTURE_29, false);
@@ -688,8 +689,9 @@ void InfantryObject::Walk_Step()
         Shift_Path(1);
         Coord = StepCoord;
         End_Drive();
-        const bool centre = Coord == Cell_Coord(Coord_Cell(Coord));
-        Cell_Arrival(centre);
+        // A soldier walks spot to spot: the end of each step is where it
+        // settles in the cell, whichever spot that is.
+        Cell_Arrival(true);
         if (!Is_Active()) return;
         if (!In_Limbo() && Destination != TARGET_NONE && Coord_Cell(Target_To_Coord(Destination)) == Coord_Cell(Coord)) {
             Destination = TARGET_NONE;
@@ -971,7 +973,10 @@ void InfantryObject::Order_Destination(Target target)
             }
         }
     }
-    Order_Mission(MISSION_MOVE);
+    // A destination alone means a move; an order already queued, or a
+    // mission that walks to its own destination, keeps its mission.
+    const bool walks_there = Mission == MISSION_ENTER || Mission == MISSION_CAPTURE || Mission == MISSION_SABOTAGE;
+    if (target != TARGET_NONE && MissionQueue == MISSION_NONE && !walks_there) Order_Mission(MISSION_MOVE);
     FootObject::Order_Destination(target);
 }
 
@@ -1027,4 +1032,49 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         soldier->Go_Idle(false);
     }
     return soldier;
+}
+
+// Survivors and crews ------------------------------------------------
+
+namespace {
+
+TechnoObject* (*OtherMaker)(ClassKind, int, HouseTypeId) = nullptr;
+
+TechnoObject* Make_Survivor(ClassKind kind, int type, HouseTypeId house)
+{
+    if (kind == ClassKind::Infantry) return new InfantryObject(type, house);
+    return OtherMaker ? OtherMaker(kind, type, house) : nullptr;
+}
+
+FootObject* Make_Crew(int type, bool technician, HouseTypeId house)
+{
+    InfantryObject* crew = new InfantryObject(type, house);
+    if (crew && technician) crew->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
+    return crew;
+}
+
+void Make_Technician(TechnoObject* soldier)
+{
+    if (soldier && soldier->Kind_Of() == ClassKind::Infantry) {
+        static_cast<InfantryObject*>(soldier)->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
+    }
+}
+
+bool Earns_Technician(int type)
+{
+    const InfantryType* record = InfantryType::Type_Record(type);
+    return record && record->Has_Flag(TechnoType::SHOWS_TRUE_NAME);
+}
+
+}  // namespace
+
+void Hook_Infantry_Seams()
+{
+    if (BuildingCalls.Make_Object != Make_Survivor) {
+        OtherMaker = BuildingCalls.Make_Object;
+        BuildingCalls.Make_Object = Make_Survivor;
+    }
+    BuildingCalls.Set_Technician = Make_Technician;
+    BuildingCalls.Infantry_Type_Flag = Earns_Technician;
+    UnitCalls.Make_Infantry = Make_Crew;
 }

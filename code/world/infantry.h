@@ -117,3 +117,6 @@ struct InfantryServices {
     void (*Speak)(int sound, int variation);
 };
 extern InfantryServices InfantryCalls;
+
+// The buildings' survivors and the vehicles' crews are infantry made here.
+void Hook_Infantry_Seams();

@@ -423,7 +423,14 @@ uint32_t Runner_Checksum()
                           uint32_t(cell.SecondOwner) << 24);
         Fold_CRC(crc, uint32_t(cell.OccupyFlags) | uint32_t(cell.Land) << 8);
         Fold_CRC(crc, Target_Of(cell.OccupierPtr));
-        for (GameObject* object : cell.Overlapper) Fold_CRC(crc, Target_Of(object));
+        // The overlap lists are the display's: a selected soldier overlaps
+        // more cells on this machine only. The simulation reads just the
+        // buildings' and trees' places there.
+        for (GameObject* object : cell.Overlapper) {
+            if (object && (object->Kind_Of() == ClassKind::Structure || object->Kind_Of() == ClassKind::Terrain)) {
+                Fold_CRC(crc, Target_Of(object));
+            }
+        }
     }
     Fold_Objects(crc, Units);
     Fold_Units(crc);

@@ -504,3 +504,43 @@ TEST_F(InfantryTest, ArrivingOutOfATransportCheersAndMakesRoom)
 }
 
 }  // namespace
+
+namespace {
+
+// A carrier that takes a passenger as the vehicles' loading talk does.
+class Carrier : public technotest::Vehicle {
+public:
+    using technotest::Vehicle::Testee;
+    RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+    {
+        if (message == RADIO_TRYING_TO_LOAD) {
+            Send_Radio(RADIO_TETHER, from);
+            return RADIO_ROGER;
+        }
+        if (message == RADIO_IM_IN) return RADIO_ATTACH;
+        return technotest::Vehicle::Hear_Radio(from, message, param);
+    }
+};
+
+TEST_F(InfantryTest, ASoldierBoardsATransportThroughTheRadioHandshake)
+{
+    static const technotest::VehicleType type = technotest::Make_Type<technotest::VehicleType>("APC", WEAPON_NONE);
+    const CellIndex cell = 45 * 64 + 30;
+    Carrier* carrier = Place<Carrier>(type, Good, cell);
+    InfantryObject* passenger = Soldier(INFANTRY_E1, HOUSE_GOODGUY, cell - 2);
+    passenger->Order_Mission(MISSION_ENTER);
+    passenger->Order_Destination(carrier->Target_Number());
+    EXPECT_EQ(passenger->Radio, carrier);
+    EXPECT_TRUE(passenger->Is_Tethered());
+    EXPECT_EQ(passenger->Destination, carrier->Target_Number());
+    for (int frame = 0; frame < 400 && !passenger->In_Limbo(); ++frame) {
+        ++Frame;
+        passenger->Frame_Update();
+    }
+    EXPECT_TRUE(passenger->In_Limbo());
+    EXPECT_EQ(carrier->Cargo.First(), passenger);
+    EXPECT_EQ(MapScreen[cell - 2].OccupyFlags & OCCUPY_SPOTS, 0);
+    EXPECT_EQ(MapScreen[cell].OccupyFlags & OCCUPY_SPOTS, 0);
+}
+
+}  // namespace
