@@ -6,6 +6,7 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/world/abstract.h"
+#include "code/world/aircrafttype.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
 #include "code/world/bullet.h"
@@ -737,6 +738,7 @@ void InfantryObject::Stand_Step()
             }
             if (refusal == 3 && next != CELL_NONE) {
                 GameObject* enemy = MapScreen[next].OccupierPtr;
+                while (enemy && (enemy == this || Is_Friendly_To(enemy))) enemy = enemy->Next;
                 if (enemy) Push_Mission(MISSION_ATTACK, enemy->Target_Number(), Destination);
             }
             Clear_Path();
@@ -828,6 +830,16 @@ bool Capturable(const GameObject* object)
     return GameType != 0 || !(building.TypeId == STRUCT_EYE && ScenarioNumber >= 13);
 }
 
+// An empty transport helicopter may be taken over too.
+bool Empty_Transport(const GameObject* object)
+{
+    if (!object || object->Kind_Of() != ClassKind::Aircraft) return false;
+    const ObjectType& type = object->Type_Of();
+    if (type.Kind_Of() != ClassKind::AircraftType) return false;
+    return static_cast<const AircraftType&>(type).TypeId == AIRCRAFT_TRANSPORT &&
+           static_cast<const TechnoObject*>(object)->Cargo_Pips() == 0;
+}
+
 }  // namespace
 
 ActionType InfantryObject::Action_For(const GameObject* object) const
@@ -847,7 +859,7 @@ ActionType InfantryObject::Action_For(const GameObject* object) const
         }
     }
     if (Class->Has_Infantry_Flag(InfantryType::IS_CAPTURER)) {
-        if (action == ACTION_ATTACK && Capturable(object)) return ActionType(9);
+        if (action == ACTION_ATTACK && (Capturable(object) || Empty_Transport(object))) return ActionType(9);
         if (!Has_Weapon()) return ACTION_NONE;
     }
     return action;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/world/aircraft.h"
 #include "code/world/cell.h"
 #include "code/world/houseseam.h"
 #include "code/world/trigger.h"
@@ -541,6 +542,24 @@ TEST_F(InfantryTest, ASoldierBoardsATransportThroughTheRadioHandshake)
     EXPECT_EQ(carrier->Cargo.First(), passenger);
     EXPECT_EQ(MapScreen[cell - 2].OccupyFlags & OCCUPY_SPOTS, 0);
     EXPECT_EQ(MapScreen[cell].OccupyFlags & OCCUPY_SPOTS, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, AnEngineerMayTakeOverAnEmptyTransportHelicopter)
+{
+    AircraftType::Init_Types();
+    InfantryObject* engineer = Soldier(INFANTRY_E6, HOUSE_GOODGUY, 46 * 64 + 10);
+    AircraftObject* helicopter = new AircraftObject(AIRCRAFT_TRANSPORT, HOUSE_BADGUY);
+    ASSERT_NE(helicopter, nullptr);
+    ASSERT_TRUE(helicopter->Put_On_Map(Cell_Coord(46 * 64 + 12)));
+    EXPECT_EQ(engineer->Action_For(helicopter), ActionType(9));
+    InfantryObject* rider = new InfantryObject(INFANTRY_E1, HOUSE_BADGUY);
+    helicopter->Cargo.Attach(rider);
+    EXPECT_NE(engineer->Action_For(helicopter), ActionType(9));
+    delete helicopter;  // and its rider
 }
 
 }  // namespace
