@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/ini.h"
 #include "code/world/abstract.h"
 #include "code/world/aircrafttype.h"
 #include "code/world/building.h"
@@ -1044,6 +1045,19 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         soldier->Go_Idle(false);
     }
     return soldier;
+}
+
+void InfantryObject::Read_INI(const char* text)
+{
+    if (!text) return;
+    static char keys[16384];
+    if (!Get_Ini_String("INFANTRY", nullptr, "", keys, sizeof keys, text)) return;
+    for (const char* key = keys; *key; key += std::strlen(key) + 1) {
+        char value[128];
+        Get_Ini_String("INFANTRY", key, "", value, sizeof value, text);
+        // The line's trigger comes with the placed soldier.
+        Read_Line(value);
+    }
 }
 
 // Survivors and crews ------------------------------------------------

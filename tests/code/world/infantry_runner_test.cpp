@@ -5,20 +5,16 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "code/interface/mouse.h"
-#include "code/shell/globals.h"
-#include "code/shell/ini.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/unit.h"
 #include "library/globals.h"
 #include "tests/support/tempdir.h"
-#include "tools/file_io.h"
 #include "tools/infantry_scenario.h"
 #include "tools/simrun/runner.h"
 
@@ -40,8 +36,6 @@ protected:
             Dir.Write(std::string(name) + ".BIN", scenario.Map);
         }
         Runner_Start_Up();
-        InfantryType::Init_Types();
-        Hook_Infantry_Seams();
     }
     void TearDown() override
     {
@@ -53,27 +47,10 @@ protected:
 
     void Load(const char* name, uint32_t seed = 3)
     {
-        // TEMPORARY until the runner empties the heap.
-        GameActive = 0;
-        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         RunnerOptions options;
         options.Seed = seed;
         std::string error;
         ASSERT_TRUE(Runner_Load(name, options, error)) << error;
-        // TEMPORARY until the runner reads [INFANTRY].
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(Read_Host_File(std::string(name) + ".INI", bytes));
-        bytes.push_back(0);
-        const char* text = reinterpret_cast<const char*>(bytes.data());
-        std::vector<char> keys(8192);
-        Get_Ini_String("INFANTRY", nullptr, "", keys.data(), int32_t(keys.size()), text);
-        ++ScenarioInit;
-        for (const char* key = keys.data(); *key; key += std::strlen(key) + 1) {
-            char value[128];
-            Get_Ini_String("INFANTRY", key, "", value, int32_t(sizeof value), text);
-            InfantryObject::Read_Line(value);
-        }
-        --ScenarioInit;
     }
     static InfantryObject* At(int cell)
     {
