@@ -99,6 +99,11 @@ InfantryObject::InfantryObject(int type, HouseTypeId house)
         Ammo = Class->MaxAmmo;
     }
     Flags |= IS_SECOND_SHOT;
+    // An Internet game keeps the statistics of the soldiers each side fields.
+    if (GameType == 4 && House && Class && !Class->Has_Infantry_Flag(InfantryType::IS_CIVILIAN) &&
+        House->Counters[::House::BUILT_INFANTRY]) {
+        House->Counters[::House::BUILT_INFANTRY]->Increment(Class->TypeId);
+    }
 }
 
 InfantryObject::~InfantryObject()

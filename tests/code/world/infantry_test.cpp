@@ -563,3 +563,18 @@ TEST_F(InfantryTest, AnEngineerMayTakeOverAnEmptyTransportHelicopter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, AnInternetGameCountsTheSoldiersFieldedNotTheCivilians)
+{
+    for (uint8_t game : {uint8_t(0), uint8_t(4)}) {
+        GameType = game;
+        delete new InfantryObject(INFANTRY_E1, HOUSE_GOODGUY);
+        delete new InfantryObject(INFANTRY_C1, HOUSE_GOODGUY);
+    }
+    EXPECT_EQ(Good->Counters[House::BUILT_INFANTRY]->Value(INFANTRY_E1), 1u);
+    EXPECT_EQ(Good->Counters[House::BUILT_INFANTRY]->Value(INFANTRY_C1), 0u);
+}
+
+}  // namespace
