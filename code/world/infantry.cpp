@@ -32,6 +32,9 @@ InfantryServices InfantryCalls = {};
 
 namespace {
 
+// The soldier whose arrival runs now; a capture deletes it on the way.
+const InfantryObject* Arriving = nullptr;
+
 
 void Sound_At(int sound, ::Coord coord)
 {
@@ -108,6 +111,7 @@ InfantryObject::InfantryObject(int type, HouseTypeId house)
 
 InfantryObject::~InfantryObject()
 {
+    if (Arriving == this) Arriving = nullptr;
     if (GameActive && Class) {
         InfantryObject::Lift_Off_Map();
         if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
@@ -218,7 +222,12 @@ bool InfantryObject::Start_Action(int action, bool force)
     if (Doing == action) return false;
     if (Doing >= 0 && !(DoInfo[Doing].Flags & DO_INTERRUPTIBLE) && !force) return false;
     Queue_Redraw();
+    // The overlap reaches farther from sequence 4 on: the cells it lies over
+    // change with it, or a dead soldier would be left in some of them.
+    const bool rewiden = (Doing >= 4) != (action >= 4) && !Is_Selected();
+    if (rewiden) Mark_Area(MARK_OVERLAP_UP);
     Doing = int8_t(action);
+    if (rewiden) Mark_Area(MARK_OVERLAP_DOWN);
     int rate = DoInfo[action].Rate;
     if ((action == DO_IDLE1 || action == DO_IDLE2) && HouseCalls.Scale_Delay_For_Speed) {
         rate = HouseCalls.Scale_Delay_For_Speed(rate);
@@ -698,8 +707,10 @@ void InfantryObject::Walk_Step()
         End_Drive();
         // A soldier walks spot to spot: the end of each step is where it
         // settles in the cell, whichever spot that is.
+        Arriving = this;
         Cell_Arrival(true);
-        if (!Is_Active()) return;
+        if (Arriving != this) return;
+        Arriving = nullptr;
         if (!In_Limbo() && Destination != TARGET_NONE && Coord_Cell(Target_To_Coord(Destination)) == Coord_Cell(Coord)) {
             Destination = TARGET_NONE;
             if (Mission == MISSION_MOVE) Go_Idle(false);

@@ -217,7 +217,8 @@ TEST_F(InfantryRunnerTest, AWreckedJeepAndARuinedBarracksLetOutInfantry)
         ASSERT_NE(hand, nullptr);
         damage = 5000;
         hand->Absorb_Damage(damage, 0, 0, nullptr);
-        Run_Until(300, [&] { return !hand->Is_Active(); });
+        const int32_t buildings = Buildings.Count();
+        Run_Until(300, [&] { return Buildings.Count() < buildings; });
         for (int32_t i = middle; i < Infantry.Count(); ++i) {
             EXPECT_EQ(Infantry[i]->Owner(), HOUSE_BADGUY);
             EXPECT_FALSE(Infantry[i]->In_Limbo());

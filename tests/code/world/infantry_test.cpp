@@ -578,3 +578,23 @@ TEST_F(InfantryTest, AnInternetGameCountsTheSoldiersFieldedNotTheCivilians)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, ASoldierLeavesNoOverlapBehindWhateverItWasDoing)
+{
+    const CellIndex cell = 47 * 64 + 20;
+    InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, cell);
+    // Firing, it overlaps its neighbours too, as a step lays it down again.
+    EXPECT_TRUE(soldier->Start_Action(DO_FIRE, true));
+    soldier->Mark_Area(MARK_UP);
+    soldier->Mark_Area(MARK_DOWN);
+    EXPECT_TRUE(soldier->Start_Action(DO_STAND_READY, true));
+    const GameObject* gone = soldier;
+    delete soldier;
+    for (int32_t i = 0; i < MapScreen.Count(); ++i) {
+        for (const GameObject* object : MapScreen[i].Overlapper) EXPECT_NE(object, gone) << i;
+    }
+}
+
+}  // namespace
