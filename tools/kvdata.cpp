@@ -8,6 +8,7 @@
 #include "tools/combat_shapes.h"
 #include "tools/font_writer.h"
 #include "tools/icon_writer.h"
+#include "tools/infantry_art.h"
 #include "tools/language_writer.h"
 #include "tools/map_writer.h"
 #include "tools/mix_writer.h"
@@ -35,6 +36,7 @@ const KvdataCommand Commands[] = {
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
     {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
     {"aircraft-art", "ARCHIVE [--tables LETTER]", Aircraft_Art_Command},
+    {"infantry-art", "ARCHIVE", Infantry_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

@@ -5,16 +5,23 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/ini.h"
 #include "code/world/abstract.h"
+#include "code/world/aircrafttype.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
+#include "code/world/bullet.h"
 #include "code/world/cell.h"
 #include "code/world/coord.h"
 #include "code/world/facing.h"
 #include "code/world/house.h"
+#include "code/world/houseseam.h"
 #include "code/world/housetype.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
+#include "code/world/trigger.h"
+#include "code/world/unit.h"
+#include "code/world/warhead.h"
 #include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -25,15 +32,13 @@ InfantryServices InfantryCalls = {};
 
 namespace {
 
+// The soldier whose arrival runs now; a capture deletes it on the way.
+const InfantryObject* Arriving = nullptr;
+
 
 void Sound_At(int sound, ::Coord coord)
 {
     if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
-}
-
-void Blast(::Coord coord, int32_t strength, TechnoObject* source, uint8_t warhead)
-{
-    if (InfantryCalls.Blast_Damage) InfantryCalls.Blast_Damage(coord, strength, source, warhead);
 }
 
 void Anim_At(int anim, ::Coord coord)
@@ -54,6 +59,16 @@ constexpr bool Is_Death(int action)
 // The drawing direction of each of the 32 body steps; counter-clockwise.
 constexpr uint8_t DrawDirection[32] = {0, 0, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 5, 4,
                                        4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0};
+
+constexpr uint8_t WARHEAD_FIRE = 3;
+
+// Whether the soldier's shots set trees alight, so that it may shoot its way in.
+bool Burns_Terrain(const TechnoObject& soldier)
+{
+    const WeaponType* weapon = soldier.Weapon(0);
+    const BulletType* bullet = weapon ? BulletType::Type_Record(weapon->Bullet) : nullptr;
+    return bullet && bullet->Warhead == WARHEAD_FIRE;
+}
 
 constexpr uint16_t SpotOffsets[5][2] = {{128, 128}, {64, 64}, {192, 64}, {64, 192}, {192, 192}};
 
@@ -87,10 +102,16 @@ InfantryObject::InfantryObject(int type, HouseTypeId house)
         Ammo = Class->MaxAmmo;
     }
     Flags |= IS_SECOND_SHOT;
+    // An Internet game keeps the statistics of the soldiers each side fields.
+    if (GameType == 4 && House && Class && !Class->Has_Infantry_Flag(InfantryType::IS_CIVILIAN) &&
+        House->Counters[::House::BUILT_INFANTRY]) {
+        House->Counters[::House::BUILT_INFANTRY]->Increment(Class->TypeId);
+    }
 }
 
 InfantryObject::~InfantryObject()
 {
+    if (Arriving == this) Arriving = nullptr;
     if (GameActive && Class) {
         InfantryObject::Lift_Off_Map();
         if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
@@ -150,6 +171,11 @@ bool InfantryObject::Put_On_Map(::Coord coord, Facing facing)
     const ::Coord spot = MapScreen[cell].Nearest_Free_Spot(coord, ScenarioInit != 0);
     if (!spot) return false;
     if (!FootObject::Put_On_Map(spot, facing)) return false;
+    if (House && Class) {
+        ::House::TypeMasks& masks = House->Masks[::House::KIND_INFANTRY];
+        masks.Present |= ::House::Type_Bit(Class->TypeId);
+        masks.Active |= ::House::Type_Bit(Class->TypeId);
+    }
     if (Class && Class->SightRange == 0) Flags &= ~IS_DISCOVERED_BY_PLAYER;
     Occupy_Spot(Coord_Cell(Coord), MapCell::Spot_Number(Coord));
     return true;
@@ -184,9 +210,8 @@ int32_t InfantryObject::Shape_Frame() const
 void InfantryObject::Draw_At(int x, int y, int window)
 {
     if (!Class || !Class->ImageData) return;
-    if (TechnoCalls.Draw_Shape) {
-        TechnoCalls.Draw_Shape(Class->ImageData, Shape_Frame(), x - 2, y + 4, window, 0, Colour_Remap(), nullptr);
-    }
+    Draw_Cloaked(Class->ImageData, Shape_Frame(), x - 2, y + 4, window);
+    TechnoObject::Draw_At(x - 2, y + 4, window);
 }
 
 // Animation -----------------------------------------------------------
@@ -197,8 +222,18 @@ bool InfantryObject::Start_Action(int action, bool force)
     if (Doing == action) return false;
     if (Doing >= 0 && !(DoInfo[Doing].Flags & DO_INTERRUPTIBLE) && !force) return false;
     Queue_Redraw();
+    // The overlap reaches farther from sequence 4 on: the cells it lies over
+    // change with it, or a dead soldier would be left in some of them.
+    const bool rewiden = (Doing >= 4) != (action >= 4) && !Is_Selected();
+    if (rewiden) Mark_Area(MARK_OVERLAP_UP);
     Doing = int8_t(action);
-    AnimStage.Set(0, DoInfo[action].Rate, DoInfo[action].Rate);
+    if (rewiden) Mark_Area(MARK_OVERLAP_DOWN);
+    int rate = DoInfo[action].Rate;
+    if ((action == DO_IDLE1 || action == DO_IDLE2) && HouseCalls.Scale_Delay_For_Speed) {
+        rate = HouseCalls.Scale_Delay_For_Speed(rate);
+        rate = rate < 0 ? 0 : rate > 255 ? 255 : rate;
+    }
+    AnimStage.Set(0, uint8_t(rate), uint8_t(rate));
     if (Strength == 0) End_Drive();
     switch (action) {
     case DO_LIE_DOWN: InfantryFlags |= INF_PRONE; break;
@@ -253,13 +288,13 @@ DamageResult InfantryObject::Absorb_Damage(int32_t& damage, int distance, uint8_
         Begin_Mission_Now();
         if (type == INFANTRY_E4) {
             Anim_At(8, Coord);
-            Blast(Coord, 80, source, 3);
+            Blast_Damage(Coord, 80, source, 3);
         } else if (type == INFANTRY_E2) {
             Anim_At(7, Coord);
-            Blast(Coord, 30, source, 1);
+            Blast_Damage(Coord, 30, source, 1);
         } else if (type == INFANTRY_E5) {
             Anim_At(77, Coord);
-            Blast(Coord, 80, source, 1);
+            Blast_Damage(Coord, 80, source, 1);
         }
         int sound = 8;
         if (type != INFANTRY_VRKO) sound = Table_Random_Range(83, 86);
@@ -362,7 +397,7 @@ uint8_t InfantryObject::Cell_Entry_Check(CellIndex cell, Facing) const
             raise(1);
         } else {
             if (!Has_Weapon()) return 5;
-            if (kind == ClassKind::Terrain) return 5;
+            if (kind == ClassKind::Terrain && !(object->Type_Of().Is_Flammable() && Burns_Terrain(*this))) return 5;
             raise(3);
         }
     }
@@ -603,20 +638,25 @@ void InfantryObject::Cell_Arrival(bool at_centre)
     const CellIndex cell = Coord_Cell(Coord);
     if (at_centre) {
         if (Mission == MISSION_CAPTURE) {
-            TechnoObject* building = static_cast<TechnoObject*>(MapScreen[cell].Find_Object_Here(ClassKind::Structure));
-            if (building && building->Target_Number() == Destination) {
-                building->Switch_Owner(House);
+            // A building, or a transport helicopter on its pad.
+            for (GameObject* object = MapScreen[cell].OccupierPtr; object; object = object->Next) {
+                if (object == this || !object->Has_Techno_Layer() || object->Target_Number() != Destination) continue;
+                static_cast<TechnoObject*>(object)->Switch_Owner(House);
                 delete this;
                 return;
             }
+            GameObject* building = MapScreen[cell].Building_Here();
             if (Destination == TARGET_NONE) {
                 Go_Idle(false);
                 if (building) Step_Aside(0, true);
             }
         } else if (Mission == MISSION_SABOTAGE) {
-            TechnoObject* building = static_cast<TechnoObject*>(MapScreen[cell].Find_Object_Here(ClassKind::Structure));
+            Building* building = static_cast<Building*>(MapScreen[cell].Building_Here());
             if (building && building->Target_Number() == Destination) {
-                if (InfantryCalls.Light_Charge) InfantryCalls.Light_Charge(building, this);
+                building->BFlags |= Building::CHARGE_PLANTED;
+                building->Flash.Set_Count(20);
+                building->DeathTimer.Set(20);
+                building->WhomToRepay = Target_Number();
                 Destination = TARGET_NONE;
                 const uint32_t saved = SpecialFlags;
                 SpecialFlags |= 0x800000;
@@ -627,10 +667,19 @@ void InfantryObject::Cell_Arrival(bool at_centre)
             }
         } else if (Mission == MISSION_ENTER && Radio && Radio->Target_Number() == Destination &&
                    Coord_Cell(Radio->Coord) == cell) {
-            if (Send_Radio(RADIO_IM_IN) == RADIO_ATTACH) {
-                Lift_Off_Map();
-                static_cast<TechnoObject*>(static_cast<GameObject*>(Radio))->Cargo.Attach(this);
-                return;
+            if (Send_Radio(RADIO_IM_IN) != RADIO_ATTACH) return;
+            TechnoObject* transport = static_cast<TechnoObject*>(static_cast<GameObject*>(Radio));
+            Lift_Off_Map();
+            transport->Cargo.Attach(this);
+            return;
+        }
+        if (Is_Tethered() && Mission != MISSION_ENTER) {
+            // Out of a transport: clear of it, and room made for the next.
+            Send_Radio(RADIO_UNLOADED);
+            Start_Action(Owner() == HOUSE_GOODGUY ? DO_GESTURE_27 : DO_GESTURE_29, false);
+            if (Class && Class->TypeId == INFANTRY_VRKO) Sound_At(9, Coord);
+            if ((MapScreen[cell].OccupyFlags & OCCUPY_SPOTS) == OCCUPY_SPOTS) {
+                MapScreen[cell].Scatter_Occupants(Coord, false);
             }
         }
         Begin_Mission_Now();
@@ -656,9 +705,12 @@ void InfantryObject::Walk_Step()
         Shift_Path(1);
         Coord = StepCoord;
         End_Drive();
-        const bool centre = Coord == Cell_Coord(Coord_Cell(Coord));
-        Cell_Arrival(centre);
-        if (!Is_Active()) return;
+        // A soldier walks spot to spot: the end of each step is where it
+        // settles in the cell, whichever spot that is.
+        Arriving = this;
+        Cell_Arrival(true);
+        if (Arriving != this) return;
+        Arriving = nullptr;
         if (!In_Limbo() && Destination != TARGET_NONE && Coord_Cell(Target_To_Coord(Destination)) == Coord_Cell(Coord)) {
             Destination = TARGET_NONE;
             if (Mission == MISSION_MOVE) Go_Idle(false);
@@ -703,6 +755,7 @@ void InfantryObject::Stand_Step()
             }
             if (refusal == 3 && next != CELL_NONE) {
                 GameObject* enemy = MapScreen[next].OccupierPtr;
+                while (enemy && (enemy == this || Is_Friendly_To(enemy))) enemy = enemy->Next;
                 if (enemy) Push_Mission(MISSION_ATTACK, enemy->Target_Number(), Destination);
             }
             Clear_Path();
@@ -758,7 +811,6 @@ void InfantryObject::Frame_Update()
         }
     }
     Fire_Step();
-    AnimStage.Step();
     if (Class && (Doing < 0 || AnimStage.Stage >= Class->DoControls[Doing].Count)) {
         if (Doing >= 0 && Is_Death(Doing)) {
             delete this;
@@ -795,6 +847,16 @@ bool Capturable(const GameObject* object)
     return GameType != 0 || !(building.TypeId == STRUCT_EYE && ScenarioNumber >= 13);
 }
 
+// An empty transport helicopter may be taken over too.
+bool Empty_Transport(const GameObject* object)
+{
+    if (!object || object->Kind_Of() != ClassKind::Aircraft) return false;
+    const ObjectType& type = object->Type_Of();
+    if (type.Kind_Of() != ClassKind::AircraftType) return false;
+    return static_cast<const AircraftType&>(type).TypeId == AIRCRAFT_TRANSPORT &&
+           static_cast<const TechnoObject*>(object)->Cargo_Pips() == 0;
+}
+
 }  // namespace
 
 ActionType InfantryObject::Action_For(const GameObject* object) const
@@ -814,7 +876,7 @@ ActionType InfantryObject::Action_For(const GameObject* object) const
         }
     }
     if (Class->Has_Infantry_Flag(InfantryType::IS_CAPTURER)) {
-        if (action == ACTION_ATTACK && Capturable(object)) return ActionType(9);
+        if (action == ACTION_ATTACK && (Capturable(object) || Empty_Transport(object))) return ActionType(9);
         if (!Has_Weapon()) return ACTION_NONE;
     }
     return action;
@@ -940,7 +1002,10 @@ void InfantryObject::Order_Destination(Target target)
             }
         }
     }
-    Order_Mission(MISSION_MOVE);
+    // A destination alone means a move; an order already queued, or a
+    // mission that walks to its own destination, keeps its mission.
+    const bool walks_there = Mission == MISSION_ENTER || Mission == MISSION_CAPTURE || Mission == MISSION_SABOTAGE;
+    if (target != TARGET_NONE && MissionQueue == MISSION_NONE && !walks_there) Order_Mission(MISSION_MOVE);
     FootObject::Order_Destination(target);
 }
 
@@ -962,7 +1027,7 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         *stop = '\0';
         cursor = stop + 1;
     }
-    if (count < 7) return nullptr;
+    if (count < 8) return nullptr;
     const HouseTypeId house = HouseType::Find_By_Name(fields[0]);
     const int type = InfantryType::Find_By_Name(fields[1]);
     long strength = 0, cell = 0, spot = 0, facing = 0;
@@ -976,9 +1041,15 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
     if (strength > 256) strength = 256;
     InfantryObject* soldier = new InfantryObject(type, house);
     if (!soldier) return nullptr;
+    if (Compare_No_Case(fields[7], "None") != 0) {
+        soldier->Trigger = Trigger::Find_By_Name(fields[7]);
+        if (soldier->Trigger) ++soldier->Trigger->AttachCount;
+    }
     const ::Coord corner = XY_Coord((cell & 63) << 8, (cell >> 6) << 8);
     const ::Coord at = XY_Coord(Coord_X(corner) + SpotOffsets[spot][0], Coord_Y(corner) + SpotOffsets[spot][1]);
     if (!soldier->Put_On_Map(at, Facing(facing & 255))) {
+        // Never placed, never counted.
+        if (soldier->Trigger) --soldier->Trigger->AttachCount;
         delete soldier;
         return nullptr;
     }
@@ -990,4 +1061,62 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         soldier->Go_Idle(false);
     }
     return soldier;
+}
+
+void InfantryObject::Read_INI(const char* text)
+{
+    if (!text) return;
+    static char keys[16384];
+    if (!Get_Ini_String("INFANTRY", nullptr, "", keys, sizeof keys, text)) return;
+    for (const char* key = keys; *key; key += std::strlen(key) + 1) {
+        char value[128];
+        Get_Ini_String("INFANTRY", key, "", value, sizeof value, text);
+        // The line's trigger comes with the placed soldier.
+        Read_Line(value);
+    }
+}
+
+// Survivors and crews ------------------------------------------------
+
+namespace {
+
+TechnoObject* (*OtherMaker)(ClassKind, int, HouseTypeId) = nullptr;
+
+TechnoObject* Make_Survivor(ClassKind kind, int type, HouseTypeId house)
+{
+    if (kind == ClassKind::Infantry) return new InfantryObject(type, house);
+    return OtherMaker ? OtherMaker(kind, type, house) : nullptr;
+}
+
+FootObject* Make_Crew(int type, bool technician, HouseTypeId house)
+{
+    InfantryObject* crew = new InfantryObject(type, house);
+    if (crew && technician) crew->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
+    return crew;
+}
+
+void Make_Technician(TechnoObject* soldier)
+{
+    if (soldier && soldier->Kind_Of() == ClassKind::Infantry) {
+        static_cast<InfantryObject*>(soldier)->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
+    }
+}
+
+bool Earns_Technician(int type)
+{
+    const InfantryType* record = InfantryType::Type_Record(type);
+    return record && record->Has_Flag(TechnoType::SHOWS_TRUE_NAME);
+}
+
+}  // namespace
+
+void Hook_Infantry_Seams()
+{
+    if (BuildingCalls.Make_Object != Make_Survivor) {
+        OtherMaker = BuildingCalls.Make_Object;
+        BuildingCalls.Make_Object = Make_Survivor;
+    }
+    BuildingCalls.Set_Technician = Make_Technician;
+    BuildingCalls.Infantry_Type_Flag = Earns_Technician;
+    UnitCalls.Make_Infantry = Make_Crew;
 }

@@ -91,6 +91,8 @@ public:
     // facing, trigger. A line with a field missing or out of range is
     // skipped; the answer is the soldier placed, or null.
     static InfantryObject* Read_Line(const char* value);
+    // Every line of [INFANTRY]; a placed soldier takes the line's trigger.
+    static void Read_INI(const char* text);
 
     bool Is_Prone() const { return (InfantryFlags & INF_PRONE) != 0; }
     bool Is_Dying() const;
@@ -115,9 +117,8 @@ private:
 struct InfantryServices {
     // A voice reply at full volume; variation is the heap index + 1.
     void (*Speak)(int sound, int variation);
-    // A building's sabotage charge is lit by this soldier; a capture.
-    void (*Light_Charge)(TechnoObject* building, InfantryObject* by);
-    // Damage to everything near a point.
-    void (*Blast_Damage)(::Coord coord, int32_t strength, TechnoObject* source, uint8_t warhead);
 };
 extern InfantryServices InfantryCalls;
+
+// The buildings' survivors and the vehicles' crews are infantry made here.
+void Hook_Infantry_Seams();

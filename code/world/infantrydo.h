@@ -122,8 +122,16 @@ constexpr DoControl WalkerControls[DO_COUNT] = {
     {0, 0, 1},   {0, 0, 1},  {0, 0, 1},   {0, 0, 1}, {0, 1, 1},   {0, 1, 1},   {0, 1, 1},
 };
 
+constexpr int INFANTRY_ART_TYPES = 20;
+
+// The shape file of each type id is its INI name plus ".SHP".
+constexpr const char* InfantryArtNames[INFANTRY_ART_TYPES] = {
+    "E1", "E2", "E3", "E4", "E5", "E6", "VRKO", "C1", "C2", "C3",
+    "C4", "C5", "C6", "C7", "C8", "C9", "C10", "TERNIAN", "ORSELL", "WELK",
+};
+
 // The table of each infantry type id (0..19).
-constexpr const DoControl* InfantryControls[20] = {
+constexpr const DoControl* InfantryControls[INFANTRY_ART_TYPES] = {
     E1Controls,       E2Controls,       E3Controls,       E4Controls,       E4Controls,
     E6Controls,       CommandoControls, CivilianControls, CivilianControls, CivilianControls,
     CivilianControls, CivilianControls, CivilianControls, CivilianControls, CivilianControls,

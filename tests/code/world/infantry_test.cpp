@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/world/aircraft.h"
 #include "code/world/cell.h"
+#include "code/world/houseseam.h"
+#include "code/world/trigger.h"
 #include "library/globals.h"
 #include "library/random.h"
 #include "tests/code/world/techno_fixture.h"
+#include "tools/script_writer.h"
 
 namespace {
 
@@ -128,6 +132,28 @@ TEST_F(InfantryTest, DamageTable)
     }
 }
 
+TEST_F(InfantryTest, TheFlameChemicalAndGrenadeSoldiersBurstOnTheirNeighbours)
+{
+    struct Case {
+        int Type;
+        int Anim;
+        bool Hurts;
+    };
+    const Case cases[] = {
+        {INFANTRY_E4, 8, true}, {INFANTRY_E2, 7, true}, {INFANTRY_E5, 77, true}, {INFANTRY_E1, -1, false}};
+    CellIndex cell = 32 * 64 + 8;
+    for (const Case& c : cases) {
+        InfantryObject* victim = Soldier(c.Type, HOUSE_BADGUY, cell);
+        InfantryObject* neighbour = Soldier(INFANTRY_E1, HOUSE_BADGUY, cell);
+        Seen.Anims.clear();
+        int32_t damage = 500;
+        EXPECT_EQ(victim->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+        EXPECT_EQ(neighbour->Strength < 50, c.Hurts) << c.Type;
+        EXPECT_EQ(!Seen.Anims.empty() && Seen.Anims[0].first == c.Anim, c.Hurts) << c.Type;
+        cell += 3;
+    }
+}
+
 TEST_F(InfantryTest, FearRisesByTheWoundAfterTheFirstFright)
 {
     InfantryObject* coward = Soldier(INFANTRY_C2, HOUSE_BADGUY, 40 * 64 + 40);
@@ -223,12 +249,27 @@ TEST_F(InfantryTest, StartActionRefusesToCutADeathShortUnlessForced)
     EXPECT_TRUE(soldier->Is_Prone());
 }
 
+TEST_F(InfantryTest, OnlyTheFidgetsRunAtTheGameSpeed)
+{
+    InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, 36 * 64 + 6);
+    HouseCalls.Scale_Delay_For_Speed = [](int32_t delay) { return delay * 3; };
+    for (int action : {DO_IDLE1, DO_IDLE2, DO_WALK}) {
+        ASSERT_TRUE(soldier->Start_Action(action, true));
+        EXPECT_EQ(soldier->AnimStage.Rate, action == DO_WALK ? 2 : 6) << action;
+    }
+    HouseCalls.Scale_Delay_For_Speed = nullptr;
+}
+
 TEST_F(InfantryTest, TheEndOfADeathSequenceDeletesTheSoldier)
 {
     InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, 37 * 64 + 5);
     int32_t damage = 500;
     soldier->Absorb_Damage(damage, 0, 1, nullptr);
-    for (int i = 0; i < 200 && Infantry.Count() > 0; ++i) Infantry[0]->Frame_Update();
+    ASSERT_EQ(soldier->Doing, DO_DEATH_23);
+    // Eight stages of two frames each.
+    for (int i = 0; i < 15; ++i) soldier->Frame_Update();
+    ASSERT_EQ(Infantry.Count(), 1);
+    soldier->Frame_Update();
     EXPECT_EQ(Infantry.Count(), 0);
     EXPECT_EQ(MapScreen[37 * 64 + 5].OccupyFlags & OCCUPY_SPOTS, 0);
 }
@@ -384,6 +425,176 @@ TEST_F(InfantryTest, AScatterWithEveryNeighbourFreeKeepsTheLastOneTried)
     coward->Step_Aside(Cell_Coord(cell - 3), true);
     EXPECT_EQ(coward->Destination, As_Target(Step_Cell(cell, (2 + e + 5) % 8)));
     EXPECT_EQ(coward->MissionQueue, MISSION_MOVE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, APlacedSoldierMarksItsTypePresentAndActive)
+{
+    Soldier(INFANTRY_E6, HOUSE_BADGUY, 30 * 64 + 30);
+    EXPECT_EQ(Bad->Masks[House::KIND_INFANTRY].Present, 1u << INFANTRY_E6);
+    EXPECT_EQ(Bad->Masks[House::KIND_INFANTRY].Active, 1u << INFANTRY_E6);
+    EXPECT_EQ(Good->Masks[House::KIND_INFANTRY].Present, 0u);
+}
+
+TEST_F(InfantryTest, ReadLineAttachesItsTrigger)
+{
+    ScenarioText text;
+    Add_Triggers(text, {{"kill", "Destroyed", "Win", 0, "GoodGuy", "None", ""}});
+    Trigger::Read_INI(text.Text().c_str());
+    Trigger* kill = Trigger::Find_By_Name("kill");
+    ASSERT_NE(kill, nullptr);
+    const int32_t attached = kill->AttachCount;
+    InfantryObject* soldier = InfantryObject::Read_Line("GoodGuy,E1,256,650,0,Guard,0,kill");
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->Trigger, kill);
+    EXPECT_EQ(kill->AttachCount, attached + 1);
+    // A full cell: the soldier is never placed, nor counted.
+    for (int i = 0; i < 4; ++i) Soldier(INFANTRY_E1, HOUSE_GOODGUY, 650);
+    EXPECT_EQ(InfantryObject::Read_Line("GoodGuy,E1,256,650,0,Guard,0,kill"), nullptr);
+    EXPECT_EQ(kill->AttachCount, attached + 1);
+    for (const char* line : {"GoodGuy,E1,256,651,0,Guard,0,None", "GoodGuy,E1,256,652,0,Guard,0,nope"}) {
+        InfantryObject* plain = InfantryObject::Read_Line(line);
+        ASSERT_NE(plain, nullptr) << line;
+        EXPECT_EQ(plain->Trigger, nullptr) << line;
+    }
+    EXPECT_EQ(InfantryObject::Read_Line("GoodGuy,E1,256,653,0,Guard,0"), nullptr);
+    Trigger::Init();
+}
+
+TEST_F(InfantryTest, ArrivingOutOfATransportCheersAndMakesRoom)
+{
+    const CellIndex cell = 25 * 64 + 25;
+    struct Case {
+        int Type;
+        HouseTypeId House;
+        int Gesture;
+        bool Sound;
+    };
+    const Case cases[] = {
+        {INFANTRY_E1, HOUSE_GOODGUY, DO_GESTURE_27, false},
+        {INFANTRY_E1, HOUSE_BADGUY, DO_GESTURE_29, false},
+        {INFANTRY_VRKO, HOUSE_GOODGUY, DO_GESTURE_27, true},
+    };
+    for (const Case& c : cases) {
+        InfantryObject* transport = Soldier(INFANTRY_E1, c.House, cell - 1);
+        InfantryObject* soldier = Soldier(c.Type, c.House, cell);
+        soldier->Coord = Cell_Coord(cell);
+        soldier->Radio = transport;
+        transport->Radio = soldier;
+        soldier->Flags |= TechnoObject::IS_TETHERED;
+        Seen.Sounds.clear();
+        soldier->Cell_Arrival(true);
+        EXPECT_EQ(soldier->Doing, c.Gesture) << c.Type;
+        EXPECT_EQ(!Seen.Sounds.empty() && Seen.Sounds[0].first == 9, c.Sound) << c.Type;
+        delete soldier;
+        delete transport;
+    }
+    // A full cell sends the frightened ones off.
+    InfantryObject* last = Soldier(INFANTRY_E1, HOUSE_BADGUY, cell);
+    ASSERT_EQ(last->Coord, Cell_Coord(cell));
+    std::vector<InfantryObject*> crowd;
+    for (int i = 0; i < 4; ++i) crowd.push_back(Soldier(INFANTRY_C2, HOUSE_BADGUY, cell));
+    last->Flags |= TechnoObject::IS_TETHERED;
+    last->Cell_Arrival(true);
+    int sent = 0;
+    for (InfantryObject* civilian : crowd) sent += civilian->Destination != TARGET_NONE;
+    EXPECT_GT(sent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A carrier that takes a passenger as the vehicles' loading talk does.
+class Carrier : public technotest::Vehicle {
+public:
+    using technotest::Vehicle::Testee;
+    RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
+    {
+        if (message == RADIO_TRYING_TO_LOAD) {
+            Send_Radio(RADIO_TETHER, from);
+            return RADIO_ROGER;
+        }
+        if (message == RADIO_IM_IN) return RADIO_ATTACH;
+        return technotest::Vehicle::Hear_Radio(from, message, param);
+    }
+};
+
+TEST_F(InfantryTest, ASoldierBoardsATransportThroughTheRadioHandshake)
+{
+    static const technotest::VehicleType type = technotest::Make_Type<technotest::VehicleType>("APC", WEAPON_NONE);
+    const CellIndex cell = 45 * 64 + 30;
+    Carrier* carrier = Place<Carrier>(type, Good, cell);
+    InfantryObject* passenger = Soldier(INFANTRY_E1, HOUSE_GOODGUY, cell - 2);
+    passenger->Order_Mission(MISSION_ENTER);
+    passenger->Order_Destination(carrier->Target_Number());
+    EXPECT_EQ(passenger->Radio, carrier);
+    EXPECT_TRUE(passenger->Is_Tethered());
+    EXPECT_EQ(passenger->Destination, carrier->Target_Number());
+    for (int frame = 0; frame < 400 && !passenger->In_Limbo(); ++frame) {
+        ++Frame;
+        passenger->Frame_Update();
+    }
+    EXPECT_TRUE(passenger->In_Limbo());
+    EXPECT_EQ(carrier->Cargo.First(), passenger);
+    EXPECT_EQ(MapScreen[cell - 2].OccupyFlags & OCCUPY_SPOTS, 0);
+    EXPECT_EQ(MapScreen[cell].OccupyFlags & OCCUPY_SPOTS, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, AnEngineerMayTakeOverAnEmptyTransportHelicopter)
+{
+    AircraftType::Init_Types();
+    InfantryObject* engineer = Soldier(INFANTRY_E6, HOUSE_GOODGUY, 46 * 64 + 10);
+    AircraftObject* helicopter = new AircraftObject(AIRCRAFT_TRANSPORT, HOUSE_BADGUY);
+    ASSERT_NE(helicopter, nullptr);
+    ASSERT_TRUE(helicopter->Put_On_Map(Cell_Coord(46 * 64 + 12)));
+    EXPECT_EQ(engineer->Action_For(helicopter), ActionType(9));
+    InfantryObject* rider = new InfantryObject(INFANTRY_E1, HOUSE_BADGUY);
+    helicopter->Cargo.Attach(rider);
+    EXPECT_NE(engineer->Action_For(helicopter), ActionType(9));
+    delete helicopter;  // and its rider
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, AnInternetGameCountsTheSoldiersFieldedNotTheCivilians)
+{
+    for (uint8_t game : {uint8_t(0), uint8_t(4)}) {
+        GameType = game;
+        delete new InfantryObject(INFANTRY_E1, HOUSE_GOODGUY);
+        delete new InfantryObject(INFANTRY_C1, HOUSE_GOODGUY);
+    }
+    EXPECT_EQ(Good->Counters[House::BUILT_INFANTRY]->Value(INFANTRY_E1), 1u);
+    EXPECT_EQ(Good->Counters[House::BUILT_INFANTRY]->Value(INFANTRY_C1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfantryTest, ASoldierLeavesNoOverlapBehindWhateverItWasDoing)
+{
+    const CellIndex cell = 47 * 64 + 20;
+    InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, cell);
+    // Firing, it overlaps its neighbours too, as a step lays it down again.
+    EXPECT_TRUE(soldier->Start_Action(DO_FIRE, true));
+    soldier->Mark_Area(MARK_UP);
+    soldier->Mark_Area(MARK_DOWN);
+    EXPECT_TRUE(soldier->Start_Action(DO_STAND_READY, true));
+    const GameObject* gone = soldier;
+    delete soldier;
+    for (int32_t i = 0; i < MapScreen.Count(); ++i) {
+        for (const GameObject* object : MapScreen[i].Overlapper) EXPECT_NE(object, gone) << i;
+    }
 }
 
 }  // namespace
