@@ -15,6 +15,7 @@
 #include "tools/scenario_writer.h"
 #include "tools/vqa_writer.h"
 #include "tools/theater_writer.h"
+#include "tools/unit_art.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@ const KvdataCommand Commands[] = {
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
+    {"unit-art", "ARCHIVE", Unit_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

@@ -626,7 +626,7 @@ int FootObject::Area_Guard_Mission_Step()
 int FootObject::Enter_Mission_Step()
 {
     if (In_Radio_Contact()) {
-        if (Send_Radio(RADIO_TRYING_TO_LOAD) == RADIO_ROGER) return 7;
+        if (Send_Radio(RADIO_DOCKING) == RADIO_ROGER) return 7;
         Send_Radio(RADIO_OVER_OUT);
     } else {
         const Target named = HomeTarget != TARGET_NONE ? HomeTarget : Destination;

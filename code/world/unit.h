@@ -57,6 +57,7 @@ public:
     bool End_Drive() override;
     const CellIndex* Overlap_Cells() const override;
     void Freeze_Motion() override;
+    const uint8_t* Colour_Remap() const override;
     bool Loading_Facing(GameObject* passenger, CellIndex& cell) const override;
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override;
     int Attack_Mission_Step() override;
@@ -120,3 +121,8 @@ struct UnitServices {
     bool (*Warhead_Breaks_Walls)(int warhead, bool wooden);
 };
 extern UnitServices UnitCalls;
+
+// Points the seams above at the landed animations, blasts, infantry,
+// buildings, projectiles, warheads and triggers; the display's and the
+// speech's stay as they are.
+void Hook_Unit_Seams();

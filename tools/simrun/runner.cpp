@@ -279,6 +279,7 @@ void Runner_Start_Up()
     BuildingType::Init_Types();
     Hook_Building_Seams();
     UnitType::Init_Types();
+    Hook_Unit_Seams();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
