@@ -940,7 +940,9 @@ void InfantryObject::Order_Destination(Target target)
             }
         }
     }
-    Order_Mission(MISSION_MOVE);
+    // A soldier on its way into a transport keeps that mission while the
+    // transport sends it to the loading cell.
+    if (!entering) Order_Mission(MISSION_MOVE);
     FootObject::Order_Destination(target);
 }
 

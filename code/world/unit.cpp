@@ -1078,11 +1078,14 @@ bool Unit::Try_Deploy()
             return true;
         }
         const int strength = (Strength_Fraction() * 800 + 128) >> 8;
+        // The yard's footprint covers the vehicle's own cell: its marks come up first.
+        Mark_Area(MARK_UP);
         if (UnitCalls.Place_Yard && UnitCalls.Place_Yard(House, top_left, strength)) {
             Freeze_Motion();
             delete this;
             return true;
         }
+        Mark_Area(MARK_DOWN);
         FootFlags &= uint8_t(~FOOT_DEPLOYING);
         return false;
     }

@@ -6,7 +6,12 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/world/building.h"
+#include "code/world/buildingtype.h"
+#include "code/world/factory.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/infantrytype.h"
 #include "code/world/housetype.h"
 #include "code/world/unit.h"
 #include "code/shell/shapes.h"
@@ -27,7 +32,11 @@ std::vector<int> Blasts;
 std::vector<int> Sounds;
 
 // The mission ordered, queued or begun.
-MissionType Ordered(const Unit& unit) { return unit.MissionQueue != MISSION_NONE ? unit.MissionQueue : unit.Mission; }
+template <class Object>
+MissionType Ordered(const Object& unit)
+{
+    return unit.MissionQueue != MISSION_NONE ? unit.MissionQueue : unit.Mission;
+}
 
 class UnitTest : public ::testing::Test {
 protected:
@@ -768,6 +777,210 @@ TEST_F(UnitDrawTest, CarriedFlagAndTheLandingCraftsDeck)
         EXPECT_EQ(Draws[i].Window, 2);
     }
     EXPECT_EQ(spots, (std::vector<std::pair<int, int>>{{0, 0}, {-6, -6}, {6, -6}, {-6, 6}, {6, 6}}));
+    // The heap is emptied last first; the hold must not point into it then.
+    while (GameObject* passenger = craft->Cargo.Detach_Object()) delete passenger;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- with the landed buildings and infantry
+
+namespace {
+
+class UnitWorldTest : public UnitTest {
+protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        if (Buildings.Length() == 0) Buildings.Set_Heap(BUILDING_MAX);
+        if (Factories.Length() == 0) Factories.Set_Heap(FACTORY_MAX);
+        if (Infantry.Length() == 0) Infantry.Set_Heap(INFANTRY_MAX);
+        static bool once = [] {
+            BuildingType::Init_Types();
+            return true;
+        }();
+        (void)once;
+        InfantryType::Init_Types();
+        InfantryObject::Init_Heap();
+        SavedBuilding = BuildingCalls;
+        Hook_Unit_Seams();
+        UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
+        UnitCalls.Make_Anim = [](int anim, Coord coord, Unit*) { Anims.emplace_back(anim, coord); };
+        UnitCalls.Blast_Damage = [](Coord, int damage, TechnoObject*, int) { Blasts.push_back(damage); };
+        Good->Flags |= House::IS_HUMAN;
+    }
+    void TearDown() override
+    {
+        Unit::Init();
+        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
+        BuildingCalls = SavedBuilding;
+        UnitTest::TearDown();
+    }
+    static InfantryObject* Soldier(House* house, CellIndex cell)
+    {
+        InfantryObject* soldier = new InfantryObject(INFANTRY_E1, house->Class_Id());
+        EXPECT_NE(soldier, nullptr);
+        if (soldier && cell >= 0) {
+            EXPECT_TRUE(soldier->Put_On_Map(Cell_Coord(cell)));
+        }
+        return soldier;
+    }
+    // Every vehicle's and soldier's frame, the frame counter along.
+    void Run_World(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            for (int32_t n = Units.Count() - 1; n >= 0; --n) Units[n]->Frame_Update();
+            for (int32_t n = Infantry.Count() - 1; n >= 0; --n) Infantry[n]->Frame_Update();
+            ++Frame;
+        }
+    }
+    BuildingServices SavedBuilding;
+};
+
+TEST_F(UnitWorldTest, DeployingBecomesAConstructionYardOnlyWhereOneFits)
+{
+    const int at = 20 * 64 + 20;
+    Unit* mcv = Make(UNIT_MCV, Good, at, 0);
+    mcv->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+    mcv->Strength = int16_t(mcv->Class->MaxStrength * 3 / 4);
+    const int fraction = mcv->Strength_Fraction();
+    mcv->Order_Mission(MISSION_UNLOAD);
+    for (int i = 0; i < 200 && Units.Count() > 0; ++i) Run_World(1);
+    ASSERT_EQ(Units.Count(), 0);
+    ASSERT_EQ(Buildings.Count(), 1);
+    Building* yard = Buildings[0];
+    EXPECT_EQ(yard->Class->TypeId, STRUCT_FACT);
+    EXPECT_EQ(yard->Owner(), HOUSE_GOODGUY);
+    EXPECT_EQ(Coord_Cell(yard->Coord), at - 65);
+    EXPECT_EQ(yard->Strength, (fraction * yard->Class->MaxStrength + 128) >> 8);
+    EXPECT_TRUE(Speeches.empty());
+
+    // A yard's footprint already taken: the vehicle says so and stays.
+    Unit* second = Make(UNIT_MCV, Good, at + 128, 160);
+    second->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+    EXPECT_FALSE(second->Try_Deploy());
+    EXPECT_EQ(Speeches, std::vector<int>{6});
+    EXPECT_EQ(Units.Count(), 1);
+    EXPECT_EQ(Buildings.Count(), 1);
+    EXPECT_FALSE(second->FootFlags & FootObject::FOOT_DEPLOYING);
+}
+
+TEST_F(UnitWorldTest, TheCrewGetsOutAsRealSoldiers)
+{
+    struct Case {
+        int Type;
+        House* Owner;
+        int Survivor;
+        bool Technician;
+        MissionType Mission;
+    };
+    for (const Case& c : {Case{UNIT_MTNK, Good, INFANTRY_E1, false, MISSION_GUARD},
+                          Case{UNIT_MCV, Bad, INFANTRY_C1, true, MISSION_HUNT}}) {
+        int crews = 0;
+        for (int round = 0; round < 12; ++round) {
+            Unit* vehicle = Make(c.Type, c.Owner, 20 * 64 + 20 + round * 2);
+            const int before = Infantry.Count();
+            int32_t damage = 30000;
+            EXPECT_EQ(vehicle->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+            if (Infantry.Count() == before) continue;
+            ++crews;
+            InfantryObject* crew = Infantry[Infantry.Count() - 1];
+            EXPECT_EQ(crew->Class->TypeId, c.Survivor);
+            EXPECT_EQ((crew->InfantryFlags & InfantryObject::INF_TECHNICIAN) != 0, c.Technician);
+            EXPECT_EQ(crew->Owner(), c.Owner->Class_Id());
+            EXPECT_FALSE(crew->In_Limbo());
+            EXPECT_GE(crew->Strength, 5);
+            EXPECT_LE(crew->Strength, crew->Class->MaxStrength / 2);
+            // A new soldier already guards; stepping aside queues a walk first.
+            EXPECT_TRUE(crew->Mission == c.Mission || crew->MissionQueue == c.Mission) << int(crew->Mission);
+        }
+        EXPECT_GT(crews, 0) << c.Type;
+        EXPECT_LT(crews, 12) << c.Type;
+        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+    }
+    // A transport's passengers get out instead; it has no crew of its own.
+    Unit* apc = Make(UNIT_APC, Good, 30 * 64 + 30);
+    for (int i = 0; i < 3; ++i) apc->Cargo.Attach(Soldier(Good, -1));
+    int32_t damage = 30000;
+    apc->Absorb_Damage(damage, 0, 0, nullptr);
+    EXPECT_EQ(Infantry.Count(), 3);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) EXPECT_FALSE(Infantry[i]->In_Limbo());
+}
+
+TEST_F(UnitWorldTest, TheTransportLetsSoldiersOutClockwiseFromBehind)
+{
+    const int at = 20 * 64 + 20;
+    Unit* apc = Make(UNIT_APC, Good, at, 0);
+    for (int i = 0; i < 5; ++i) apc->Cargo.Attach(Soldier(Good, -1));
+    apc->Order_Mission(MISSION_UNLOAD);
+    for (int i = 0; i < 400 && !(apc->Cargo.How_Many() == 0 && apc->Mission == MISSION_GUARD); ++i) Run_World(1);
+    EXPECT_EQ(apc->Cargo.How_Many(), 0);
+    EXPECT_EQ(apc->Mission, MISSION_GUARD);
+    EXPECT_TRUE(apc->Door.Is_Closed());
+    ASSERT_EQ(Infantry.Count(), 5);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const InfantryObject* soldier = Infantry[i];
+        EXPECT_FALSE(soldier->In_Limbo());
+        EXPECT_NE(Coord_Cell(soldier->Coord), at) << i;
+    }
+
+    // With every neighbour blocked they stay aboard and the door closes.
+    Infantry.Release_All();
+    Unit* boxed = Make(UNIT_APC, Good, 40 * 64 + 40, 0);
+    for (int dir = 0; dir < 8; ++dir) MapScreen[Step_Cell(40 * 64 + 40, dir)].Land = LAND_ROCK;
+    for (int i = 0; i < 2; ++i) boxed->Cargo.Attach(Soldier(Good, -1));
+    boxed->Order_Mission(MISSION_UNLOAD);
+    Run_World(300);
+    EXPECT_EQ(boxed->Cargo.How_Many(), 2);
+    EXPECT_TRUE(boxed->Door.Is_Closed());
+    EXPECT_EQ(boxed->Mission, MISSION_GUARD);
+}
+
+TEST_F(UnitWorldTest, ASoldierCallsTheTransportAndIsLedIn)
+{
+    const int at = 20 * 64 + 20;
+    Unit* apc = Make(UNIT_APC, Good, at, 0);
+    InfantryObject* soldier = Soldier(Good, at + 3 * 64);
+    soldier->Order_Mission(MISSION_ENTER);
+    soldier->Order_Destination(apc->Target_Number());
+    EXPECT_EQ(soldier->Radio, apc);
+    EXPECT_EQ(apc->Radio, soldier);
+    EXPECT_FALSE(apc->Door.Is_Closed()) << "the door opens for the caller";
+    EXPECT_EQ(soldier->Destination, apc->Target_Number());
+    // It walks up, is tethered at the loading cell and led into the transport's cell.
+    for (int i = 0; i < 400 && Coord_Cell(soldier->Coord) != at; ++i) Run_World(1);
+    EXPECT_EQ(Coord_Cell(soldier->Coord), at);
+    EXPECT_EQ(soldier->Mission, MISSION_ENTER);
+    EXPECT_TRUE(soldier->Is_Tethered());
+    EXPECT_TRUE(apc->Is_Tethered());
+    EXPECT_FALSE(apc->Door.Is_Closed());
+}
+
+TEST_F(UnitWorldTest, TheLandingCraftLandsItsTeamThenLeaves)
+{
+    const int at = 40 * 64 + 30;
+    Unit* craft = Make(UNIT_LST, Good, at, 0);
+    for (int i = 0; i < 6; ++i) craft->Cargo.Attach(Soldier(Good, -1));
+    EXPECT_FALSE(craft->Land_Cargo());
+    EXPECT_EQ(craft->Cargo.How_Many(), 0);
+    ASSERT_EQ(Infantry.Count(), 6);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const InfantryObject* soldier = Infantry[i];
+        EXPECT_FALSE(soldier->In_Limbo()) << i;
+        EXPECT_EQ(soldier->Destination, As_Target(CellIndex(at - 64))) << i;
+        EXPECT_TRUE(soldier->FootFlags & FootObject::FOOT_LANDED) << i;
+    }
+
+    // It waits while the columns below it hold anyone, then heads off the map.
+    InfantryObject* below = Soldier(Good, at + 64 * 5 + 1);
+    craft->Leave_Map();
+    EXPECT_EQ(craft->Destination, TARGET_NONE);
+    delete below;
+    craft->Leave_Map();
+    EXPECT_TRUE(craft->DriveFlags & DriveObject::DRIVE_LEAVING);
+    EXPECT_EQ(craft->Destination,
+              As_Target(XY_Cell(30, MapScreen.MapCellY + MapScreen.MapCellHeight)));
 }
 
 }  // namespace
