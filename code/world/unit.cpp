@@ -7,6 +7,7 @@
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/shapes.h"
+#include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/bullet.h"
@@ -1477,6 +1478,45 @@ bool Seam_Place_Yard(::House* house, CellIndex cell, int strength)
     return trigger;
 }
 
+int32_t Seam_Unload_Bail(TechnoObject* harvester)
+{
+    if (!harvester || harvester->Kind_Of() != ClassKind::Vehicle) return 0;
+    return static_cast<Unit*>(harvester)->Unload_Bail();
+}
+
+void Seam_Drive_Track(TechnoObject* mover, int track, ::Coord destination, int speed)
+{
+    if (!mover || mover->Kind_Of() != ClassKind::Vehicle) return;
+    Unit* vehicle = static_cast<Unit*>(mover);
+    vehicle->Begin_Track(track, destination);
+    vehicle->Set_Drive_Speed(speed);
+}
+
+// The docks and the repair bay are found by their type numbers.
+int Seam_Type_Number(const TechnoObject* object)
+{
+    if (!object) return -1;
+    switch (object->Kind_Of()) {
+    case ClassKind::Vehicle: {
+        const Unit* unit = static_cast<const Unit*>(object);
+        return unit->Class ? unit->Class->TypeId : -1;
+    }
+    case ClassKind::Structure: {
+        const Building* building = static_cast<const Building*>(object);
+        return building->Class ? building->Class->TypeId : -1;
+    }
+    case ClassKind::Infantry: {
+        const InfantryObject* soldier = static_cast<const InfantryObject*>(object);
+        return soldier->Class ? soldier->Class->TypeId : -1;
+    }
+    case ClassKind::Aircraft: {
+        const AircraftObject* craft = static_cast<const AircraftObject*>(object);
+        return craft->Class ? craft->Class->TypeId : -1;
+    }
+    default: return -1;
+    }
+}
+
 bool Seam_Breaks_Walls(int warhead, bool wooden)
 {
     if (warhead < 0 || warhead > 255) return false;
@@ -1496,4 +1536,8 @@ void Hook_Unit_Seams()
     UnitCalls.Place_Yard = Seam_Place_Yard;
     UnitCalls.Find_Trigger = Seam_Find_Trigger;
     UnitCalls.Warhead_Breaks_Walls = Seam_Breaks_Walls;
+    // What the refinery and the weapons factory ask of a vehicle.
+    BuildingCalls.Unload_Bail = Seam_Unload_Bail;
+    BuildingCalls.Drive_Track = Seam_Drive_Track;
+    TechnoCalls.Type_Number = Seam_Type_Number;
 }

@@ -123,6 +123,7 @@ struct UnitServices {
 extern UnitServices UnitCalls;
 
 // Points the seams above at the landed animations, blasts, infantry,
-// buildings, projectiles, warheads and triggers; the display's and the
-// speech's stay as they are.
+// buildings, projectiles, warheads and triggers (the display's and the
+// speech's stay as they are), the buildings' bail and track seams at the
+// vehicles, and the techno objects' type numbers at each kind's table.
 void Hook_Unit_Seams();

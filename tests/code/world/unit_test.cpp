@@ -984,3 +984,31 @@ TEST_F(UnitWorldTest, TheLandingCraftLandsItsTeamThenLeaves)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UnitWorldTest, TheFullHarvesterCallsItsRefineryAndKeepsTheCallOnTheWay)
+{
+    const int proc_cell = 20 * 64 + 20;
+    Building* refinery = new Building(STRUCT_PROC, HOUSE_GOODGUY);
+    ++ScenarioInit;
+    ASSERT_TRUE(refinery->Put_On_Map(Cell_Coord(CellIndex(proc_cell))));
+    --ScenarioInit;
+    Unit* harvester = Make(UNIT_HARV, Good, 30 * 64 + 22, 0);
+    harvester->Davezozo = 28;
+    harvester->Order_Mission(MISSION_HARVEST);
+    harvester->Begin_Mission_Now();
+    harvester->Status = 2;
+    // The refinery is found by its type and answers; the harvester enters.
+    for (int i = 0; i < 40 && harvester->Mission != MISSION_ENTER; ++i) Run_World(1);
+    ASSERT_EQ(harvester->Mission, MISSION_ENTER);
+    EXPECT_EQ(harvester->Radio, refinery);
+    // Sent to the dock, it keeps calling without hanging up while it drives.
+    for (int i = 0; i < 60; ++i) Run_World(1);
+    EXPECT_EQ(harvester->Mission, MISSION_ENTER);
+    EXPECT_EQ(harvester->Radio, refinery);
+    EXPECT_EQ(harvester->Destination, As_Target(CellIndex(proc_cell + 128)));
+    EXPECT_NE(Coord_Cell(harvester->Coord), 30 * 64 + 22) << "on its way";
+}
+
+}  // namespace
