@@ -16,8 +16,8 @@
 
 namespace {
 
-// A scenario with a vehicle of every type, the harvesters next to fields.
-class UnitRunnerTest : public ::testing::Test {
+// Runs in a directory of its own, where the scenario files are written.
+class ScenarioDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -25,6 +25,25 @@ protected:
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         Previous = here;
         ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+    }
+    void TearDown() override
+    {
+        Unit::Init();
+        maptest::Clear_Type_Rules();
+        EXPECT_EQ(chdir(Previous.c_str()), 0);
+    }
+
+    testsupport::TempDir Dir;
+    std::string Previous;
+    maptest::TypeRules Rules;
+};
+
+// A scenario with a vehicle of every type, the harvesters next to fields.
+class UnitRunnerTest : public ScenarioDirTest {
+protected:
+    void SetUp() override
+    {
+        ScenarioDirTest::SetUp();
         MapGrid grid;
         Dir.Write("SCM01EA.BIN", grid.Bytes());
         ScenarioText text;
@@ -52,10 +71,8 @@ protected:
     }
     void TearDown() override
     {
-        Unit::Init();
-        maptest::Clear_Type_Rules();
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
+        ScenarioDirTest::TearDown();
     }
 
     std::vector<uint32_t> Run(uint32_t seed, int frames, bool voices)
@@ -88,10 +105,6 @@ protected:
         sums.push_back(Runner_Checksum());
         return sums;
     }
-
-    testsupport::TempDir Dir;
-    std::string Previous;
-    maptest::TypeRules Rules;
 };
 
 TEST_F(UnitRunnerTest, EveryTypeRunsTheSameTwiceAndVoicesChangeNothing)
@@ -107,7 +120,7 @@ TEST_F(UnitRunnerTest, EveryTypeRunsTheSameTwiceAndVoicesChangeNothing)
 // A small world written with the scenario writer: water rows for the
 // gunboat, a field of chosen richness, one yard site clear and one taken,
 // and [UNITS] lines good and bad.
-class UnitScenarioTest : public ::testing::Test {
+class UnitScenarioTest : public ScenarioDirTest {
 protected:
     static constexpr int CLEAR_MCV = 20 * 64 + 20;
     static constexpr int BLOCKED_MCV = 20 * 64 + 40;
@@ -116,10 +129,7 @@ protected:
 
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ScenarioDirTest::SetUp();
         MapGrid grid;
         // Template 1 is a 2 x 2 water block (its icon 1 rock).
         for (int x = 2; x < 62; x += 2) ASSERT_TRUE(grid.Stamp({WATER_ROW * 64 + x, 1, 2, 2}));
@@ -156,12 +166,6 @@ protected:
             cell.Recompute_Land();
         }
     }
-    void TearDown() override
-    {
-        Unit::Init();
-        maptest::Clear_Type_Rules();
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
-    }
     static Unit* At(int cell)
     {
         for (int32_t i = 0; i < Units.Count(); ++i) {
@@ -169,10 +173,6 @@ protected:
         }
         return nullptr;
     }
-
-    testsupport::TempDir Dir;
-    std::string Previous;
-    maptest::TypeRules Rules;
 };
 
 TEST_F(UnitScenarioTest, TheLinesThatMakeSenseArePlaced)
