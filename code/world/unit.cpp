@@ -61,6 +61,10 @@ int Mirror(int frame) { return (32 - frame) & 31; }
 
 bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 
+// The vehicle whose frame runs, and whether it has asked to be removed.
+Unit* FrameOwner = nullptr;
+bool FrameOwnerGone = false;
+
 int Warhead_Of(const WeaponType* weapon)
 {
     if (!weapon || weapon->Bullet < 0 || !UnitCalls.Bullet_Warhead) return -1;
@@ -110,6 +114,19 @@ Unit::Unit(int type, HouseTypeId house) : TargetingObject(type, house)
     Ammo = Class->MaxAmmo;
     if (Class->Has_Unit_Flag(UnitType::IS_CLOAKABLE)) Flags |= IS_CLOAKABLE;
     if (Class->Has_Unit_Flag(UnitType::IS_ANIMATED)) AnimStage.Set(0, 3, 3);
+}
+
+void Unit::Remove_Self()
+{
+    Freeze_Motion();
+    // Inside its own frame the layers below still run on this object: it
+    // leaves the map now and is deleted once they have returned.
+    if (FrameOwner == this) {
+        Lift_Off_Map();
+        FrameOwnerGone = true;
+        return;
+    }
+    delete this;
 }
 
 Unit::~Unit()
@@ -191,7 +208,18 @@ void Unit::Frame_Update()
         return;
     }
     if (!Is_Moving() && Door.Is_Closed()) Begin_Mission_Now();
+    Unit* const outer = FrameOwner;
+    const bool outer_gone = FrameOwnerGone;
+    FrameOwner = this;
+    FrameOwnerGone = false;
     TargetingObject::Frame_Update();
+    const bool gone = FrameOwnerGone;
+    FrameOwner = outer;
+    FrameOwnerGone = outer_gone;
+    if (gone) {
+        delete this;
+        return;
+    }
     if (!Is_Active()) return;
 
     if (!Team && Mission == MISSION_GUARD && MapScreen.Count() > 0 && !MapScreen.In_Map(Coord_Cell(Coord))) {
@@ -1082,8 +1110,7 @@ bool Unit::Try_Deploy()
         // The yard's footprint covers the vehicle's own cell: its marks come up first.
         Mark_Area(MARK_UP);
         if (UnitCalls.Place_Yard && UnitCalls.Place_Yard(House, top_left, strength)) {
-            Freeze_Motion();
-            delete this;
+            Remove_Self();
             return true;
         }
         Mark_Area(MARK_DOWN);
@@ -1286,8 +1313,7 @@ void Unit::Cell_Arrival(bool at_centre)
             if (column >= 0 && column < MAP_CELL_W) Order_Destination(As_Target(XY_Cell(column, row)));
             Set_Drive_Speed(255);
         } else {
-            Freeze_Motion();
-            delete this;
+            Remove_Self();
             return;
         }
     }

@@ -89,6 +89,10 @@ public:
     bool Is_Type(int id) const { return Class && Class->TypeId == id; }
 
     uint8_t FlagOwner = FLAG_NONE;
+
+private:
+    // Stops and deletes the vehicle; during its own frame, once that returns.
+    void Remove_Self();
 };
 
 extern ObjectHeap<Unit> Units;
