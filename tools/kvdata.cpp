@@ -18,6 +18,7 @@
 #include "tools/scenario_writer.h"
 #include "tools/vqa_writer.h"
 #include "tools/theater_writer.h"
+#include "tools/unit_art.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,7 @@ const KvdataCommand Commands[] = {
     {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
     {"aircraft-art", "ARCHIVE [--tables LETTER]", Aircraft_Art_Command},
     {"infantry-art", "ARCHIVE", Infantry_Art_Command},
+    {"unit-art", "ARCHIVE", Unit_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed OUT", Font_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

@@ -345,7 +345,10 @@ Anim::~Anim()
         GameObject* object = Object;
         Object = nullptr;
         object->Burn_Out();
+        // Its overlap cells follow the flag: lifted by the list they were laid by.
+        object->Mark_Area(MARK_OVERLAP_UP);
         object->Bits &= ~HAS_ANIM;
+        object->Mark_Area(MARK_OVERLAP_DOWN);
         object->Mark_Area(MARK_CHANGE);
     }
     Object = nullptr;

@@ -22,6 +22,7 @@
 #include "code/world/smudge.h"
 #include "code/world/target.h"
 #include "code/world/trigger.h"
+#include "code/world/typenumber.h"
 #include "code/world/typeseam.h"
 #include "code/world/unit.h"
 #include "library/endian.h"
@@ -1352,27 +1353,6 @@ Coord Seam_Base_Coord(House* house, int type)
     return node ? node->Coord : 0;
 }
 
-int Seam_Type_Number(const TechnoObject* object)
-{
-    if (!object) return -1;
-    switch (object->Kind_Of()) {
-    case ClassKind::Structure: return static_cast<const Building*>(object)->Type_Id();
-    case ClassKind::Vehicle: {
-        const DriveObject* vehicle = static_cast<const DriveObject*>(object);
-        return vehicle->Class ? vehicle->Class->TypeId : -1;
-    }
-    case ClassKind::Infantry: {
-        const InfantryObject* soldier = static_cast<const InfantryObject*>(object);
-        return soldier->Class ? soldier->Class->TypeId : -1;
-    }
-    case ClassKind::Aircraft: {
-        const AircraftObject* plane = static_cast<const AircraftObject*>(object);
-        return plane->Class ? plane->Class->TypeId : -1;
-    }
-    default: return -1;
-    }
-}
-
 struct Hooker {
     Hooker() { Hook_Building_Seams(); }
 } HookAtStartUp;
@@ -1398,5 +1378,5 @@ void Hook_Building_Partners()
     BuildingCalls.Is_Fixed_Wing = Seam_Is_Fixed_Wing;
     BuildingCalls.Landing_Facing = Seam_Landing_Facing;
     BuildingCalls.Base_Coord = Seam_Base_Coord;
-    if (!TechnoCalls.Type_Number) TechnoCalls.Type_Number = Seam_Type_Number;
+    if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
 }

@@ -627,6 +627,8 @@ int FootObject::Enter_Mission_Step()
 {
     if (In_Radio_Contact()) {
         if (Send_Radio(RADIO_DOCKING) == RADIO_ROGER) return 7;
+        // Still driving to the place the contact gave: the answer waits until it is there.
+        if (Destination != TARGET_NONE) return 7;
         Send_Radio(RADIO_OVER_OUT);
     } else {
         const Target named = HomeTarget != TARGET_NONE ? HomeTarget : Destination;

@@ -6,10 +6,17 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/shell/shapes.h"
+#include "code/world/aircraft.h"
+#include "code/world/anim.h"
 #include "code/world/building.h"
+#include "code/world/bullet.h"
 #include "code/world/house.h"
 #include "code/world/housetype.h"
+#include "code/world/infantry.h"
 #include "code/world/target.h"
+#include "code/world/trigger.h"
+#include "code/world/warhead.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -20,16 +27,12 @@ UnitServices UnitCalls = {};
 namespace {
 
 constexpr int ANIM_FLAME_DEATH = 10;
-constexpr int ANIM_SMOKE_M = 35;
 constexpr int ANIM_BURN_M = 40;
 constexpr int SOUND_CREATURE_DIE = 107;
 constexpr int WARHEAD_FIRE = 3;
 constexpr int WARHEAD_HE = 4;
 constexpr int BUILDING_PROC = 7;
 constexpr int BUILDING_FIX = 17;
-constexpr int INFANTRY_E1 = 0;
-constexpr int INFANTRY_C1 = 7;
-constexpr int INFANTRY_C7 = 13;
 constexpr int SPEECH_CANNOT_DEPLOY = 6;
 constexpr Facing DEPLOY_FACING = 160;
 constexpr int ROCKET_RELOAD = 450;
@@ -57,6 +60,10 @@ MapCell* Cell_At(int cell)
 int Mirror(int frame) { return (32 - frame) & 31; }
 
 bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
+
+// The vehicle whose frame runs, and whether it has asked to be removed.
+Unit* FrameOwner = nullptr;
+bool FrameOwnerGone = false;
 
 int Warhead_Of(const WeaponType* weapon)
 {
@@ -109,6 +116,19 @@ Unit::Unit(int type, HouseTypeId house) : TargetingObject(type, house)
     if (Class->Has_Unit_Flag(UnitType::IS_ANIMATED)) AnimStage.Set(0, 3, 3);
 }
 
+void Unit::Remove_Self()
+{
+    Freeze_Motion();
+    // Inside its own frame the layers below still run on this object: it
+    // leaves the map now and is deleted once they have returned.
+    if (FrameOwner == this) {
+        Lift_Off_Map();
+        FrameOwnerGone = true;
+        return;
+    }
+    delete this;
+}
+
 Unit::~Unit()
 {
     if (GameActive && Class) {
@@ -151,6 +171,11 @@ bool Unit::Put_On_Map(::Coord coord, Facing facing)
 {
     if (!Class) return TargetingObject::Put_On_Map(coord, facing);
     if (!TargetingObject::Put_On_Map(coord, Facing((facing + 16) & 0xE0))) return false;
+    if (House) {
+        House::TypeMasks& masks = House->Masks[::House::KIND_UNIT];
+        masks.Present |= ::House::Type_Bit(Class->TypeId);
+        masks.Active |= ::House::Type_Bit(Class->TypeId);
+    }
     if ((Flags & (IS_CLOAKABLE | IS_LOCATED)) == IS_CLOAKABLE) CloakState = CLOAK_CLOAKED;
     AnimStage.Set(0, 0, 0);
     if (Is_Type(UNIT_LST) || Is_Type(UNIT_BOAT)) Flags |= IS_DELIVERY;
@@ -183,7 +208,18 @@ void Unit::Frame_Update()
         return;
     }
     if (!Is_Moving() && Door.Is_Closed()) Begin_Mission_Now();
+    Unit* const outer = FrameOwner;
+    const bool outer_gone = FrameOwnerGone;
+    FrameOwner = this;
+    FrameOwnerGone = false;
     TargetingObject::Frame_Update();
+    const bool gone = FrameOwnerGone;
+    FrameOwner = outer;
+    FrameOwnerGone = outer_gone;
+    if (gone) {
+        delete this;
+        return;
+    }
     if (!Is_Active()) return;
 
     if (!Team && Mission == MISSION_GUARD && MapScreen.Count() > 0 && !MapScreen.In_Map(Coord_Cell(Coord))) {
@@ -226,7 +262,8 @@ void Unit::Frame_Update()
     if (Class->Has_Unit_Flag(UnitType::IS_ANIMATED)) {
         if (AnimStage.Rate == 0) AnimStage.Set(AnimStage.Stage, 2, 2);
         AnimStage.Step();
-        if (AnimStage.Stage >= 7) AnimStage.Stage = 0;  // the body art's last frame count less one
+        // The art's last frame is never shown.
+        if (AnimStage.Stage >= Class->ImageFrames - 1) AnimStage.Stage = 0;
     }
     if (Class->Has_Unit_Flag(UnitType::IS_CREATURE) && Special_Mode() && (FootFlags & (FOOT_MOVING | FOOT_FIRING))) {
         if (AnimStage.Rate == 0) AnimStage.Set(0, 2, 2);
@@ -559,7 +596,22 @@ void Unit::Draw_At(int x, int y, int window)
             passenger->Draw_At(px, py, 2);
         }
     }
+    if (FlagOwner != FLAG_NONE && TechnoCalls.Draw_Shape) {
+        const void* flag = Fetch_Shape("FLAGFLY.SHP");
+        const ::House* owner = House::Find_By_Type(FlagOwner);
+        if (flag && owner) {
+            TechnoCalls.Draw_Shape(flag, Frame % 14, x, y, window, 0x1120, owner->Choose_Remap_Table(false, true),
+                                   nullptr);
+        }
+    }
     TechnoObject::Draw_At(x, y, window);
+}
+
+const uint8_t* Unit::Colour_Remap() const
+{
+    // The harvester and the construction vehicle wear their house's building colours.
+    if (House && (Is_Type(UNIT_MCV) || Is_Type(UNIT_HARV))) return House->Choose_Remap_Table(Flash.Is_Flashing(), false);
+    return TargetingObject::Colour_Remap();
 }
 
 void Unit::Voice_Select()
@@ -1055,11 +1107,13 @@ bool Unit::Try_Deploy()
             return true;
         }
         const int strength = (Strength_Fraction() * 800 + 128) >> 8;
+        // The yard's footprint covers the vehicle's own cell: its marks come up first.
+        Mark_Area(MARK_UP);
         if (UnitCalls.Place_Yard && UnitCalls.Place_Yard(House, top_left, strength)) {
-            Freeze_Motion();
-            delete this;
+            Remove_Self();
             return true;
         }
+        Mark_Area(MARK_DOWN);
         FootFlags &= uint8_t(~FOOT_DEPLOYING);
         return false;
     }
@@ -1154,6 +1208,34 @@ RadioMessage Unit::Hear_Radio(RadioObject* from, RadioMessage message, int32_t& 
         if (Mission == MISSION_RETURN) Order_Mission(MISSION_GUARD);
         TargetingObject::Hear_Radio(from, message, param);
         return RADIO_ROGER;
+    case RADIO_DOCKING: {
+        if (!Is_Type(UNIT_APC) || Cargo.How_Many() >= Class->Passenger_Capacity()) break;
+        TargetingObject::Hear_Radio(from, message, param);
+        if (Is_Moving() || (FootFlags & FOOT_TURRET_ROTATING) || Is_Tethered() || !from) return RADIO_ROGER;
+        if (Send_Radio(RADIO_NEED_TO_MOVE, from) != RADIO_ROGER) return RADIO_ROGER;
+        CellIndex cell = 0;
+        const Facing facing = Best_Loading_Facing(from, cell);
+        if (cell == 0) {
+            Send_Radio(RADIO_OVER_OUT, from);
+            return RADIO_ROGER;
+        }
+        param = As_Target(cell);
+        Do_Turn(facing);
+        if (!Door.Is_Open()) Open_Door();
+        int32_t place = param;
+        if (Send_Radio(RADIO_MOVE_HERE, place, from) != RADIO_ON_DEPOT) return RADIO_ROGER;
+        // The passenger already stands at the loading cell: it drives in.
+        if (Door.Is_Open()) {
+            Send_Radio(RADIO_TETHER);
+            int32_t self = Target_Number();
+            if (Send_Radio(RADIO_MOVE_HERE, self) == RADIO_ROGER) {
+                if (Radio) Radio->Unselect();
+            } else {
+                Send_Radio(RADIO_OVER_OUT);
+            }
+        }
+        return RADIO_ROGER;
+    }
     case RADIO_CAN_LOAD:
         if (!Class->Has_Flag(TechnoType::CARRIES_PASSENGERS)) break;
         return (Cargo.How_Many() < Class->Passenger_Capacity() && from && from->Owner() == Owner()) ? RADIO_ROGER
@@ -1231,8 +1313,7 @@ void Unit::Cell_Arrival(bool at_centre)
             if (column >= 0 && column < MAP_CELL_W) Order_Destination(As_Target(XY_Cell(column, row)));
             Set_Drive_Speed(255);
         } else {
-            Freeze_Motion();
-            delete this;
+            Remove_Self();
             return;
         }
     }
@@ -1361,4 +1442,85 @@ void Unit::Freeze_Motion()
         if (flag_house) flag_house->Flag_To_Cell(Coord_Cell(Coord), false);
     }
     TargetingObject::Freeze_Motion();
+}
+
+// ---------------------------------------------------------------- the landed modules' seams
+
+namespace {
+
+void Seam_Make_Anim(int anim, ::Coord coord, Unit* attach)
+{
+    Anim* made = Anim::Create(anim, coord);
+    if (made && attach) made->Attach_To(attach);
+}
+
+void Seam_Blast_Damage(::Coord coord, int damage, TechnoObject* source, int warhead)
+{
+    Blast_Damage(coord, damage, source, uint8_t(warhead));
+}
+
+FootObject* Seam_Make_Infantry(int type, bool technician, HouseTypeId house)
+{
+    InfantryObject* soldier = new InfantryObject(type, house);
+    if (soldier && technician) soldier->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
+    return soldier;
+}
+
+void Seam_Schedule_Destruction(::House* house)
+{
+    if (house) house->Schedule_Destruction();
+}
+
+int Seam_Bullet_Warhead(int bullet_type)
+{
+    const BulletType* type = BulletType::Type_Record(bullet_type);
+    return type ? type->Warhead : -1;
+}
+
+bool Seam_Yard_Fits(const Unit&, CellIndex cell)
+{
+    const BuildingType* yard = BuildingType::Type_Record(STRUCT_FACT);
+    return yard && yard->Placement_Allowed(cell);
+}
+
+bool Seam_Place_Yard(::House* house, CellIndex cell, int strength)
+{
+    if (!house) return false;
+    Building* yard = new Building(STRUCT_FACT, house->Class_Id());
+    if (!yard) return false;
+    if (!yard->Put_On_Map(Cell_Coord(cell), 0)) {
+        delete yard;
+        return false;
+    }
+    yard->On_Reveal(house);
+    yard->Strength = int16_t(strength);
+    return true;
+}
+
+::Trigger* Seam_Find_Trigger(const char* name)
+{
+    ::Trigger* trigger = Trigger::Find_By_Name(name);
+    if (trigger) ++trigger->AttachCount;
+    return trigger;
+}
+
+bool Seam_Breaks_Walls(int warhead, bool wooden)
+{
+    if (warhead < 0 || warhead > 255) return false;
+    return wooden ? Warhead_Breaks_Wood(uint8_t(warhead)) : Warhead_Breaks_Walls(uint8_t(warhead));
+}
+
+}  // namespace
+
+void Hook_Unit_Seams()
+{
+    UnitCalls.Make_Anim = Seam_Make_Anim;
+    UnitCalls.Blast_Damage = Seam_Blast_Damage;
+    UnitCalls.Make_Infantry = Seam_Make_Infantry;
+    UnitCalls.Schedule_Destruction = Seam_Schedule_Destruction;
+    UnitCalls.Bullet_Warhead = Seam_Bullet_Warhead;
+    UnitCalls.Yard_Fits = Seam_Yard_Fits;
+    UnitCalls.Place_Yard = Seam_Place_Yard;
+    UnitCalls.Find_Trigger = Seam_Find_Trigger;
+    UnitCalls.Warhead_Breaks_Walls = Seam_Breaks_Walls;
 }

@@ -57,6 +57,7 @@ public:
     bool End_Drive() override;
     const CellIndex* Overlap_Cells() const override;
     void Freeze_Motion() override;
+    const uint8_t* Colour_Remap() const override;
     bool Loading_Facing(GameObject* passenger, CellIndex& cell) const override;
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override;
     int Attack_Mission_Step() override;
@@ -88,6 +89,10 @@ public:
     bool Is_Type(int id) const { return Class && Class->TypeId == id; }
 
     uint8_t FlagOwner = FLAG_NONE;
+
+private:
+    // Stops and deletes the vehicle; during its own frame, once that returns.
+    void Remove_Self();
 };
 
 extern ObjectHeap<Unit> Units;
@@ -120,3 +125,9 @@ struct UnitServices {
     bool (*Warhead_Breaks_Walls)(int warhead, bool wooden);
 };
 extern UnitServices UnitCalls;
+
+// Points the seams above at the landed animations, blasts, infantry,
+// buildings, projectiles, warheads and triggers (the display's and the
+// speech's stay as they are), the buildings' bail and track seams at the
+// vehicles, and the techno objects' type numbers at each kind's table.
+void Hook_Unit_Seams();

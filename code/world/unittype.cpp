@@ -5,8 +5,10 @@
 #include <new>
 
 #include "code/shell/globals.h"
+#include "code/shell/shapes.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
+#include "code/world/typefiles.h"
 #include "code/world/unit.h"
 #include "library/misc.h"
 #include "library/mix.h"
@@ -188,19 +190,20 @@ void UnitType::Load_Once()
         if (!type) continue;
         if (type->Has_Flag(BUILDABLE)) {
             std::snprintf(name, sizeof name, High_Resolution() ? "%sICNH.SHP" : "%sICON.SHP", type->IniName);
-            type->IconShapes = MixArchive::Fetch_Member(name);
+            type->IconShapes = Fetch_Shape(name);
         }
         type->ImageData = nullptr;
         if (!type->Has_Unit_Flag(IS_CREATURE) || Special_Mode()) {
             std::snprintf(name, sizeof name, "%s.SHP", type->IniName);
-            type->ImageData = MixArchive::Fetch_Member(name);
+            type->ImageData = Fetch_Shape(name);
         }
         int width = 0;
         int height = 0;
         const bool art = Shape_Extent(type->ImageData, width, height);
         type->ImageSize = Image_Size_For(id, width, height, art);
+        type->ImageFrames = Shape_Frame_Count(type->ImageData, Shape_Size(type->ImageData));
     }
-    if (!WakeShapes) WakeShapes = MixArchive::Fetch_Member("WAKE.SHP");
+    if (!WakeShapes) WakeShapes = Fetch_Shape("WAKE.SHP");
 }
 
 void UnitType::Load_Theater_Images(int theater)

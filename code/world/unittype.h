@@ -125,6 +125,8 @@ public:
     uint8_t TurretOffset = 0;
     int8_t DeathAnim = -1;
     int32_t ImageSize = 0;
+    // The body art's frame count; 0 without art.
+    int32_t ImageFrames = 0;
 };
 
 // The table's rows in the order the records are built.

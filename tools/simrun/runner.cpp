@@ -287,6 +287,7 @@ void Runner_Start_Up()
     Hook_Type_Numbers();
     Hook_Infantry_Seams();
     UnitType::Init_Types();
+    Hook_Unit_Seams();
 }
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "code/world/building.h"
+#include "code/world/buildingtype.h"
+#include "code/world/house.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
@@ -13,8 +16,8 @@
 
 namespace {
 
-// A scenario with a vehicle of every type, the harvesters next to fields.
-class UnitRunnerTest : public ::testing::Test {
+// Runs in a directory of its own, where the scenario files are written.
+class ScenarioDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -22,6 +25,25 @@ protected:
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         Previous = here;
         ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+    }
+    void TearDown() override
+    {
+        Unit::Init();
+        maptest::Clear_Type_Rules();
+        EXPECT_EQ(chdir(Previous.c_str()), 0);
+    }
+
+    testsupport::TempDir Dir;
+    std::string Previous;
+    maptest::TypeRules Rules;
+};
+
+// A scenario with a vehicle of every type, the harvesters next to fields.
+class UnitRunnerTest : public ScenarioDirTest {
+protected:
+    void SetUp() override
+    {
+        ScenarioDirTest::SetUp();
         MapGrid grid;
         Dir.Write("SCM01EA.BIN", grid.Bytes());
         ScenarioText text;
@@ -49,10 +71,8 @@ protected:
     }
     void TearDown() override
     {
-        Unit::Init();
-        maptest::Clear_Type_Rules();
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
+        ScenarioDirTest::TearDown();
     }
 
     std::vector<uint32_t> Run(uint32_t seed, int frames, bool voices)
@@ -85,10 +105,6 @@ protected:
         sums.push_back(Runner_Checksum());
         return sums;
     }
-
-    testsupport::TempDir Dir;
-    std::string Previous;
-    maptest::TypeRules Rules;
 };
 
 TEST_F(UnitRunnerTest, EveryTypeRunsTheSameTwiceAndVoicesChangeNothing)
@@ -101,4 +117,108 @@ TEST_F(UnitRunnerTest, EveryTypeRunsTheSameTwiceAndVoicesChangeNothing)
     EXPECT_EQ(Runner_Report(), report);
 }
 
+// A small world written with the scenario writer: water rows for the
+// gunboat, a field of chosen richness, one yard site clear and one taken,
+// and [UNITS] lines good and bad.
+class UnitScenarioTest : public ScenarioDirTest {
+protected:
+    static constexpr int CLEAR_MCV = 20 * 64 + 20;
+    static constexpr int BLOCKED_MCV = 20 * 64 + 40;
+    static constexpr int FIELD = 40 * 64 + 30;
+    static constexpr int WATER_ROW = 50;
+
+    void SetUp() override
+    {
+        ScenarioDirTest::SetUp();
+        MapGrid grid;
+        // Template 1 is a 2 x 2 water block (its icon 1 rock).
+        for (int x = 2; x < 62; x += 2) ASSERT_TRUE(grid.Stamp({WATER_ROW * 64 + x, 1, 2, 2}));
+        Dir.Write("SCM01EA.BIN", grid.Bytes());
+        ScenarioText text;
+        text.Section("Basic").Key("Player", "GoodGuy");
+        text.Section("MAP").Key("X", 2).Key("Y", 3).Key("Width", 60).Key("Height", 58);
+        text.Section("STRUCTURES").Key("000", "GoodGuy,SILO,256," + std::to_string(BLOCKED_MCV - 64) + ",0,None");
+        text.Section("OVERLAY");
+        for (int i = 0; i < 4; ++i) text.Key(std::to_string(FIELD + i), "TI1");
+        text.Section("UNITS")
+            .Key("000", "GoodGuy,MCV,192," + std::to_string(CLEAR_MCV) + ",0,Unload,None")
+            .Key("001", "GoodGuy,MCV,256," + std::to_string(BLOCKED_MCV) + ",0,Unload,None")
+            .Key("002", "GoodGuy,HARV,256," + std::to_string(FIELD) + ",64,Harvest,None")
+            .Key("003", "BadGuy,BOAT,256," + std::to_string((WATER_ROW + 1) * 64 + 40) + ",64,Guard,None")
+            .Key("004", "GoodGuy,HTNK,999,1000,0,Guard,None")
+            .Key("005", "GoodGuy,LTNK,-10,1010,0,Guard,None")
+            .Key("006", "GoodGuy,XYZ,256,1020,0,Guard,None")
+            .Key("007", "Nobody,LTNK,256,1030,0,Guard,None")
+            .Key("008", "GoodGuy,LTNK,256,5000,0,Guard,None")
+            .Key("009", "GoodGuy,LTNK,256,-3,0,Guard,None")
+            .Key("010", "GoodGuy,LTNK,256,1040");
+        Dir.Write("SCM01EA.INI", text.Text());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+        RunnerOptions options;
+        options.Seed = 3;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        for (int i = 0; i < 4; ++i) {
+            MapCell& cell = MapScreen[FIELD + i];
+            cell.OverlayData = uint8_t(11);
+            cell.Recompute_Land();
+        }
+    }
+    static Unit* At(int cell)
+    {
+        for (int32_t i = 0; i < Units.Count(); ++i) {
+            if (Coord_Cell(Units[i]->Coord) == cell) return Units[i];
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(UnitScenarioTest, TheLinesThatMakeSenseArePlaced)
+{
+    // Unknown names, cells off the grid and short lines are skipped.
+    EXPECT_EQ(Units.Count(), 6);
+    const Unit* heavy = At(1000);
+    ASSERT_NE(heavy, nullptr);
+    EXPECT_EQ(heavy->Strength, heavy->Class->MaxStrength);
+    const Unit* light = At(1010);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->Strength, 0);
+    EXPECT_EQ(At(1040), nullptr);
+    const Unit* boat = At((WATER_ROW + 1) * 64 + 40);
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(boat->BodyFacing.Current, 192);
+    EXPECT_EQ(boat->Destination, As_Target(CellIndex((WATER_ROW + 1) * 64 + MapScreen.MapCellX - 1)));
+    // The houses know what they field.
+    const House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    ASSERT_NE(good, nullptr);
+    EXPECT_TRUE(good->Masks[House::KIND_UNIT].Present & House::Type_Bit(UNIT_MCV));
+    EXPECT_FALSE(good->Masks[House::KIND_UNIT].Present & House::Type_Bit(UNIT_BOAT));
+}
+
+TEST_F(UnitScenarioTest, YardsUnfoldWhereTheyFitAndTheHarvesterFillsUp)
+{
+    Unit* harvester = At(FIELD);
+    ASSERT_NE(harvester, nullptr);
+    const int fraction = At(CLEAR_MCV)->Strength_Fraction();
+    for (int frame = 0; frame < 300; ++frame) Runner_Frame();
+    const Building* yard = nullptr;
+    for (int32_t i = 0; i < Buildings.Count(); ++i) {
+        if (Buildings[i]->Class->TypeId == STRUCT_FACT) yard = Buildings[i];
+    }
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(Coord_Cell(yard->Coord), CLEAR_MCV - 65);
+    EXPECT_EQ(yard->Strength, (fraction * yard->Class->MaxStrength + 128) >> 8);
+    EXPECT_EQ(At(CLEAR_MCV), nullptr);
+    // The silo takes part of the other site: it stays a vehicle.
+    const Unit* blocked = At(BLOCKED_MCV);
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_TRUE(blocked->Is_Type(UNIT_MCV));
+    // It harvests the field it was set down on.
+    EXPECT_GT(harvester->Davezozo, 0);
+    EXPECT_LT(MapScreen[FIELD].OverlayData, 11);
+}
+
 }  // namespace
+

@@ -1,14 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/world/building.h"
+#include "code/world/buildingtype.h"
+#include "code/world/factory.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/infantrytype.h"
 #include "code/world/housetype.h"
+#include "code/world/typenumber.h"
 #include "code/world/unit.h"
+#include "code/shell/shapes.h"
 #include "library/globals.h"
+#include "library/memory.h"
+#include "library/mix.h"
+#include "library/video/drawbuff.h"
+#include "library/video/textwindow.h"
+#include "library/video/shapedraw.h"
+#include "tests/support/tempdir.h"
+#include "tools/unit_art.h"
 
 namespace {
 
@@ -18,7 +33,11 @@ std::vector<int> Blasts;
 std::vector<int> Sounds;
 
 // The mission ordered, queued or begun.
-MissionType Ordered(const Unit& unit) { return unit.MissionQueue != MISSION_NONE ? unit.MissionQueue : unit.Mission; }
+template <class Object>
+MissionType Ordered(const Object& unit)
+{
+    return unit.MissionQueue != MISSION_NONE ? unit.MissionQueue : unit.Mission;
+}
 
 class UnitTest : public ::testing::Test {
 protected:
@@ -488,6 +507,511 @@ TEST_F(UnitTest, HarvesterHarvestsDavezozoCells)
     MapScreen[25 * 64 + 25].Land = LAND_DAVEZOZO;
     EXPECT_EQ(harvester->Action_For(CellIndex(25 * 64 + 25)), ACTION_HARVEST);
     EXPECT_NE(tank->Action_For(CellIndex(25 * 64 + 25)), ACTION_HARVEST);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- drawing with the vehicle art
+
+namespace {
+
+// What one shape call drew: the frame its pixels tell, where, and how.
+struct Drawn {
+    int Frame;
+    int X, Y;
+    int Window;
+    uint32_t Flags;
+    const uint8_t* Remap;
+};
+std::vector<Drawn> Draws;
+
+// Each call is drawn plainly on a page of its own at a fixed point, and
+// the frame read back from the key and fill colours across its middle row.
+void Draw_And_Read(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
+                   const uint8_t*)
+{
+    DrawBuffer page(128, 128, nullptr, 0);
+    page.Clear(0);
+    ViewPort* old_page = Select_Drawing_Page(&page);
+    const TextWindow old_window = WindowList[0];
+    Set_Window_Rect(0, 0, 0, 128, 128);
+    Draw_Shape(shape, frame, 64, 64, 0, SHAPE_CENTER, nullptr, nullptr);
+    WindowList[0] = old_window;
+    Select_Drawing_Page(old_page);
+    uint8_t key = 0;
+    uint8_t fill = 0;
+    if (page.Lock()) {
+        for (int column = 0; column < 128; ++column) {
+            const uint8_t colour = page.Offset[64 * page.Stride() + column];
+            if (colour == 0) continue;
+            if (key == 0) key = colour;
+            fill = colour;
+        }
+        page.Unlock();
+    }
+    Draws.push_back({Unit_Frame_Number(key, fill), x, y, window, flags, remap});
+}
+
+class UnitDrawTest : public UnitTest {
+protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        static testsupport::TempDir dir;
+        static MixArchive* archive = nullptr;
+        if (!archive) {
+            std::vector<MixMember> members;
+            std::string error;
+            ASSERT_TRUE(Make_Unit_Art(members, error)) << error;
+            ASSERT_TRUE(Write_Mix(dir.Path("UNITS.MIX"), members, error)) << error;
+            archive = new MixArchive(dir.Path("UNITS.MIX").c_str());
+            ASSERT_TRUE(archive->Cache());
+        }
+        static std::vector<uint8_t> work(256 * 1024);
+        Set_Shape_Buffer(work.data(), int32_t(work.size()));
+        UnitType::Load_Once();
+        Draws.clear();
+        TechnoCalls.Draw_Shape = Draw_And_Read;
+    }
+    void TearDown() override
+    {
+        for (int id = 0; id < UNIT_TYPE_COUNT; ++id) {
+            UnitType* type = const_cast<UnitType*>(UnitType::Type_Record(id));
+            type->ImageData = nullptr;
+            type->ImageFrames = 0;
+        }
+        UnitType::WakeShapes = nullptr;
+        StartupMode = 0;
+        Set_Shape_Buffer(nullptr, 0);
+        UnitTest::TearDown();
+    }
+    // The frames of one Draw_At, in the order drawn.
+    std::vector<int> Frames_Drawn(Unit* unit, int x = 100, int y = 80)
+    {
+        Draws.clear();
+        unit->Draw_At(x, y, 2);
+        std::vector<int> frames;
+        for (const Drawn& drawn : Draws) frames.push_back(drawn.Frame);
+        return frames;
+    }
+    static void Face(Unit* unit, Facing body, Facing turret)
+    {
+        unit->BodyFacing.Current = unit->BodyFacing.Desired = body;
+        unit->TurretFacing.Current = unit->TurretFacing.Desired = turret;
+    }
+};
+
+TEST_F(UnitDrawTest, BodyAndTurretFramesOverFacings)
+{
+    Unit* tank = Make(UNIT_HTNK, Good, 20 * 64 + 20);
+    struct Case {
+        Facing Body, Turret;
+        std::vector<int> Frames;
+    };
+    for (const Case& c : {Case{0, 0, {0, 32}}, Case{64, 192, {24, 40}}, Case{128, 32, {16, 61}},
+                          Case{200, 100, {7, 51}}}) {
+        Face(tank, c.Body, c.Turret);
+        EXPECT_EQ(Frames_Drawn(tank), c.Frames) << int(c.Body);
+    }
+    // The body wears the house's colours through the unit tables.
+    ASSERT_FALSE(Draws.empty());
+    EXPECT_EQ(Draws[0].Remap, Good->Choose_Remap_Table(false, true));
+    EXPECT_EQ(Draws[0].Flags & SHAPE_CENTER, uint32_t(SHAPE_CENTER));
+
+    // The harvester and the construction vehicle take the building colours.
+    Unit* harvester = Make(UNIT_HARV, Good, 22 * 64 + 20);
+    Frames_Drawn(harvester);
+    ASSERT_FALSE(Draws.empty());
+    EXPECT_EQ(Draws[0].Remap, Good->Choose_Remap_Table(false, false));
+}
+
+TEST_F(UnitDrawTest, HarvestingDoorRocketsAndShifts)
+{
+    // At rest harvesting: nine groups of four, the ninth for near north again.
+    Unit* harvester = Make(UNIT_HARV, Good, 20 * 64 + 20);
+    harvester->DriveFlags |= DriveObject::DRIVE_HARVESTING;
+    struct Arm {
+        Facing Body;
+        int Stage;
+        int Frame;
+    };
+    for (const Arm& c : {Arm{0, 0, 32}, Arm{0, 3, 35}, Arm{0, 4, 34}, Arm{64, 1, 57}, Arm{252, 2, 34},
+                         Arm{240, 5, 37}, Arm{8, 5, 33 + 4 * 8}}) {
+        Face(harvester, c.Body, c.Body);
+        harvester->AnimStage.Stage = c.Stage;
+        EXPECT_EQ(Frames_Drawn(harvester), std::vector<int>{c.Frame}) << int(c.Body) << " " << c.Stage;
+    }
+    // Driving, it shows its body.
+    harvester->Destination = As_Target(CellIndex(21 * 64 + 20));
+    Face(harvester, 64, 64);
+    EXPECT_EQ(Frames_Drawn(harvester), std::vector<int>{24});
+
+    // The transport's rear door at its two facings.
+    Unit* apc = Make(UNIT_APC, Good, 22 * 64 + 20);
+    Face(apc, 32, 32);
+    apc->Door.Open(10, 2);
+    EXPECT_EQ(Frames_Drawn(apc), std::vector<int>{32 + apc->Door.Door_Stage()});
+    apc->Close_Door();
+    Face(apc, 224, 224);
+    apc->Door.Open(10, 2);
+    EXPECT_EQ(Frames_Drawn(apc), std::vector<int>{35 + apc->Door.Door_Stage()});
+
+    // The launcher by rockets held, moved by the mount at its body facing.
+    Unit* launcher = Make(UNIT_MLRS, Good, 24 * 64 + 20);
+    Face(launcher, 64, 0);
+    for (int ammo : {2, 1, 0}) {
+        launcher->Ammo = ammo;
+        EXPECT_EQ(Frames_Drawn(launcher), (std::vector<int>{24, 32 + (2 - ammo) * 32})) << ammo;
+    }
+    int dx = 0, dy = 0;
+    Mount_Shift(8, dx, dy);
+    EXPECT_EQ(Draws[1].X, 100 + dx);
+    EXPECT_EQ(Draws[1].Y, 80 + dy);
+
+    // Artillery's recoil moves its body for the frame after a shot.
+    Unit* gun = Make(UNIT_ARTY, Good, 26 * 64 + 20);
+    Face(gun, 96, 96);
+    gun->Flags |= TechnoObject::IS_IN_RECOIL;
+    EXPECT_EQ(Frames_Drawn(gun), std::vector<int>{19});
+    Recoil_Shift(13, dx, dy);
+    EXPECT_EQ(Draws[0].X, 100 + dx);
+    EXPECT_EQ(Draws[0].Y, 80 + dy);
+
+    // The jeep's gun sits four pixels higher; the dish spins by the frame counter.
+    Unit* jeep = Make(UNIT_JEEP, Good, 28 * 64 + 20);
+    Frames_Drawn(jeep);
+    ASSERT_EQ(Draws.size(), 2u);
+    EXPECT_EQ(Draws[1].Y, 76);
+    Unit* hq = Make(UNIT_MHQ, Good, 30 * 64 + 20);
+    Frame = 45;
+    EXPECT_EQ(Frames_Drawn(hq), (std::vector<int>{0, 32 + 45 % 32}));
+    EXPECT_EQ(Draws[1].Y, 75);
+}
+
+TEST_F(UnitDrawTest, GunboatWakeAndHull)
+{
+    Unit* boat = Make(UNIT_BOAT, Good, 20 * 64 + 20, 64);
+    struct Case {
+        Facing Body, Turret;
+        int Strength;
+        int Stage;
+        std::vector<int> Frames;
+        int WakeX;
+    };
+    const int full = boat->Class->MaxStrength;
+    for (const Case& c : {Case{64, 64, full, 1, {1, 24 + 96}, 99}, Case{192, 192, full, 7, {1 + 6, 8}, 103},
+                          Case{192, 160, full / 2 - 1, 2, {2 + 6, 13 + 32}, 103},
+                          Case{64, 0, full / 4 - 1, 0, {0, 0 + 96 + 64}, 99}}) {
+        Face(boat, c.Body, c.Turret);
+        boat->Strength = int16_t(c.Strength);
+        boat->AnimStage.Stage = c.Stage;
+        EXPECT_EQ(Frames_Drawn(boat), c.Frames) << int(c.Body) << " " << c.Strength;
+        ASSERT_FALSE(Draws.empty());
+        EXPECT_EQ(Draws[0].X, c.WakeX);
+        EXPECT_EQ(Draws[0].Y, 83);
+    }
+}
+
+TEST_F(UnitDrawTest, AnimatedBodiesWrapBeforeTheArtsLastFrame)
+{
+    Unit* vice = Make(UNIT_VICE, Good, 20 * 64 + 20);
+    ASSERT_EQ(vice->Class->ImageFrames, 8);
+    std::vector<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        vice->Frame_Update();
+        ++Frame;
+        const std::vector<int> frames = Frames_Drawn(vice);
+        ASSERT_EQ(frames.size(), 1u);
+        if (seen.empty() || seen.back() != frames[0]) seen.push_back(frames[0]);
+    }
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 6);
+    EXPECT_GE(std::count(seen.begin(), seen.end(), 0), 3);
+}
+
+TEST_F(UnitDrawTest, CreaturesOnlyInTheSpecialMode)
+{
+    Unit* rex = Make(UNIT_TREX, Bad, 20 * 64 + 20);
+    EXPECT_TRUE(Frames_Drawn(rex).empty());
+    SpecialFlags |= 1u << 24;
+    StartupMode = 1;
+    UnitType::Load_Once();
+    Face(rex, 64, 64);  // east: base 6
+    EXPECT_EQ(Frames_Drawn(rex), std::vector<int>{6});
+    rex->FootFlags |= FootObject::FOOT_MOVING;
+    rex->AnimStage.Stage = 3;
+    EXPECT_EQ(Frames_Drawn(rex), std::vector<int>{6 * 8 + 3 + 16});
+    rex->FootFlags &= uint8_t(~FootObject::FOOT_MOVING);
+    rex->FootFlags |= FootObject::FOOT_FIRING;
+    EXPECT_EQ(Frames_Drawn(rex), std::vector<int>{3 + 6 * 8 + 80});
+    Unit* steg = Make(UNIT_STEG, Bad, 22 * 64 + 20);
+    Face(steg, 128, 128);  // south: base 4
+    steg->FootFlags |= FootObject::FOOT_FIRING;
+    steg->AnimStage.Stage = 11;
+    EXPECT_EQ(Frames_Drawn(steg), std::vector<int>{11 + 4 * 12 + 80});
+}
+
+TEST_F(UnitDrawTest, CarriedFlagAndTheLandingCraftsDeck)
+{
+    Unit* jeep = Make(UNIT_JEEP, Good, 20 * 64 + 20);
+    ASSERT_TRUE(jeep->Flag_Attach(HOUSE_BADGUY));
+    Frame = 31;
+    const std::vector<int> frames = Frames_Drawn(jeep);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2], 31 % 14);
+    EXPECT_EQ(Draws[2].Flags, 0x1120u);
+    EXPECT_EQ(Draws[2].Remap, Bad->Choose_Remap_Table(false, true));
+    EXPECT_EQ(Draws[2].X, 100);
+
+    // A whole team aboard; the deck shows five at the spot offsets.
+    Unit* craft = Make(UNIT_LST, Good, 30 * 64 + 30);
+    for (int i = 0; i < 7; ++i) {
+        Unit* passenger = Make(UNIT_BIKE, Good, -1);
+        passenger->BodyFacing.Current = passenger->BodyFacing.Desired = Facing(i * 8);
+        craft->Cargo.Attach(passenger);
+    }
+    Frames_Drawn(craft);
+    ASSERT_EQ(Draws.size(), 6u);
+    EXPECT_EQ(Draws[0].Frame, 0);
+    std::vector<std::pair<int, int>> spots;
+    for (size_t i = 1; i < Draws.size(); ++i) {
+        spots.emplace_back(Draws[i].X - 100, Draws[i].Y - 80);
+        EXPECT_EQ(Draws[i].Window, 2);
+    }
+    EXPECT_EQ(spots, (std::vector<std::pair<int, int>>{{0, 0}, {-6, -6}, {6, -6}, {-6, 6}, {6, 6}}));
+    // The heap is emptied last first; the hold must not point into it then.
+    while (GameObject* passenger = craft->Cargo.Detach_Object()) delete passenger;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- with the landed buildings and infantry
+
+namespace {
+
+class UnitWorldTest : public UnitTest {
+protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        if (Buildings.Length() == 0) Buildings.Set_Heap(BUILDING_MAX);
+        if (Factories.Length() == 0) Factories.Set_Heap(FACTORY_MAX);
+        if (Infantry.Length() == 0) Infantry.Set_Heap(INFANTRY_MAX);
+        static bool once = [] {
+            BuildingType::Init_Types();
+            return true;
+        }();
+        (void)once;
+        InfantryType::Init_Types();
+        InfantryObject::Init_Heap();
+        SavedBuilding = BuildingCalls;
+        Hook_Unit_Seams();
+        Hook_Building_Partners();
+        Hook_Type_Numbers();
+        UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
+        UnitCalls.Make_Anim = [](int anim, Coord coord, Unit*) { Anims.emplace_back(anim, coord); };
+        UnitCalls.Blast_Damage = [](Coord, int damage, TechnoObject*, int) { Blasts.push_back(damage); };
+        Good->Flags |= House::IS_HUMAN;
+    }
+    void TearDown() override
+    {
+        Unit::Init();
+        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
+        BuildingCalls = SavedBuilding;
+        UnitTest::TearDown();
+    }
+    static InfantryObject* Soldier(House* house, CellIndex cell)
+    {
+        InfantryObject* soldier = new InfantryObject(INFANTRY_E1, house->Class_Id());
+        EXPECT_NE(soldier, nullptr);
+        if (soldier && cell >= 0) {
+            EXPECT_TRUE(soldier->Put_On_Map(Cell_Coord(cell)));
+        }
+        return soldier;
+    }
+    // Every vehicle's and soldier's frame, the frame counter along.
+    void Run_World(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            for (int32_t n = Units.Count() - 1; n >= 0; --n) Units[n]->Frame_Update();
+            for (int32_t n = Infantry.Count() - 1; n >= 0; --n) Infantry[n]->Frame_Update();
+            ++Frame;
+        }
+    }
+    BuildingServices SavedBuilding;
+};
+
+TEST_F(UnitWorldTest, DeployingBecomesAConstructionYardOnlyWhereOneFits)
+{
+    const int at = 20 * 64 + 20;
+    Unit* mcv = Make(UNIT_MCV, Good, at, 0);
+    mcv->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+    mcv->Strength = int16_t(mcv->Class->MaxStrength * 3 / 4);
+    const int fraction = mcv->Strength_Fraction();
+    mcv->Order_Mission(MISSION_UNLOAD);
+    for (int i = 0; i < 200 && Units.Count() > 0; ++i) Run_World(1);
+    ASSERT_EQ(Units.Count(), 0);
+    ASSERT_EQ(Buildings.Count(), 1);
+    Building* yard = Buildings[0];
+    EXPECT_EQ(yard->Class->TypeId, STRUCT_FACT);
+    EXPECT_EQ(yard->Owner(), HOUSE_GOODGUY);
+    EXPECT_EQ(Coord_Cell(yard->Coord), at - 65);
+    EXPECT_EQ(yard->Strength, (fraction * yard->Class->MaxStrength + 128) >> 8);
+    EXPECT_TRUE(Speeches.empty());
+
+    // A yard's footprint already taken: the vehicle says so and stays.
+    Unit* second = Make(UNIT_MCV, Good, at + 128, 160);
+    second->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
+    EXPECT_FALSE(second->Try_Deploy());
+    EXPECT_EQ(Speeches, std::vector<int>{6});
+    EXPECT_EQ(Units.Count(), 1);
+    EXPECT_EQ(Buildings.Count(), 1);
+    EXPECT_FALSE(second->FootFlags & FootObject::FOOT_DEPLOYING);
+}
+
+TEST_F(UnitWorldTest, TheCrewGetsOutAsRealSoldiers)
+{
+    struct Case {
+        int Type;
+        House* Owner;
+        int Survivor;
+        bool Technician;
+        MissionType Mission;
+    };
+    for (const Case& c : {Case{UNIT_MTNK, Good, INFANTRY_E1, false, MISSION_GUARD},
+                          Case{UNIT_MCV, Bad, INFANTRY_C1, true, MISSION_HUNT}}) {
+        int crews = 0;
+        for (int round = 0; round < 12; ++round) {
+            Unit* vehicle = Make(c.Type, c.Owner, 20 * 64 + 20 + round * 2);
+            const int before = Infantry.Count();
+            int32_t damage = 30000;
+            EXPECT_EQ(vehicle->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+            if (Infantry.Count() == before) continue;
+            ++crews;
+            InfantryObject* crew = Infantry[Infantry.Count() - 1];
+            EXPECT_EQ(crew->Class->TypeId, c.Survivor);
+            EXPECT_EQ((crew->InfantryFlags & InfantryObject::INF_TECHNICIAN) != 0, c.Technician);
+            EXPECT_EQ(crew->Owner(), c.Owner->Class_Id());
+            EXPECT_FALSE(crew->In_Limbo());
+            EXPECT_GE(crew->Strength, 5);
+            EXPECT_LE(crew->Strength, crew->Class->MaxStrength / 2);
+            // A new soldier already guards; stepping aside queues a walk first.
+            EXPECT_TRUE(crew->Mission == c.Mission || crew->MissionQueue == c.Mission) << int(crew->Mission);
+        }
+        EXPECT_GT(crews, 0) << c.Type;
+        EXPECT_LT(crews, 12) << c.Type;
+        while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+    }
+    // A transport's passengers get out instead; it has no crew of its own.
+    Unit* apc = Make(UNIT_APC, Good, 30 * 64 + 30);
+    for (int i = 0; i < 3; ++i) apc->Cargo.Attach(Soldier(Good, -1));
+    int32_t damage = 30000;
+    apc->Absorb_Damage(damage, 0, 0, nullptr);
+    EXPECT_EQ(Infantry.Count(), 3);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) EXPECT_FALSE(Infantry[i]->In_Limbo());
+}
+
+TEST_F(UnitWorldTest, TheTransportLetsSoldiersOutClockwiseFromBehind)
+{
+    const int at = 20 * 64 + 20;
+    Unit* apc = Make(UNIT_APC, Good, at, 0);
+    for (int i = 0; i < 5; ++i) apc->Cargo.Attach(Soldier(Good, -1));
+    apc->Order_Mission(MISSION_UNLOAD);
+    for (int i = 0; i < 400 && !(apc->Cargo.How_Many() == 0 && apc->Mission == MISSION_GUARD); ++i) Run_World(1);
+    EXPECT_EQ(apc->Cargo.How_Many(), 0);
+    EXPECT_EQ(apc->Mission, MISSION_GUARD);
+    EXPECT_TRUE(apc->Door.Is_Closed());
+    ASSERT_EQ(Infantry.Count(), 5);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const InfantryObject* soldier = Infantry[i];
+        EXPECT_FALSE(soldier->In_Limbo());
+        EXPECT_NE(Coord_Cell(soldier->Coord), at) << i;
+    }
+
+    // With every neighbour blocked they stay aboard and the door closes.
+    Infantry.Release_All();
+    Unit* boxed = Make(UNIT_APC, Good, 40 * 64 + 40, 0);
+    for (int dir = 0; dir < 8; ++dir) MapScreen[Step_Cell(40 * 64 + 40, dir)].Land = LAND_ROCK;
+    for (int i = 0; i < 2; ++i) boxed->Cargo.Attach(Soldier(Good, -1));
+    boxed->Order_Mission(MISSION_UNLOAD);
+    Run_World(300);
+    EXPECT_EQ(boxed->Cargo.How_Many(), 2);
+    EXPECT_TRUE(boxed->Door.Is_Closed());
+    EXPECT_EQ(boxed->Mission, MISSION_GUARD);
+}
+
+TEST_F(UnitWorldTest, ASoldierCallsTheTransportAndIsLedIn)
+{
+    const int at = 20 * 64 + 20;
+    Unit* apc = Make(UNIT_APC, Good, at, 0);
+    InfantryObject* soldier = Soldier(Good, at + 3 * 64);
+    soldier->Order_Mission(MISSION_ENTER);
+    soldier->Order_Destination(apc->Target_Number());
+    EXPECT_EQ(soldier->Radio, apc);
+    EXPECT_EQ(apc->Radio, soldier);
+    EXPECT_FALSE(apc->Door.Is_Closed()) << "the door opens for the caller";
+    EXPECT_EQ(soldier->Destination, apc->Target_Number());
+    // It walks up, is tethered at the loading cell and led into the transport's cell.
+    for (int i = 0; i < 400 && Coord_Cell(soldier->Coord) != at; ++i) Run_World(1);
+    EXPECT_EQ(Coord_Cell(soldier->Coord), at);
+    EXPECT_EQ(soldier->Mission, MISSION_ENTER);
+    EXPECT_TRUE(soldier->Is_Tethered());
+    EXPECT_TRUE(apc->Is_Tethered());
+    EXPECT_FALSE(apc->Door.Is_Closed());
+}
+
+TEST_F(UnitWorldTest, TheLandingCraftLandsItsTeamThenLeaves)
+{
+    const int at = 40 * 64 + 30;
+    Unit* craft = Make(UNIT_LST, Good, at, 0);
+    for (int i = 0; i < 6; ++i) craft->Cargo.Attach(Soldier(Good, -1));
+    EXPECT_FALSE(craft->Land_Cargo());
+    EXPECT_EQ(craft->Cargo.How_Many(), 0);
+    ASSERT_EQ(Infantry.Count(), 6);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const InfantryObject* soldier = Infantry[i];
+        EXPECT_FALSE(soldier->In_Limbo()) << i;
+        EXPECT_EQ(soldier->Destination, As_Target(CellIndex(at - 64))) << i;
+        EXPECT_TRUE(soldier->FootFlags & FootObject::FOOT_LANDED) << i;
+    }
+
+    // It waits while the columns below it hold anyone, then heads off the map.
+    InfantryObject* below = Soldier(Good, at + 64 * 5 + 1);
+    craft->Leave_Map();
+    EXPECT_EQ(craft->Destination, TARGET_NONE);
+    delete below;
+    craft->Leave_Map();
+    EXPECT_TRUE(craft->DriveFlags & DriveObject::DRIVE_LEAVING);
+    EXPECT_EQ(craft->Destination,
+              As_Target(XY_Cell(30, MapScreen.MapCellY + MapScreen.MapCellHeight)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitWorldTest, TheFullHarvesterCallsItsRefineryAndKeepsTheCallOnTheWay)
+{
+    const int proc_cell = 20 * 64 + 20;
+    Building* refinery = new Building(STRUCT_PROC, HOUSE_GOODGUY);
+    ++ScenarioInit;
+    ASSERT_TRUE(refinery->Put_On_Map(Cell_Coord(CellIndex(proc_cell))));
+    --ScenarioInit;
+    Unit* harvester = Make(UNIT_HARV, Good, 30 * 64 + 22, 0);
+    harvester->Davezozo = 28;
+    harvester->Order_Mission(MISSION_HARVEST);
+    harvester->Begin_Mission_Now();
+    harvester->Status = 2;
+    // The refinery is found by its type and answers; the harvester enters.
+    for (int i = 0; i < 40 && harvester->Mission != MISSION_ENTER; ++i) Run_World(1);
+    ASSERT_EQ(harvester->Mission, MISSION_ENTER);
+    EXPECT_EQ(harvester->Radio, refinery);
+    // Sent to the dock, it keeps calling without hanging up while it drives.
+    for (int i = 0; i < 60; ++i) Run_World(1);
+    EXPECT_EQ(harvester->Mission, MISSION_ENTER);
+    EXPECT_EQ(harvester->Radio, refinery);
+    EXPECT_EQ(harvester->Destination, As_Target(CellIndex(proc_cell + 128)));
+    EXPECT_NE(Coord_Cell(harvester->Coord), 30 * 64 + 22) << "on its way";
 }
 
 }  // namespace
