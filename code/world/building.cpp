@@ -533,12 +533,17 @@ void Building::First_Placement(bool captured)
 bool Building::On_Reveal(::House* house)
 {
     if (!Class) return TechnoObject::On_Reveal(house);
+    const bool seen_before = (Flags & (IS_DISCOVERED_BY_PLAYER | IS_DISCOVERED_BY_COMPUTER)) != 0;
     if (!TechnoObject::On_Reveal(house)) return false;
     if (ScenarioInit <= 0 && House) {
         House->JustBuilt = uint8_t(Class->TypeId);
         House->Flags |= House::IS_RECALC_NEEDED;
     }
-    if (!Radio && (house == House || GameType != 0) && Mission != MISSION_CONSTRUCTION && BState != 0) {
+    // In a network game any reveal brings the building into play, but only the
+    // first: a computer's building seen by the player and then by its owner
+    // would count its drain and storage twice.
+    const bool comes_into_play = GameType != 0 ? !seen_before : house == House;
+    if (!Radio && comes_into_play && Mission != MISSION_CONSTRUCTION && BState != 0) {
         First_Placement(false);
     }
     return true;

@@ -116,6 +116,16 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     // The yard stands on its bib.
     EXPECT_NE(MapScreen[650 + 64].Smudge, SMUDGE_NONE);
     EXPECT_NE(Runner_Report().find("Buildings 9"), std::string::npos) << Runner_Report();
+    // Seen by the player and by its owner, each building counts its drain once.
+    for (HouseTypeId side : {HOUSE_GOODGUY, HOUSE_BADGUY}) {
+        const House* house = House::Find_By_Type(side);
+        ASSERT_NE(house, nullptr);
+        int32_t drain = 0;
+        for (int i = 0; i < Buildings.Count(); ++i) {
+            if (Buildings[i]->House == house) drain += Buildings[i]->Class->PowerDrain;
+        }
+        EXPECT_EQ(house->Drain, drain) << int(side);
+    }
     // The defences fight on; one seed still gives the same battle, whether
     // this machine's view shows the beam or clips it.
     static int beams = 0;
@@ -226,7 +236,13 @@ TEST_F(BuildingPartnerTest, ComputerRebuildsItsPlannedBaseWhereThePlanSays)
     ASSERT_NE(Base.Next_Buildable(255), nullptr);
     for (int round = 0; round < 2; ++round) {
         Building* plant = new Building(STRUCT_NUKE, HOUSE_BADGUY);
-        ASSERT_EQ(yard->Let_Out_Result(plant), 2) << round;
+        // The survivors of the last one stand on the spot until they are scattered.
+        int result = yard->Let_Out_Result(plant);
+        for (int i = 0; i < 300 && result == 1; ++i) {
+            Runner_Frame();
+            result = yard->Let_Out_Result(plant);
+        }
+        ASSERT_EQ(result, 2) << round;
         EXPECT_EQ(Coord_Cell(plant->Coord), planned);
         EXPECT_EQ(Base.Next_Buildable(255), nullptr) << "the plan is whole";
         // Destroyed, the plan asks for it again.
