@@ -685,7 +685,6 @@ bool Start_Or_End(const char* name, bool play_briefing)
 void Empty_Scenario()
 {
     EndCheckDelay = 450;
-    StartCountdown = 450;
     CrateCount = 0;
     CrateTime.Stop();
     MapScreen.Clear_Map_State();

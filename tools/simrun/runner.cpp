@@ -318,6 +318,7 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     RandomSeed = options.Seed;
     RandomTableIndex = 0;
     Frame = 0;
+    EndCheckDelay = 450;
     ExplosionsLeft = options.Explosions;
 
     std::vector<char> text;
@@ -409,6 +410,7 @@ void Runner_Frame()
     MapScreen.Layers[LAYER_GROUND].Resort();
     Logic.Frame_Update();
     ++Frame;
+    if (EndCheckDelay > 0) --EndCheckDelay;
 }
 
 uint32_t Runner_Checksum()
