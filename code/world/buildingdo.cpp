@@ -410,7 +410,8 @@ void Building::Factory_Upkeep()
     const ClassKind kind = Class->Produces;
     if (kind == ClassKind::None) return;
     if (Factory) {
-        if (Factory->Step_Cost() == 0 && !Factory->Finished() && PlacementDelay.Expired()) {
+        // A stopped job is dropped; one that has paid its last slice early still runs.
+        if (Factory->StepLength == 0 && !Factory->Finished() && PlacementDelay.Expired()) {
             Factory->Cancel();
             delete Factory;
             Factory = nullptr;

@@ -114,6 +114,7 @@ void Hook_AI_Seams()
         ::Blast_Damage(coord, strength, nullptr, warhead);
     };
     HouseAICalls.No_Survivors = [](Building* building) { building->BFlags |= Building::NO_SURVIVORS; };
+    if (!TechnoCalls.Type_Number) TechnoCalls.Type_Number = Techno_Type_Id;
     Hook_Plan_Seams();
     TriggerCalls.Create_Reinforcement = Create_Reinforcement;
     FootCalls.Drop_Member = [](Team* team, FootObject* member) {
