@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "code/interface/mouse.h"
 #include "code/world/anim.h"
@@ -24,24 +25,32 @@ using housetest::HouseTest;
 using housetest::TestBuilding;
 using housetest::TestVehicle;
 
+// The test's worth and last warhead of each building, kept outside it: a
+// building's heap slot has no room for more fields.
+struct Worths {
+    std::map<const Building*, int32_t> Worth;
+    std::map<const Building*, int> Warhead;
+};
+Worths Seen;
+
 class WorthBuilding : public TestBuilding {
 public:
-    WorthBuilding(::House* house, int32_t worth, CellIndex cell) : TestBuilding(house), Worth(worth)
+    WorthBuilding(::House* house, int32_t worth, CellIndex cell) : TestBuilding(house)
     {
         Bits &= ~uint32_t(IN_LIMBO);
         Coord = Cell_Coord(cell);
         Strength = 100;
+        Seen.Worth[this] = worth;
     }
-    int32_t Target_Worth() const override { return Worth; }
+    int32_t Target_Worth() const override { return Seen.Worth[this]; }
     DamageResult Absorb_Damage(int32_t& damage, int, uint8_t warhead, TechnoObject*) override
     {
         Strength = int16_t(Strength - damage);
-        Warhead = warhead;
+        Seen.Warhead[this] = warhead;
         return RESULT_NONE;
     }
-    int32_t Worth;
-    int Warhead = -1;
 };
+static_assert(sizeof(WorthBuilding) == sizeof(Building));
 
 // Bits as the house AI reads them, given through the twins its turn copies.
 void Field(House* house, int kind, uint32_t present, uint32_t active)
@@ -72,6 +81,9 @@ protected:
     }
     void TearDown() override
     {
+        // Never put on the map, so they leave as they came.
+        for (int32_t i = 0; i < Buildings.Count(); ++i) Buildings[i]->Bits |= GameObject::IN_LIMBO;
+        Seen = Worths();
         Anim::Init();
         Trigger::Init();
         TeamType::Init();
@@ -150,7 +162,7 @@ TEST_F(HouseAITest, PowerShortageWearsDownOnlyBuildingsAboveHalfStrength)
     bad->PowerTime.Set(0);
     bad->AI();
     EXPECT_EQ(strong->Strength, 99);
-    EXPECT_EQ(strong->Warhead, 2);
+    EXPECT_EQ(Seen.Warhead[strong], 2);
     EXPECT_EQ(weak->Strength, 50);
     // Once every 900 frames.
     bad->AI();
