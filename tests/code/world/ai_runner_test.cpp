@@ -16,6 +16,7 @@
 #include "code/world/logic.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
+#include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
@@ -59,12 +60,12 @@ protected:
             .Key("1", "GoodGuy,NUKE,256,654,0,None")
             .Key("2", "GoodGuy,PYLE,256,906,0,None")
             .Key("3", "BadGuy,FACT,256,2580,0,None")
-            .Key("4", "BadGuy,NUKE,256,2584,0,None");
+            .Key("4", "BadGuy,NUKE,256,2584,0,lost");
         text.Section("UNITS")
             .Key("0", "BadGuy,MTNK,256,2456,0,Guard,None")
             .Key("1", "BadGuy,MTNK,256,2458,0,Guard,None")
             .Key("2", "BadGuy,MTNK,256,2460,0,Guard,None")
-            .Key("3", "GoodGuy,MTNK,256,1100,0,Hunt,None");
+            .Key("3", "GoodGuy,MTNK,256,1100,0,Hunt,lost");
         TeamTypeLine raid;
         raid.Name = "raid";
         raid.House = "BadGuy";
@@ -72,8 +73,13 @@ protected:
         raid.Classes = {{"MTNK", 2}};
         raid.Missions = {{"Move", 0}, {"Attack Units", 20}, {"Loop", 1}};
         Add_Team_Types(text, {raid});
-        Add_Triggers(text, {{"make", "Time", "Production", 1, "GoodGuy", "None", "0"}});
+        // A semi-persistent trigger on two objects and a cell: the run and
+        // the next scenario's clear leave nothing of them behind.
+        Add_Triggers(text, {{"make", "Time", "Production", 1, "GoodGuy", "None", "0"},
+                            {"lost", "Destroyed", "Autocreate", 0, "BadGuy", "None", "1"},
+                            {"came", "Player Enters", "Production", 0, "BadGuy", "None", "0"}});
         Add_Waypoints(text, {{0, 1166}});
+        Add_Cell_Triggers(text, {{1166, "came"}, {1167, "came"}});
         Add_Base(text, {{"FACT", Spot(650)}, {"NUKE", Spot(NUKE_CELL)}, {"PYLE", Spot(906)}});
         Dir.Write("SCB02EA.INI", text.Text());
         maptest::Clear_Type_Rules();
@@ -114,6 +120,9 @@ protected:
         std::string error;
         EXPECT_TRUE(Runner_Load("SCB02EA", options, error)) << error;
         EXPECT_EQ(Base.House, HOUSE_GOODGUY);
+        const Trigger* lost = Trigger::Find_By_Name("lost");
+        // BadGuy's list, the tank and the power plant.
+        EXPECT_EQ(lost ? lost->AttachCount : -1, 3);
         Run run;
         for (int frame = 0; frame < frames; ++frame) {
             if (frame == 200) {
