@@ -17,10 +17,12 @@
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/unit.h"
+#include "code/world/unittype.h"
 #include "code/world/reinforce.h"
 #include "code/world/score.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
+#include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/warhead.h"
 
@@ -227,6 +229,52 @@ void Say(int speech)
     if (HouseCalls.Say) HouseCalls.Say(speech);
 }
 
+// Whatever stands on a house's flag home is told to make way; what can't
+// move off by itself is blown away.
+void Clear_Flag_Home(House* house)
+{
+    GameObject* here = MapScreen[house->FlagHome].Techno_Here(12, 12);
+    if (!here) return;
+    here->Step_Aside(0, true);
+    const ClassKind kind = here->Kind_Of();
+    if (kind == ClassKind::Infantry) return;
+    if (kind == ClassKind::Vehicle && static_cast<FootObject*>(here)->Destination != TARGET_NONE) return;
+    const Target target = here->Target_Number();
+    // A blast may free the object's slot: asked of the heap, never of it.
+    auto live = [&] {
+        const int index = Target_Index(target);
+        switch (kind) {
+        case ClassKind::Vehicle: return Units.Is_Slot_Used(index) && Units.Slot_Object(index) == here;
+        case ClassKind::Aircraft: return Aircraft.Is_Slot_Used(index) && Aircraft.Slot_Object(index) == here;
+        case ClassKind::Structure: return Buildings.Is_Slot_Used(index) && Buildings.Slot_Object(index) == here;
+        default: return false;
+        }
+    };
+    for (int blow = 0; blow < 5 && live() && !here->In_Limbo(); ++blow) {
+        if (HouseAICalls.Blast_Damage) HouseAICalls.Blast_Damage(here->Body_Centre(), 32767, 1);
+    }
+}
+
+// Now and then the Special house lets a creature loose somewhere on the map.
+void Loose_Creature(uint32_t vehicles)
+{
+    const bool special = (SpecialFlags & (1u << 24)) && StartupMode != 0;
+    if (Random_In_Range(0, special ? 450 : 1000) != 0) return;
+    int type = -1;
+    if (special) {
+        type = Random_In_Range(UNIT_TRIC, UNIT_STEG);
+    } else if (BuildLevel >= 7 && !(vehicles & House::Type_Bit(UNIT_VICE))) {
+        type = UNIT_VICE;
+    }
+    const UnitType* kind = UnitType::Type_Record(type);
+    if (!kind) return;
+    GameObject* creature = kind->Make_Instance(HOUSE_SPECIAL);
+    if (!creature) return;
+    const int x = MapScreen.MapCellX + Random_In_Range(0, MapScreen.MapCellWidth - 1);
+    const int y = MapScreen.MapCellY + Random_In_Range(0, MapScreen.MapCellHeight - 1);
+    if (!creature->Put_On_Map(Cell_Coord(XY_Cell(x, y)))) delete creature;
+}
+
 }  // namespace
 
 void House::AI()
@@ -283,6 +331,8 @@ void House::AI()
 
     if (AITime.Expired()) {
         if (TeamType* type = Propose_Team(false)) type->Form_Team();
+        if (!single && MPlayerCaptureFlag && FlagHome > 0 && FlagHome < MapScreen.Count()) Clear_Flag_Home(this);
+        if (!single && Class_Id() == HOUSE_SPECIAL) Loose_Creature(Masks[KIND_UNIT].Present);
         AITime.Set(90);
     }
 

@@ -512,3 +512,33 @@ TEST_F(HouseAITest, ManualPlacementIsThePlayersOneAtATime)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HouseAITest, AFlagHomeIsClearedOfWhatCannotDriveOff)
+{
+    Start_Game();
+    GameType = 2;
+    MPlayerCaptureFlag = true;
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    bad->FlagHome = 1000;
+    auto* parked = new TestVehicle(House::Find_By_Type(HOUSE_GOODGUY));
+    parked->Bits &= ~uint32_t(GameObject::IN_LIMBO);
+    parked->Coord = Cell_Coord(1000);
+    MapScreen[1000].OccupierPtr = parked;
+    static int blasts;
+    blasts = 0;
+    HouseAICalls.Blast_Damage = [](Coord, int32_t, uint8_t warhead) { blasts += warhead == 1 ? 1 : 100; };
+    for (const Target destination : {As_Target(CellIndex(1200)), TARGET_NONE}) {
+        blasts = 0;
+        parked->Destination = destination;
+        bad->AITime.Set(0);
+        bad->AI();
+        // One on its way is left to drive off; one parked takes five blows.
+        EXPECT_EQ(blasts, destination == TARGET_NONE ? 5 : 0);
+    }
+    MapScreen[1000].OccupierPtr = nullptr;
+    delete parked;
+}
+
+}  // namespace
