@@ -855,6 +855,7 @@ int House::Begin_Build(int kind, int id)
         return 3;
     }
     factory->Start();
+    if (this == PlayerHouse) MapScreen.Attach_Factory(Factories.Index_Of(factory), kind, id);
     return 0;
 }
 
@@ -865,6 +866,10 @@ int House::Hold_Build(int kind)
     Factory* factory = Slot_Factory(this, slot);
     if (!factory) return 3;
     factory->Pause_Production();
+    if (this == PlayerHouse) {
+        MapScreen.RedrawFlags1 = MapScreen.RedrawFlags2 = MapScreen.RedrawFlags3 = 0xFF;
+        MapScreen.Mark_Dirty(false);
+    }
     return 0;
 }
 
@@ -874,6 +879,7 @@ int House::Cancel_Build(int kind)
     if (slot < 0) return 2;
     Factory* factory = Slot_Factory(this, slot);
     if (!factory) return 3;
+    if (this == PlayerHouse) MapScreen.Cancel_Build_Item(kind, FactorySlots[slot]);
     if ((kind == 7 || kind == 8) && this == PlayerHouse) {
         MapScreen.PendingObject = nullptr;
         MapScreen.PendingType = nullptr;
