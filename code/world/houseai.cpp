@@ -143,24 +143,6 @@ void Hook_AI_Seams()
 
 namespace {
 
-enum : int {
-    BUILDING_WEAP = 0,
-    BUILDING_ATWR = 2,
-    BUILDING_OBLI = 3,
-    BUILDING_HQ = 4,
-    BUILDING_FACT = 6,
-    BUILDING_PROC = 7,
-    BUILDING_HPAD = 9,
-    BUILDING_SAM = 10,
-    BUILDING_AFLD = 11,
-    BUILDING_NUKE = 12,
-    BUILDING_NUK2 = 13,
-    BUILDING_PYLE = 15,
-    BUILDING_HAND = 19,
-    BUILDING_TMPL = 20,
-    BUILDING_EYE = 21,
-    BUILDING_MISS = 22,
-};
 
 constexpr int SPEECH_LOW_POWER = 15;
 constexpr int SPEECH_CANNOT_DEPLOY = 6;
@@ -190,8 +172,8 @@ void Offer_House_Triggers(House* house, bool time)
                              House::Type_Bit(AIRCRAFT_CARGO));
     const bool no_buildings = masks[House::KIND_BUILDING].Active == 0;
     const bool no_units = units == 0 && masks[House::KIND_INFANTRY].Present == 0 && craft == 0;
-    const uint32_t factories = House::Type_Bit(BUILDING_WEAP) | House::Type_Bit(BUILDING_AFLD) |
-                               House::Type_Bit(BUILDING_PYLE) | House::Type_Bit(BUILDING_HAND);
+    const uint32_t factories = House::Type_Bit(STRUCT_WEAP) | House::Type_Bit(STRUCT_AFLD) |
+                               House::Type_Bit(STRUCT_PYLE) | House::Type_Bit(STRUCT_HAND);
     const bool no_factories = (masks[House::KIND_BUILDING].Present & factories) == 0;
     const bool grace = EndCheckDelay > 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -362,13 +344,13 @@ void House::AI()
     if (player && SpeakMoneyDelay.Expired() && (Flags & IS_MAXED_OUT)) {
         Flags &= ~uint32_t(IS_MAXED_OUT);
         if (Capacity - Davezozo < 300 && Capacity > 500 &&
-            (present & (Type_Bit(BUILDING_FACT) | Type_Bit(BUILDING_PROC)))) {
+            (present & (Type_Bit(STRUCT_FACT) | Type_Bit(STRUCT_PROC)))) {
             Say(SPEECH_SILOS_NEEDED);
             SpeakMoneyDelay.Set(Scale_For_Speed(1800));
         }
     }
 
-    if (player && SpeakPowerDelay.Expired() && low_power && (present & Type_Bit(BUILDING_FACT))) {
+    if (player && SpeakPowerDelay.Expired() && low_power && (present & Type_Bit(STRUCT_FACT))) {
         Say(SPEECH_LOW_POWER);
         SpeakPowerDelay.Set(Scale_For_Speed(1800));
     }
@@ -390,7 +372,7 @@ void House::AI()
 
     // The ion cannon, for as long as an uplink stands.
     if (IonCannon.Is_Present()) {
-        if (!(active & Type_Bit(BUILDING_EYE)) && !IonCannon.Is_One_Time()) {
+        if (!(active & Type_Bit(STRUCT_EYE)) && !IonCannon.Is_One_Time()) {
             if (IonCannon.Remove(false)) {
                 if (player) SidebarStrip::Mark_Dirty(STRIP_SPECIALS);
                 Flags |= IS_RECALC_NEEDED;
@@ -400,14 +382,14 @@ void House::AI()
             if (IonCannon.AI(player) && player) SidebarStrip::Mark_Dirty(STRIP_SPECIALS);
             if (IonCannon.Is_Ready() && !Is_Human()) AI_Fire_Special(SPECIAL_ION_CANNON);
         }
-    } else if ((active & Type_Bit(BUILDING_EYE)) && (ActLike == HOUSE_GOODGUY || !single) && (Is_Human() || !single)) {
+    } else if ((active & Type_Bit(STRUCT_EYE)) && (ActLike == HOUSE_GOODGUY || !single) && (Is_Human() || !single)) {
         IonCannon.Enable(false, player, low_power);
         if (player) MapScreen.Add(PRODUCE_SPECIAL, SPECIAL_ION_CANNON);
     }
 
     // The nuclear missile, for as long as a temple stands; only humans get it.
     if (NukeStrike.Is_Present()) {
-        if (!(active & Type_Bit(BUILDING_TMPL)) && !(NukeStrike.Is_One_Time() && !single)) {
+        if (!(active & Type_Bit(STRUCT_TMPL)) && !(NukeStrike.Is_One_Time() && !single)) {
             if (NukeStrike.Remove(true)) {
                 Flags |= IS_RECALC_NEEDED;
                 if (player) SidebarStrip::Mark_Dirty(STRIP_SPECIALS);
@@ -417,7 +399,7 @@ void House::AI()
             if (NukeStrike.AI(player) && player) SidebarStrip::Mark_Dirty(STRIP_SPECIALS);
             if (NukeStrike.Is_Ready() && !Is_Human()) AI_Fire_Special(SPECIAL_NUCLEAR_MISSILE);
         }
-    } else if ((active & Type_Bit(BUILDING_TMPL)) && Has_Whole_Bomb() && Is_Human()) {
+    } else if ((active & Type_Bit(STRUCT_TMPL)) && Has_Whole_Bomb() && Is_Human()) {
         NukeStrike.Enable(single, player, false);
         if (player) MapScreen.Add(PRODUCE_SPECIAL, SPECIAL_NUCLEAR_MISSILE);
     }
@@ -442,7 +424,7 @@ void House::AI()
     Offer_House_Triggers(this, time);
 
     if (player) {
-        const bool sight = (present & (Type_Bit(BUILDING_HQ) | Type_Bit(BUILDING_EYE))) != 0;
+        const bool sight = (present & (Type_Bit(STRUCT_HQ) | Type_Bit(STRUCT_EYE))) != 0;
         if (MapScreen.RadarState & RADAR_ON) {
             if (!sight || Power_Ratio() < 256) MapScreen.Toggle_Radar(0);
         } else if (sight && Power_Ratio() >= 256) {
@@ -543,9 +525,9 @@ bool House::Can_Build(const TechnoType* type, int side) const
 
     uint32_t mask = Masks[KIND_BUILDING].Active;
     // The later buildings stand in for the ones they replace.
-    static const int equivalents[][2] = {{BUILDING_NUK2, BUILDING_NUKE}, {BUILDING_HAND, BUILDING_PYLE},
-                                         {BUILDING_OBLI, BUILDING_ATWR}, {BUILDING_TMPL, BUILDING_EYE},
-                                         {BUILDING_AFLD, BUILDING_WEAP}, {BUILDING_SAM, BUILDING_HPAD}};
+    static const int equivalents[][2] = {{STRUCT_NUK2, STRUCT_NUKE}, {STRUCT_HAND, STRUCT_PYLE},
+                                         {STRUCT_OBLI, STRUCT_ATWR}, {STRUCT_TMPL, STRUCT_EYE},
+                                         {STRUCT_AFLD, STRUCT_WEAP}, {STRUCT_SAM, STRUCT_HPAD}};
     for (const auto& pair : equivalents) {
         if (mask & Type_Bit(pair[0])) mask |= Type_Bit(pair[1]);
     }
@@ -563,7 +545,7 @@ bool House::Can_Build(const TechnoType* type, int side) const
     const ClassKind building = ClassKind::StructureType;
     if (side == HOUSE_BADGUY && Is_Named(type, vehicle, "STNK") && level == 11) {
         level = type->BuildLevel;
-        required = Type_Bit(BUILDING_MISS);
+        required = Type_Bit(STRUCT_MISS);
     } else if (side == HOUSE_GOODGUY && Is_Named(type, infantry, "E3") && level < 7) {
         return false;
     } else if (side == HOUSE_GOODGUY && Is_Named(type, vehicle, "MSAM") && level < 9) {

@@ -27,13 +27,6 @@
 
 namespace {
 
-class FreeHousesAtTheEnd : public ::testing::Environment {
-public:
-    void TearDown() override { House::Init(); }
-};
-[[maybe_unused]] ::testing::Environment* const FreeHouses =
-    ::testing::AddGlobalTestEnvironment(new FreeHousesAtTheEnd);
-
 constexpr int NUKE_CELL = 654;
 
 // A building stands at the top left corner of its cell.

@@ -158,6 +158,15 @@ protected:
 
     static House* Make(HouseTypeId id) { return new House(id); }
 
+    // Every house in play, GoodGuy the player's.
+    static void Start_Game()
+    {
+        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) Make(HouseTypeId(id));
+        PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
+        PlayerHouse->Flags |= House::IS_HUMAN;
+        GameActive = 1;
+    }
+
     OverlayRules Wall{LAND_WALL, 2, 100, OVERLAY_IS_WALL};
 };
 

@@ -105,15 +105,6 @@ protected:
         EndCheckDelay = 0;
         HouseTest::TearDown();
     }
-
-    // GoodGuy the player's, BadGuy the computer's.
-    void Start_Game()
-    {
-        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) Make(HouseTypeId(id));
-        PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
-        PlayerHouse->Flags |= House::IS_HUMAN;
-        GameActive = 1;
-    }
 };
 
 TEST_F(HouseAITest, PresenceMasksComeFromTheLogicPassAndDescribeTheFrameJustRun)

@@ -124,14 +124,6 @@ protected:
         HouseTest::TearDown();
     }
 
-    // Every house in play, GoodGuy the player's.
-    void Start_Game()
-    {
-        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) Make(HouseTypeId(id));
-        PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
-        PlayerHouse->Flags |= House::IS_HUMAN;
-        GameActive = 1;
-    }
 
     void Run_Houses(int frames)
     {
