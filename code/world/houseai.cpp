@@ -117,17 +117,6 @@ void Hook_AI_Seams()
     };
     HouseAICalls.No_Survivors = [](Building* building) { building->BFlags |= Building::NO_SURVIVORS; };
     if (!TechnoCalls.Type_Number) TechnoCalls.Type_Number = Techno_Type_Id;
-    // Objects read from the scenario take their triggers by name; each one
-    // attached counts for a semi-persistent trigger.
-    if (!BuildingCalls.Find_Trigger) BuildingCalls.Find_Trigger = Trigger::Find_By_Name;
-    if (!BuildingCalls.Attach_Trigger) BuildingCalls.Attach_Trigger = [](Trigger* trigger) { ++trigger->AttachCount; };
-    if (!UnitCalls.Find_Trigger) {
-        UnitCalls.Find_Trigger = [](const char* name) {
-            Trigger* trigger = Trigger::Find_By_Name(name);
-            if (trigger) ++trigger->AttachCount;
-            return trigger;
-        };
-    }
     Hook_Plan_Seams();
     TriggerCalls.Create_Reinforcement = Create_Reinforcement;
     FootCalls.Drop_Member = [](Team* team, FootObject* member) {

@@ -315,7 +315,6 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
     RandomSeed = options.Seed;
     RandomTableIndex = 0;
     Frame = 0;
-    EndCheckDelay = 450;
     ExplosionsLeft = options.Explosions;
     // A name of the SC?NN form gives the mission's number, as the front end would.
     ScenarioNumber = 1;
