@@ -66,10 +66,7 @@ protected:
     void SetUp() override
     {
         HouseTest::SetUp();
-        if (TeamTypes.Length() == 0) TeamTypes.Set_Heap(TEAMTYPE_MAX);
-        if (Teams.Length() == 0) Teams.Set_Heap(TEAM_MAX);
-        if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
-        if (Infantry.Length() == 0) Infantry.Set_Heap(INFANTRY_MAX);
+        Set_Script_Heaps();
         if (Anims.Length() == 0) Anims.Set_Heap(ANIM_MAX);
         Hook_AI_Seams();
         TeamClasses.Id = [](const TechnoType*) { return int(UNIT_MTNK); };
