@@ -271,8 +271,6 @@ struct HouseAIServices {
     const TechnoType* (*Type_From_Kind)(int kind, int id);
     // Removes every peer from the network manager after a game over.
     void (*Drop_Peers)();
-    // Clears the hidden page to colour 0.
-    void (*Clear_Hidden_Page)();
 };
 extern HouseAIServices HouseAICalls;
 

@@ -25,6 +25,7 @@
 #include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/warhead.h"
+#include "library/video/drawbuff.h"
 
 int32_t House::End_State_Delay() { return Compatibility ? 45 : 15; }
 
@@ -696,13 +697,13 @@ void Record_Scores()
     const int column = MPlayerScores.Column();
     MPlayerScores.GameIndex = column;
     for (int i = 0; i < players; ++i) {
-        ScoreRecord* record = MPlayerScores.Record_For(MPlayerNames[i]);
+        MPlayerScore* record = MPlayerScores.Record_For(MPlayerNames[i]);
         if (!record) continue;
         record->Kills[column] = 0;
         record->Colour = MPlayerColours[i] >> 4;
     }
     for (int i = 0; i < players; ++i) {
-        ScoreRecord* record = MPlayerScores.Record_For(MPlayerNames[i]);
+        MPlayerScore* record = MPlayerScores.Record_For(MPlayerNames[i]);
         const House* house = House::Find_By_Type(MPlayerSides[i]);
         if (!record || !house) continue;
         if (!house->Is_Defeated()) {
@@ -726,7 +727,7 @@ void House::MPlayer_Defeated()
     if (this == PlayerHouse) {
         MapRevealed = true;
         LocalPlayerOut = true;
-        if (HouseAICalls.Clear_Hidden_Page) HouseAICalls.Clear_Hidden_Page();
+        if (HiddenPage.Width > 0 && HiddenPage.Offset) HiddenPage.Clear(0);
         MapScreen.Mark_Dirty(true);
         Post_Defeat(PlayerName, PlayerColour);
     } else if (Is_Human()) {

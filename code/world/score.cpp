@@ -14,7 +14,7 @@ void Copy_Name(char (&out)[12], const char* name)
     for (; at < sizeof out; ++at) out[at] = '\0';
 }
 
-void Fresh(ScoreRecord& record, const char* name)
+void Fresh(MPlayerScore& record, const char* name)
 {
     Copy_Name(record.Name, name);
     record.Wins = 0;
@@ -23,7 +23,7 @@ void Fresh(ScoreRecord& record, const char* name)
 }
 
 // Games not played in a row, counted back from the last column.
-int Unplayed_Run(const ScoreRecord& record)
+int Unplayed_Run(const MPlayerScore& record)
 {
     int run = 0;
     for (int column = SCORE_GAME_COLUMNS - 1; column >= 0 && record.Kills[column] == -1; --column) ++run;
@@ -34,7 +34,7 @@ int Unplayed_Run(const ScoreRecord& record)
 
 void MultiplayerScoreTable::Reset()
 {
-    for (ScoreRecord& record : Records) Fresh(record, "");
+    for (MPlayerScore& record : Records) Fresh(record, "");
     Count = 0;
     Second = 0;
     GameIndex = 0;
@@ -46,7 +46,7 @@ int MultiplayerScoreTable::Column() const
     return GameIndex < 0 ? 0 : GameIndex >= SCORE_GAME_COLUMNS ? SCORE_GAME_COLUMNS - 1 : GameIndex;
 }
 
-ScoreRecord* MultiplayerScoreTable::Record_For(const char* name)
+MPlayerScore* MultiplayerScoreTable::Record_For(const char* name)
 {
     if (!name) return nullptr;
     // Names are kept to 11 characters, so a longer one finds its own record.

@@ -8,7 +8,7 @@
 constexpr int SCORE_RECORD_MAX = 8;
 constexpr int SCORE_GAME_COLUMNS = 4;
 
-struct ScoreRecord {
+struct MPlayerScore {
     char Name[12];
     int32_t Wins;
     int32_t Kills[SCORE_GAME_COLUMNS];  // -1: the player did not play that game
@@ -16,7 +16,7 @@ struct ScoreRecord {
 };
 
 struct MultiplayerScoreTable {
-    ScoreRecord Records[SCORE_RECORD_MAX];
+    MPlayerScore Records[SCORE_RECORD_MAX];
     int32_t Count;
     int32_t Second;
     int32_t GameIndex;  // the column of the current game, 0..3
@@ -27,7 +27,7 @@ struct MultiplayerScoreTable {
     // The record of the name, found by exact comparison, else a new one (a
     // fresh record while there is room, else the one that sat out the most
     // games in a row, counted back from the last column); null for no name.
-    ScoreRecord* Record_For(const char* name);
+    MPlayerScore* Record_For(const char* name);
     // The current game's column, kept inside the table.
     int Column() const;
 };

@@ -14,6 +14,7 @@
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/logic.h"
+#include "code/world/scenario.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
@@ -82,6 +83,8 @@ protected:
     }
     void TearDown() override
     {
+        Empty_Scenario();
+        GameActive = 0;
         BuildingCalls = BuildingServices{};
         maptest::Clear_Type_Rules();
         EXPECT_EQ(chdir(Previous.c_str()), 0);

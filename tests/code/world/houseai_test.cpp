@@ -11,6 +11,7 @@
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
 #include "code/world/buildingtype.h"
+#include "code/world/scenario.h"
 #include "code/world/score.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -68,6 +69,10 @@ protected:
         HouseTest::SetUp();
         Set_Script_Heaps();
         if (Anims.Length() == 0) Anims.Set_Heap(ANIM_MAX);
+        // What earlier tests left in the heaps would count for the new houses.
+        Empty_Scenario();
+        MapScreen.Init_Cells();
+        MapScreen.Set_Map_Area(1, 1, 62, 62);
         Hook_AI_Seams();
         TeamClasses.Id = [](const TechnoType*) { return int(UNIT_MTNK); };
         TriggerCalls = TriggerServices{};
@@ -413,13 +418,13 @@ TEST(ScoreTableTest, ANinthNameReplacesTheRecordThatSatOutLongest)
     for (int i = 0; i < 8; ++i) {
         char name[12];
         std::snprintf(name, sizeof name, "p%d", i);
-        ScoreRecord* record = MPlayerScores.Record_For(name);
+        MPlayerScore* record = MPlayerScores.Record_For(name);
         ASSERT_NE(record, nullptr);
         std::memcpy(record->Kills, kills[i], sizeof record->Kills);
         record->Wins = 3;
     }
     EXPECT_EQ(MPlayerScores.Record_For("p5"), &MPlayerScores.Records[5]);
-    ScoreRecord* ninth = MPlayerScores.Record_For("a much longer name");
+    MPlayerScore* ninth = MPlayerScores.Record_For("a much longer name");
     EXPECT_EQ(ninth, &MPlayerScores.Records[3]);
     EXPECT_STREQ(ninth->Name, "a much long");
     EXPECT_EQ(ninth->Wins, 0);
@@ -527,6 +532,58 @@ TEST_F(HouseAITest, AFlagHomeIsClearedOfWhatCannotDriveOff)
     }
     MapScreen[1000].OccupierPtr = nullptr;
     delete parked;
+}
+
+}  // namespace
+
+namespace {
+
+// A vehicle type whose factory building is the test's own.
+class YardVehicleType : public housetest::TestVehicleType {
+public:
+    Building* Builder_For(bool, bool, HouseTypeId) const override { return Yard; }
+    GameObject* Make_Instance(HouseTypeId house) const override;
+    Building* Yard = nullptr;
+};
+YardVehicleType YardVehicle;
+
+class YardVehicleObject : public TestVehicle {
+public:
+    using TestVehicle::TestVehicle;
+    const ObjectType& Type_Of() const override { return YardVehicle; }
+};
+
+GameObject* YardVehicleType::Make_Instance(HouseTypeId) const { return new YardVehicleObject(); }
+
+TEST_F(HouseAITest, PlacingAFinishedObjectNeedsItsBuilder)
+{
+    Start_Game();
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    bad->Credits = 10000;
+    YardVehicle.Time = 108;
+    bad->Power = 100;
+    HouseAICalls.Type_From_Kind = [](int, int) -> const TechnoType* { return &YardVehicle; };
+    ASSERT_EQ(bad->Begin_Build(3, 0), 0);
+    for (int frame = 0; frame < 200; ++frame) Factory::Process_All();
+    Factory* factory = Factories.Slot_Object(bad->FactorySlots[House::SLOT_UNIT]);
+    ASSERT_TRUE(factory->Finished());
+    // No builder, then one that will not let it out: refused, still finished.
+    EXPECT_EQ(bad->Place_Produced_Object(3, -1), 0);
+    EXPECT_EQ(bad->Place_Produced_Object(3, 100), 0);
+    YardVehicle.Yard = new WorthBuilding(bad, 0, 650);
+    EXPECT_EQ(bad->Place_Produced_Object(3, -1), 0);
+    EXPECT_TRUE(factory->Finished());
+    EXPECT_EQ(bad->Place_Produced_Object(3, 4096), 0);
+    // At a cell of the map it is put down and the slot is emptied.
+    TechnoObject* made = factory->Object();
+    EXPECT_EQ(bad->Place_Produced_Object(3, 100), 1);
+    EXPECT_FALSE(made->In_Limbo());
+    EXPECT_EQ(Coord_Cell(made->Coord), 100);
+    EXPECT_EQ(bad->FactorySlots[House::SLOT_UNIT], -1);
+    EXPECT_EQ(bad->Place_Produced_Object(3, 100), 1);  // nothing left to place
+    // Off the map and out of its layers before the heaps are emptied.
+    made->Lift_Off_Map();
+    YardVehicle.Yard = nullptr;
 }
 
 }  // namespace
