@@ -285,6 +285,80 @@ TEST_F(ScenarioTest, EverySectionIsReadAndTheNextReadKeepsNothingOfIt)
     EXPECT_EQ(Base.Nodes.Used_Count(), 0);
 }
 
+TEST_F(ScenarioTest, TheRunnersChecksumFoldsWhatASaveHolds)
+{
+    Write("SCG01EA", Demo_Scenario(false));
+    ASSERT_TRUE(Read_Scenario("SCG01EA"));
+    ASSERT_EQ(Units.Count(), 1);
+    ASSERT_EQ(Infantry.Count(), 1);
+    ASSERT_GT(Buildings.Count(), 0);
+    ASSERT_GT(Triggers.Count(), 0);
+    const uint32_t before = Runner_Checksum();
+    char line[32];
+    std::snprintf(line, sizeof line, "%d %08X", int(Frame), unsigned(before));
+    EXPECT_EQ(Runner_Log_Line(), line);
+    // Each field is changed, the checksum must see it, and it is put back.
+    struct Field {
+        const char* Name;
+        int32_t* Value;
+    };
+    const Field fields[] = {
+        {"EndCheckDelay", &EndCheckDelay},
+        {"CarriedMoney", &CarriedMoney},
+        {"BuildLevel", &BuildLevel},
+        {"path tries", &Units[0]->PathTries},
+        {"help timer", &Infantry[0]->HelpTimer.Delay},
+        {"last strength", &Buildings[0]->LastStrength},
+        {"trigger data", &Triggers[0]->DataCopy},
+        {"price paid", &Units[0]->PricePaid},
+    };
+    for (const Field& field : fields) {
+        const int32_t old = *field.Value;
+        *field.Value = old + 7;
+        EXPECT_NE(Runner_Checksum(), before) << field.Name;
+        *field.Value = old;
+    }
+    const uint8_t step = Units[0]->Path[2];
+    Units[0]->Path[2] = uint8_t(step + 1);
+    EXPECT_NE(Runner_Checksum(), before) << "path";
+    Units[0]->Path[2] = step;
+    const char letter = BriefingText[0];
+    BriefingText[0] = char(letter + 1);
+    EXPECT_NE(Runner_Checksum(), before) << "briefing";
+    BriefingText[0] = letter;
+    MapScreen.Waypoints[7] = int16_t(MapScreen.Waypoints[7] + 1);
+    EXPECT_NE(Runner_Checksum(), before) << "waypoint";
+    MapScreen.Waypoints[7] = int16_t(MapScreen.Waypoints[7] - 1);
+    ++ScoreRecord[5];
+    EXPECT_NE(Runner_Checksum(), before) << "score";
+    --ScoreRecord[5];
+    EXPECT_EQ(Runner_Checksum(), before);
+}
+
+TEST_F(ScenarioTest, TheBattleLogsTheSameChecksumsEveryRun)
+{
+    Write("SCG04EA", Battle_Scenario());
+    auto run = [](uint32_t seed) {
+        RunnerOptions options;
+        options.Seed = seed;
+        std::string error;
+        EXPECT_TRUE(Runner_Load("SCG04EA", options, error)) << error;
+        EXPECT_EQ(TeamTypes.Count(), 3);
+        EXPECT_EQ(Buildings.Count(), 8);
+        EXPECT_EQ(Base.Nodes.Used_Count(), 6);
+        std::vector<std::string> log{Runner_Log_Line()};
+        for (int frame = 0; frame < 600; ++frame) {
+            Runner_Frame();
+            log.push_back(Runner_Log_Line());
+        }
+        EXPECT_GT(Teams.Count(), 0);
+        return log;
+    };
+    const std::vector<std::string> first = run(7);
+    EXPECT_EQ(run(7), first);
+    EXPECT_NE(run(8), first);
+}
+
 TEST_F(ScenarioTest, AFailedReadShowsText243AndRestoresScenarioInit)
 {
     const int32_t before = ScenarioInit;
@@ -355,6 +429,45 @@ TEST_F(ScenarioTest, AWinCarriesMoneyAndDevicePartsIntoTheNextMission)
     EXPECT_EQ(GameActive, 0);
     EXPECT_EQ(Calls.back(), "box 243 37 0");
     EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "box 243 37 0"), 1);
+}
+
+TEST_F(ScenarioTest, TheDemoCampaignIsWonIntoItsNextMissionHeadless)
+{
+    Write("SCG01EA", Demo_Scenario(false));
+    Write("SCG02EA", Stub_Scenario("Suite"));
+    Dir.Write("MISSFRE.INI", Demo_Missions_Text());
+    RunnerOptions options;
+    options.Seed = 3;
+    std::string error;
+    ASSERT_TRUE(Runner_Load("SCG01EA", options, error)) << error;
+    EXPECT_EQ(ScenarioNumber, 1);
+    EXPECT_STRNE(BriefingText, "");
+    House* enemy = House::Find_By_Type(HOUSE_BADGUY);
+    ASSERT_NE(enemy, nullptr);
+    // The enemy camp falls; its house's defeat check then offers "All Destr.".
+    for (int32_t i = Buildings.Count() - 1; i >= 0; --i) {
+        if (Buildings[i]->Owner() != HOUSE_BADGUY) continue;
+        Buildings[i]->Lift_Off_Map();
+        delete Buildings[i];
+    }
+    Trigger* win = Trigger::Find_By_Name("win1");
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(Trigger::Spring(win, EVENT_ALL_DESTROYED, HOUSE_BADGUY, 0));
+    PlayerWins = false;
+    for (int frame = 0; frame < 200 && !PlayerWins; ++frame) Runner_Frame();
+    ASSERT_TRUE(PlayerWins);
+    const int32_t credits = PlayerHouse->Credits;
+    PlayerWins = false;
+    Handle_Scenario_Won();
+    EXPECT_EQ(GameActive, 1);
+    EXPECT_EQ(ScenarioNumber, 2);
+    EXPECT_STREQ(ScenarioName, "SCG02EA");
+    ASSERT_NE(PlayerHouse, nullptr);
+    EXPECT_EQ(PlayerHouse->Credits, credits);
+    // The next mission runs on and is won by its own trigger.
+    for (int frame = 0; frame < 400 && !PlayerWins; ++frame) Runner_Frame();
+    EXPECT_TRUE(PlayerWins);
+    PlayerWins = false;
 }
 
 TEST_F(ScenarioTest, WinningMission6AfterSabotageSkipsMission7)
