@@ -14,11 +14,13 @@
 #include "code/shell/globals.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
+#include "code/world/buildingtype.h"
 #include "code/world/cell.h"
 #include "code/world/infantry.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/world/coord.h"
 #include "code/world/house.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
@@ -480,6 +482,119 @@ TEST_F(ScenarioTest, WinningMission6AfterSabotageSkipsMission7)
     Handle_Scenario_Won();
     EXPECT_EQ(ScenarioNumber, 8);
     EXPECT_STREQ(ScenarioName, "SCG08EA");
+}
+
+TEST_F(ScenarioTest, WinningMission6IntoMission7RemovesTheSabotagedStructure)
+{
+    Write("SCG06EA", Stub_Scenario("Six"));
+    ScenarioText text;
+    BasicSection basic;
+    Add_Basic_Section(text, basic);
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 40).Key("Height", 30);
+    text.Section("STRUCTURES")
+        .Key("0", "GoodGuy,NUKE,256,1667,0,None")
+        .Key("1", "BadGuy,NUKE,256,226,0,None")
+        .Key("2", "BadGuy,NUKE,256,230,0,None")
+        .Key("3", "BadGuy,HAND,256,234,0,None");
+    Add_Base(text, {{"HAND", 0x03000A00}, {"NUKE", 0x03000200}, {"NUKE", 0x03000600}});
+    Dir.Write("SCG07EA.INI", text.Text());
+    const std::vector<uint8_t> map = MapGrid().Bytes();
+    Dir.Write("SCG07EA.BIN", std::vector<unsigned char>(map.begin(), map.end()));
+    ScenarioNumber = 6;
+    ASSERT_TRUE(Start_Scenario("SCG06EA", false));
+    // The shell's own removal is the heaps' one here.
+    Hook_Scenario_Seams();
+    const int nuke = BuildingType::Find_By_Name("NUKE");
+    LastSabotagedType = uint8_t(nuke);
+    Handle_Scenario_Won();
+    EXPECT_EQ(ScenarioNumber, 7);
+    EXPECT_EQ(LastSabotagedType, 255);
+    std::vector<int> cells;
+    for (int i = 0; i < Buildings.Count(); ++i) {
+        if (Buildings[i]->Is(nuke)) cells.push_back(Coord_Cell(Buildings[i]->Coord));
+    }
+    std::sort(cells.begin(), cells.end());
+    // The player's stays, and the enemy's second; one plan entry of the type goes.
+    EXPECT_EQ(cells, (std::vector<int>{230, 1667}));
+    ASSERT_EQ(Base.Nodes.Used_Count(), 2);
+    EXPECT_EQ(Base.Nodes[0].Type, BuildingType::Find_By_Name("HAND"));
+    EXPECT_EQ(Base.Nodes[1].Type, nuke);
+}
+
+TEST_F(ScenarioTest, WinsThatEndTheCampaignOrTheProgram)
+{
+    static std::vector<std::string>* log = &Calls;
+    ScenarioCalls.Campaign_End = [](int house) { log->push_back("campaign end " + std::to_string(house)); };
+    ScenarioCalls.Exit_Program = [](int code) { log->push_back("exit " + std::to_string(code)); };
+    struct Case {
+        int Number;
+        HouseTypeId House;
+        uint32_t Special;
+        const char* Last;
+    } cases[] = {
+        {20, HOUSE_GOODGUY, 0, "score"},
+        {13, HOUSE_BADGUY, 0, "campaign end 1"},
+        {15, HOUSE_GOODGUY, 0, "campaign end 0"},
+        {5, HOUSE_GOODGUY, 1u << 24, "exit 0"},
+    };
+    for (const Case& c : cases) {
+        Write("SCG01EA", Stub_Scenario("Fin"));
+        ScenarioNumber = c.Number;
+        ChosenHouse = c.House;
+        SpecialFlags = c.Special;
+        ASSERT_TRUE(Start_Scenario("SCG01EA", false));
+        Calls.clear();
+        GameActive = 1;
+        Handle_Scenario_Won();
+        EXPECT_EQ(GameActive, 0) << c.Number;
+        ASSERT_FALSE(Calls.empty());
+        EXPECT_EQ(Calls.back(), c.Last) << c.Number;
+        EXPECT_EQ(ScenarioNumber, c.Number);
+    }
+}
+
+TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
+{
+    Hook_Scenario_Seams();
+    Write("SCM01EA", Multiplayer_Scenario(6));
+    GameType = 1;
+    BuildLevel = 4;
+    MPlayerCount = 2;
+    MPlayerMax = 4;
+    MPlayerComputers = true;
+    MPlayerBases = true;
+    MPlayerUnitCount = 3;
+    MPlayerLocalId = 0;
+    MPlayerCredits = 2000;
+    for (int player = 0; player < 2; ++player) {
+        MPlayerColours[player] = uint8_t(player << 4);
+        MPlayerSides[player] = HouseTypeId(player);
+    }
+    Seed_Runtime_Random(21);
+    ASSERT_TRUE(Read_Scenario("SCM01EA"));
+    const int mobile_base = 16;
+    std::map<int, int> bases, vehicles, soldiers;
+    for (int i = 0; i < Units.Count(); ++i) {
+        if (Units[i]->Is_Type(mobile_base)) ++bases[Units[i]->Owner()];
+        else ++vehicles[Units[i]->Owner()];
+        if (!House::Find_By_Type(Units[i]->Owner())->Is_Human() && !Units[i]->Is_Type(mobile_base)) {
+            EXPECT_EQ(Units[i]->Current_Mission(), MISSION_TIMED_HUNT);
+        }
+    }
+    for (int i = 0; i < Infantry.Count(); ++i) ++soldiers[Infantry[i]->Owner()];
+    std::vector<int> computers;
+    for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) {
+        const House* house = House::Find_By_Type(id);
+        ASSERT_NE(house, nullptr);
+        if (!house->Is_Human()) computers.push_back(id);
+        // Humans: the base and their share; computers: the share once (3 / 2 = 1), no base.
+        EXPECT_EQ(bases[id], house->Is_Human() ? 1 : 0) << id;
+        EXPECT_EQ(vehicles[id], house->ActLike == HOUSE_GOODGUY ? 2 : 3) << id;
+        EXPECT_EQ(soldiers[id], 1) << id;
+    }
+    ASSERT_EQ(computers.size(), 2u);
+    EXPECT_TRUE(House::Find_By_Type(computers[0])->Friendly_To(computers[1]));
+    EXPECT_TRUE(House::Find_By_Type(computers[1])->Friendly_To(computers[0]));
 }
 
 TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
