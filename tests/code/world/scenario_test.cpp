@@ -106,6 +106,24 @@ protected:
         Dir.Write(name + ".INI", text.Text() + more);
     }
 
+    // The lobby of a network game at build level 4: the local player is the
+    // first; players alternate sides and take colours 0, 1, ...
+    static void Set_Lobby(int players, int houses, bool computers, int units)
+    {
+        GameType = 1;
+        BuildLevel = 4;
+        MPlayerCount = players;
+        MPlayerMax = houses;
+        MPlayerComputers = computers;
+        MPlayerBases = true;
+        MPlayerUnitCount = units;
+        MPlayerLocalId = 0;
+        for (int player = 0; player < players; ++player) {
+            MPlayerColours[player] = uint8_t(player << 4);
+            MPlayerSides[player] = HouseTypeId(player & 1);
+        }
+    }
+
     testsupport::TempDir Dir;
     std::string Previous;
 };
@@ -557,19 +575,8 @@ TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
 {
     Hook_Scenario_Seams();
     Write("SCM01EA", Multiplayer_Scenario(6));
-    GameType = 1;
-    BuildLevel = 4;
-    MPlayerCount = 2;
-    MPlayerMax = 4;
-    MPlayerComputers = true;
-    MPlayerBases = true;
-    MPlayerUnitCount = 3;
-    MPlayerLocalId = 0;
+    Set_Lobby(2, 4, true, 3);
     MPlayerCredits = 2000;
-    for (int player = 0; player < 2; ++player) {
-        MPlayerColours[player] = uint8_t(player << 4);
-        MPlayerSides[player] = HouseTypeId(player);
-    }
     Seed_Runtime_Random(21);
     ASSERT_TRUE(Read_Scenario("SCM01EA"));
     const int mobile_base = 16;
@@ -681,18 +688,7 @@ TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
         return object;
     };
     Write("SCM01EA", Multiplayer_Scenario(6));
-    GameType = 1;
-    BuildLevel = 4;
-    MPlayerCount = 2;
-    MPlayerMax = 2;
-    MPlayerComputers = false;
-    MPlayerBases = true;
-    MPlayerUnitCount = 3;
-    MPlayerLocalId = 0;
-    MPlayerColours[0] = 0x00;
-    MPlayerColours[1] = 0x10;
-    MPlayerSides[0] = HOUSE_GOODGUY;
-    MPlayerSides[1] = HOUSE_BADGUY;
+    Set_Lobby(2, 2, false, 3);
     ASSERT_TRUE(Read_Scenario("SCM01EA"));
     // ZUZ: the base, one MTNK, one JEEP; VUD: the base, two LTNK, one BGGY; one E1 each.
     std::map<int, std::vector<int>> vehicles;
