@@ -215,25 +215,18 @@ void Fold_Units(uint32_t& crc)
     }
 }
 
+// A house's and a factory's saved images hold no pointer: each is folded whole.
 void Fold_Houses(uint32_t& crc)
 {
+    static uint8_t image[House::IMAGE_SIZE];
     for (int32_t i = 0; i < Houses.Count(); ++i) {
-        const House* house = Houses[i];
-        for (uint32_t value : {uint32_t(house->Class_Id()), house->Flags, uint32_t(house->Credits),
-                               uint32_t(house->Davezozo), uint32_t(house->Capacity), uint32_t(house->Spent),
-                               uint32_t(house->Harvested), uint32_t(house->Power), uint32_t(house->Drain),
-                               house->Allies, uint32_t(house->MaxUnit), uint32_t(house->MaxBuilding)}) {
-            Fold_CRC(crc, value);
-        }
-        for (const SpecialCharge* charge : {&house->IonCannon, &house->AirStrike, &house->NukeStrike}) {
-            Fold_CRC(crc, uint32_t(charge->Flags) | uint32_t(charge->Anim_Stage()) << 8);
-        }
-        for (int32_t threat : house->Threat) Fold_CRC(crc, uint32_t(threat));
+        Houses[i]->Save_Image(image);
+        for (uint8_t byte : image) Fold_CRC(crc, byte);
     }
+    uint8_t factory[Factory::IMAGE_SIZE];
     for (int32_t i = 0; i < Factories.Count(); ++i) {
-        const Factory* factory = Factories[i];
-        Fold_CRC(crc, uint32_t(factory->Stage()) | uint32_t(factory->Flags) << 16);
-        Fold_CRC(crc, uint32_t(factory->Balance()));
+        Factories[i]->Save_Image(factory);
+        for (uint8_t byte : factory) Fold_CRC(crc, byte);
     }
 }
 
