@@ -713,6 +713,32 @@ TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
     EXPECT_TRUE(technotest::Records.empty());
 }
 
+TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
+{
+    MapScreen.Clear_Map_State();
+    MapScreen.Set_Map_Area(2, 3, 40, 30);
+    struct Case {
+        int Source;
+        int OutX, OutY;  // -1: any along the edge
+    } cases[] = {{0, -1, 2}, {1, 42, -1}, {2, -1, 33}, {3, 1, -1}};
+    for (const Case& c : cases) {
+        for (int n = 0; n < 10; ++n) {
+            const CellIndex cell = MapScreen.Entry_Point_Cell(c.Source, nullptr);
+            ASSERT_NE(cell, 0) << c.Source;
+            if (c.OutX >= 0) EXPECT_EQ(Cell_X(cell), c.OutX) << c.Source;
+            else EXPECT_TRUE(Cell_X(cell) >= 2 && Cell_X(cell) < 42) << c.Source;
+            if (c.OutY >= 0) EXPECT_EQ(Cell_Y(cell), c.OutY) << c.Source;
+            else EXPECT_TRUE(Cell_Y(cell) >= 3 && Cell_Y(cell) < 33) << c.Source;
+        }
+    }
+    // A north edge of water inside has no entry, and the search ends.
+    for (int x = 2; x < 42; ++x) MapScreen[XY_Cell(x, 3)].Land = LAND_WATER;
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), 0);
+    // Other sources need the view.
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
+    MapScreen.Clear_Map_State();
+}
+
 TEST_F(ScenarioTest, StartPositionsSpreadOut)
 {
     MapScreen.Set_Map_Area(1, 1, 62, 62);
