@@ -602,6 +602,18 @@ TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
     ASSERT_EQ(computers.size(), 2u);
     EXPECT_TRUE(House::Find_By_Type(computers[0])->Friendly_To(computers[1]));
     EXPECT_TRUE(House::Find_By_Type(computers[1])->Friendly_To(computers[0]));
+
+    // Four houses on two start waypoints: the two left over start at random
+    // playable cells, and every house still has its forces on the map.
+    Write("SCM02EA", Multiplayer_Scenario(2));
+    ASSERT_TRUE(Read_Scenario("SCM02EA"));
+    std::map<int, int> placed;
+    for (int i = 0; i < Units.Count(); ++i) {
+        EXPECT_FALSE(Units[i]->In_Limbo());
+        EXPECT_TRUE(MapScreen.In_Map(Coord_Cell(Units[i]->Coord)));
+        ++placed[Units[i]->Owner()];
+    }
+    for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) EXPECT_GE(placed[id], 2) << id;
 }
 
 TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
