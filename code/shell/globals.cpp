@@ -11,7 +11,8 @@ uint8_t ScenarioVariant = 0;
 HouseTypeId ChosenHouse = HOUSE_GOODGUY;
 int32_t BuildLevel = 0;
 int32_t EndCheckDelay = 0;
-int32_t StartCountdown = 0;
+bool DifficultyEasy = false;
+bool DifficultyHard = false;
 
 bool PlayerWins = false;
 bool PlayerLoses = false;

@@ -26,10 +26,13 @@ extern uint8_t ScenarioDirection;
 extern uint8_t ScenarioVariant;
 extern HouseTypeId ChosenHouse;
 extern int32_t BuildLevel;
+// Set to 450 when a scenario is cleared and lowered each game frame; the
+// house trigger events of destruction wait while it is above 0. Saved games
+// keep it.
 extern int32_t EndCheckDelay;
-// Set to 450 when a scenario is cleared and lowered each frame; the house
-// trigger events of destruction wait for it.
-extern int32_t StartCountdown;
+// The hidden difficulty switches of the command line.
+extern bool DifficultyEasy;
+extern bool DifficultyHard;
 
 extern bool PlayerWins;
 extern bool PlayerLoses;

@@ -412,7 +412,7 @@ void Building::Factory_Upkeep()
     const ClassKind kind = Class->Produces;
     if (kind == ClassKind::None) return;
     if (Factory) {
-        // Stopped: on hold, or never started.
+        // A stopped job is dropped; one that has paid its last slice early still runs.
         if (Factory->StepLength == 0 && !Factory->Finished() && PlacementDelay.Expired()) {
             Factory->Cancel();
             delete Factory;

@@ -65,33 +65,6 @@ int32_t Scale_Delay(int32_t delay)
     return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay;
 }
 
-// The text with each "%s" replaced by the next name in turn and "%%" by
-// "%"; anything else is copied as it stands, so a name can never act as
-// a format.
-void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second)
-{
-    const char* names[2] = {first, second};
-    int next = 0;
-    size_t at = 0;
-    auto put = [&](char c) {
-        if (at + 1 < size) out[at++] = c;
-    };
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            const char* name = next < 2 && names[next] ? names[next] : "";
-            ++next;
-            for (; *name; ++name) put(*name);
-            ++p;
-        } else if (p[0] == '%' && p[1] == '%') {
-            put('%');
-            ++p;
-        } else {
-            put(*p);
-        }
-    }
-    out[at] = '\0';
-}
-
 template <class T>
 void Delete_Owned(ObjectHeap<T>& heap, const House* house)
 {
@@ -118,6 +91,33 @@ void Drop_Allied_Targets(ObjectHeap<T>& heap, const House* house)
 }
 
 }  // namespace
+
+// The text with each "%s" replaced by the next name in turn and "%%" by
+// "%"; anything else is copied as it stands, so a name can never act as
+// a format.
+void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second)
+{
+    const char* names[2] = {first, second};
+    int next = 0;
+    size_t at = 0;
+    auto put = [&](char c) {
+        if (at + 1 < size) out[at++] = c;
+    };
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            const char* name = next < 2 && names[next] ? names[next] : "";
+            ++next;
+            for (; *name; ++name) put(*name);
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            put('%');
+            ++p;
+        } else {
+            put(*p);
+        }
+    }
+    out[at] = '\0';
+}
 
 int Edge_By_Name(const char* name)
 {

@@ -136,6 +136,13 @@ public:
     // Whether the house may build the type for the side; a side outside the
     // house types may build nothing.
     bool Can_Build(const TechnoType* type, int side) const;
+    // The same by type id, each in its own table; no type builds nothing.
+    bool Can_Build_Building(int id, int side) const;
+    bool Can_Build_Infantry(int id, int side) const;
+    bool Can_Build_Unit(int id, int side) const;
+    bool Can_Build_Aircraft(int id, int side) const;
+    // What a computer house should build next for a production kind (1-8).
+    const TechnoType* Suggest_New_Object(int kind) const;
     TeamType* Propose_Team(bool alert);
     // The production events, as peers send them. Results: 0 done, 2 no
     // slot for the kind, 3 no factory, busy, or a type or special that
@@ -144,12 +151,23 @@ public:
     int Hold_Build(int kind);
     int Cancel_Build(int kind);
     int Place_Produced_Object(int kind, int cell);
+    // The player's placement cursor for a finished building; true when started.
+    bool Begin_Manual_Placement(Building* builder, TechnoObject* object);
+    // A computer house fires a ready special weapon at the enemy building
+    // worth the most.
+    void AI_Fire_Special(int special);
+    // The SPECIAL_PLACE event: 1 done or not ready, 0 refused.
+    int Launch_Special_Weapon(int special, int cell);
     // The factory slot of a production kind, -1 for none.
     static int Slot_Of_Kind(int kind);
     // Destroys every object of the house that is not in limbo.
     void Blowup_All();
-    // The house's turn of the logic pass: end states, the trigger-time
-    // countdown, a granted air strike and the house events of its triggers.
+    // Out of a multiplayer game: the message, the game-over test and the
+    // score table.
+    void MPlayer_Defeated();
+    // The house's turn of the logic pass: presence masks, end states, teams,
+    // power, special weapons, the player's reminders, radar and sidebar, and
+    // the house events of its triggers.
     void AI();
     void Sell_Wall_Piece(int cell);
 
@@ -251,8 +269,18 @@ struct HouseAIServices {
     void (*No_Survivors)(Building* building);
     // The type a production kind (1-8) and id name; null: the type tables.
     const TechnoType* (*Type_From_Kind)(int kind, int id);
+    // Removes every peer from the network manager after a game over.
+    void (*Drop_Peers)();
 };
 extern HouseAIServices HouseAICalls;
+
+// Every "%s" of the text replaced by the next name, "%%" by "%".
+void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second);
+
+// A techno object's id in its own type table, as the presence masks count it.
+int Techno_Type_Id(const TechnoObject* object);
+// Points the buildings' production choice and base spots at the houses.
+void Hook_Plan_Seams();
 
 // Offers a house event with its value to the house's triggers.
 void House_Offer_Event(House* house, int event, int32_t value);

@@ -1,11 +1,13 @@
 // simrun: reads one scenario without a screen, runs its logic frame by frame
 // and prints the state's counts and checksum.
 #include "tools/simrun/runner.h"
+#include "tools/file_io.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,8 +16,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--houses N] [--computers 0|1] [--bases 0|1] [--units N] [--credits N]\n"
-                 "              [--each] [--png FILE]\n"
-                 "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n");
+                 "              [--each] [--log FILE] [--png FILE]\n"
+                 "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
+                 "  --log FILE writes the frame number and the state's checksum, one line a frame.\n");
     return 2;
 }
 
@@ -35,6 +38,7 @@ int main(int argc, char** argv)
     unsigned long frames = 0;
     bool each = false;
     const char* picture = nullptr;
+    const char* log = nullptr;
     for (int i = 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
@@ -44,6 +48,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
             picture = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
+            log = argv[++i];
             continue;
         }
         if (i + 1 >= argc || !Number(argv[i + 1], value)) return Usage();
@@ -81,12 +89,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;
     }
-    if (each) std::printf("%s\n", Runner_Report().c_str());
+    std::string lines;
+    auto note = [&] {
+        if (each) std::printf("%s\n", Runner_Report().c_str());
+        if (log) lines += Runner_Log_Line() + "\n";
+    };
+    note();
     for (unsigned long frame = 0; frame < frames; ++frame) {
         Runner_Frame();
-        if (each) std::printf("%s\n", Runner_Report().c_str());
+        note();
     }
     if (!each) std::printf("%s\n", Runner_Report().c_str());
+    if (log && !Write_Host_File(log, std::vector<uint8_t>(lines.begin(), lines.end()), error)) {
+        std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        return 1;
+    }
     if (picture && !Runner_Write_Picture(picture, error)) {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;

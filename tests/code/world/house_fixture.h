@@ -20,6 +20,9 @@
 #include "code/world/houseseam.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
+#include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "library/random.h"
 
@@ -157,6 +160,24 @@ protected:
     }
 
     static House* Make(HouseTypeId id) { return new House(id); }
+
+    // The heaps of team types, teams, triggers and infantry, for the scripting tests.
+    static void Set_Script_Heaps()
+    {
+        if (TeamTypes.Length() == 0) TeamTypes.Set_Heap(TEAMTYPE_MAX);
+        if (Teams.Length() == 0) Teams.Set_Heap(TEAM_MAX);
+        if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
+        if (Infantry.Length() == 0) Infantry.Set_Heap(INFANTRY_MAX);
+    }
+
+    // Every house in play, GoodGuy the player's.
+    static void Start_Game()
+    {
+        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) Make(HouseTypeId(id));
+        PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
+        PlayerHouse->Flags |= House::IS_HUMAN;
+        GameActive = 1;
+    }
 
     OverlayRules Wall{LAND_WALL, 2, 100, OVERLAY_IS_WALL};
 };

@@ -85,10 +85,7 @@ protected:
     void SetUp() override
     {
         HouseTest::SetUp();
-        if (TeamTypes.Length() == 0) TeamTypes.Set_Heap(TEAMTYPE_MAX);
-        if (Teams.Length() == 0) Teams.Set_Heap(TEAM_MAX);
-        if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
-        if (Infantry.Length() == 0) Infantry.Set_Heap(INFANTRY_MAX);
+        Set_Script_Heaps();
         TeamClasses.Infantry = [](const char* name) -> const TechnoType* {
             return std::strcmp(name, "E1") == 0 ? &Soldier : nullptr;
         };
@@ -124,14 +121,6 @@ protected:
         HouseTest::TearDown();
     }
 
-    // Every house in play, GoodGuy the player's.
-    void Start_Game()
-    {
-        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) Make(HouseTypeId(id));
-        PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
-        PlayerHouse->Flags |= House::IS_HUMAN;
-        GameActive = 1;
-    }
 
     void Run_Houses(int frames)
     {
