@@ -118,7 +118,8 @@ void Fold_Objects(uint32_t& crc, const Heap& heap)
         Fold_CRC(crc, object->Coord);
         Fold_CRC(crc, uint32_t(uint16_t(object->Strength)));
         Fold_CRC(crc, uint8_t(object->Current_Mission()));
-        Fold_CRC(crc, object->Bits);
+        // Selection and redraw requests are this machine's, not the world's.
+        Fold_CRC(crc, object->Bits & ~uint32_t(GameObject::IS_TO_REDRAW | GameObject::IS_SELECTED));
         Fold_CRC(crc, Target_Of(object->Next) | Number_Of(object->Trigger) << 16);
         if (const auto* mission = dynamic_cast<const MissionObject*>(object)) {
             Fold_CRC(crc, uint32_t(mission->Mission) | uint32_t(mission->SuspendedMission) << 8 |
@@ -184,8 +185,6 @@ void Fold_Globals(uint32_t& crc)
     }
     for (int16_t cell : MapScreen.Waypoints) Fold_CRC(crc, uint32_t(uint16_t(cell)));
     for (int16_t cell : MapScreen.ViewBookmarks) Fold_CRC(crc, uint32_t(uint16_t(cell)));
-    Fold_CRC(crc, uint32_t(SelectedObjects.Used_Count()));
-    for (int32_t i = 0; i < SelectedObjects.Used_Count(); ++i) Fold_CRC(crc, Target_Of(SelectedObjects[i]));
     for (uint8_t byte : ScoreRecord) Fold_CRC(crc, byte);
     Fold_CRC(crc, uint32_t(Logic.Count()));
     for (int32_t i = 0; i < Logic.Count(); ++i) Fold_CRC(crc, Target_Of(Logic[i]));
@@ -535,7 +534,8 @@ uint32_t Runner_Checksum()
     uint32_t crc = 0;
     for (int32_t i = 0; i < MapScreen.Count(); ++i) {
         const MapCell& cell = MapScreen[i];
-        Fold_CRC(crc, cell.Flags);
+        // The radar's queue and cursor marks are this machine's display.
+        Fold_CRC(crc, cell.Flags & ~uint32_t(CELL_RADAR_QUEUED | CELL_RADAR_CURSOR));
         Fold_CRC(crc, uint32_t(cell.TType) | uint32_t(cell.TIcon) << 8 | uint32_t(cell.Overlay) << 16 |
                           uint32_t(cell.OverlayData) << 24);
         Fold_CRC(crc, uint32_t(cell.Smudge) | uint32_t(cell.SmudgeData) << 8 | uint32_t(cell.Owner) << 16 |
@@ -600,3 +600,4 @@ std::string Runner_Report()
                   int(Houses.Count()), int(TeamTypes.Count()), int(Triggers.Count()), unsigned(ScenarioCRC), unsigned(Runner_Checksum()));
     return line;
 }
+

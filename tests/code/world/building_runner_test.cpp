@@ -269,10 +269,14 @@ TEST_F(BuildingPartnerTest, AirstripsDeliveryComesByCargoPlane)
     Unit* tank = new Unit(UNIT_MTNK, HOUSE_BADGUY);
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(strip->Let_Out_Result(tank), 2);
-    EXPECT_EQ(Units.Count(), 0) << "the factory's own is gone: the plane brings one";
     ASSERT_EQ(Aircraft.Count(), 1);
     EXPECT_EQ(Aircraft[0]->Class->TypeId, AIRCRAFT_CARGO);
     EXPECT_EQ(Aircraft[0]->House, strip->House);
+    // The factory's own is gone: the plane brings one of the type aboard.
+    ASSERT_EQ(Units.Count(), 1);
+    EXPECT_EQ(Units[0]->Class->TypeId, UNIT_MTNK);
+    EXPECT_TRUE(Units[0]->In_Limbo());
+    EXPECT_EQ(Aircraft[0]->Cargo.First(), Units[0]);
 }
 
 TEST_F(BuildingPartnerTest, TemplesMissileRisesAndComesDownOnItsCell)

@@ -248,7 +248,9 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
                     InfantryObject* soldier = Infantry[i];
                     soldier->Voice_Select();
                     soldier->Voice_Move();
-                    if (i % 4 == frame % 4) {
+                    // A soldier selected in the fog grows its overlap into sight and
+                    // is discovered the sooner: only those already seen are picked.
+                    if (i % 4 == frame % 4 && soldier->Is_Discovered_By_Player()) {
                         soldier->Select();
                     } else {
                         soldier->Unselect();
