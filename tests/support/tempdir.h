@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 class TempDir {
@@ -56,6 +58,27 @@ public:
 
 private:
     std::filesystem::path Root;
+};
+
+// A fresh directory that is also the working directory while it lives, for
+// code that opens its files by bare name.
+class WorkingDir : public TempDir {
+public:
+    WorkingDir()
+    {
+        char here[4096];
+        if (getcwd(here, sizeof here)) Previous = here;
+        In = !Previous.empty() && chdir(Path().c_str()) == 0;
+    }
+    ~WorkingDir()
+    {
+        if (In) (void)!chdir(Previous.c_str());
+    }
+    bool Entered() const { return In; }
+
+private:
+    std::string Previous;
+    bool In = false;
 };
 
 }  // namespace testsupport

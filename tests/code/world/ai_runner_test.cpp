@@ -37,10 +37,7 @@ class AIRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         Dir.Write("SCB02EA.BIN", MapGrid().Bytes());
         ScenarioText text;
         // The player sits it out: GoodGuy follows the plan, BadGuy raids it.
@@ -87,7 +84,6 @@ protected:
         GameActive = 0;
         BuildingCalls = BuildingServices{};
         maptest::Clear_Type_Rules();
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
     static Building* Building_At(int cell)
@@ -140,8 +136,7 @@ protected:
         return run;
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
 };
 

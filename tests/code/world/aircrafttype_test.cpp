@@ -174,20 +174,15 @@ class AircraftArt : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
     }
     void TearDown() override
     {
         delete Archive;
         AircraftType::Load_Once();
         TypeCalls = TypeServices{};
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     MixArchive* Archive = nullptr;
 };
 

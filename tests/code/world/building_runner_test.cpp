@@ -37,10 +37,7 @@ class BuildingRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         MapGrid grid;
         Dir.Write("SCB01EA.BIN", grid.Bytes());
         maptest::Clear_Type_Rules();
@@ -52,7 +49,6 @@ protected:
         ReinforcementCalls = ReinforcementServices{};
         maptest::Clear_Type_Rules();
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
     void Write(ScenarioText& text)
@@ -87,8 +83,7 @@ protected:
         return sums;
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
 };
 

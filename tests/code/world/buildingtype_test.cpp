@@ -536,10 +536,7 @@ class BuildingArt : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
     }
     void TearDown() override
     {
@@ -547,7 +544,6 @@ protected:
         // Nothing left pointing into the freed archive.
         BuildingType::Load_Once();
         TypeCalls = TypeServices{};
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
     // A shape file header of that many frames; the types read only the count.
     static std::vector<uint8_t> Shape(int frames)
@@ -565,8 +561,7 @@ protected:
         ASSERT_TRUE(Archive->Cache());
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     MixArchive* Archive = nullptr;
 };
 

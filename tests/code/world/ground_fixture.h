@@ -77,10 +77,7 @@ protected:
         TerrainRules.Make_Anim = Record_Anim;
         TerrainRules.Blast_Damage = Record_Blast;
         TerrainRules.Stop_Attached_Loops = Record_Stop;
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         GameActive = 1;
     }
     void TearDown() override
@@ -96,7 +93,6 @@ protected:
         Clear_Theater_Shapes();
         TerrainRules = TerrainSeam{};
         Set_Shape_Buffer(nullptr, 0);
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
         maptest::MapTest::TearDown();
     }
 
@@ -125,8 +121,7 @@ protected:
         Load_Theater(theater);
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     std::vector<MixArchive*> Archives;
     std::vector<uint8_t> Work = std::vector<uint8_t>(64 * 1024);
 };

@@ -21,10 +21,7 @@ class GroundRunner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         std::string error;
         TheaterFiles files;
         ASSERT_TRUE(Build_Theater(2, files, error)) << error;
@@ -53,7 +50,6 @@ protected:
     {
         maptest::Clear_Type_Rules();
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
     std::vector<std::string> Run(uint32_t seed, int frames)
@@ -71,8 +67,7 @@ protected:
         return reports;
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
 };
 
 TEST_F(GroundRunner, TheGroundSectionsAreReadAndRunTheSameTwice)

@@ -26,10 +26,7 @@ class InfantryRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         for (const auto& [name, scenario] : {std::pair{"SCI01EA", Infantry_Specials_Scenario()},
                                              std::pair{"SCI02EA", Infantry_Battle_Scenario()}}) {
             Dir.Write(std::string(name) + ".INI", scenario.Text);
@@ -42,7 +39,6 @@ protected:
         InfantryCalls = InfantryServices{};
         TechnoCalls.Voice_Responses = nullptr;
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
     void Load(const char* name, uint32_t seed = 3)
@@ -84,8 +80,7 @@ protected:
         return until() ? limit : -1;
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
 };
 
 TEST_F(InfantryRunnerTest, GoodLinesArePlacedOnTheirSpotsAndBadOnesSkipped)

@@ -23,20 +23,15 @@ protected:
     void SetUp() override
     {
         MapTest::SetUp();
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
     }
     void TearDown() override
     {
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
         MapTest::TearDown();
     }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) { Dir.Write(name, bytes); }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
 };
 
 TEST(SightTable, RingsHoldTheCellsAtEachDistanceInOrder)

@@ -19,10 +19,7 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         MapGrid grid;
         grid.Stamp({5 * 64 + 5, 1, 2, 2});
         grid.Stamp({40 * 64 + 40, 166, 1, 1});
@@ -44,7 +41,6 @@ protected:
     {
         maptest::Clear_Type_Rules();
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
     // The scenario read, davezozo laid in a few fields, and the checksum of every frame.
@@ -73,8 +69,7 @@ protected:
         return sums;
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
 };
 

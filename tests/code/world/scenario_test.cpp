@@ -65,10 +65,7 @@ class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
         Runner_Start_Up();
         // Other tests reset the readers' seams; the recorder then clears ScenarioCalls.
         Hook_Scenario_Seams();
@@ -90,7 +87,6 @@ protected:
         ScenarioCalls = {};
         GameType = 0;
         SpecialFlags = 0;
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
     void Write(const std::string& name, const WholeScenario& scenario)
     {
@@ -124,8 +120,7 @@ protected:
         }
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
 };
 
 TEST_F(ScenarioTest, NamesTakeTheSideLetterDirectionAndVariant)

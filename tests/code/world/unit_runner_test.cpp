@@ -21,20 +21,15 @@ class ScenarioDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        ASSERT_TRUE(Dir.Entered());
     }
     void TearDown() override
     {
         Unit::Init();
         maptest::Clear_Type_Rules();
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
     }
 
-    testsupport::TempDir Dir;
-    std::string Previous;
+    testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
 };
 
