@@ -6,6 +6,8 @@
 // Its type is in aircrafttype.h.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include "code/world/voice.h"
 
 #include <cstdint>
@@ -26,6 +28,18 @@ public:
     AircraftObject();
     AircraftObject(int type, HouseTypeId house);
     explicit AircraftObject(NoInitClass x) : FootObject(x) {}
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
+
+    // The saved record, 178 bytes; its pointers hold their codes
+    // (Swizzle_Pointers). An id out of its table refuses the image.
+    static constexpr int32_t IMAGE_SIZE = 178;
+    void Save_Image(uint8_t* bytes) const;
+    bool Load_Image(const uint8_t* bytes);
+    template <class File>
+    int Save(File& file) const { return Save_Record(*this, file); }
+    template <class File>
+    int Load(File& file) { return Load_Record(*this, file); }
     ~AircraftObject() override;
 
     static void* operator new(size_t) noexcept;

@@ -3,6 +3,8 @@
 // walking from spot to spot and the [INFANTRY] scenario lines.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include "code/world/voice.h"
 
 #include <cstdint>
@@ -28,6 +30,18 @@ public:
     InfantryObject();
     InfantryObject(int type, HouseTypeId house);
     explicit InfantryObject(NoInitClass x) : FootObject(x) {}
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
+
+    // The saved record, 167 bytes; its pointers hold their codes
+    // (Swizzle_Pointers). An id out of its table refuses the image.
+    static constexpr int32_t IMAGE_SIZE = 167;
+    void Save_Image(uint8_t* bytes) const;
+    bool Load_Image(const uint8_t* bytes);
+    template <class File>
+    int Save(File& file) const { return Save_Record(*this, file); }
+    template <class File>
+    int Load(File& file) { return Load_Record(*this, file); }
     ~InfantryObject() override;
 
     static void* operator new(size_t) noexcept;

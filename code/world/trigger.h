@@ -5,6 +5,8 @@
 // removes it.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include <cstdint>
 
 #include "library/heap.h"
@@ -77,6 +79,18 @@ public:
 
     Trigger();
     explicit Trigger(NoInitClass) {}
+
+    // Saved games: the pointers coded in place, and the record of
+    // 29 bytes, written while they hold their codes. Bad ids refuse it.
+    void Swizzle_Pointers();
+    void Unswizzle_Pointers();
+    static constexpr int32_t IMAGE_SIZE = 29;
+    void Save_Image(uint8_t* bytes) const;
+    bool Load_Image(const uint8_t* bytes);
+    template <class File>
+    int Save(File& file) const { return Save_Record(*this, file); }
+    template <class File>
+    int Load(File& file) { return Load_Record(*this, file); }
     ~Trigger();
 
     static void* operator new(size_t) noexcept;

@@ -1,4 +1,5 @@
 #include "code/world/unit.h"
+#include "code/world/objectimage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -1361,4 +1362,42 @@ void Unit::Freeze_Motion()
         if (flag_house) flag_house->Flag_To_Cell(Coord_Cell(Coord), false);
     }
     TargetingObject::Freeze_Motion();
+}
+
+// ---------------------------------------------------------------- saved games
+
+void Unit::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    Put_Radio_Base(out, *this);
+    Put_Foot_Base(out, *this);
+    out.U32(Pointer_Code(Class));
+    out.U8(Davezozo);
+    out.U8(DriveFlags);
+    out.U8(SpeedAccum);
+    out.U8(uint8_t(TrackNumber));
+    out.U8(uint8_t(TrackIndex));
+    Put_Timer(out, ReloadTimer);
+    out.U8(TurretFacing.Current);
+    out.U8(TurretFacing.Desired);
+    out.U8(FlagOwner);
+}
+
+bool Unit::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    bool sane = Get_Radio_Base(in, *this);
+    sane = Get_Foot_Base(in, *this) && sane;
+    const uint32_t type = in.U32();
+    Class = Code_Pointer<const UnitType>(type);
+    Davezozo = in.U8();
+    DriveFlags = in.U8();
+    SpeedAccum = in.U8();
+    TrackNumber = int8_t(in.U8());
+    TrackIndex = int8_t(in.U8());
+    Get_Timer(in, ReloadTimer);
+    TurretFacing.Current = in.U8();
+    TurretFacing.Desired = in.U8();
+    FlagOwner = in.U8();
+    return sane && UnitType::Type_Record(int(type)) && (FlagOwner == FLAG_NONE || FlagOwner < HOUSE_TYPE_COUNT);
 }
