@@ -658,6 +658,10 @@ void Ids_To_Pointers_In_Heaps()
 // The pieces of the world that follow from what was read.
 void Rebuild_After_Load()
 {
+    // Cells whose only mark is a waypoint are not written.
+    for (int16_t cell : MapScreen.Waypoints) {
+        if (cell >= 0) MapScreen[cell].Flags |= CELL_WAYPOINT;
+    }
     for (uint8_t& live : TeamTypeLive) live = 0;
     for (int32_t i = 0; i < Teams.Count(); ++i) {
         const int32_t slot = TeamTypes.Index_Of(Teams.Live_Object(i)->Class);
@@ -752,7 +756,7 @@ bool Write_Everything(BasicFile& file, const char* description)
 {
     uint8_t line[SAVE_DESCRIPTION_SIZE];
     Make_Description_Line(line, description);
-    const uint8_t house = PlayerHouse ? uint8_t(PlayerHouse->Class->House) : uint8_t(HOUSE_NONE);
+    const uint8_t house = uint8_t(Pointer_Code(PlayerHouse));
     if (!Put(file, line, SAVE_DESCRIPTION_SIZE) || !Put32(file, uint32_t(ScenarioNumber)) || !Put8(file, house) ||
         !Put32(file, SAVE_GAME_VERSION)) {
         return false;
@@ -870,6 +874,8 @@ bool Read_Game_Globals(BasicFile& file)
     uint8_t byte;
     uint32_t word;
     char text[SCENARIO_TEXT_SIZE];
+    // Files written before it was kept lose a sabotage's campaign branch.
+    LastSabotagedType = 255;
     if (!Get8(file, byte)) return true;
     ScenarioDirection = byte;
     if (!Get8(file, byte)) return true;
@@ -894,7 +900,6 @@ bool Read_Game_Globals(BasicFile& file)
     std::memcpy(BriefingText, text, sizeof text);
     if (!Get_Text(file, text, SCENARIO_TEXT_SIZE)) return true;
     std::memcpy(ActionMovie, text, sizeof text);
-    LastSabotagedType = 255;
     if (Get8(file, byte)) LastSabotagedType = byte;
     return true;
 }
@@ -973,6 +978,7 @@ bool Read_Saved_Game(int slot)
     if (!Load_Layers(file)) return Fail_Read(file);
     if (!Get(file, ScoreRecord, SCORE_IMAGE_SIZE)) return Fail_Read(file);
     const int32_t at = file.Seek(0, 1);
+    Base.Clear();
     if (at < 0 || !Base.Load(file, file.Size() - at)) return Fail_Read(file);
     if (!Read_Game_Globals(file)) return Fail_Read(file);
     if (!World_Codes_Live()) return Fail_Read(file);

@@ -690,5 +690,5 @@ bool Team::Load_Image(const uint8_t* bytes)
     // A team always has its type; the type's slot is checked with the
     // other numbers once every heap is read.
     return Target_Kind(Target(type)) == TargetKind::TeamType && type <= 0xFFFF && house < HOUSE_TYPE_COUNT &&
-           MissionIndex >= 0 && MissionIndex <= TEAM_MISSION_MAX;
+           MissionIndex >= -1 && MissionIndex <= TEAM_MISSION_MAX;
 }
