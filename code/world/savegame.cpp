@@ -796,22 +796,17 @@ void Swizzle_All_Pointers()
     Houses.Pointers_To_Ids();
 }
 
-void Unswizzle_All_Pointers()
+namespace {
+
+// Every number back to its pointer: after a write and after a read.
+void Restore_Pointers()
 {
     Unswizzle_Screen();
     Houses.Ids_To_Pointers();
     Ids_To_Pointers_In_Heaps();
     Unswizzle_Layer(Logic);
     for (Layer& layer : MapScreen.Layers) Unswizzle_Layer(layer);
-    const uint32_t house = Pointer_Code(PlayerHouse);
-    PlayerHouse = House::Find_By_Type(int8_t(uint8_t(house)));
-    if (PlayerHouse) {
-        ChosenHouse = HouseTypeId(house);
-        if (house == HOUSE_GOODGUY) ScenarioSide = 0;
-        else if (house == HOUSE_BADGUY) ScenarioSide = 1;
-        else if (house == HOUSE_SPECIAL) ScenarioSide = 2;
-    }
-    Make_Scenario_Name(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
+    PlayerHouse = House::Find_By_Type(int8_t(uint8_t(Pointer_Code(PlayerHouse))));
     for (int32_t i = 0; i < SelectedObjects.Used_Count(); ++i) {
         SelectedObjects[i] = Target_To_Object(Target(Pointer_Code(SelectedObjects[i])));
     }
@@ -824,6 +819,22 @@ void Unswizzle_All_Pointers()
         MapScreen.PendingType = nullptr;
         MapScreen.Set_Placement_Shape(nullptr);
     }
+}
+
+}  // namespace
+
+// A read also takes the player's side and the mission's name from the file.
+void Unswizzle_All_Pointers()
+{
+    Restore_Pointers();
+    if (PlayerHouse) {
+        const HouseTypeId house = PlayerHouse->Class_Id();
+        ChosenHouse = house;
+        if (house == HOUSE_GOODGUY) ScenarioSide = 0;
+        else if (house == HOUSE_BADGUY) ScenarioSide = 1;
+        else if (house == HOUSE_SPECIAL) ScenarioSide = 2;
+    }
+    Make_Scenario_Name(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
 }
 
 bool Write_Game_Globals(BasicFile& file)
@@ -917,7 +928,7 @@ bool Write_Saved_Game(int slot, const char* description)
             good = file.Close() && good;
         }
     }
-    Unswizzle_All_Pointers();
+    Restore_Pointers();
     Call_Back();
     if (good) good = platform::File_Rename(SCRATCH_NAME, name) != 0;
     if (!good) platform::File_Delete(SCRATCH_NAME);

@@ -153,6 +153,8 @@ protected:
         ASSERT_NE(new Anim(ANIM_FIRE_SMALL, Cell_Coord(700), 0, 50), nullptr);
         ASSERT_GT(Units.Count(), 0);
         ASSERT_GT(Aircraft.Count(), 0);
+        Units[0]->Radio = Aircraft[0];
+        Aircraft[0]->Radio = Units[0];
         ASSERT_GT(Terrains.Count(), 0);
         ASSERT_GT(Anims.Count(), 0);
         SelectedObjects.Append(Units[0]);
@@ -232,6 +234,8 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytesAndTheSameWorld)
     EXPECT_EQ(LastSabotagedType, 7);
     ASSERT_EQ(SelectedObjects.Used_Count(), 1);
     EXPECT_EQ(SelectedObjects[0], Units[0]);
+    EXPECT_EQ(Units[0]->Radio, Aircraft[0]);
+    EXPECT_EQ(Aircraft[0]->Radio, Units[0]);
     EXPECT_EQ(PlayerHouse, House::Find_By_Type(HOUSE_GOODGUY));
     EXPECT_STREQ(ScenarioName, "SCG01EA");
     EXPECT_EQ(MapScreen[1610].Trigger_Here(), Triggers[0]);
