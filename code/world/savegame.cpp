@@ -47,33 +47,32 @@ constexpr const char* SCRATCH_NAME = "SAVEGAME.NEW";
 bool Put(BasicFile& file, const void* bytes, int32_t size) { return file.Write(bytes, size) == size; }
 bool Get(BasicFile& file, void* bytes, int32_t size) { return file.Read(bytes, size) == size; }
 
-bool Put32(BasicFile& file, uint32_t value)
+// A little-endian number of 1, 2 or 4 bytes.
+bool Put_Number(BasicFile& file, uint32_t value, int32_t size)
 {
     uint8_t bytes[4];
-    Put_LE32(bytes, value);
-    return Put(file, bytes, 4);
+    for (int32_t i = 0; i < size; ++i) bytes[i] = uint8_t(value >> (8 * i));
+    return Put(file, bytes, size);
 }
 
-bool Get32(BasicFile& file, uint32_t& value)
+bool Get_Number(BasicFile& file, uint32_t& value, int32_t size)
 {
     uint8_t bytes[4];
-    if (!Get(file, bytes, 4)) return false;
-    value = Get_LE32(bytes);
+    if (!Get(file, bytes, size)) return false;
+    value = 0;
+    for (int32_t i = 0; i < size; ++i) value |= uint32_t(bytes[i]) << (8 * i);
     return true;
 }
 
-bool Put16(BasicFile& file, uint16_t value)
-{
-    uint8_t bytes[2];
-    Put_LE16(bytes, value);
-    return Put(file, bytes, 2);
-}
+bool Put32(BasicFile& file, uint32_t value) { return Put_Number(file, value, 4); }
+bool Put16(BasicFile& file, uint16_t value) { return Put_Number(file, value, 2); }
+bool Get32(BasicFile& file, uint32_t& value) { return Get_Number(file, value, 4); }
 
 bool Get16(BasicFile& file, uint16_t& value)
 {
-    uint8_t bytes[2];
-    if (!Get(file, bytes, 2)) return false;
-    value = Get_LE16(bytes);
+    uint32_t wide;
+    if (!Get_Number(file, wide, 2)) return false;
+    value = uint16_t(wide);
     return true;
 }
 

@@ -50,13 +50,7 @@ public:
     // 69 bytes, written while they hold their codes. Bad ids refuse it.
     void Swizzle_Pointers();
     void Unswizzle_Pointers();
-    static constexpr int32_t IMAGE_SIZE = 69;
-    void Save_Image(uint8_t* bytes) const;
-    bool Load_Image(const uint8_t* bytes);
-    template <class File>
-    int Save(File& file) const { return Save_Record(*this, file); }
-    template <class File>
-    int Load(File& file) { return Load_Record(*this, file); }
+    SAVED_IMAGE(69)
     ~Team() override;
 
     static void* operator new(size_t) noexcept;

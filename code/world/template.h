@@ -72,13 +72,7 @@ public:
 
     // The saved record: the object start and the type id. An id out of its
     // table refuses the image.
-    static constexpr int32_t IMAGE_SIZE = 30;
-    void Save_Image(uint8_t* bytes) const { Put_Typed_Image(*this, bytes); }
-    bool Load_Image(const uint8_t* bytes) { return Get_Typed_Image(*this, bytes); }
-    template <class File>
-    int Save(File& file) const { return Save_Record(*this, file); }
-    template <class File>
-    int Load(File& file) { return Load_Record(*this, file); }
+    SAVED_IMAGE(30)
     ~Template() override;
 
     static void* operator new(size_t) noexcept;

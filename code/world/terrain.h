@@ -86,13 +86,7 @@ public:
     explicit Terrain(NoInitClass x) : GameObject(x) {}
 
     // The saved record, 38 bytes; an id out of its table refuses the image.
-    static constexpr int32_t IMAGE_SIZE = 38;
-    void Save_Image(uint8_t* bytes) const;
-    bool Load_Image(const uint8_t* bytes);
-    template <class File>
-    int Save(File& file) const { return Save_Record(*this, file); }
-    template <class File>
-    int Load(File& file) { return Load_Record(*this, file); }
+    SAVED_IMAGE(38)
     ~Terrain() override;
 
     static void* operator new(size_t) noexcept;

@@ -84,13 +84,7 @@ public:
     // 29 bytes, written while they hold their codes. Bad ids refuse it.
     void Swizzle_Pointers();
     void Unswizzle_Pointers();
-    static constexpr int32_t IMAGE_SIZE = 29;
-    void Save_Image(uint8_t* bytes) const;
-    bool Load_Image(const uint8_t* bytes);
-    template <class File>
-    int Save(File& file) const { return Save_Record(*this, file); }
-    template <class File>
-    int Load(File& file) { return Load_Record(*this, file); }
+    SAVED_IMAGE(29)
     ~Trigger();
 
     static void* operator new(size_t) noexcept;

@@ -24,13 +24,7 @@ public:
 
     // The saved record, 172 bytes; its pointers hold their codes
     // (Swizzle_Pointers). An id out of its table refuses the image.
-    static constexpr int32_t IMAGE_SIZE = 172;
-    void Save_Image(uint8_t* bytes) const;
-    bool Load_Image(const uint8_t* bytes);
-    template <class File>
-    int Save(File& file) const { return Save_Record(*this, file); }
-    template <class File>
-    int Load(File& file) { return Load_Record(*this, file); }
+    SAVED_IMAGE(172)
     ~Unit() override;
 
     // Null when the heap is full.

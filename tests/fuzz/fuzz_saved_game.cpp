@@ -31,6 +31,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "tests/fuzz/fuzz_files.h"
+#include "tools/simrun/runner.h"
 
 namespace {
 
@@ -39,27 +40,7 @@ std::vector<uint8_t> Base;
 void Start_Up()
 {
     if (chdir(fuzzfiles::Scratch().c_str()) != 0) std::abort();
-    Units.Set_Heap(UNIT_MAX);
-    Factories.Set_Heap(FACTORY_MAX);
-    Terrains.Set_Heap(TERRAIN_MAX);
-    Templates.Set_Heap(TEMPLATE_MAX);
-    Smudges.Set_Heap(SMUDGE_MAX);
-    Overlays.Set_Heap(OVERLAY_MAX);
-    Infantry.Set_Heap(INFANTRY_MAX);
-    Bullets.Set_Heap(BULLET_MAX);
-    Buildings.Set_Heap(BUILDING_MAX);
-    Anims.Set_Heap(ANIM_MAX);
-    Aircraft.Set_Heap(AIRCRAFT_MAX);
-    Triggers.Set_Heap(TRIGGER_MAX);
-    TeamTypes.Set_Heap(TEAMTYPE_MAX);
-    Teams.Set_Heap(TEAM_MAX);
-    Houses.Set_Heap(HOUSE_MAX);
-    MapScreen.Load_Once();
-    AircraftType::Init_Types();
-    TerrainType::Init_Types();
-    BuildingType::Init_Types();
-    UnitType::Init_Types();
-    Hook_Building_Seams();
+    Runner_Start_Up();
 
     // The small world every patched input starts from.
     Empty_Scenario();
