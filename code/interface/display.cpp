@@ -36,9 +36,16 @@ void Display::Clear_Map_State()
     RepairMode = false;
 }
 
-// The playable area, the waypoints and the cell triggers; the theater comes
-// with the tactical display. The triggers must have been read already.
+// The theater comes with the tactical display.
 void Display::Load_Section(const char* text)
+{
+    if (!text) return;
+    Read_Map_Area(text);
+    Read_Waypoints(text);
+    Read_Cell_Triggers(text);
+}
+
+void Display::Read_Map_Area(const char* text)
 {
     if (!text) return;
     int height = Get_Ini_Int("MAP", "Height", 62, text);
@@ -46,7 +53,11 @@ void Display::Load_Section(const char* text)
     int x = Get_Ini_Int("MAP", "X", 1, text);
     int y = Get_Ini_Int("MAP", "Y", 1, text);
     Set_Map_Area(x, y, width, height);
+}
 
+void Display::Read_Waypoints(const char* text)
+{
+    if (!text) return;
     for (int i = 0; i < WAYPOINT_COUNT; ++i) {
         char key[8];
         std::snprintf(key, sizeof key, "%d", i);
@@ -56,7 +67,11 @@ void Display::Load_Section(const char* text)
     }
     if (Waypoints[WAYPOINT_HOME] < 0) Waypoints[WAYPOINT_HOME] = int16_t(XY_Cell(MapCellX, MapCellY));
     for (int16_t& bookmark : ViewBookmarks) bookmark = Waypoints[WAYPOINT_HOME];
+}
 
+void Display::Read_Cell_Triggers(const char* text)
+{
+    if (!text) return;
     static char names[16384];
     if (!Get_Ini_String("CellTriggers", nullptr, "", names, sizeof names, text)) return;
     if (CellTriggers.Slot_Capacity() < MAP_CELL_TOTAL) CellTriggers.Resize(MAP_CELL_TOTAL);

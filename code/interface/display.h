@@ -28,7 +28,12 @@ public:
 
     void Clear_Map_State() override;
 
+    // [MAP]'s playable area, then [Waypoints] and [CellTriggers].
     virtual void Load_Section(const char* text);
+    void Read_Map_Area(const char* text);
+    void Read_Waypoints(const char* text);
+    // The triggers must have been read already.
+    void Read_Cell_Triggers(const char* text);
     virtual void Add_Object(GameObject* object, int layer);
     virtual void Remove(GameObject* object, int layer);
     virtual bool Coord_To_Screen(Coord coord, int& x, int& y);

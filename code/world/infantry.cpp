@@ -6,6 +6,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/ini.h"
 #include "code/world/abstract.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
@@ -16,6 +17,7 @@
 #include "code/world/housetype.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
+#include "code/world/trigger.h"
 #include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -991,6 +993,36 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         soldier->Go_Idle(false);
     }
     return soldier;
+}
+
+void InfantryObject::Read_INI(const char* text)
+{
+    if (!text) return;
+    static char keys[16384];
+    if (!Get_Ini_String("INFANTRY", nullptr, "", keys, sizeof keys, text)) return;
+    for (const char* key = keys; *key; key += std::strlen(key) + 1) {
+        char value[128];
+        Get_Ini_String("INFANTRY", key, "", value, sizeof value, text);
+        InfantryObject* soldier = Read_Line(value);
+        if (!soldier) continue;
+        // The trigger is the eighth field.
+        const char* field = value;
+        for (int n = 0; n < 7 && field; ++n) {
+            field = std::strpbrk(field, ",\r\n");
+            if (field) ++field;
+        }
+        if (!field) continue;
+        char name[16];
+        const size_t length = std::strcspn(field, ",\r\n");
+        if (length == 0 || length >= sizeof name) continue;
+        std::memcpy(name, field, length);
+        name[length] = '\0';
+        if (Compare_No_Case(name, "None") == 0) continue;
+        if (::Trigger* trigger = ::Trigger::Find_By_Name(name)) {
+            soldier->Trigger = trigger;
+            ++trigger->AttachCount;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- saved games

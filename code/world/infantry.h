@@ -99,6 +99,8 @@ public:
     // facing, trigger. A line with a field missing or out of range is
     // skipped; the answer is the soldier placed, or null.
     static InfantryObject* Read_Line(const char* value);
+    // Every line of [INFANTRY]; a placed soldier takes the line's trigger.
+    static void Read_INI(const char* text);
 
     bool Is_Prone() const { return (InfantryFlags & INF_PRONE) != 0; }
     bool Is_Dying() const;

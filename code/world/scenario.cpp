@@ -9,7 +9,9 @@
 #include "code/shell/ini.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
+#include "code/world/baselist.h"
 #include "code/world/building.h"
+#include "code/world/cell.h"
 #include "code/world/bullet.h"
 #include "code/world/coord.h"
 #include "code/world/factory.h"
@@ -61,24 +63,91 @@ void Read_Overlay(const char* text) { Overlay::Read_INI(text); }
 void Read_Smudge(const char* text) { Smudge::Read_INI(text); }
 void Read_Map(const char* text)
 {
-    MapScreen.Load_Section(text);
+    MapScreen.Read_Map_Area(text);
     if (ScenarioCalls.Load_Theater) ScenarioCalls.Load_Theater(text);
 }
+void Read_Team_Types(const char* text) { TeamType::Read_INI(text); }
+void Read_Triggers(const char* text) { Trigger::Read_INI(text); }
+void Read_Waypoints(const char* text) { MapScreen.Read_Waypoints(text); }
+void Read_Cell_Triggers(const char* text) { MapScreen.Read_Cell_Triggers(text); }
+void Read_Units(const char* text) { Unit::Read_INI(text); }
+void Read_Infantry(const char* text) { InfantryObject::Read_INI(text); }
+void Read_Structures(const char* text) { Building::Read_INI(text); }
+void Read_Base(const char* text) { Base.Read_INI(text); }
+
+Trigger* Find_Trigger(const char* name)
+{
+    if (!name || Compare_No_Case(name, "None") == 0) return nullptr;
+    return Trigger::Find_By_Name(name);
+}
+void Reference_Trigger(Trigger* trigger)
+{
+    if (trigger) ++trigger->AttachCount;
+}
+Trigger* Find_And_Reference_Trigger(const char* name)
+{
+    Trigger* trigger = Find_Trigger(name);
+    Reference_Trigger(trigger);
+    return trigger;
+}
+
+TechnoObject* Make_Object(ClassKind kind, int type, House* house)
+{
+    if (!house) return nullptr;
+    if (kind == ClassKind::Vehicle) return new Unit(type, house->Class_Id());
+    if (kind == ClassKind::Infantry) return new InfantryObject(type, house->Class_Id());
+    return nullptr;
+}
+
+void Refresh_All_Structures()
+{
+    for (int32_t i = 0; i < Buildings.Count(); ++i) Buildings[i]->Refresh_Buildables();
+}
+
+void Remove_Structure(int type)
+{
+    for (int32_t i = 0; i < Buildings.Count(); ++i) {
+        Building* building = Buildings[i];
+        if (!building->Is(type) || building->In_Limbo() || building->House == PlayerHouse) continue;
+        building->Lift_Off_Map();
+        delete building;
+        break;
+    }
+    for (int32_t at = 0; at < Base.Nodes.Used_Count(); ++at) {
+        if (Base.Nodes[at].Type != type) continue;
+        Base.Nodes.Remove_At(at);
+        break;
+    }
+}
+
+struct Hooker {
+    Hooker() { Hook_Scenario_Seams(); }
+} HookAtStartUp;
 
 }  // namespace
 
-// The readers still being built elsewhere are null here: they fill their
-// entries as they land.
-ScenarioSection ScenarioTeamTypeSection = {"TeamTypes", nullptr};
+void Hook_Scenario_Seams()
+{
+    UnitCalls.Find_Trigger = Find_And_Reference_Trigger;
+    BuildingCalls.Find_Trigger = Find_Trigger;
+    BuildingCalls.Attach_Trigger = Reference_Trigger;
+    TerrainRules.Find_Trigger = Find_Trigger;
+    TerrainRules.Reference_Trigger = Reference_Trigger;
+    ScenarioCalls.Create_Object = Make_Object;
+    ScenarioCalls.Refresh_Structures = Refresh_All_Structures;
+    ScenarioCalls.Remove_Sabotaged_Structure = Remove_Structure;
+}
+
+ScenarioSection ScenarioTeamTypeSection = {"TeamTypes", Read_Team_Types};
 ScenarioSection ScenarioEarlySections[4] = {
-    {"Triggers", nullptr},
+    {"Triggers", Read_Triggers},
     {"Map", Read_Map},
-    {"Waypoints", nullptr},
-    {"CellTriggers", nullptr},
+    {"Waypoints", Read_Waypoints},
+    {"CellTriggers", Read_Cell_Triggers},
 };
 ScenarioSection ScenarioObjectSections[7] = {
-    {"TERRAIN", Read_Terrain}, {"UNITS", nullptr},      {"INFANTRY", nullptr}, {"STRUCTURES", nullptr},
-    {"Base", nullptr},         {"OVERLAY", Read_Overlay}, {"SMUDGE", Read_Smudge},
+    {"TERRAIN", Read_Terrain},       {"UNITS", Read_Units}, {"INFANTRY", Read_Infantry}, {"STRUCTURES", Read_Structures},
+    {"Base", Read_Base},             {"OVERLAY", Read_Overlay}, {"SMUDGE", Read_Smudge},
 };
 
 namespace {
@@ -691,10 +760,18 @@ void Empty_Scenario()
     MapScreen.Clear_Map_State();
     std::memset(ScoreRecord, 0, sizeof ScoreRecord);
     Logic.Clear();
+    // The houses go first: the objects after them leave as out of play, so
+    // no destructor reaches a freed house, team type or trigger, and none
+    // touches the cells already cleared.
+    const int32_t active = GameActive;
+    GameActive = 0;
     House::Init();
     Clear_Selection();
     Empty_Heap(TeamTypes);
-    Empty_Heap(Teams);
+    // Also zeroes the live-team count of every team type.
+    Team::Init();
+    // The cells' links to the triggers go with them, or the next read keeps them.
+    for (int32_t cell = 0; cell < CellTriggers.Slot_Capacity(); ++cell) CellTriggers[cell] = nullptr;
     Empty_Heap(Triggers);
     Empty_Heap(Aircraft);
     Empty_Heap(Anims);
@@ -707,6 +784,8 @@ void Empty_Scenario()
     Terrain::Init();
     Empty_Heap(Units);
     Factory::Reset_All();
+    GameActive = active;
+    Base.Clear();
     SelectedObjects.Clear();
     PlayerHouse = nullptr;
 }

@@ -99,6 +99,11 @@ extern ScenarioSection ScenarioObjectSections[7];
 // Read before the houses: [TeamTypes].
 extern ScenarioSection ScenarioTeamTypeSection;
 
+// Points the object readers' trigger look-ups at the Triggers heap and the
+// world's entries of ScenarioCalls (objects made, structures refreshed and
+// removed) at the heaps; done at start-up, again by whoever reset them.
+void Hook_Scenario_Seams();
+
 void Make_Scenario_Name(char* buffer, int number, int side, int direction, int variant);
 bool Read_Scenario_INI(const char* name, bool with_map);
 // False for network settings outside 1 <= count <= max <= 6.

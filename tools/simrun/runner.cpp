@@ -14,8 +14,10 @@
 #include "code/world/factory.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
+#include "code/world/infantrytype.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -38,6 +40,7 @@
 #include "library/globals.h"
 #include "library/random.h"
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -192,6 +195,7 @@ void Load_Theater(const char* text)
 void Install_Types()
 {
     AircraftType::Init_Types();
+    InfantryType::Init_Types();
     TemplateType::Init_Types();
     TerrainType::Init_Types();
     OverlayType::Init_Types();
@@ -283,83 +287,61 @@ void Runner_Start_Up()
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
 {
-    // No scenario object exists yet; emptying the world is the cells, the
-    // layers and the crate timer.
+    // Out of play, the old world's objects leave without touching cells or houses.
     GameActive = 0;
-    Anim::Init();
-    Bullet::Init();
-    // Out of play, so they leave without touching cells or houses.
-    while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
-    Factory::Reset_All();
-    Unit::Init();
-    while (Aircraft.Count() > 0) delete Aircraft[0];
-    // Team types before teams: a team's end then touches no type.
-    TeamType::Init();
-    Team::Init();
-    Trigger::Init();
-    Base.Clear();
-    House::Init();
+    Empty_Scenario();
     Hook_House_Seams();
-    Install_Types();
-    Template::Init();
-    Terrain::Init();
-    Overlay::Init();
-    Smudge::Init();
     Hook_AI_Seams();
-    Logic.Clear();
-    CrateTime.Stop();
-    CrateCount = 0;
+    Hook_Scenario_Seams();
+    Install_Types();
+    ScenarioCalls.Load_Theater = Load_Theater;
     PlayerWins = PlayerLoses = false;
-    Clear_Selection();
     GameType = options.Network;
     SpecialFlags = options.Special;
+    MPlayerCount = options.Players;
+    MPlayerMax = options.Houses;
+    MPlayerComputers = options.Computers;
+    MPlayerBases = options.Bases;
+    MPlayerUnitCount = options.Units;
+    MPlayerCredits = options.Credits;
+    MPlayerLocalId = 0;
+    for (int player = 0; player < MPLAYER_MAX; ++player) {
+        MPlayerColours[player] = uint8_t(player << 4);
+        MPlayerSides[player] = HouseTypeId(player & 1);
+        std::snprintf(MPlayerNames[player], sizeof MPlayerNames[player], "Player %d", player + 1);
+    }
     // As the front end does before every game.
     Seed_Runtime_Random(options.Seed);
     RandomSeed = options.Seed;
     RandomTableIndex = 0;
     Frame = 0;
     ExplosionsLeft = options.Explosions;
+    // A name of the SC?NN form gives the mission's number, as the front end would.
+    ScenarioNumber = 1;
+    if (name.size() >= 5 && std::isdigit(uint8_t(name[3])) && std::isdigit(uint8_t(name[4]))) {
+        ScenarioNumber = (name[3] - '0') * 10 + (name[4] - '0');
+    }
 
     std::vector<char> text;
     if (!Read_Whole(name + ".INI", text)) {
         error = "cannot read " + name + ".INI";
         return false;
     }
-    ++ScenarioInit;
-    ScenarioCRC = 0;
-    MapScreen.Init(THEATER_DESERT);
-    // The scenario reader's order: team types, houses, the player, triggers,
-    // then the display's sections, the map and the base.
-    TeamType::Read_INI(text.data());
-    House::Read_INI(text.data());
-    if (GameType == 0) {
-        char player[32];
-        Get_Ini_String("Basic", "Player", "GoodGuy", player, sizeof player, text.data());
-        const HouseTypeId id = HouseType::Find_By_Name(player);
-        PlayerHouse = House::Find_By_Type(id == HOUSE_NONE ? HOUSE_GOODGUY : id);
-        if (PlayerHouse) PlayerHouse->Flags |= House::IS_HUMAN;
-    }
-    Trigger::Read_INI(text.data());
-    MapScreen.Load_Section(text.data());
-    Load_Theater(text.data());
-    bool map = MapScreen.Read_Binary((name + ".BIN").c_str(), ScenarioCRC);
-    Base.Read_INI(text.data());
+    GameFile map((name + ".BIN").c_str());
     char probe[2];
     const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
-    if (!map && !templates) {
-        --ScenarioInit;
+    if (!map.Exists_Anywhere() && !templates) {
         error = "cannot read all of " + name + ".BIN";
         return false;
     }
+    MapScreen.Init(THEATER_DESERT);
     // Objects go on the map only in play.
     GameActive = 1;
-    if (!map) Template::Read_INI(text.data());
-    Terrain::Read_INI(text.data());
-    Overlay::Read_INI(text.data());
-    Smudge::Read_INI(text.data());
-    Building::Read_INI(text.data());
-    Unit::Read_INI(text.data());
-    --ScenarioInit;
+    if (!Read_Scenario(name.c_str())) {
+        GameActive = 0;
+        error = "cannot read the scenario " + name;
+        return false;
+    }
     return true;
 }
 

@@ -12,16 +12,23 @@ struct RunnerOptions {
     // Explosions set off at random places, one every EXPLOSION_GAP frames from
     // the first frame on: projectiles shot at cells, animations and blasts.
     int32_t Explosions = 0;
+    // The lobby's settings of a network game: the local player is player 0.
+    int32_t Players = 1;
+    int32_t Houses = 2;
+    bool Computers = true;
+    bool Bases = false;
+    int32_t Units = 0;
+    int32_t Credits = 3000;
 };
 constexpr int32_t EXPLOSION_GAP = 5;
 
 // Heaps, the screen object's cells, the type tables, and the projectile and
 // animation shapes of KORVANE.MIX when the game files hold it; once per process.
 void Runner_Start_Up();
-// Empties the world, seeds the generators, reads NAME.INI and NAME.BIN
-// through the game files, the theater named by [MAP] with its archives, then
-// [TEMPLATE] (when the map is not read whole), [TERRAIN], [OVERLAY] and
-// [SMUDGE]. False with a reason when the scenario can't be read.
+// Seeds the generators and reads the scenario NAME.INI with NAME.BIN (or
+// its [TEMPLATE]) through the game files as a mission starts, with the
+// theater named by [MAP] and its archives. False with a reason when the
+// scenario can't be read.
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);
 // The map as the cells and terrain draw it, one pixel a pixel, as a PNG file.
 bool Runner_Write_Picture(const std::string& path, std::string& error);

@@ -12,8 +12,9 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N] "
-                 "[--each] [--png FILE]\n"
+                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
+                 "              [--players N] [--houses N] [--computers 0|1] [--bases 0|1] [--units N] [--credits N]\n"
+                 "              [--each] [--png FILE]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n");
     return 2;
 }
@@ -57,6 +58,18 @@ int main(int argc, char** argv)
             options.Explosions = int32_t(value);
         } else if (std::strcmp(word, "--network") == 0 && value <= 255) {
             options.Network = uint8_t(value);
+        } else if (std::strcmp(word, "--players") == 0 && value >= 1 && value <= 6) {
+            options.Players = int32_t(value);
+        } else if (std::strcmp(word, "--houses") == 0 && value >= 1 && value <= 6) {
+            options.Houses = int32_t(value);
+        } else if (std::strcmp(word, "--computers") == 0 && value <= 1) {
+            options.Computers = value != 0;
+        } else if (std::strcmp(word, "--bases") == 0 && value <= 1) {
+            options.Bases = value != 0;
+        } else if (std::strcmp(word, "--units") == 0 && value <= 100) {
+            options.Units = int32_t(value);
+        } else if (std::strcmp(word, "--credits") == 0 && value <= 1000000) {
+            options.Credits = int32_t(value);
         } else {
             return Usage();
         }

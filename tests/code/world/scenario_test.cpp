@@ -12,6 +12,13 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/world/baselist.h"
+#include "code/world/building.h"
+#include "code/world/cell.h"
+#include "code/world/infantry.h"
+#include "code/world/teamtype.h"
+#include "code/world/trigger.h"
+#include "code/world/unit.h"
 #include "code/world/house.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
@@ -61,6 +68,8 @@ protected:
         Previous = here;
         ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
         Runner_Start_Up();
+        // Other tests reset the readers' seams; the recorder then clears ScenarioCalls.
+        Hook_Scenario_Seams();
         Hook_Recorder();
         Calls.clear();
         BoxAnswer = 0;
@@ -222,6 +231,58 @@ TEST_F(ScenarioTest, ReadingFoldsTheTextAndEmptiesTheWorldFirst)
     // Ground from [TEMPLATE] when there is no map file.
     Write("SCG02EA", Template_Scenario());
     EXPECT_TRUE(Read_Scenario("SCG02EA"));
+}
+
+TEST_F(ScenarioTest, EverySectionIsReadAndTheNextReadKeepsNothingOfIt)
+{
+    ScenarioText text;
+    BasicSection basic;
+    basic.Player = "GoodGuy";
+    Add_Basic_Section(text, basic);
+    TeamTypeLine team;
+    team.Name = "raid";
+    team.House = "BadGuy";
+    team.Classes = {{"E1", 1}};
+    team.Missions = {{"Guard", 0}};
+    Add_Team_Types(text, {team});
+    HouseSection houses;
+    Add_House_Sections(text, houses);
+    Add_Triggers(text, {{"hit1", "Attacked", "Create Team", 0, "BadGuy", "raid", "0"}});
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 40).Key("Height", 30);
+    Add_Waypoints(text, {{3, 20 * 64 + 5}});
+    Add_Cell_Triggers(text, {{20 * 64 + 6, "hit1"}});
+    text.Section("UNITS").Key("0", "GoodGuy,JEEP,256,1609,0,Guard,hit1");
+    text.Section("INFANTRY").Key("0", "GoodGuy,E1,128,1545,3,Guard,0,hit1").Key("1", "GoodGuy,E1,256,1546,0,Guard,0,None");
+    text.Section("STRUCTURES").Key("0", "BadGuy,HAND,256,226,0,hit1");
+    Add_Base(text, {{"HAND", 0x04000300}});
+    Dir.Write("SCG02EA.INI", text.Text());
+    const std::vector<uint8_t> map = MapGrid().Bytes();
+    Dir.Write("SCG02EA.BIN", std::vector<unsigned char>(map.begin(), map.end()));
+    ScenarioNumber = 2;
+
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_TRUE(Read_Scenario("SCG02EA"));
+        EXPECT_EQ(TeamTypes.Count(), 1);
+        EXPECT_EQ(Units.Count(), 1);
+        EXPECT_EQ(Infantry.Count(), 2);
+        EXPECT_EQ(Buildings.Count(), 1);
+        EXPECT_EQ(Base.Nodes.Used_Count(), 1);
+        EXPECT_EQ(MapScreen.Waypoints[3], 20 * 64 + 5);
+        Trigger* trigger = Trigger::Find_By_Name("hit1");
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_EQ(trigger->Team, TeamTypes[0]);
+        // The house's list, the cell, the vehicle, one soldier and the structure.
+        EXPECT_EQ(trigger->AttachCount, 5) << read;
+        EXPECT_EQ(CellTriggers[20 * 64 + 6], trigger);
+        EXPECT_EQ(Units[0]->Trigger, trigger);
+        EXPECT_EQ(Buildings[0]->Trigger, trigger);
+        int with_trigger = 0;
+        for (int i = 0; i < Infantry.Count(); ++i) with_trigger += Infantry[i]->Trigger == trigger;
+        EXPECT_EQ(with_trigger, 1);
+    }
+    Empty_Scenario();
+    EXPECT_EQ(CellTriggers[20 * 64 + 6], nullptr);
+    EXPECT_EQ(Base.Nodes.Used_Count(), 0);
 }
 
 TEST_F(ScenarioTest, AFailedReadShowsText243AndRestoresScenarioInit)
