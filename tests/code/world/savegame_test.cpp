@@ -11,7 +11,6 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
-#include "code/shell/ini.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -64,28 +63,6 @@ size_t Heaps_At(const Bytes& file)
     return at;
 }
 
-void Read_Infantry(const char* text)
-{
-    static char keys[4096];
-    if (!Get_Ini_String("INFANTRY", nullptr, "", keys, sizeof keys, text)) return;
-    for (const char* key = keys; *key; key += std::strlen(key) + 1) {
-        char value[128];
-        Get_Ini_String("INFANTRY", key, "", value, sizeof value, text);
-        InfantryObject::Read_Line(value);
-    }
-}
-
-// The section readers this test's world needs, whichever are hooked already.
-void Hook_Readers()
-{
-    ScenarioTeamTypeSection.Read = TeamType::Read_INI;
-    ScenarioEarlySections[0].Read = Trigger::Read_INI;
-    ScenarioObjectSections[1].Read = Unit::Read_INI;
-    ScenarioObjectSections[2].Read = Read_Infantry;
-    ScenarioObjectSections[3].Read = Building::Read_INI;
-    ScenarioObjectSections[4].Read = [](const char* text) { Base.Read_INI(text); };
-}
-
 bool World_Is_Empty()
 {
     return Units.Count() == 0 && Infantry.Count() == 0 && Buildings.Count() == 0 && Aircraft.Count() == 0 &&
@@ -104,7 +81,7 @@ protected:
         Previous = here;
         ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
         Runner_Start_Up();
-        Hook_Readers();
+        Hook_Scenario_Seams();
         ScenarioCalls = {};
         GameType = 0;
         SpecialFlags = 0;
