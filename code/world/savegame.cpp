@@ -39,8 +39,7 @@ constexpr int32_t CELL_IMAGE_SIZE = 33;
 constexpr int32_t SCREEN_IMAGE_SIZE = 1686;
 constexpr int32_t SCORE_IMAGE_SIZE = 48;
 constexpr uint32_t CELL_HAS_TRIGGER = 0x10;
-constexpr uint32_t CELL_MAPPED = 0x04;
-constexpr uint32_t CELL_VISIBLE = 0x08;
+constexpr uint32_t CELL_TRANSIENT = 0x03;
 constexpr uint8_t NO_THEATER = 255;
 constexpr const char* SCRATCH_NAME = "SAVEGAME.NEW";
 
@@ -297,12 +296,15 @@ bool Get_Cell_Image(MapCell& cell, const uint8_t* bytes)
     return template_ok && overlay_ok && smudge_ok && owner_ok && cell.Land < LAND_COUNT;
 }
 
-// A cell is written when it differs from an empty one in what the game keeps.
+// A cell is written when it differs from an empty one in anything the game
+// keeps: every flag but the radar's queue mark and the placement cursor
+// (so a lone waypoint mark or flag stays), its template, overlay, smudge,
+// owner, occupancy bits, occupant or overlappers.
 bool Cell_Worth_Saving(const MapCell& cell)
 {
-    return cell.TType != 255 || cell.Overlay != 255 || cell.Smudge != 255 ||
-           (cell.Flags & (CELL_MAPPED | CELL_VISIBLE | CELL_HAS_TRIGGER)) != 0 || cell.OccupyFlags != 0 ||
-           cell.OccupierPtr || cell.Overlapper[0] || cell.Overlapper[1] || cell.Overlapper[2];
+    return cell.TType != 255 || cell.Overlay != 255 || cell.Smudge != 255 || cell.Owner != 255 ||
+           (cell.Flags & ~CELL_TRANSIENT) != 0 || cell.OccupyFlags != 0 || cell.OccupierPtr || cell.Overlapper[0] ||
+           cell.Overlapper[1] || cell.Overlapper[2];
 }
 
 void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
@@ -657,10 +659,6 @@ void Ids_To_Pointers_In_Heaps()
 // The pieces of the world that follow from what was read.
 void Rebuild_After_Load()
 {
-    // Cells whose only mark is a waypoint are not written.
-    for (int16_t cell : MapScreen.Waypoints) {
-        if (cell >= 0) MapScreen[cell].Flags |= CELL_WAYPOINT;
-    }
     for (uint8_t& live : TeamTypeLive) live = 0;
     for (int32_t i = 0; i < Teams.Count(); ++i) {
         const int32_t slot = TeamTypes.Index_Of(Teams.Live_Object(i)->Class);

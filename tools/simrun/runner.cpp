@@ -17,6 +17,7 @@
 #include "code/world/infantrytype.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/savegame.h"
 #include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
@@ -167,13 +168,10 @@ int Theater_By_Name(const char* name)
     return THEATER_DESERT;
 }
 
-// Until the display reads [MAP] itself: a theater other than the loaded one
-// drops the old theater's archives and art and loads the new.
-void Load_Theater(const char* text)
+// A theater other than the loaded one drops the old theater's archives and
+// art and loads the new.
+void Load_Theater_Art(int theater)
 {
-    char name[14];
-    Get_Ini_String("MAP", "Theater", "DESERT", name, int32_t(sizeof name), text);
-    const int theater = Theater_By_Name(name);
     if (theater == MapScreen.Theater) return;
     delete TheaterArchive;
     delete IconArchive;
@@ -190,6 +188,14 @@ void Load_Theater(const char* text)
     OverlayType::Load_Theater_Images(theater);
     SmudgeType::Load_Theater_Images(theater);
     MapScreen.Theater = theater;
+}
+
+// Until the display reads [MAP] itself.
+void Load_Theater(const char* text)
+{
+    char name[14];
+    Get_Ini_String("MAP", "Theater", "DESERT", name, int32_t(sizeof name), text);
+    Load_Theater_Art(Theater_By_Name(name));
 }
 
 void Install_Types()
@@ -285,7 +291,10 @@ void Runner_Start_Up()
     UnitType::Init_Types();
 }
 
-bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
+namespace {
+
+// What a game is set up with before its world is read or loaded.
+void Prepare_Game(const RunnerOptions& options)
 {
     // Out of play, the old world's objects leave without touching cells or houses.
     GameActive = 0;
@@ -310,6 +319,17 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
         MPlayerSides[player] = HouseTypeId(player & 1);
         std::snprintf(MPlayerNames[player], sizeof MPlayerNames[player], "Player %d", player + 1);
     }
+}
+
+// The runner's own file beside a slot: what the saved game leaves out and a
+// run needs to go on as if it had never stopped.
+void Side_Name(char* buffer, size_t size, int slot) { std::snprintf(buffer, size, "SIMRUN.%03d", slot % 1000); }
+
+}  // namespace
+
+bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
+{
+    Prepare_Game(options);
     // As the front end does before every game.
     Seed_Runtime_Random(options.Seed);
     RandomSeed = options.Seed;
@@ -342,6 +362,59 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
         error = "cannot read the scenario " + name;
         return false;
     }
+    return true;
+}
+
+bool Runner_Save(int slot, std::string& error)
+{
+    if (!Write_Saved_Game(slot, "simrun")) {
+        error = "cannot write saved game " + std::to_string(slot);
+        return false;
+    }
+    char name[16];
+    Side_Name(name, sizeof name, slot);
+    std::FILE* file = std::fopen(name, "w");
+    bool good = file && std::fprintf(file, "%u %u %u %d %u\n", unsigned(Runtime_Random_State()), unsigned(RandomSeed),
+                                     unsigned(RandomTableIndex), int(ExplosionsLeft), unsigned(ScenarioCRC)) > 0;
+    if (file && std::fclose(file) != 0) good = false;
+    if (!good) error = std::string("cannot write ") + name;
+    return good;
+}
+
+bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& error)
+{
+    Prepare_Game(options);
+    char name[16];
+    Side_Name(name, sizeof name, slot);
+    unsigned runtime = 0, seed = 0, index = 0, crc = 0;
+    int explosions = 0;
+    std::FILE* file = std::fopen(name, "r");
+    const bool read = file && std::fscanf(file, "%u %u %u %d %u", &runtime, &seed, &index, &explosions, &crc) == 5;
+    if (file) std::fclose(file);
+    if (!read) {
+        error = std::string("cannot read ") + name;
+        return false;
+    }
+    // The theater's archives first, as the map section names it.
+    char slot_name[16];
+    Save_Game_Name(slot_name, slot);
+    GameFile saved(slot_name);
+    uint8_t theater = 255;
+    if (saved.Open() && saved.Seek(53, 0) == 53 && saved.Read(&theater, 1) == 1 && theater < 4) {
+        Load_Theater_Art(theater);
+    }
+    saved.Close();
+    GameActive = 1;
+    if (!Read_Saved_Game(slot)) {
+        GameActive = 0;
+        error = "cannot read saved game " + std::to_string(slot);
+        return false;
+    }
+    Seed_Runtime_Random(runtime);
+    RandomSeed = seed;
+    RandomTableIndex = uint8_t(index);
+    ExplosionsLeft = explosions;
+    ScenarioCRC = crc;
     return true;
 }
 
