@@ -138,6 +138,99 @@ WholeScenario Template_Scenario()
     return scenario;
 }
 
+namespace {
+
+std::string Cell_Text(int x, int y) { return std::to_string(y * 64 + x); }
+// The top-left corner of the cell, as [Base] places a structure.
+unsigned long Corner(int x, int y) { return (unsigned long)(y * 256) << 16 | (unsigned long)(x * 256); }
+
+}  // namespace
+
+WholeScenario Battle_Scenario()
+{
+    ScenarioText text;
+    BasicSection basic;
+    basic.Name = "Deux camps";
+    basic.Player = "GoodGuy";
+    basic.BuildLevel = 7;
+    Add_Basic_Section(text, basic);
+    TeamTypeLine raid;
+    raid.Name = "raid";
+    raid.House = "BadGuy";
+    raid.Autocreate = 1;
+    raid.MaxAllowed = 3;
+    raid.Classes = {{"E1", 2}, {"LTNK", 1}};
+    raid.Missions = {{"Move", 3}, {"Move", 4}, {"Loop", 0}};
+    TeamTypeLine drop = raid;
+    drop.Name = "drop";
+    drop.Autocreate = 0;
+    drop.Classes = {{"E1", 3}, {"BGGY", 1}};
+    drop.Missions = {{"Move", 4}, {"Loop", 0}};
+    TeamTypeLine ward = raid;
+    ward.Name = "ward";
+    ward.House = "Multi1";
+    ward.Autocreate = 0;
+    ward.Classes = {{"E1", 2}};
+    ward.Missions = {{"Move", 5}, {"Move", 3}, {"Loop", 0}};
+    Add_Team_Types(text, {raid, drop, ward});
+    HouseSection houses;
+    houses.Credits = 60;
+    Add_House_Sections(text, houses);
+    HouseSection bad;
+    bad.Name = "BadGuy";
+    bad.Credits = 80;
+    bad.Edge = "North";
+    Add_House_Section(text, bad);
+    Add_Triggers(text, {
+                           {"prod", "Time", "Production", 1, "BadGuy", "None", "0"},
+                           {"mprd", "Time", "Production", 1, "Multi1", "None", "0"},
+                           {"auto", "Time", "Autocreate", 2, "BadGuy", "None", "0"},
+                           {"rein", "Time", "Reinforce.", 3, "BadGuy", "drop", "2"},
+                           {"ward", "Time", "Create Team", 2, "Multi1", "ward", "2"},
+                           {"hunt", "Time", "All to Hunt", 12, "BadGuy", "None", "0"},
+                           {"gate", "Player Enters", "Create Team", 0, "BadGuy", "raid", "0"},
+                           {"win1", "All Destr.", "Win", 0, "BadGuy", "None", "0"},
+                           {"los1", "All Destr.", "Lose", 0, "GoodGuy", "None", "0"},
+                       });
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+    Add_Waypoints(text, {{3, 30 * 64 + 30}, {4, 50 * 64 + 12}, {5, 30 * 64 + 50}, {26, 52 * 64 + 10}});
+    Add_Cell_Triggers(text, {{40 * 64 + 20, "gate"}, {40 * 64 + 21, "gate"}});
+    text.Section("UNITS")
+        .Key("0", "GoodGuy,MTNK,256," + Cell_Text(10, 50) + ",0,Guard,None")
+        .Key("1", "GoodGuy,JEEP,256," + Cell_Text(12, 48) + ",64,Guard,None")
+        .Key("2", "BadGuy,LTNK,256," + Cell_Text(14, 12) + ",128,Guard,None")
+        .Key("3", "BadGuy,HARV,256," + Cell_Text(16, 14) + ",0,Harvest,None")
+        .Key("4", "Multi1,BGGY,200," + Cell_Text(48, 14) + ",192,Hunt,None");
+    text.Section("INFANTRY")
+        .Key("0", "GoodGuy,E1,256," + Cell_Text(11, 51) + ",1,Guard,0,None")
+        .Key("1", "GoodGuy,E1,256," + Cell_Text(11, 51) + ",2,Guard,0,None")
+        .Key("2", "BadGuy,E1,256," + Cell_Text(13, 10) + ",0,Guard,0,None")
+        .Key("3", "Multi1,E1,256," + Cell_Text(47, 12) + ",3,Guard,0,None");
+    text.Section("STRUCTURES")
+        .Key("0", "BadGuy,FACT,256," + Cell_Text(10, 8) + ",0,None")
+        .Key("1", "BadGuy,PROC,256," + Cell_Text(14, 8) + ",0,None")
+        .Key("2", "BadGuy,HAND,256," + Cell_Text(10, 12) + ",0,None")
+        .Key("3", "BadGuy,NUKE,256," + Cell_Text(18, 8) + ",0,None")
+        .Key("4", "Multi1,FACT,256," + Cell_Text(50, 8) + ",0,None")
+        .Key("5", "Multi1,PYLE,256," + Cell_Text(46, 8) + ",0,None")
+        .Key("6", "Multi1,NUKE,256," + Cell_Text(54, 8) + ",0,None")
+        .Key("7", "GoodGuy,FACT,256," + Cell_Text(8, 54) + ",0,None");
+    Add_Base(text, {{"FACT", Corner(10, 8)},
+                    {"PROC", Corner(14, 8)},
+                    {"HAND", Corner(10, 12)},
+                    {"NUKE", Corner(18, 8)},
+                    {"NUKE", Corner(18, 12)},
+                    {"GTWR", Corner(14, 14)}});
+    text.Section("OVERLAY");
+    for (int y = 16; y < 20; ++y) {
+        for (int x = 16; x < 22; ++x) text.Key(Cell_Text(x, y), "TI" + std::to_string(1 + (x + y) % 4));
+    }
+    WholeScenario scenario;
+    scenario.Text = text.Text();
+    scenario.Map = MapGrid().Bytes();
+    return scenario;
+}
+
 std::string Demo_Missions_Text()
 {
     return Missions_Text({
@@ -158,6 +251,7 @@ int Scenarios_Command(int argc, char** argv)
         {"SCG02EA", Stub_Scenario("Suite")},   {"SCB02EA", Stub_Scenario("Suite")},
         {"SCB02EB", Stub_Scenario("Suite")},   {"SCM01EA", Multiplayer_Scenario(6)},
         {"SCM02EA", Multiplayer_Scenario(2)},  {"SCM03EA", Template_Scenario()},
+        {"SCG04EA", Battle_Scenario()},
     };
     std::string error;
     for (const auto& [name, scenario] : scenarios) {

@@ -43,8 +43,13 @@ WholeScenario Stub_Scenario(const std::string& name);
 WholeScenario Multiplayer_Scenario(int starts);
 // A scenario whose ground is its [TEMPLATE] section, with no map file.
 WholeScenario Template_Scenario();
+// A mission for the determinism check: the player's small camp in the
+// south-west, two computer bases in the north (BadGuy's with a base plan,
+// Multi1's), teams made by triggers, by autocreation and as reinforcements
+// over the north edge, a resource field and a gate of cell triggers.
+WholeScenario Battle_Scenario();
 // The mission texts of the two first missions.
 std::string Demo_Missions_Text();
 
-// kvdata scenarios DIR: all of the above, with MISSFRE.INI.
+// kvdata scenarios DIR: all of the above (the battle as SCG04EA), with MISSFRE.INI.
 int Scenarios_Command(int argc, char** argv);

@@ -10,6 +10,12 @@
 #include "code/world/building.h"
 #include "code/world/baselist.h"
 #include "code/world/bullet.h"
+#include "code/world/techno.h"
+#include "code/world/radio.h"
+#include "code/world/mission.h"
+#include "code/world/layer.h"
+#include "code/world/foot.h"
+#include "code/world/cell.h"
 #include "code/shell/ini.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
@@ -61,6 +67,46 @@ bool Read_Whole(const std::string& name, std::vector<char>& text)
 }
 
 template <class Heap>
+bool Holds(const Heap& heap, const GameObject* object)
+{
+    for (int32_t i = 0; i < heap.Count(); ++i) {
+        if (static_cast<const GameObject*>(heap[i]) == object) return true;
+    }
+    return false;
+}
+
+// A link is folded as its target number; one to no live object (a mark a
+// dead object left behind) is folded as such and never followed.
+uint32_t Target_Of(const GameObject* object)
+{
+    if (!object) return 0;
+    const bool live = Holds(Units, object) || Holds(Infantry, object) || Holds(Aircraft, object) ||
+                      Holds(Buildings, object) || Holds(Terrains, object) || Holds(Bullets, object) ||
+                      Holds(Anims, object) || Holds(Overlays, object) || Holds(Smudges, object) ||
+                      Holds(Templates, object);
+    return live ? uint32_t(object->Target_Number()) : 0xFFFFFFFFu;
+}
+template <class T>
+uint32_t Number_Of(const T* record)
+{
+    return record ? uint32_t(record->Target_Number()) : 0;
+}
+
+void Fold_Timer(uint32_t& crc, const FrameCountdown& timer)
+{
+    Fold_CRC(crc, uint32_t(timer.Start));
+    Fold_CRC(crc, uint32_t(timer.Delay));
+}
+
+void Fold_Text(uint32_t& crc, const char* text, size_t size)
+{
+    for (size_t i = 0; i < size && text[i]; ++i) Fold_CRC(crc, uint8_t(text[i]));
+    Fold_CRC(crc, uint8_t(0));
+}
+
+// What every object of the heap holds in its object, mission, radio,
+// techno and foot layers; links are folded as target numbers.
+template <class Heap>
 void Fold_Objects(uint32_t& crc, const Heap& heap)
 {
     Fold_CRC(crc, uint32_t(heap.Count()));
@@ -70,6 +116,84 @@ void Fold_Objects(uint32_t& crc, const Heap& heap)
         Fold_CRC(crc, object->Coord);
         Fold_CRC(crc, uint32_t(uint16_t(object->Strength)));
         Fold_CRC(crc, uint8_t(object->Current_Mission()));
+        Fold_CRC(crc, object->Bits);
+        Fold_CRC(crc, Target_Of(object->Next) | Number_Of(object->Trigger) << 16);
+        if (const auto* mission = dynamic_cast<const MissionObject*>(object)) {
+            Fold_CRC(crc, uint32_t(mission->Mission) | uint32_t(mission->SuspendedMission) << 8 |
+                              uint32_t(mission->MissionQueue) << 16 | uint32_t(mission->Status) << 24);
+            Fold_Timer(crc, mission->Timer);
+        }
+        if (const auto* radio = dynamic_cast<const RadioObject*>(object)) {
+            Fold_CRC(crc, Target_Of(radio->Contact_With_Whom()) | uint32_t(radio->LastMessage) << 16);
+        }
+        if (const auto* techno = dynamic_cast<const TechnoObject*>(object)) {
+            Fold_CRC(crc, techno->Flags);
+            Fold_CRC(crc, uint32_t(techno->House ? techno->House->Class_Id() : 255) | uint32_t(techno->CloakState) << 8 |
+                              uint32_t(techno->ReloadCount) << 16 | uint32_t(techno->Door.State) << 24);
+            Fold_CRC(crc, uint32_t(techno->KillCount) | uint32_t(techno->Cargo.How_Many()) << 16);
+            Fold_CRC(crc, uint32_t(techno->FireTarget) | uint32_t(techno->SuspendedTarget) << 16);
+            Fold_CRC(crc, uint32_t(techno->BodyFacing.Current) | uint32_t(techno->BodyFacing.Desired) << 8 |
+                              uint32_t(techno->AnimStage.Stage) << 16);
+            Fold_CRC(crc, uint32_t(techno->CloakStage.Stage));
+            Fold_CRC(crc, uint32_t(techno->Ammo));
+            Fold_CRC(crc, uint32_t(techno->PricePaid));
+        }
+        if (const auto* foot = dynamic_cast<const FootObject*>(object)) {
+            Fold_CRC(crc, uint32_t(foot->FootFlags) | uint32_t(foot->Speed) << 8);
+            Fold_CRC(crc, uint32_t(foot->HomeTarget) | uint32_t(foot->Destination) << 16);
+            Fold_CRC(crc, uint32_t(foot->SuspendedDestination) | Number_Of(foot->Team) << 16);
+            Fold_CRC(crc, Target_Of(foot->NextMember));
+            for (uint8_t step : foot->Path) Fold_CRC(crc, step);
+            Fold_Timer(crc, foot->PathDelay);
+            Fold_CRC(crc, uint32_t(foot->PathTries));
+            Fold_Timer(crc, foot->HelpTimer);
+            Fold_CRC(crc, foot->StepCoord);
+        }
+    }
+}
+
+void Fold_Buildings(uint32_t& crc)
+{
+    for (int32_t i = 0; i < Buildings.Count(); ++i) {
+        const Building* building = Buildings[i];
+        Fold_CRC(crc, uint32_t(building->Type_Id()) | uint32_t(building->ActLike) << 8 | uint32_t(building->BFlags) << 16 |
+                          uint32_t(uint8_t(building->BState)) << 24);
+        Fold_CRC(crc, uint32_t(uint8_t(building->QueuedBState)) | uint32_t(building->WhoLastHurtMe) << 8 |
+                          uint32_t(building->WhomToRepay) << 16);
+        Fold_CRC(crc, uint32_t(building->LastStrength));
+        Fold_Timer(crc, building->DeathTimer);
+        Fold_Timer(crc, building->PlacementDelay);
+    }
+}
+
+// The world's globals a game carries beyond its objects.
+void Fold_Globals(uint32_t& crc)
+{
+    Fold_CRC(crc, uint32_t(Frame));
+    Fold_CRC(crc, uint32_t(ScenarioNumber));
+    Fold_CRC(crc, uint32_t(BuildLevel));
+    Fold_CRC(crc, uint32_t(EndCheckDelay));
+    Fold_CRC(crc, uint32_t(CarriedMoney));
+    Fold_CRC(crc, uint32_t(CarryOverPercent));
+    Fold_CRC(crc, uint32_t(ScenarioDirection) | uint32_t(ScenarioVariant) << 8 |
+                      uint32_t(PlayerHouse ? PlayerHouse->Class_Id() : 255) << 16);
+    for (const char* text : {WinMovie, LoseMovie, BriefMovie, ActionMovie, BriefingText}) {
+        Fold_Text(crc, text, SCENARIO_TEXT_SIZE);
+    }
+    for (int16_t cell : MapScreen.Waypoints) Fold_CRC(crc, uint32_t(uint16_t(cell)));
+    for (int16_t cell : MapScreen.ViewBookmarks) Fold_CRC(crc, uint32_t(uint16_t(cell)));
+    Fold_CRC(crc, uint32_t(SelectedObjects.Used_Count()));
+    for (int32_t i = 0; i < SelectedObjects.Used_Count(); ++i) Fold_CRC(crc, Target_Of(SelectedObjects[i]));
+    for (uint8_t byte : ScoreRecord) Fold_CRC(crc, byte);
+    Fold_CRC(crc, uint32_t(Logic.Count()));
+    for (int32_t i = 0; i < Logic.Count(); ++i) Fold_CRC(crc, Target_Of(Logic[i]));
+    for (const Layer& layer : MapScreen.Layers) {
+        Fold_CRC(crc, uint32_t(layer.Count()));
+        for (int32_t i = 0; i < layer.Count(); ++i) Fold_CRC(crc, Target_Of(layer[i]));
+    }
+    for (int32_t i = 0; i < Base.Nodes.Used_Count(); ++i) {
+        Fold_CRC(crc, uint32_t(uint8_t(Base.Nodes[i].Type)));
+        Fold_CRC(crc, Base.Nodes[i].Coord);
     }
 }
 
@@ -92,25 +216,18 @@ void Fold_Units(uint32_t& crc)
     }
 }
 
+// A house's and a factory's saved images hold no pointer: each is folded whole.
 void Fold_Houses(uint32_t& crc)
 {
+    static uint8_t image[House::IMAGE_SIZE];
     for (int32_t i = 0; i < Houses.Count(); ++i) {
-        const House* house = Houses[i];
-        for (uint32_t value : {uint32_t(house->Class_Id()), house->Flags, uint32_t(house->Credits),
-                               uint32_t(house->Davezozo), uint32_t(house->Capacity), uint32_t(house->Spent),
-                               uint32_t(house->Harvested), uint32_t(house->Power), uint32_t(house->Drain),
-                               house->Allies, uint32_t(house->MaxUnit), uint32_t(house->MaxBuilding)}) {
-            Fold_CRC(crc, value);
-        }
-        for (const SpecialCharge* charge : {&house->IonCannon, &house->AirStrike, &house->NukeStrike}) {
-            Fold_CRC(crc, uint32_t(charge->Flags) | uint32_t(charge->Anim_Stage()) << 8);
-        }
-        for (int32_t threat : house->Threat) Fold_CRC(crc, uint32_t(threat));
+        Houses[i]->Save_Image(image);
+        for (uint8_t byte : image) Fold_CRC(crc, byte);
     }
+    uint8_t factory[Factory::IMAGE_SIZE];
     for (int32_t i = 0; i < Factories.Count(); ++i) {
-        const Factory* factory = Factories[i];
-        Fold_CRC(crc, uint32_t(factory->Stage()) | uint32_t(factory->Flags) << 16);
-        Fold_CRC(crc, uint32_t(factory->Balance()));
+        Factories[i]->Save_Image(factory);
+        for (uint8_t byte : factory) Fold_CRC(crc, byte);
     }
 }
 
@@ -123,6 +240,11 @@ void Fold_Scripting(uint32_t& crc)
         Fold_CRC(crc, uint32_t(team->MissionIndex));
         Fold_CRC(crc, uint32_t(team->MissionTarget) | uint32_t(team->TeamTarget) << 16);
         Fold_CRC(crc, uint32_t(team->MemberCount));
+        Fold_CRC(crc, uint32_t(team->Center) | uint32_t(team->LeadCell) << 16);
+        Fold_CRC(crc, uint32_t(team->TotalStrength));
+        Fold_Timer(crc, team->SuspendTimer);
+        Fold_Timer(crc, team->MissionTimer);
+        for (uint8_t count : team->ClassCount) Fold_CRC(crc, count);
     }
     Fold_CRC(crc, uint32_t(Triggers.Count()));
     for (int32_t i = 0; i < Triggers.Count(); ++i) {
@@ -130,11 +252,12 @@ void Fold_Scripting(uint32_t& crc)
         Fold_CRC(crc, uint32_t(Triggers.Index_Of(trigger)) | uint32_t(trigger->IsPersistent) << 16);
         Fold_CRC(crc, uint32_t(trigger->Data));
         Fold_CRC(crc, uint32_t(trigger->AttachCount));
+        Fold_CRC(crc, uint32_t(trigger->Flags) | uint32_t(trigger->Event) << 8 | uint32_t(trigger->Action) << 16 |
+                          uint32_t(trigger->House) << 24);
+        Fold_CRC(crc, uint32_t(trigger->DataCopy) ^ Number_Of(trigger->Team) << 16);
     }
     Fold_CRC(crc, uint32_t(Base.Nodes.Used_Count()));
 }
-
-uint32_t Target_Of(GameObject* object) { return object ? uint32_t(object->Target_Number()) : 0; }
 
 // The hover bob is only counted where the aircraft is drawn, so it stays out.
 void Fold_Aircraft(uint32_t& crc)
@@ -479,6 +602,7 @@ uint32_t Runner_Checksum()
         Fold_CRC(crc, uint32_t(cell.OccupyFlags) | uint32_t(cell.Land) << 8);
         Fold_CRC(crc, Target_Of(cell.OccupierPtr));
         for (GameObject* object : cell.Overlapper) Fold_CRC(crc, Target_Of(object));
+        if (i < CellTriggers.Slot_Capacity()) Fold_CRC(crc, Number_Of(CellTriggers[i]));
     }
     Fold_Objects(crc, Units);
     Fold_Units(crc);
@@ -497,15 +621,24 @@ uint32_t Runner_Checksum()
     Fold_Objects(crc, Aircraft);
     Fold_Aircraft(crc);
     Fold_Objects(crc, Buildings);
+    Fold_Buildings(crc);
     Fold_Objects(crc, Terrains);
     Fold_Objects(crc, Bullets);
     Fold_Objects(crc, Anims);
     Fold_Houses(crc);
     Fold_Scripting(crc);
+    Fold_Globals(crc);
     Fold_CRC(crc, Runtime_Random_State());
     Fold_CRC(crc, RandomSeed);
     Fold_CRC(crc, RandomTableIndex);
     return crc;
+}
+
+std::string Runner_Log_Line()
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "%d %08X", int(Frame), unsigned(Runner_Checksum()));
+    return line;
 }
 
 std::string Runner_Report()

@@ -42,8 +42,12 @@ bool Runner_Write_Picture(const std::string& path, std::string& error);
 // One game frame's simulation: the ground layer resorted, the logic pass, the frame counter.
 void Runner_Frame();
 
-// Folds every cell, each live object's position, strength and mission in
-// heap order, and the generators' states.
+// Folds what a saved game holds, never a pointer value: every cell with its
+// trigger, each live object's layers of state in heap order (links as target
+// numbers), the houses, factories, teams, triggers and base plan, the
+// scenario's globals, the layers, the selection and the generators' states.
 uint32_t Runner_Checksum();
+// The per-frame log's line: "F XXXXXXXX", the frame and the checksum.
+std::string Runner_Log_Line();
 // "Frame F Units U Infantry I ... ScenarioCRC C Checksum X".
 std::string Runner_Report();

@@ -1,11 +1,13 @@
 // simrun: reads one scenario without a screen, runs its logic frame by frame
 // and prints the state's counts and checksum.
 #include "tools/simrun/runner.h"
+#include "tools/file_io.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,8 +16,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--houses N] [--computers 0|1] [--bases 0|1] [--units N] [--credits N]\n"
-                 "              [--save-at F --slot SLOT] [--each] [--png FILE]\n"
+                 "              [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
+                 "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
                  "  starts from such a save instead of a scenario.\n");
     return 2;
@@ -43,6 +46,7 @@ int main(int argc, char** argv)
     unsigned long save_slot = 0;
     bool each = false;
     const char* picture = nullptr;
+    const char* log = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
@@ -52,6 +56,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
             picture = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
+            log = argv[++i];
             continue;
         }
         if (i + 1 >= argc || !Number(argv[i + 1], value)) return Usage();
@@ -94,7 +102,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;
     }
-    if (each) std::printf("%s\n", Runner_Report().c_str());
+    std::string lines;
+    auto note = [&] {
+        if (each) std::printf("%s\n", Runner_Report().c_str());
+        if (log) lines += Runner_Log_Line() + "\n";
+    };
+    note();
     for (unsigned long frame = 0; frame <= frames; ++frame) {
         if (long(frame) == save_at && !Runner_Save(int(save_slot), error)) {
             std::fprintf(stderr, "simrun: %s\n", error.c_str());
@@ -102,9 +115,13 @@ int main(int argc, char** argv)
         }
         if (frame == frames) break;
         Runner_Frame();
-        if (each) std::printf("%s\n", Runner_Report().c_str());
+        note();
     }
     if (!each) std::printf("%s\n", Runner_Report().c_str());
+    if (log && !Write_Host_File(log, std::vector<uint8_t>(lines.begin(), lines.end()), error)) {
+        std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        return 1;
+    }
     if (picture && !Runner_Write_Picture(picture, error)) {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;

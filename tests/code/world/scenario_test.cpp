@@ -14,11 +14,13 @@
 #include "code/shell/globals.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
+#include "code/world/buildingtype.h"
 #include "code/world/cell.h"
 #include "code/world/infantry.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/world/coord.h"
 #include "code/world/house.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
@@ -102,6 +104,24 @@ protected:
         Add_Basic_Section(text, basic);
         text.Section("MAP").Key("Width", 40).Key("Height", 30);
         Dir.Write(name + ".INI", text.Text() + more);
+    }
+
+    // The lobby of a network game at build level 4: the local player is the
+    // first; players alternate sides and take colours 0, 1, ...
+    static void Set_Lobby(int players, int houses, bool computers, int units)
+    {
+        GameType = 1;
+        BuildLevel = 4;
+        MPlayerCount = players;
+        MPlayerMax = houses;
+        MPlayerComputers = computers;
+        MPlayerBases = true;
+        MPlayerUnitCount = units;
+        MPlayerLocalId = 0;
+        for (int player = 0; player < players; ++player) {
+            MPlayerColours[player] = uint8_t(player << 4);
+            MPlayerSides[player] = HouseTypeId(player & 1);
+        }
     }
 
     testsupport::TempDir Dir;
@@ -285,6 +305,80 @@ TEST_F(ScenarioTest, EverySectionIsReadAndTheNextReadKeepsNothingOfIt)
     EXPECT_EQ(Base.Nodes.Used_Count(), 0);
 }
 
+TEST_F(ScenarioTest, TheRunnersChecksumFoldsWhatASaveHolds)
+{
+    Write("SCG01EA", Demo_Scenario(false));
+    ASSERT_TRUE(Read_Scenario("SCG01EA"));
+    ASSERT_EQ(Units.Count(), 1);
+    ASSERT_EQ(Infantry.Count(), 1);
+    ASSERT_GT(Buildings.Count(), 0);
+    ASSERT_GT(Triggers.Count(), 0);
+    const uint32_t before = Runner_Checksum();
+    char line[32];
+    std::snprintf(line, sizeof line, "%d %08X", int(Frame), unsigned(before));
+    EXPECT_EQ(Runner_Log_Line(), line);
+    // Each field is changed, the checksum must see it, and it is put back.
+    struct Field {
+        const char* Name;
+        int32_t* Value;
+    };
+    const Field fields[] = {
+        {"EndCheckDelay", &EndCheckDelay},
+        {"CarriedMoney", &CarriedMoney},
+        {"BuildLevel", &BuildLevel},
+        {"path tries", &Units[0]->PathTries},
+        {"help timer", &Infantry[0]->HelpTimer.Delay},
+        {"last strength", &Buildings[0]->LastStrength},
+        {"trigger data", &Triggers[0]->DataCopy},
+        {"price paid", &Units[0]->PricePaid},
+    };
+    for (const Field& field : fields) {
+        const int32_t old = *field.Value;
+        *field.Value = old + 7;
+        EXPECT_NE(Runner_Checksum(), before) << field.Name;
+        *field.Value = old;
+    }
+    const uint8_t step = Units[0]->Path[2];
+    Units[0]->Path[2] = uint8_t(step + 1);
+    EXPECT_NE(Runner_Checksum(), before) << "path";
+    Units[0]->Path[2] = step;
+    const char letter = BriefingText[0];
+    BriefingText[0] = char(letter + 1);
+    EXPECT_NE(Runner_Checksum(), before) << "briefing";
+    BriefingText[0] = letter;
+    MapScreen.Waypoints[7] = int16_t(MapScreen.Waypoints[7] + 1);
+    EXPECT_NE(Runner_Checksum(), before) << "waypoint";
+    MapScreen.Waypoints[7] = int16_t(MapScreen.Waypoints[7] - 1);
+    ++ScoreRecord[5];
+    EXPECT_NE(Runner_Checksum(), before) << "score";
+    --ScoreRecord[5];
+    EXPECT_EQ(Runner_Checksum(), before);
+}
+
+TEST_F(ScenarioTest, TheBattleLogsTheSameChecksumsEveryRun)
+{
+    Write("SCG04EA", Battle_Scenario());
+    auto run = [](uint32_t seed) {
+        RunnerOptions options;
+        options.Seed = seed;
+        std::string error;
+        EXPECT_TRUE(Runner_Load("SCG04EA", options, error)) << error;
+        EXPECT_EQ(TeamTypes.Count(), 3);
+        EXPECT_EQ(Buildings.Count(), 8);
+        EXPECT_EQ(Base.Nodes.Used_Count(), 6);
+        std::vector<std::string> log{Runner_Log_Line()};
+        for (int frame = 0; frame < 600; ++frame) {
+            Runner_Frame();
+            log.push_back(Runner_Log_Line());
+        }
+        EXPECT_GT(Teams.Count(), 0);
+        return log;
+    };
+    const std::vector<std::string> first = run(7);
+    EXPECT_EQ(run(7), first);
+    EXPECT_NE(run(8), first);
+}
+
 TEST_F(ScenarioTest, AFailedReadShowsText243AndRestoresScenarioInit)
 {
     const int32_t before = ScenarioInit;
@@ -357,6 +451,45 @@ TEST_F(ScenarioTest, AWinCarriesMoneyAndDevicePartsIntoTheNextMission)
     EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "box 243 37 0"), 1);
 }
 
+TEST_F(ScenarioTest, TheDemoCampaignIsWonIntoItsNextMissionHeadless)
+{
+    Write("SCG01EA", Demo_Scenario(false));
+    Write("SCG02EA", Stub_Scenario("Suite"));
+    Dir.Write("MISSFRE.INI", Demo_Missions_Text());
+    RunnerOptions options;
+    options.Seed = 3;
+    std::string error;
+    ASSERT_TRUE(Runner_Load("SCG01EA", options, error)) << error;
+    EXPECT_EQ(ScenarioNumber, 1);
+    EXPECT_STRNE(BriefingText, "");
+    House* enemy = House::Find_By_Type(HOUSE_BADGUY);
+    ASSERT_NE(enemy, nullptr);
+    // The enemy camp falls; its house's defeat check then offers "All Destr.".
+    for (int32_t i = Buildings.Count() - 1; i >= 0; --i) {
+        if (Buildings[i]->Owner() != HOUSE_BADGUY) continue;
+        Buildings[i]->Lift_Off_Map();
+        delete Buildings[i];
+    }
+    Trigger* win = Trigger::Find_By_Name("win1");
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(Trigger::Spring(win, EVENT_ALL_DESTROYED, HOUSE_BADGUY, 0));
+    PlayerWins = false;
+    for (int frame = 0; frame < 200 && !PlayerWins; ++frame) Runner_Frame();
+    ASSERT_TRUE(PlayerWins);
+    const int32_t credits = PlayerHouse->Credits;
+    PlayerWins = false;
+    Handle_Scenario_Won();
+    EXPECT_EQ(GameActive, 1);
+    EXPECT_EQ(ScenarioNumber, 2);
+    EXPECT_STREQ(ScenarioName, "SCG02EA");
+    ASSERT_NE(PlayerHouse, nullptr);
+    EXPECT_EQ(PlayerHouse->Credits, credits);
+    // The next mission runs on and is won by its own trigger.
+    for (int frame = 0; frame < 400 && !PlayerWins; ++frame) Runner_Frame();
+    EXPECT_TRUE(PlayerWins);
+    PlayerWins = false;
+}
+
 TEST_F(ScenarioTest, WinningMission6AfterSabotageSkipsMission7)
 {
     Write("SCG06EA", Stub_Scenario("Six"));
@@ -367,6 +500,108 @@ TEST_F(ScenarioTest, WinningMission6AfterSabotageSkipsMission7)
     Handle_Scenario_Won();
     EXPECT_EQ(ScenarioNumber, 8);
     EXPECT_STREQ(ScenarioName, "SCG08EA");
+}
+
+TEST_F(ScenarioTest, WinningMission6IntoMission7RemovesTheSabotagedStructure)
+{
+    Write("SCG06EA", Stub_Scenario("Six"));
+    ScenarioText text;
+    BasicSection basic;
+    Add_Basic_Section(text, basic);
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 40).Key("Height", 30);
+    text.Section("STRUCTURES")
+        .Key("0", "GoodGuy,NUKE,256,1667,0,None")
+        .Key("1", "BadGuy,NUKE,256,226,0,None")
+        .Key("2", "BadGuy,NUKE,256,230,0,None")
+        .Key("3", "BadGuy,HAND,256,234,0,None");
+    Add_Base(text, {{"HAND", 0x03000A00}, {"NUKE", 0x03000200}, {"NUKE", 0x03000600}});
+    Dir.Write("SCG07EA.INI", text.Text());
+    const std::vector<uint8_t> map = MapGrid().Bytes();
+    Dir.Write("SCG07EA.BIN", std::vector<unsigned char>(map.begin(), map.end()));
+    ScenarioNumber = 6;
+    ASSERT_TRUE(Start_Scenario("SCG06EA", false));
+    // The shell's own removal is the heaps' one here.
+    Hook_Scenario_Seams();
+    const int nuke = BuildingType::Find_By_Name("NUKE");
+    LastSabotagedType = uint8_t(nuke);
+    Handle_Scenario_Won();
+    EXPECT_EQ(ScenarioNumber, 7);
+    EXPECT_EQ(LastSabotagedType, 255);
+    std::vector<int> cells;
+    for (int i = 0; i < Buildings.Count(); ++i) {
+        if (Buildings[i]->Is(nuke)) cells.push_back(Coord_Cell(Buildings[i]->Coord));
+    }
+    std::sort(cells.begin(), cells.end());
+    // The player's stays, and the enemy's second; one plan entry of the type goes.
+    EXPECT_EQ(cells, (std::vector<int>{230, 1667}));
+    ASSERT_EQ(Base.Nodes.Used_Count(), 2);
+    EXPECT_EQ(Base.Nodes[0].Type, BuildingType::Find_By_Name("HAND"));
+    EXPECT_EQ(Base.Nodes[1].Type, nuke);
+}
+
+TEST_F(ScenarioTest, WinsThatEndTheCampaignOrTheProgram)
+{
+    static std::vector<std::string>* log = &Calls;
+    ScenarioCalls.Campaign_End = [](int house) { log->push_back("campaign end " + std::to_string(house)); };
+    ScenarioCalls.Exit_Program = [](int code) { log->push_back("exit " + std::to_string(code)); };
+    struct Case {
+        int Number;
+        HouseTypeId House;
+        uint32_t Special;
+        const char* Last;
+    } cases[] = {
+        {20, HOUSE_GOODGUY, 0, "score"},
+        {13, HOUSE_BADGUY, 0, "campaign end 1"},
+        {15, HOUSE_GOODGUY, 0, "campaign end 0"},
+        {5, HOUSE_GOODGUY, 1u << 24, "exit 0"},
+    };
+    for (const Case& c : cases) {
+        Write("SCG01EA", Stub_Scenario("Fin"));
+        ScenarioNumber = c.Number;
+        ChosenHouse = c.House;
+        SpecialFlags = c.Special;
+        ASSERT_TRUE(Start_Scenario("SCG01EA", false));
+        Calls.clear();
+        GameActive = 1;
+        Handle_Scenario_Won();
+        EXPECT_EQ(GameActive, 0) << c.Number;
+        ASSERT_FALSE(Calls.empty());
+        EXPECT_EQ(Calls.back(), c.Last) << c.Number;
+        EXPECT_EQ(ScenarioNumber, c.Number);
+    }
+}
+
+TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
+{
+    Hook_Scenario_Seams();
+    Write("SCM01EA", Multiplayer_Scenario(6));
+    Set_Lobby(2, 4, true, 3);
+    MPlayerCredits = 2000;
+    Seed_Runtime_Random(21);
+    ASSERT_TRUE(Read_Scenario("SCM01EA"));
+    const int mobile_base = 16;
+    std::map<int, int> bases, vehicles, soldiers;
+    for (int i = 0; i < Units.Count(); ++i) {
+        if (Units[i]->Is_Type(mobile_base)) ++bases[Units[i]->Owner()];
+        else ++vehicles[Units[i]->Owner()];
+        if (!House::Find_By_Type(Units[i]->Owner())->Is_Human() && !Units[i]->Is_Type(mobile_base)) {
+            EXPECT_EQ(Units[i]->Current_Mission(), MISSION_TIMED_HUNT);
+        }
+    }
+    for (int i = 0; i < Infantry.Count(); ++i) ++soldiers[Infantry[i]->Owner()];
+    std::vector<int> computers;
+    for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) {
+        const House* house = House::Find_By_Type(id);
+        ASSERT_NE(house, nullptr);
+        if (!house->Is_Human()) computers.push_back(id);
+        // Humans: the base and their share; computers: the share once (3 / 2 = 1), no base.
+        EXPECT_EQ(bases[id], house->Is_Human() ? 1 : 0) << id;
+        EXPECT_EQ(vehicles[id], house->ActLike == HOUSE_GOODGUY ? 2 : 3) << id;
+        EXPECT_EQ(soldiers[id], 1) << id;
+    }
+    ASSERT_EQ(computers.size(), 2u);
+    EXPECT_TRUE(House::Find_By_Type(computers[0])->Friendly_To(computers[1]));
+    EXPECT_TRUE(House::Find_By_Type(computers[1])->Friendly_To(computers[0]));
 }
 
 TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
@@ -453,18 +688,7 @@ TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
         return object;
     };
     Write("SCM01EA", Multiplayer_Scenario(6));
-    GameType = 1;
-    BuildLevel = 4;
-    MPlayerCount = 2;
-    MPlayerMax = 2;
-    MPlayerComputers = false;
-    MPlayerBases = true;
-    MPlayerUnitCount = 3;
-    MPlayerLocalId = 0;
-    MPlayerColours[0] = 0x00;
-    MPlayerColours[1] = 0x10;
-    MPlayerSides[0] = HOUSE_GOODGUY;
-    MPlayerSides[1] = HOUSE_BADGUY;
+    Set_Lobby(2, 2, false, 3);
     ASSERT_TRUE(Read_Scenario("SCM01EA"));
     // ZUZ: the base, one MTNK, one JEEP; VUD: the base, two LTNK, one BGGY; one E1 each.
     std::map<int, std::vector<int>> vehicles;
