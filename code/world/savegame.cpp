@@ -249,6 +249,25 @@ bool Chains_End()
 
 // ---------------------------------------------------------------- the map section
 
+template <class T>
+bool Held_By(ObjectHeap<T>& heap, const GameObject* object)
+{
+    const int32_t slot = heap.Index_Of(object);
+    return heap.Is_Slot_Used(slot) && static_cast<const GameObject*>(heap.Slot_Object(slot)) == object;
+}
+
+// A mark that a dead object left behind (an overlap entry, say) names no
+// object: it is written as none rather than followed, or the file would name
+// a slot that is not live and be refused.
+GameObject* Object_Code(const GameObject* object)
+{
+    if (!object) return nullptr;
+    const bool live = Held_By(Units, object) || Held_By(Infantry, object) || Held_By(Aircraft, object) ||
+                      Held_By(Buildings, object) || Held_By(Terrains, object) || Held_By(Bullets, object) ||
+                      Held_By(Anims, object);
+    return live ? Code_Pointer<GameObject>(object->Target_Number()) : nullptr;
+}
+
 void Put_Cell_Image(const MapCell& cell, uint8_t* bytes)
 {
     ImageWriter out(bytes, CELL_IMAGE_SIZE);
@@ -261,8 +280,8 @@ void Put_Cell_Image(const MapCell& cell, uint8_t* bytes)
     out.U8(cell.SmudgeData);
     out.U8(cell.Owner);
     out.U8(cell.SecondOwner);
-    out.U32(Pointer_Code(cell.OccupierPtr));
-    for (GameObject* over : cell.Overlapper) out.U32(Pointer_Code(over));
+    out.U32(Pointer_Code(Object_Code(cell.OccupierPtr)));
+    for (GameObject* over : cell.Overlapper) out.U32(Pointer_Code(Object_Code(over)));
     out.U8(cell.OccupyFlags);
     out.U8(0);
     out.U8(0);
@@ -340,7 +359,7 @@ void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
     }
     for (int16_t cell : screen.Waypoints) out.U16(uint16_t(cell));
     for (int16_t cell : screen.ViewBookmarks) out.U16(uint16_t(cell));
-    out.U32(Pointer_Code(screen.PendingObject));
+    out.U32(Pointer_Code(Object_Code(screen.PendingObject)));
     out.U32(0);  // the placement type follows from the object
     out.U8(screen.PendingHouse);
     for (int16_t offset : screen.PlacementList) out.U16(uint16_t(offset));
@@ -463,7 +482,8 @@ bool Save_Map_Section(BasicFile& file)
         uint8_t image[CELL_IMAGE_SIZE];
         Put_Cell_Image(here, image);
         if (!Put16(file, uint16_t(cell)) || !Write_Image(file, image, CELL_IMAGE_SIZE)) return false;
-        if ((here.Flags & CELL_HAS_TRIGGER) && !Put32(file, Pointer_Code(CellTriggers[cell]))) return false;
+        const Trigger* trigger = CellTriggers[cell];
+        if ((here.Flags & CELL_HAS_TRIGGER) && !Put32(file, trigger ? trigger->As_Target() : TARGET_NONE)) return false;
         ++count;
     }
     const int32_t end = file.Seek(0, 1);
@@ -592,21 +612,6 @@ void Swizzle_Layer(Layer& layer)
 void Unswizzle_Layer(Layer& layer)
 {
     for (int32_t i = 0; i < layer.Count(); ++i) layer[i] = Target_To_Object(Target(Pointer_Code(layer[i])));
-}
-
-void Swizzle_Screen()
-{
-    GameObject*& pending = MapScreen.PendingObject;
-    if (pending) pending = Code_Pointer<GameObject>(pending->Target_Number());
-    for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) {
-        MapCell& here = MapScreen[cell];
-        if (here.OccupierPtr) here.OccupierPtr = Code_Pointer<GameObject>(here.OccupierPtr->Target_Number());
-        for (GameObject*& over : here.Overlapper) {
-            if (over) over = Code_Pointer<GameObject>(over->Target_Number());
-        }
-        Trigger*& trigger = CellTriggers[cell];
-        if ((here.Flags & CELL_HAS_TRIGGER) && trigger) trigger = Code_Pointer<Trigger>(trigger->As_Target());
-    }
 }
 
 void Unswizzle_Screen()
@@ -780,9 +785,11 @@ void Save_Game_Name(char* buffer, int slot)
     std::snprintf(buffer, 16, "SAVEGAME.%03d", slot < 0 ? 0 : slot % 1000);
 }
 
+// The screen chain's links (the cells' occupants, overlappers and triggers,
+// the object being placed) are coded as they are written, so that no mark
+// of the live map changes; Unswizzle_All_Pointers decodes them after a read.
 void Swizzle_All_Pointers()
 {
-    Swizzle_Screen();
     Pointers_To_Ids_In_Heaps();
     Swizzle_Layer(Logic);
     for (Layer& layer : MapScreen.Layers) Swizzle_Layer(layer);
@@ -798,7 +805,6 @@ namespace {
 // Every number back to its pointer: after a write and after a read.
 void Restore_Pointers()
 {
-    Unswizzle_Screen();
     Houses.Ids_To_Pointers();
     Ids_To_Pointers_In_Heaps();
     Unswizzle_Layer(Logic);
@@ -807,6 +813,15 @@ void Restore_Pointers()
     for (int32_t i = 0; i < SelectedObjects.Used_Count(); ++i) {
         SelectedObjects[i] = Target_To_Object(Target(Pointer_Code(SelectedObjects[i])));
     }
+}
+
+}  // namespace
+
+// A read also takes the player's side and the mission's name from the file.
+void Unswizzle_All_Pointers()
+{
+    Unswizzle_Screen();
+    Restore_Pointers();
     GameObject*& pending = MapScreen.PendingObject;
     pending = Target_To_Object(Target(Pointer_Code(pending)));
     if (pending) {
@@ -816,14 +831,6 @@ void Restore_Pointers()
         MapScreen.PendingType = nullptr;
         MapScreen.Set_Placement_Shape(nullptr);
     }
-}
-
-}  // namespace
-
-// A read also takes the player's side and the mission's name from the file.
-void Unswizzle_All_Pointers()
-{
-    Restore_Pointers();
     if (PlayerHouse) {
         const HouseTypeId house = PlayerHouse->Class_Id();
         ChosenHouse = house;

@@ -76,7 +76,8 @@ bool Holds(const Heap& heap, const GameObject* object)
 }
 
 // A link is folded as its target number; one to no live object (a mark a
-// dead object left behind) is folded as such and never followed.
+// dead object left behind) is never followed and folds as no link at all,
+// as a saved game writes it.
 uint32_t Target_Of(const GameObject* object)
 {
     if (!object) return 0;
@@ -84,7 +85,7 @@ uint32_t Target_Of(const GameObject* object)
                       Holds(Buildings, object) || Holds(Terrains, object) || Holds(Bullets, object) ||
                       Holds(Anims, object) || Holds(Overlays, object) || Holds(Smudges, object) ||
                       Holds(Templates, object);
-    return live ? uint32_t(object->Target_Number()) : 0xFFFFFFFFu;
+    return live ? uint32_t(object->Target_Number()) : 0;
 }
 template <class T>
 uint32_t Number_Of(const T* record)

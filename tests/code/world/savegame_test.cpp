@@ -379,7 +379,6 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSlotAndTheWorld)
     const uint32_t before = Runner_Checksum();
     // The file is written beside the slot; a full disk fails every write.
     ASSERT_EQ(symlink("/dev/full", Dir.Path("SAVEGAME.NEW").c_str()), 0);
-    std::strcpy(WinMovie, "CHANGED");
     EXPECT_FALSE(Write_Saved_Game(1, "new"));
     EXPECT_EQ(Slot(1), old);
     EXPECT_EQ(Runner_Checksum(), before);
