@@ -371,6 +371,23 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
     EXPECT_GT(Units.Count(), 0);
 }
 
+TEST_F(SaveGameTest, AMarkADeadObjectLeftIsWrittenAsNoneAndKeptInTheLiveMap)
+{
+    Start_World();
+    Anim* gone = new Anim(ANIM_FIRE_SMALL, Cell_Coord(2000), 0, 50);
+    ASSERT_NE(gone, nullptr);
+    MapCell& cell = MapScreen[2000];
+    int spare = 0;
+    while (spare < 3 && cell.Overlapper[spare]) ++spare;
+    ASSERT_LT(spare, 3);
+    delete gone;
+    cell.Overlapper[spare] = gone;
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    EXPECT_EQ(MapScreen[2000].Overlapper[spare], gone);
+    ASSERT_TRUE(Read_Saved_Game(1));
+    EXPECT_EQ(MapScreen[2000].Overlapper[spare], nullptr);
+}
+
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSlotAndTheWorld)
 {
     Start_World();
