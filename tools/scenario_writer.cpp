@@ -173,14 +173,13 @@ WholeScenario Battle_Scenario()
     ward.Classes = {{"E1", 2}};
     ward.Missions = {{"Move", 5}, {"Move", 3}, {"Loop", 0}};
     Add_Team_Types(text, {raid, drop, ward});
-    HouseSection houses;
-    houses.Credits = 60;
-    Add_House_Sections(text, houses);
-    HouseSection bad;
-    bad.Name = "BadGuy";
-    bad.Credits = 80;
-    bad.Edge = "North";
-    Add_House_Section(text, bad);
+    for (const char* name : HouseSectionNames) {
+        HouseSection house;
+        house.Name = name;
+        house.Credits = house.Name == "BadGuy" ? 80 : 60;
+        if (house.Name == "BadGuy") house.Edge = "North";
+        Add_House_Section(text, house);
+    }
     Add_Triggers(text, {
                            {"prod", "Time", "Production", 1, "BadGuy", "None", "0"},
                            {"mprd", "Time", "Production", 1, "Multi1", "None", "0"},

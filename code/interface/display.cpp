@@ -6,6 +6,7 @@
 #include "code/world/cell.h"
 #include "code/world/object.h"
 #include "code/world/trigger.h"
+#include "library/random.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +131,38 @@ bool Display::Reveal_Cell(int cell, House* house)
     return newly;
 }
 
-CellIndex Display::Entry_Point_Cell(int, House*) { return 0; }
+namespace {
+
+bool Ground_Clear(const Display& map, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return false;
+    const MapCell& cell = const_cast<Display&>(map)[y * MAP_CELL_W + x];
+    return cell.Land != LAND_WATER && cell.Land != LAND_ROCK && cell.Land != LAND_WALL && !cell.OccupierPtr;
+}
+
+}  // namespace
+
+// The edges only (sources 0-3): a clear cell just outside the playable area
+// whose inner neighbour is clear too, at a random place along the edge; the
+// draws are bounded. The other sources need the tactical view: none.
+CellIndex Display::Entry_Point_Cell(int source, House*)
+{
+    if (source < 0 || source > 3 || MapCellWidth <= 0 || MapCellHeight <= 0) return 0;
+    static constexpr int8_t OutX[4] = {0, 1, 0, -1};
+    static constexpr int8_t OutY[4] = {-1, 0, 1, 0};
+    const bool across = source == 0 || source == 2;
+    const int length = across ? MapCellWidth : MapCellHeight;
+    for (int tries = 0; tries < 2 * length; ++tries) {
+        const int along = Random_In_Range(0, length - 1);
+        int x = across ? MapCellX + along : (source == 1 ? MapCellX + MapCellWidth - 1 : MapCellX);
+        int y = across ? (source == 2 ? MapCellY + MapCellHeight - 1 : MapCellY) : MapCellY + along;
+        if (!Ground_Clear(*this, x, y)) continue;
+        x += OutX[source];
+        y += OutY[source];
+        if (Ground_Clear(*this, x, y)) return CellIndex(y * MAP_CELL_W + x);
+    }
+    return 0;
+}
 
 Coord Display::Nearest_Free_Spot(Coord coord, bool any)
 {

@@ -11,8 +11,8 @@
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
-#include "code/world/cell.h"
 #include "code/world/bullet.h"
+#include "code/world/cell.h"
 #include "code/world/coord.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
@@ -146,8 +146,8 @@ ScenarioSection ScenarioEarlySections[4] = {
     {"CellTriggers", Read_Cell_Triggers},
 };
 ScenarioSection ScenarioObjectSections[7] = {
-    {"TERRAIN", Read_Terrain},       {"UNITS", Read_Units}, {"INFANTRY", Read_Infantry}, {"STRUCTURES", Read_Structures},
-    {"Base", Read_Base},             {"OVERLAY", Read_Overlay}, {"SMUDGE", Read_Smudge},
+    {"TERRAIN", Read_Terrain}, {"UNITS", Read_Units},       {"INFANTRY", Read_Infantry}, {"STRUCTURES", Read_Structures},
+    {"Base", Read_Base},       {"OVERLAY", Read_Overlay}, {"SMUDGE", Read_Smudge},
 };
 
 namespace {

@@ -32,6 +32,8 @@
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/world/unittype.h"
+#include "code/world/typeseam.h"
 #include "library/misc.h"
 #include "code/shell/ini.h"
 #include "code/shell/shapes.h"
@@ -428,6 +430,11 @@ void Prepare_Game(const RunnerOptions& options)
     Hook_Scenario_Seams();
     Install_Types();
     ScenarioCalls.Load_Theater = Load_Theater;
+    // As start-up does: the type tables make their objects (reinforcements, production).
+    UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
+    TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {
+        return new InfantryObject(type.TypeId, house);
+    };
     PlayerWins = PlayerLoses = false;
     GameType = options.Network;
     SpecialFlags = options.Special;

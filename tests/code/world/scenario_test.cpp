@@ -602,6 +602,18 @@ TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
     ASSERT_EQ(computers.size(), 2u);
     EXPECT_TRUE(House::Find_By_Type(computers[0])->Friendly_To(computers[1]));
     EXPECT_TRUE(House::Find_By_Type(computers[1])->Friendly_To(computers[0]));
+
+    // Four houses on two start waypoints: the two left over start at random
+    // playable cells, and every house still has its forces on the map.
+    Write("SCM02EA", Multiplayer_Scenario(2));
+    ASSERT_TRUE(Read_Scenario("SCM02EA"));
+    std::map<int, int> placed;
+    for (int i = 0; i < Units.Count(); ++i) {
+        EXPECT_FALSE(Units[i]->In_Limbo());
+        EXPECT_TRUE(MapScreen.In_Map(Coord_Cell(Units[i]->Coord)));
+        ++placed[Units[i]->Owner()];
+    }
+    for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) EXPECT_GE(placed[id], 2) << id;
 }
 
 TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
@@ -711,6 +723,32 @@ TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
     Empty_Scenario();
     EXPECT_EQ(Units.Count(), 0);
     EXPECT_TRUE(technotest::Records.empty());
+}
+
+TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
+{
+    MapScreen.Clear_Map_State();
+    MapScreen.Set_Map_Area(2, 3, 40, 30);
+    struct Case {
+        int Source;
+        int OutX, OutY;  // -1: any along the edge
+    } cases[] = {{0, -1, 2}, {1, 42, -1}, {2, -1, 33}, {3, 1, -1}};
+    for (const Case& c : cases) {
+        for (int n = 0; n < 10; ++n) {
+            const CellIndex cell = MapScreen.Entry_Point_Cell(c.Source, nullptr);
+            ASSERT_NE(cell, 0) << c.Source;
+            if (c.OutX >= 0) EXPECT_EQ(Cell_X(cell), c.OutX) << c.Source;
+            else EXPECT_TRUE(Cell_X(cell) >= 2 && Cell_X(cell) < 42) << c.Source;
+            if (c.OutY >= 0) EXPECT_EQ(Cell_Y(cell), c.OutY) << c.Source;
+            else EXPECT_TRUE(Cell_Y(cell) >= 3 && Cell_Y(cell) < 33) << c.Source;
+        }
+    }
+    // A north edge of water inside has no entry, and the search ends.
+    for (int x = 2; x < 42; ++x) MapScreen[XY_Cell(x, 3)].Land = LAND_WATER;
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), 0);
+    // Other sources need the view.
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
+    MapScreen.Clear_Map_State();
 }
 
 TEST_F(ScenarioTest, StartPositionsSpreadOut)
