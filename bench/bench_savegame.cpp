@@ -73,7 +73,8 @@ void BM_SaveFullWorld(benchmark::State& state)
         if (!Write_Saved_Game(1, "bench")) state.SkipWithError("the save failed");
     }
     state.counters["games/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["MB/s"] = benchmark::Counter(File_Bytes() * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(File_Bytes() * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     state.counters["file KB"] = File_Bytes() / 1024.0;
     state.counters["objects"] = double(Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count());
 }
@@ -88,7 +89,8 @@ void BM_LoadFullWorld(benchmark::State& state)
         if (!Read_Saved_Game(1)) state.SkipWithError("the load failed");
     }
     state.counters["games/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["MB/s"] = benchmark::Counter(File_Bytes() * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(File_Bytes() * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadFullWorld)->Unit(benchmark::kMillisecond);
 

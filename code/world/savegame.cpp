@@ -191,7 +191,9 @@ bool World_Codes_Live()
         })) {
         return false;
     }
-    if (!All_Live(Anims, [](Anim& anim) { return Object_Codes_Live(anim) && Live_Object_Code(Pointer_Code(anim.Object)); })) {
+    if (!All_Live(Anims, [](Anim& anim) {
+            return Object_Codes_Live(anim) && Live_Object_Code(Pointer_Code(anim.Object));
+        })) {
         return false;
     }
     if (!All_Live(Bullets, [](Bullet& bullet) {
@@ -468,7 +470,8 @@ bool Get_Screen_Image(GameMouse& screen, const uint8_t* bytes)
 
 bool Save_Map_Section(BasicFile& file)
 {
-    const uint8_t theater = MapScreen.Theater >= 0 && MapScreen.Theater < THEATER_COUNT ? uint8_t(MapScreen.Theater) : NO_THEATER;
+    const int shown = MapScreen.Theater;
+    const uint8_t theater = shown >= 0 && shown < THEATER_COUNT ? uint8_t(shown) : NO_THEATER;
     if (!Put8(file, theater)) return false;
     uint8_t screen[SCREEN_IMAGE_SIZE];
     Put_Screen_Image(MapScreen, screen);
@@ -863,8 +866,9 @@ bool Read_Game_Globals(BasicFile& file)
 {
     uint32_t house, number, frame, selected;
     char win[SCENARIO_TEXT_SIZE], lose[SCENARIO_TEXT_SIZE];
-    if (!Get32(file, house) || !Get32(file, number) || !Get32(file, frame) || !Get_Text(file, win, SCENARIO_TEXT_SIZE) ||
-        !Get_Text(file, lose, SCENARIO_TEXT_SIZE) || !Get32(file, selected)) {
+    if (!Get32(file, house) || !Get32(file, number) || !Get32(file, frame) ||
+        !Get_Text(file, win, SCENARIO_TEXT_SIZE) || !Get_Text(file, lose, SCENARIO_TEXT_SIZE) ||
+        !Get32(file, selected)) {
         return false;
     }
     if (house >= uint32_t(HOUSE_TYPE_COUNT) || selected > uint32_t(Object_Capacity())) return false;

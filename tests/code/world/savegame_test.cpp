@@ -185,7 +185,9 @@ TEST(SaveImageTest, TypeNumbersNameTheirTables)
     EXPECT_EQ(Type_To_Number(nullptr), 0u);
     EXPECT_EQ(Number_To_Type(0x2003), UnitType::Type_Record(3));
     EXPECT_EQ(Number_To_Type(0x6002), AircraftType::Type_Record(2));
-    for (uint32_t bad : {0u, 0x1FFFu, 0x5001u, 0x7000u, 0x20FFu, 0x60FFu}) EXPECT_EQ(Number_To_Type(bad), nullptr) << bad;
+    for (uint32_t bad : {0u, 0x1FFFu, 0x5001u, 0x7000u, 0x20FFu, 0x60FFu}) {
+        EXPECT_EQ(Number_To_Type(bad), nullptr) << bad;
+    }
 }
 
 TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytesAndTheSameWorld)
