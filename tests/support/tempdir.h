@@ -58,4 +58,26 @@ private:
     std::filesystem::path Root;
 };
 
+// Makes a directory the current one while it lives, then goes back.
+class CurrentDir {
+public:
+    explicit CurrentDir(const std::string& path) : Previous(std::filesystem::current_path(Error))
+    {
+        if (!Error) std::filesystem::current_path(path, Error);
+    }
+    ~CurrentDir()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(Previous, ignored);
+    }
+    CurrentDir(const CurrentDir&) = delete;
+    CurrentDir& operator=(const CurrentDir&) = delete;
+
+    bool Entered() const { return !Error; }
+
+private:
+    std::error_code Error;
+    std::filesystem::path Previous;
+};
+
 }  // namespace testsupport

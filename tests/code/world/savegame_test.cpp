@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,8 @@ class SaveGameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
-        Previous = here;
-        ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+        Here.emplace(Dir.Path());
+        ASSERT_TRUE(Here->Entered());
         Runner_Start_Up();
         Hook_Scenario_Seams();
         ScenarioCalls = {};
@@ -95,7 +94,7 @@ protected:
     void TearDown() override
     {
         Empty_Scenario();
-        EXPECT_EQ(chdir(Previous.c_str()), 0);
+        Here.reset();
     }
 
     // The demo mission with team types, a cell trigger and a base list.
@@ -154,7 +153,7 @@ protected:
     }
 
     testsupport::TempDir Dir;
-    std::string Previous;
+    std::optional<testsupport::CurrentDir> Here;
 };
 
 TEST(SaveImageTest, EveryRecordHasItsSize)
