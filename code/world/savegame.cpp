@@ -541,22 +541,25 @@ bool Load_Map_Section(BasicFile& file)
 
 // ---------------------------------------------------------------- heaps and layers
 
+// Every heap after the houses, in the file's order; stops at the first false.
+template <class Visit>
+bool Object_Heaps(Visit visit)
+{
+    return visit(TeamTypes) && visit(Teams) && visit(Triggers) && visit(Aircraft) && visit(Anims) &&
+           visit(Buildings) && visit(Bullets) && visit(Infantry) && visit(Overlays) && visit(Smudges) &&
+           visit(Templates) && visit(Terrains) && visit(Units) && visit(Factories);
+}
+
 bool Save_Heaps(BasicFile& file)
 {
-    return Houses.Save_Objects(file) && TeamTypes.Save_Objects(file) && Teams.Save_Objects(file) &&
-           Triggers.Save_Objects(file) && Aircraft.Save_Objects(file) && Anims.Save_Objects(file) &&
-           Buildings.Save_Objects(file) && Bullets.Save_Objects(file) && Infantry.Save_Objects(file) &&
-           Overlays.Save_Objects(file) && Smudges.Save_Objects(file) && Templates.Save_Objects(file) &&
-           Terrains.Save_Objects(file) && Units.Save_Objects(file) && Factories.Save_Objects(file);
+    auto save = [&file](auto& heap) { return heap.Save_Objects(file) != 0; };
+    return save(Houses) && Object_Heaps(save);
 }
 
 bool Load_Heaps(BasicFile& file)
 {
-    return Houses.Load_Objects(file) && TeamTypes.Load_Objects(file) && Teams.Load_Objects(file) &&
-           Triggers.Load_Objects(file) && Aircraft.Load_Objects(file) && Anims.Load_Objects(file) &&
-           Buildings.Load_Objects(file) && Bullets.Load_Objects(file) && Infantry.Load_Objects(file) &&
-           Overlays.Load_Objects(file) && Smudges.Load_Objects(file) && Templates.Load_Objects(file) &&
-           Terrains.Load_Objects(file) && Units.Load_Objects(file) && Factories.Load_Objects(file);
+    auto load = [&file](auto& heap) { return heap.Load_Objects(file) != 0; };
+    return load(Houses) && Object_Heaps(load);
 }
 
 bool Save_Layer(BasicFile& file, const Layer& layer)
@@ -630,38 +633,18 @@ void Unswizzle_Screen()
 
 void Pointers_To_Ids_In_Heaps()
 {
-    TeamTypes.Pointers_To_Ids();
-    Teams.Pointers_To_Ids();
-    Triggers.Pointers_To_Ids();
-    Aircraft.Pointers_To_Ids();
-    Anims.Pointers_To_Ids();
-    Buildings.Pointers_To_Ids();
-    Bullets.Pointers_To_Ids();
-    Infantry.Pointers_To_Ids();
-    Overlays.Pointers_To_Ids();
-    Smudges.Pointers_To_Ids();
-    Templates.Pointers_To_Ids();
-    Terrains.Pointers_To_Ids();
-    Units.Pointers_To_Ids();
-    Factories.Pointers_To_Ids();
+    Object_Heaps([](auto& heap) {
+        heap.Pointers_To_Ids();
+        return true;
+    });
 }
 
 void Ids_To_Pointers_In_Heaps()
 {
-    TeamTypes.Ids_To_Pointers();
-    Teams.Ids_To_Pointers();
-    Triggers.Ids_To_Pointers();
-    Aircraft.Ids_To_Pointers();
-    Anims.Ids_To_Pointers();
-    Buildings.Ids_To_Pointers();
-    Bullets.Ids_To_Pointers();
-    Infantry.Ids_To_Pointers();
-    Overlays.Ids_To_Pointers();
-    Smudges.Ids_To_Pointers();
-    Templates.Ids_To_Pointers();
-    Terrains.Ids_To_Pointers();
-    Units.Ids_To_Pointers();
-    Factories.Ids_To_Pointers();
+    Object_Heaps([](auto& heap) {
+        heap.Ids_To_Pointers();
+        return true;
+    });
 }
 
 // The pieces of the world that follow from what was read.
@@ -679,14 +662,6 @@ void Rebuild_After_Load()
 }
 
 // ---------------------------------------------------------------- failure
-
-// Objects read from a refused file may hold numbers where pointers belong:
-// their slots go back without running a destructor that would follow them.
-template <class T>
-void Drop_Heap(ObjectHeap<T>& heap)
-{
-    heap.Release_All();
-}
 
 void Drop_World()
 {
@@ -710,20 +685,12 @@ void Drop_World()
         house->~House();
         Houses.Release_Object(house);
     }
-    Drop_Heap(TeamTypes);
-    Drop_Heap(Teams);
-    Drop_Heap(Triggers);
-    Drop_Heap(Aircraft);
-    Drop_Heap(Anims);
-    Drop_Heap(Buildings);
-    Drop_Heap(Bullets);
-    Drop_Heap(Infantry);
-    Drop_Heap(Overlays);
-    Drop_Heap(Smudges);
-    Drop_Heap(Templates);
-    Drop_Heap(Terrains);
-    Drop_Heap(Units);
-    Drop_Heap(Factories);
+    // Objects read from a refused file may hold numbers where pointers
+    // belong: their slots go back without a destructor that would follow them.
+    Object_Heaps([](auto& heap) {
+        heap.Release_All();
+        return true;
+    });
     // A refused map section may have freed the cells.
     if (MapScreen.Count() != MAP_CELL_TOTAL) {
         MapScreen.XSize = MAP_CELL_W;
