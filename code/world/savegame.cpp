@@ -655,8 +655,11 @@ void Rebuild_After_Load()
         const int32_t slot = TeamTypes.Index_Of(Teams.Live_Object(i)->Class);
         if (slot >= 0 && slot < TEAMTYPE_MAX && TeamTypeLive[slot] < 255) ++TeamTypeLive[slot];
     }
-    for (int32_t i = 0; i < Triggers.Count(); ++i) {
-        Trigger* trigger = Triggers.Live_Object(i);
+    // Triggers are made only as a scenario is read, each in the lowest free
+    // slot: slot order is the order the houses' lists were built in.
+    for (int32_t slot = 0; slot < Triggers.Length(); ++slot) {
+        if (!Triggers.Is_Slot_Used(slot)) continue;
+        Trigger* trigger = Triggers.Slot_Object(slot);
         if (trigger->House != HOUSE_NONE) House_Triggers(trigger->House).Append(trigger);
     }
 }
