@@ -48,6 +48,9 @@ int32_t File_Write(int handle, const void* buffer, int32_t length);
 int32_t File_Seek(int handle, int32_t offset, int whence);  // whence 0 start, 1 current, 2 end
 int32_t File_Size(int handle);
 int File_Delete(const char* name);  // 1, or 0 with errno (ENOENT when absent)
+// Puts the file in the place of another, replacing it in one step: 1, or 0
+// with errno.
+int File_Rename(const char* from, const char* to);
 
 // The host path a game name stands for; empty for a null or empty name.
 std::string Host_Path(const char* name);

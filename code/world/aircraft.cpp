@@ -1,4 +1,5 @@
 #include "code/world/aircraft.h"
+#include "code/world/objectimage.h"
 
 #include "code/interface/mouse.h"
 #include "code/network/counter.h"
@@ -1366,4 +1367,55 @@ void AircraftObject::Go_Idle(bool)
     }
     Order_Mission(mission);
     Begin_Mission_Now();
+}
+
+// ---------------------------------------------------------------- saved games
+
+void AircraftObject::Swizzle_Pointers()
+{
+    Class = Code_Pointer<const AircraftType>(Class ? Class->TypeId : 255);
+    FootObject::Swizzle_Pointers();
+}
+
+// A type id outside the table gives no class.
+void AircraftObject::Unswizzle_Pointers()
+{
+    Class = AircraftType::Type_Record(int(Pointer_Code(Class)));
+    FootObject::Unswizzle_Pointers();
+}
+
+void AircraftObject::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    Put_Radio_Base(out, *this);
+    Put_Foot_Base(out, *this);
+    out.U32(uint32_t(Flight.Accumulator));
+    out.U8(Flight.Speed);
+    out.U32(Pointer_Code(Class));
+    out.U8(NoseFacing.Current);
+    out.U8(NoseFacing.Desired);
+    out.U8(FlightFlags);
+    out.U8(BobCount);
+    out.U32(uint32_t(Altitude));
+    Put_Timer(out, SightTimer);
+    out.U8(AttackPasses);
+}
+
+bool AircraftObject::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    bool sane = Get_Radio_Base(in, *this);
+    sane = Get_Foot_Base(in, *this) && sane;
+    Flight.Accumulator = in.I32();
+    Flight.Speed = in.U8();
+    const uint32_t type = in.U32();
+    Class = Code_Pointer<const AircraftType>(type);
+    NoseFacing.Current = in.U8();
+    NoseFacing.Desired = in.U8();
+    FlightFlags = in.U8();
+    BobCount = in.U8();
+    Altitude = in.I32();
+    Get_Timer(in, SightTimer);
+    AttackPasses = in.U8();
+    return sane && AircraftType::Type_Record(int(type));
 }

@@ -6,6 +6,8 @@
 // Its type is in aircrafttype.h.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include "code/world/voice.h"
 
 #include <cstdint>
@@ -26,6 +28,12 @@ public:
     AircraftObject();
     AircraftObject(int type, HouseTypeId house);
     explicit AircraftObject(NoInitClass x) : FootObject(x) {}
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
+
+    // The saved record, 178 bytes; its pointers hold their codes
+    // (Swizzle_Pointers). An id out of its table refuses the image.
+    SAVED_IMAGE(178)
     ~AircraftObject() override;
 
     static void* operator new(size_t) noexcept;

@@ -1,4 +1,5 @@
 #include "code/world/building.h"
+#include "code/world/objectimage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -1108,160 +1109,62 @@ void Building::Unswizzle_Pointers()
     TechnoObject::Unswizzle_Pointers();
 }
 
-namespace {
-
-uint32_t Coded(const void* pointer) { return uint32_t(reinterpret_cast<uintptr_t>(pointer)); }
-
-template <class T>
-T* Code(uint32_t value)
-{
-    return reinterpret_cast<T*>(uintptr_t(value));
-}
-
-void Put_Countdown(ImageWriter& out, const FrameCountdown& timer)
-{
-    out.U32(uint32_t(timer.Start));
-    out.U32(uint32_t(timer.Delay));
-}
-
-FrameCountdown Get_Countdown(ImageReader& in)
-{
-    FrameCountdown timer;
-    timer.Start = in.I32();
-    timer.Delay = in.I32();
-    return timer;
-}
-
-void Put_Stage(ImageWriter& out, const StageTimer& stage)
-{
-    out.U16(stage.Stage);
-    out.U8(stage.Countdown);
-    out.U8(stage.Rate);
-}
-
-StageTimer Get_Stage(ImageReader& in)
-{
-    StageTimer stage;
-    stage.Stage = in.U16();
-    stage.Countdown = in.U8();
-    stage.Rate = in.U8();
-    return stage;
-}
-
-}  // namespace
-
 // The pointers already hold their codes (Swizzle_Pointers) when this runs.
 void Building::Save_Image(uint8_t* bytes) const
 {
     ImageWriter out(bytes, IMAGE_SIZE);
-    out.U32(Coord);
-    out.U8(ActiveFlags);
-    out.U8(Bits);
-    out.U32(Coded(Next));
-    out.U32(Coded(Trigger));
-    out.U16(uint16_t(Strength));
-    out.U8(uint8_t(Mission));
-    out.U8(uint8_t(SuspendedMission));
-    out.U8(uint8_t(MissionQueue));
-    out.U8(Status);
-    Put_Countdown(out, Timer);
-    out.U8(LastMessage);
-    out.U32(Coded(Radio));
-    out.U8(Flash.Bits);
-    Put_Stage(out, AnimStage);
-    out.U8(Cargo.Count);
-    out.U32(Coded(Cargo.CargoHead));
-    out.U16(Door.Stage);
-    out.U8(Door.Countdown);
-    out.U8(Door.Rate);
-    out.U8(Door.LastStage);
-    out.U8(Door.State);
-    out.U8(Door.Flags);
-    out.U16(KillCount);
-    out.U32(Flags);
-    out.U8(uint8_t(Coded(House)));
-    out.U8(CloakState);
-    Put_Stage(out, CloakStage);
-    out.U16(FireTarget);
-    out.U16(SuspendedTarget);
-    out.U8(BodyFacing.Current);
-    out.U8(BodyFacing.Desired);
-    out.U8(ReloadCount);
-    out.U32(uint32_t(Ammo));
-    out.U32(uint32_t(PricePaid));
-    out.U8(uint8_t(Coded(Class)));
-    out.U32(Coded(Factory));
+    Put_Radio_Base(out, *this);
+    Put_Techno_Base(out, *this);
+    out.U32(Pointer_Code(Class));
+    out.U32(Pointer_Code(Factory));
     out.U8(uint8_t(ActLike));
     out.U8(BFlags);
-    Put_Countdown(out, DeathTimer);
+    Put_Timer(out, DeathTimer);
     out.U8(uint8_t(BState));
     out.U8(uint8_t(QueuedBState));
     out.U8(WhoLastHurtMe);
     out.U16(WhomToRepay);
     out.U32(uint32_t(LastStrength));
-    Put_Countdown(out, PlacementDelay);
+    Put_Timer(out, PlacementDelay);
 }
 
+namespace {
+
+bool Read_Building(Building& into, const uint8_t* bytes)
+{
+    ImageReader in(bytes, Building::IMAGE_SIZE);
+    bool sane = Get_Radio_Base(in, into);
+    sane = Get_Techno_Base(in, into) && sane;
+    const uint32_t type = in.U32();
+    const uint32_t factory = in.U32();
+    const uint8_t act_like = in.U8();
+    into.Class = Code_Pointer<const BuildingType>(type);
+    into.Factory = Code_Pointer<::Factory>(factory);
+    into.ActLike = HouseTypeId(act_like);
+    into.BFlags = in.U8();
+    Get_Timer(in, into.DeathTimer);
+    into.BState = int8_t(in.U8());
+    into.QueuedBState = int8_t(in.U8());
+    into.WhoLastHurtMe = in.U8();
+    into.WhomToRepay = in.U16();
+    into.LastStrength = in.I32();
+    Get_Timer(in, into.PlacementDelay);
+    return sane && BuildingType::Type_Record(int(type)) && act_like < HOUSE_TYPE_COUNT &&
+           factory <= uint32_t(Factories.Length()) && into.Status <= 7 && into.BState >= -1 &&
+           into.BState < BSTATE_COUNT && into.QueuedBState >= -1 && into.QueuedBState < BSTATE_COUNT;
+}
+
+}  // namespace
+
+// Ids from a file are checked before anything is built on them: a refused
+// image leaves the building as it was.
 bool Building::Load_Image(const uint8_t* bytes)
 {
-    // Ids from a file are checked before anything is built on them.
-    enum : int { STATUS = 19, DOOR_STATE = 48, HOUSE = 56, CLOAK = 57, TYPE = 77, FACTORY = 78, ACT_LIKE = 82,
-                 STATE = 92, QUEUED = 93 };
-    const int8_t state = int8_t(bytes[STATE]);
-    const int8_t queued = int8_t(bytes[QUEUED]);
-    if (!BuildingType::Type_Record(bytes[TYPE]) || bytes[HOUSE] >= HOUSE_TYPE_COUNT) return false;
-    if (state < -1 || state >= BSTATE_COUNT || queued < -1 || queued >= BSTATE_COUNT) return false;
-    if (bytes[ACT_LIKE] >= HOUSE_TYPE_COUNT || bytes[STATUS] > 7 || bytes[CLOAK] > CLOAK_UNCLOAKING) return false;
-    if (bytes[DOOR_STATE] > 3 || Get_LE32(bytes + FACTORY) > uint32_t(Factories.Length())) return false;
-
-    ImageReader in(bytes, IMAGE_SIZE);
-    Coord = in.U32();
-    ActiveFlags = in.U8();
-    Bits = in.U8();
-    Next = Code<GameObject>(in.U32());
-    Trigger = Code<::Trigger>(in.U32());
-    Strength = int16_t(in.U16());
-    Mission = MissionType(int8_t(in.U8()));
-    SuspendedMission = MissionType(int8_t(in.U8()));
-    MissionQueue = MissionType(int8_t(in.U8()));
-    Status = in.U8();
-    Timer = Get_Countdown(in);
-    LastMessage = RadioMessage(in.U8());
-    Radio = Code<RadioObject>(in.U32());
-    Flash.Bits = in.U8();
-    AnimStage = Get_Stage(in);
-    Cargo.Count = in.U8();
-    Cargo.CargoHead = Code<GameObject>(in.U32());
-    Door.Stage = in.U16();
-    Door.Countdown = in.U8();
-    Door.Rate = in.U8();
-    Door.LastStage = in.U8();
-    Door.State = in.U8();
-    Door.Flags = in.U8();
-    KillCount = in.U16();
-    Flags = in.U32();
-    House = Code<::House>(in.U8());
-    CloakState = in.U8();
-    CloakStage = Get_Stage(in);
-    FireTarget = in.U16();
-    SuspendedTarget = in.U16();
-    BodyFacing.Current = in.U8();
-    BodyFacing.Desired = in.U8();
-    ReloadCount = in.U8();
-    Ammo = in.I32();
-    PricePaid = in.I32();
-    Class = Code<const BuildingType>(in.U8());
-    Factory = Code<::Factory>(in.U32());
-    ActLike = HouseTypeId(in.U8());
-    BFlags = in.U8();
-    DeathTimer = Get_Countdown(in);
-    BState = int8_t(in.U8());
-    QueuedBState = int8_t(in.U8());
-    WhoLastHurtMe = in.U8();
-    WhomToRepay = in.U16();
-    LastStrength = in.I32();
-    PlacementDelay = Get_Countdown(in);
-    return true;
+    alignas(Building) unsigned char room[sizeof(Building)];
+    Building* trial = ::new (room) Building(NoInitClass());
+    // The trial holds only numbers and is never destroyed.
+    if (!Read_Building(*trial, bytes)) return false;
+    return Read_Building(*this, bytes);
 }
 
 // ---------------------------------------------------------------- the type table's seams

@@ -407,9 +407,9 @@ void Bullet::Unswizzle_Pointers()
 
 void Put_Object_Base(ImageWriter& out, const GameObject& object)
 {
-    out.U32(0);
     out.U32(object.Coord);
     out.U32(object.ActiveFlags);
+    out.U32(0);  // the virtual table's place
     out.U32(object.Bits);
     out.U32(uint32_t(reinterpret_cast<uintptr_t>(object.Next)));
     out.U32(uint32_t(reinterpret_cast<uintptr_t>(object.Trigger)));
@@ -418,9 +418,9 @@ void Put_Object_Base(ImageWriter& out, const GameObject& object)
 
 void Get_Object_Base(ImageReader& in, GameObject& object)
 {
-    in.U32();
     object.Coord = in.U32();
     object.ActiveFlags = in.U32();
+    in.U32();
     object.Bits = in.U32();
     object.Next = reinterpret_cast<GameObject*>(uintptr_t(in.U32()));
     object.Trigger = reinterpret_cast<::Trigger*>(uintptr_t(in.U32()));

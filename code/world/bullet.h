@@ -148,6 +148,7 @@ private:
     void Burst(bool stopped);
 };
 
+#include "code/world/objectimage.h"
 #include "code/world/saveimage.h"
 
 template <class File>
@@ -166,13 +167,6 @@ int Bullet::Load(File& file)
     return Load_Image(bytes) ? 1 : 0;
 }
 
-// The image of the GameObject part every saved object begins with: the
-// place of the virtual table (0), Coord, active flags, state bits, Next and
-// Trigger (as coded by Swizzle_Pointers) and Strength; 26 bytes.
-class ImageWriter;
-class ImageReader;
-void Put_Object_Base(ImageWriter& out, const GameObject& object);
-void Get_Object_Base(ImageReader& in, GameObject& object);
 
 // Points the techno layer's seams at the projectiles and animations: shots
 // make real projectiles, muzzle flashes real animations.

@@ -1,4 +1,5 @@
 #include "code/world/infantry.h"
+#include "code/world/objectimage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -1119,4 +1120,45 @@ void Hook_Infantry_Seams()
     BuildingCalls.Set_Technician = Make_Technician;
     BuildingCalls.Infantry_Type_Flag = Earns_Technician;
     UnitCalls.Make_Infantry = Make_Crew;
+}
+
+// ---------------------------------------------------------------- saved games
+
+void InfantryObject::Swizzle_Pointers()
+{
+    Class = Code_Pointer<const InfantryType>(Class ? uint8_t(Class->TypeId) : 255);
+    FootObject::Swizzle_Pointers();
+}
+
+// A type id outside the table gives no class.
+void InfantryObject::Unswizzle_Pointers()
+{
+    Class = InfantryType::Type_Record(int(Pointer_Code(Class)));
+    FootObject::Unswizzle_Pointers();
+}
+
+void InfantryObject::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    Put_Radio_Base(out, *this);
+    Put_Foot_Base(out, *this);
+    out.U32(Pointer_Code(Class));
+    out.U8(uint8_t(Doing));
+    Put_Timer(out, StokeTimer);
+    out.U8(InfantryFlags);
+    out.U8(Fear);
+}
+
+bool InfantryObject::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    bool sane = Get_Radio_Base(in, *this);
+    sane = Get_Foot_Base(in, *this) && sane;
+    const uint32_t type = in.U32();
+    Class = Code_Pointer<const InfantryType>(type);
+    Doing = int8_t(in.U8());
+    Get_Timer(in, StokeTimer);
+    InfantryFlags = in.U8();
+    Fear = in.U8();
+    return sane && InfantryType::Type_Record(int(type)) && Doing >= DO_NONE && Doing < DO_COUNT;
 }

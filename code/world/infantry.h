@@ -3,6 +3,8 @@
 // walking from spot to spot and the [INFANTRY] scenario lines.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include "code/world/voice.h"
 
 #include <cstdint>
@@ -28,6 +30,12 @@ public:
     InfantryObject();
     InfantryObject(int type, HouseTypeId house);
     explicit InfantryObject(NoInitClass x) : FootObject(x) {}
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
+
+    // The saved record, 167 bytes; its pointers hold their codes
+    // (Swizzle_Pointers). An id out of its table refuses the image.
+    SAVED_IMAGE(167)
     ~InfantryObject() override;
 
     static void* operator new(size_t) noexcept;

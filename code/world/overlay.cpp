@@ -310,3 +310,7 @@ void Overlay::Unswizzle_Pointers()
     GameObject::Unswizzle_Pointers();
     Class = OverlayType::Type_Record(int(reinterpret_cast<uintptr_t>(Class)));
 }
+
+void Overlay::Save_Image(uint8_t* bytes) const { Put_Typed_Image(*this, bytes); }
+
+bool Overlay::Load_Image(const uint8_t* bytes) { return Get_Typed_Image(*this, bytes); }

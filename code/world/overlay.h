@@ -3,6 +3,8 @@
 // overlay itself; an Overlay object lives only to write one into a cell.
 #pragma once
 
+#include "code/world/objectimage.h"
+
 #include <cstddef>
 
 #include "code/world/cell.h"
@@ -69,6 +71,10 @@ class Overlay : public GameObject {
 public:
     explicit Overlay(const OverlayType* type);
     explicit Overlay(NoInitClass x) : GameObject(x) {}
+
+    // The saved record: the object start and the type id. An id out of its
+    // table refuses the image.
+    SAVED_IMAGE(30)
     ~Overlay() override;
 
     static void* operator new(size_t) noexcept;

@@ -1,5 +1,8 @@
 #include "code/world/radio.h"
 
+#include "code/world/target.h"
+#include "code/world/techno.h"
+
 namespace {
 
 const char* const RadioTexts[RADIO_COUNT] = {
@@ -98,4 +101,16 @@ bool RadioObject::Lift_Off_Map()
 {
     if (!In_Limbo()) Send_Radio(RADIO_OVER_OUT);
     return GameObject::Lift_Off_Map();
+}
+
+void RadioObject::Swizzle_Pointers()
+{
+    if (Radio) Radio = reinterpret_cast<RadioObject*>(uintptr_t(Radio->Target_Number()));
+    MissionObject::Swizzle_Pointers();
+}
+
+void RadioObject::Unswizzle_Pointers()
+{
+    if (Radio) Radio = Target_To_Techno(Target(reinterpret_cast<uintptr_t>(Radio)));
+    MissionObject::Unswizzle_Pointers();
 }

@@ -15,6 +15,9 @@ public:
 
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override;
     bool Lift_Off_Map() override;
+    // The contact travels in saved games as its Target.
+    void Swizzle_Pointers() override;
+    void Unswizzle_Pointers() override;
 
     // To the contact when the receiver is null; 0 when there is none.
     virtual RadioMessage Send_Radio(RadioMessage message, int32_t& param, RadioObject* to = nullptr);

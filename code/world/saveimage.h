@@ -113,3 +113,20 @@ int Load_Record(Record& record, File& file)
     if (!Read_Image(file, bytes, Record::IMAGE_SIZE)) return 0;
     return record.Load_Image(bytes) ? 1 : 0;
 }
+
+// Declares a class's saved record of SIZE bytes: its image writer and
+// reader, defined by the class, and the Save and Load its heap calls.
+#define SAVED_IMAGE(SIZE)                                                 \
+    static constexpr int32_t IMAGE_SIZE = SIZE;                           \
+    void Save_Image(uint8_t* bytes) const;                                \
+    bool Load_Image(const uint8_t* bytes);                                \
+    template <class File>                                                 \
+    int Save(File& file) const                                            \
+    {                                                                     \
+        return Save_Record(*this, file);                                  \
+    }                                                                     \
+    template <class File>                                                 \
+    int Load(File& file)                                                  \
+    {                                                                     \
+        return Load_Record(*this, file);                                  \
+    }

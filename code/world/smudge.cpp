@@ -264,3 +264,7 @@ void Smudge::Unswizzle_Pointers()
     GameObject::Unswizzle_Pointers();
     Class = SmudgeType::Type_Record(int(reinterpret_cast<uintptr_t>(Class)));
 }
+
+void Smudge::Save_Image(uint8_t* bytes) const { Put_Typed_Image(*this, bytes); }
+
+bool Smudge::Load_Image(const uint8_t* bytes) { return Get_Typed_Image(*this, bytes); }

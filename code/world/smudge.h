@@ -3,6 +3,8 @@
 // into the cells it covers.
 #pragma once
 
+#include "code/world/objectimage.h"
+
 #include <cstddef>
 
 #include "code/world/cell.h"
@@ -46,6 +48,10 @@ class Smudge : public GameObject {
 public:
     explicit Smudge(const SmudgeType* type);
     explicit Smudge(NoInitClass x) : GameObject(x) {}
+
+    // The saved record: the object start and the type id. An id out of its
+    // table refuses the image.
+    SAVED_IMAGE(30)
     ~Smudge() override;
 
     static void* operator new(size_t) noexcept;

@@ -4,6 +4,7 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/world/house.h"
+#include "code/world/objectimage.h"
 #include "code/world/building.h"
 #include "code/world/foot.h"
 #include "code/world/infantry.h"
@@ -619,4 +620,75 @@ void Team::Retreat()
         found = true;
     }
     if (found) TeamTarget = ::As_Target(chosen);
+}
+
+// ---------------------------------------------------------------- saved games
+
+void Team::Swizzle_Pointers()
+{
+    Class = Code_Pointer<TeamType>(Class ? Class->As_Target() : TARGET_NONE);
+    House = Code_Pointer<::House>(uint8_t(Owner()));
+    Member = Code_Pointer<FootObject>(Member ? Member->Target_Number() : TARGET_NONE);
+}
+
+void Team::Unswizzle_Pointers()
+{
+    Class = Target_To_TeamType(Target(Pointer_Code(Class)));
+    House = ::House::Find_By_Type(int8_t(uint8_t(Pointer_Code(House))));
+    const Target member = Target(Pointer_Code(Member));
+    const TargetKind kind = Target_Kind(member);
+    Member = nullptr;
+    if (kind == TargetKind::Vehicle || kind == TargetKind::Infantry || kind == TargetKind::Aircraft) {
+        Member = static_cast<FootObject*>(Target_To_Techno(member));
+    }
+}
+
+void Team::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    out.U32(Coord);
+    out.U32(ActiveFlags);
+    out.U32(0);
+    out.U32(Pointer_Code(Class));
+    out.U32(Pointer_Code(House));
+    out.U16(Flags);
+    out.U16(uint16_t(Center));
+    out.U16(uint16_t(LeadCell));
+    out.U16(MissionTarget);
+    out.U16(TeamTarget);
+    out.U32(uint32_t(MemberCount));
+    out.U32(uint32_t(TotalStrength));
+    Put_Timer(out, SuspendTimer);
+    out.U32(uint32_t(MissionIndex));
+    Put_Timer(out, MissionTimer);
+    out.U32(Pointer_Code(Member));
+    for (uint8_t count : ClassCount) out.U8(count);
+}
+
+bool Team::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    Coord = in.U32();
+    ActiveFlags = in.U32();
+    in.U32();
+    const uint32_t type = in.U32();
+    Class = Code_Pointer<TeamType>(type);
+    const uint32_t house = in.U32();
+    House = Code_Pointer<::House>(house);
+    Flags = in.U16();
+    Center = CellIndex(in.U16());
+    LeadCell = CellIndex(in.U16());
+    MissionTarget = in.U16();
+    TeamTarget = in.U16();
+    MemberCount = in.I32();
+    TotalStrength = in.I32();
+    Get_Timer(in, SuspendTimer);
+    MissionIndex = in.I32();
+    Get_Timer(in, MissionTimer);
+    Member = Code_Pointer<FootObject>(in.U32());
+    for (uint8_t& count : ClassCount) count = in.U8();
+    // A team always has its type; the type's slot is checked with the
+    // other numbers once every heap is read.
+    return Target_Kind(Target(type)) == TargetKind::TeamType && type <= 0xFFFF && house < HOUSE_TYPE_COUNT &&
+           MissionIndex >= -1 && MissionIndex <= TEAM_MISSION_MAX;
 }

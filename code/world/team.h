@@ -3,6 +3,8 @@
 // its type's mission script as a group. Teams live in the Teams heap.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include <cstdint>
 
 #include "code/world/abstract.h"
@@ -43,6 +45,12 @@ public:
     Team(TeamType* type, ::House* house);
     Team() : Team(nullptr, nullptr) {}
     explicit Team(NoInitClass x) : AbstractObject(x) {}
+
+    // Saved games: the pointers coded in place, and the record of
+    // 69 bytes, written while they hold their codes. Bad ids refuse it.
+    void Swizzle_Pointers();
+    void Unswizzle_Pointers();
+    SAVED_IMAGE(69)
     ~Team() override;
 
     static void* operator new(size_t) noexcept;

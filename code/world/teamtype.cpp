@@ -6,6 +6,8 @@
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/world/aircraft.h"
+#include "code/world/buildingtype.h"
+#include "code/world/objectimage.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/target.h"
@@ -322,3 +324,94 @@ TeamType* TeamType::Suggested_New_Team(const ::House* house, uint32_t vehicles, 
 }
 
 Target TeamType::As_Target() const { return Build_Target(TargetKind::TeamType, TeamTypes.Index_Of(this)); }
+
+// ---------------------------------------------------------------- saved games
+
+uint32_t Type_To_Number(const TechnoType* type)
+{
+    if (!type) return 0;
+    switch (type->Kind_Of()) {
+    case ClassKind::VehicleType: return 0x2000 | static_cast<const UnitType*>(type)->TypeId;
+    case ClassKind::InfantryType: return 0x3000 | uint8_t(static_cast<const InfantryType*>(type)->TypeId);
+    case ClassKind::StructureType: return 0x4000 | uint8_t(static_cast<const BuildingType*>(type)->TypeId);
+    case ClassKind::AircraftType: return 0x6000 | static_cast<const AircraftType*>(type)->TypeId;
+    default: return 0;
+    }
+}
+
+const TechnoType* Number_To_Type(uint32_t number)
+{
+    if (number < 0x2000 || number > 0x6FFF) return nullptr;
+    const int id = int(number & 0xFF);
+    switch (number >> 12) {
+    case 2: return UnitType::Type_Record(id);
+    case 3: return InfantryType::Type_Record(id);
+    case 4: return BuildingType::Type_Record(id);
+    case 6: return AircraftType::Type_Record(id);
+    default: return nullptr;
+    }
+}
+
+void TeamType::Swizzle_Pointers()
+{
+    for (const TechnoType*& type : Class) type = Code_Pointer<const TechnoType>(Type_To_Number(type));
+}
+
+void TeamType::Unswizzle_Pointers()
+{
+    for (const TechnoType*& type : Class) type = Number_To_Type(Pointer_Code(type));
+}
+
+// The type's 13-byte start, the place of the virtual table, then the team
+// type's own fields; the last 2 bytes of the record are padding.
+void TeamType::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    out.Text(IniName, int32_t(sizeof IniName));
+    out.U32(uint32_t(FullName));
+    out.U32(0);
+    out.U16(Flags);
+    out.U32(uint32_t(RecruitPriority));
+    out.U8(InitNum);
+    out.U8(MaxAllowed);
+    out.U8(Fear);
+    out.U8(uint8_t(House));
+    out.U32(uint32_t(MissionCount));
+    for (const TeamMissionEntry& entry : MissionList) {
+        out.U8(entry.Mission);
+        out.U32(uint32_t(entry.Argument));
+    }
+    out.U8(ClassCount);
+    for (const TechnoType* type : Class) out.U32(Pointer_Code(type));
+    for (uint8_t wanted : DesiredNum) out.U8(wanted);
+}
+
+bool TeamType::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    in.Text(IniName, int32_t(sizeof IniName));
+    IniName[sizeof IniName - 1] = '\0';
+    FullName = in.I32();
+    in.U32();
+    Flags = in.U16();
+    RecruitPriority = in.I32();
+    InitNum = in.U8();
+    MaxAllowed = in.U8();
+    Fear = in.U8();
+    House = HouseTypeId(in.U8());
+    MissionCount = in.I32();
+    for (TeamMissionEntry& entry : MissionList) {
+        entry.Mission = in.U8();
+        entry.Argument = in.I32();
+    }
+    ClassCount = in.U8();
+    bool sane = MissionCount >= 0 && MissionCount <= TEAM_MISSION_MAX && ClassCount <= TEAM_CLASS_MAX;
+    sane = sane && (uint8_t(House) < HOUSE_TYPE_COUNT || uint8_t(House) == uint8_t(HOUSE_NONE));
+    for (const TechnoType*& type : Class) {
+        const uint32_t number = in.U32();
+        type = Code_Pointer<const TechnoType>(number);
+        if (number != 0 && !Number_To_Type(number)) sane = false;
+    }
+    for (uint8_t& wanted : DesiredNum) wanted = in.U8();
+    return sane;
+}

@@ -4,6 +4,8 @@
 // [Teams]); they live in the TeamTypes heap.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include <cstdint>
 
 #include "code/world/type.h"
@@ -67,6 +69,12 @@ public:
 
     TeamType();
     explicit TeamType(NoInitClass) : AbstractType(0, "") {}
+
+    // Saved games: the pointers coded in place (the class list by Type_To_Number), and the record of
+    // 159 bytes, written while they hold their codes. Bad ids refuse it.
+    void Swizzle_Pointers();
+    void Unswizzle_Pointers();
+    SAVED_IMAGE(159)
     ~TeamType() override;
 
     static void* operator new(size_t) noexcept;
@@ -109,5 +117,11 @@ public:
 };
 
 extern ObjectHeap<TeamType> TeamTypes;
+
+// A techno type as its saved number: 0x2000, 0x3000, 0x4000 or 0x6000 (vehicle,
+// infantry, structure, aircraft) with the id in the low byte; 0 for any
+// other. Number_To_Type answers null for a number of no such type.
+uint32_t Type_To_Number(const TechnoType* type);
+const TechnoType* Number_To_Type(uint32_t number);
 // The live teams of each team type, by heap slot.
 extern uint8_t TeamTypeLive[TEAMTYPE_MAX];

@@ -465,3 +465,7 @@ void Template::Unswizzle_Pointers()
     GameObject::Unswizzle_Pointers();
     Class = TemplateType::Type_Record(int(reinterpret_cast<uintptr_t>(Class)));
 }
+
+void Template::Save_Image(uint8_t* bytes) const { Put_Typed_Image(*this, bytes); }
+
+bool Template::Load_Image(const uint8_t* bytes) { return Get_Typed_Image(*this, bytes); }

@@ -3,6 +3,8 @@
 // object that stamps one block into the cells it covers and goes.
 #pragma once
 
+#include "code/world/objectimage.h"
+
 #include <cstddef>
 
 #include "code/world/cell.h"
@@ -67,6 +69,10 @@ public:
     Template() : Class(nullptr) {}
     explicit Template(const TemplateType* type);
     explicit Template(NoInitClass x) : GameObject(x) {}
+
+    // The saved record: the object start and the type id. An id out of its
+    // table refuses the image.
+    SAVED_IMAGE(30)
     ~Template() override;
 
     static void* operator new(size_t) noexcept;

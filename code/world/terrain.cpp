@@ -442,3 +442,27 @@ void Terrain::Unswizzle_Pointers()
     GameObject::Unswizzle_Pointers();
     Class = TerrainType::Type_Record(int(reinterpret_cast<uintptr_t>(Class)));
 }
+
+void Terrain::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    Put_Object_Base(out, *this);
+    out.U16(uint16_t(Stage));
+    out.U8(StageCountdown);
+    out.U8(StageRate);
+    out.U32(Pointer_Code(Class));
+    out.U8(TerrainBits);
+}
+
+bool Terrain::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    Get_Object_Base(in, *this);
+    Stage = int16_t(in.U16());
+    StageCountdown = in.U8();
+    StageRate = in.U8();
+    const uint32_t type = in.U32();
+    Class = Code_Pointer<const TerrainType>(type);
+    TerrainBits = in.U8();
+    return TerrainType::Type_Record(int(type)) != nullptr;
+}

@@ -4,6 +4,8 @@
 // grows and bursts.
 #pragma once
 
+#include "code/world/objectimage.h"
+
 #include <cstddef>
 
 #include "code/world/object.h"
@@ -82,6 +84,9 @@ public:
     Terrain() : Terrain(nullptr) {}
     explicit Terrain(const TerrainType* type);
     explicit Terrain(NoInitClass x) : GameObject(x) {}
+
+    // The saved record, 38 bytes; an id out of its table refuses the image.
+    SAVED_IMAGE(38)
     ~Terrain() override;
 
     static void* operator new(size_t) noexcept;

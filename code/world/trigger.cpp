@@ -11,6 +11,7 @@
 #include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/house.h"
+#include "code/world/objectimage.h"
 #include "code/world/infantry.h"
 #include "code/world/target.h"
 #include "code/world/teamtype.h"
@@ -359,3 +360,50 @@ bool Trigger::Run_Action(TriggerEvent event, Via via, GameObject* object)
 }
 
 Target Trigger::As_Target() const { return Build_Target(TargetKind::Trigger, Triggers.Index_Of(this)); }
+
+// ---------------------------------------------------------------- saved games
+
+void Trigger::Swizzle_Pointers()
+{
+    if (Team) Team = Code_Pointer<TeamType>(Team->As_Target());
+}
+
+void Trigger::Unswizzle_Pointers()
+{
+    if (Team) Team = Target_To_TeamType(Target(Pointer_Code(Team)));
+}
+
+void Trigger::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    out.U32(Pointer_Code(Team));
+    out.U8(Flags);
+    out.U8(IsPersistent);
+    out.U32(uint32_t(AttachCount));
+    out.U8(Event);
+    out.U8(Action);
+    out.U8(uint8_t(House));
+    out.U32(uint32_t(Data));
+    out.U32(uint32_t(DataCopy));
+    out.Text(Name, int32_t(sizeof Name));
+}
+
+bool Trigger::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    const uint32_t team = in.U32();
+    Team = Code_Pointer<TeamType>(team);
+    Flags = in.U8();
+    IsPersistent = in.U8();
+    AttachCount = in.I32();
+    Event = in.U8();
+    Action = in.U8();
+    House = HouseTypeId(in.U8());
+    Data = in.I32();
+    DataCopy = in.I32();
+    in.Text(Name, int32_t(sizeof Name));
+    Name[sizeof Name - 1] = '\0';
+    return (team == 0 || (team <= 0xFFFF && Target_Kind(Target(team)) == TargetKind::TeamType)) &&
+           (uint8_t(House) < HOUSE_TYPE_COUNT || House == HOUSE_NONE) && IsPersistent <= PERSISTENT &&
+           (Event < EVENT_COUNT || Event == EVENT_NONE) && (Action < TACTION_COUNT || Action == TACTION_NONE);
+}

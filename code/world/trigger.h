@@ -5,6 +5,8 @@
 // removes it.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include <cstdint>
 
 #include "library/heap.h"
@@ -77,6 +79,12 @@ public:
 
     Trigger();
     explicit Trigger(NoInitClass) {}
+
+    // Saved games: the pointers coded in place, and the record of
+    // 29 bytes, written while they hold their codes. Bad ids refuse it.
+    void Swizzle_Pointers();
+    void Unswizzle_Pointers();
+    SAVED_IMAGE(29)
     ~Trigger();
 
     static void* operator new(size_t) noexcept;

@@ -1,4 +1,5 @@
 #include "code/world/unit.h"
+#include "code/world/objectimage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -1459,13 +1460,6 @@ void Seam_Blast_Damage(::Coord coord, int damage, TechnoObject* source, int warh
     Blast_Damage(coord, damage, source, uint8_t(warhead));
 }
 
-FootObject* Seam_Make_Infantry(int type, bool technician, HouseTypeId house)
-{
-    InfantryObject* soldier = new InfantryObject(type, house);
-    if (soldier && technician) soldier->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
-    return soldier;
-}
-
 void Seam_Schedule_Destruction(::House* house)
 {
     if (house) house->Schedule_Destruction();
@@ -1516,11 +1510,48 @@ void Hook_Unit_Seams()
 {
     UnitCalls.Make_Anim = Seam_Make_Anim;
     UnitCalls.Blast_Damage = Seam_Blast_Damage;
-    UnitCalls.Make_Infantry = Seam_Make_Infantry;
     UnitCalls.Schedule_Destruction = Seam_Schedule_Destruction;
     UnitCalls.Bullet_Warhead = Seam_Bullet_Warhead;
     UnitCalls.Yard_Fits = Seam_Yard_Fits;
     UnitCalls.Place_Yard = Seam_Place_Yard;
     UnitCalls.Find_Trigger = Seam_Find_Trigger;
     UnitCalls.Warhead_Breaks_Walls = Seam_Breaks_Walls;
+}
+
+// ---------------------------------------------------------------- saved games
+
+void Unit::Save_Image(uint8_t* bytes) const
+{
+    ImageWriter out(bytes, IMAGE_SIZE);
+    Put_Radio_Base(out, *this);
+    Put_Foot_Base(out, *this);
+    out.U32(Pointer_Code(Class));
+    out.U8(Davezozo);
+    out.U8(DriveFlags);
+    out.U8(SpeedAccum);
+    out.U8(uint8_t(TrackNumber));
+    out.U8(uint8_t(TrackIndex));
+    Put_Timer(out, ReloadTimer);
+    out.U8(TurretFacing.Current);
+    out.U8(TurretFacing.Desired);
+    out.U8(FlagOwner);
+}
+
+bool Unit::Load_Image(const uint8_t* bytes)
+{
+    ImageReader in(bytes, IMAGE_SIZE);
+    bool sane = Get_Radio_Base(in, *this);
+    sane = Get_Foot_Base(in, *this) && sane;
+    const uint32_t type = in.U32();
+    Class = Code_Pointer<const UnitType>(type);
+    Davezozo = in.U8();
+    DriveFlags = in.U8();
+    SpeedAccum = in.U8();
+    TrackNumber = int8_t(in.U8());
+    TrackIndex = int8_t(in.U8());
+    Get_Timer(in, ReloadTimer);
+    TurretFacing.Current = in.U8();
+    TurretFacing.Desired = in.U8();
+    FlagOwner = in.U8();
+    return sane && UnitType::Type_Record(int(type)) && (FlagOwner == FLAG_NONE || FlagOwner < HOUSE_TYPE_COUNT);
 }

@@ -4,6 +4,8 @@
 // construction vehicle, the landing craft and the gunboat.
 #pragma once
 
+#include "code/world/saveimage.h"
+
 #include "code/world/voice.h"
 
 #include "code/world/targeting.h"
@@ -19,6 +21,10 @@ public:
     Unit() {}
     Unit(int type, HouseTypeId house);
     explicit Unit(NoInitClass x) : TargetingObject(x) {}
+
+    // The saved record, 172 bytes; its pointers hold their codes
+    // (Swizzle_Pointers). An id out of its table refuses the image.
+    SAVED_IMAGE(172)
     ~Unit() override;
 
     // Null when the heap is full.

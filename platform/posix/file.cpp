@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -380,6 +381,17 @@ int File_Delete(const char* name)
     }
     // A link goes itself; what it points at stays.
     return ::unlink(path.c_str()) == 0 ? 1 : 0;
+}
+
+int File_Rename(const char* from, const char* to)
+{
+    std::string source = Host_Path(from);
+    std::string target = Host_Path(to);
+    if (source.empty() || target.empty()) {
+        errno = ENOENT;
+        return 0;
+    }
+    return ::rename(source.c_str(), target.c_str()) == 0 ? 1 : 0;
 }
 
 int Set_Current_Directory(const char* name)

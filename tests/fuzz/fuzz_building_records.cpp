@@ -8,24 +8,7 @@
 
 #include "code/world/building.h"
 #include "code/world/factory.h"
-
-namespace {
-
-struct Bytes {
-    const uint8_t* Data;
-    size_t Size;
-    size_t At = 0;
-    int32_t Read(void* out, int32_t size)
-    {
-        size_t n = Size - At < size_t(size) ? Size - At : size_t(size);
-        std::memcpy(out, Data + At, n);
-        At += n;
-        return int32_t(n);
-    }
-    int32_t Write(const void*, int32_t size) { return size; }
-};
-
-}  // namespace
+#include "tests/fuzz/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,19 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BuildingType::Init_Types();
         ready = true;
     }
-    Bytes file{data, size};
+    fuzzfiles::MemoryFile file{data, size};
     Buildings.Load_Objects(file);
     for (int32_t i = 0; i < Buildings.Count(); ++i) {
         Building* building = Buildings[i];
         const uintptr_t type = reinterpret_cast<uintptr_t>(building->Class);
         if (!BuildingType::Type_Record(int(type))) std::abort();
         if (building->BState < -1 || building->BState >= BSTATE_COUNT) std::abort();
-        uint8_t image[Building::IMAGE_SIZE];
-        uint8_t again[Building::IMAGE_SIZE];
-        building->Save_Image(image);
-        if (!building->Load_Image(image)) std::abort();
-        building->Save_Image(again);
-        if (std::memcmp(image, again, sizeof image) != 0) std::abort();
+        fuzzfiles::Check_Image_Round_Trip(*building);
     }
     // The loaded records still hold coded pointers: their slots go back unrun.
     Buildings.Release_All();

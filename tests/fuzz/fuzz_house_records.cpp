@@ -5,28 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "code/world/factory.h"
 #include "code/world/house.h"
-
-namespace {
-
-struct Bytes {
-    const uint8_t* Data;
-    size_t Size;
-    size_t At = 0;
-    int32_t Read(void* out, int32_t size)
-    {
-        size_t n = Size - At < size_t(size) ? Size - At : size_t(size);
-        std::memcpy(out, Data + At, n);
-        At += n;
-        return int32_t(n);
-    }
-    int32_t Write(const void*, int32_t size) { return size; }
-};
-
-}  // namespace
+#include "tests/fuzz/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Factories.Set_Heap(FACTORY_MAX);
         ready = true;
     }
-    Bytes file{data, size};
+    fuzzfiles::MemoryFile file{data, size};
     Houses.Load_Objects(file);
     Factories.Load_Objects(file);
     for (int32_t i = 0; i < Houses.Count(); ++i) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace testsupport {
 
 class TempDir {
@@ -60,25 +58,37 @@ private:
     std::filesystem::path Root;
 };
 
-// A fresh directory that is also the working directory while it lives, for
-// code that opens its files by bare name.
-class WorkingDir : public TempDir {
+// Makes a directory the current one while it lives, then goes back.
+class CurrentDir {
 public:
-    WorkingDir()
+    explicit CurrentDir(const std::string& path) : Previous(std::filesystem::current_path(Error))
     {
-        char here[4096];
-        if (getcwd(here, sizeof here)) Previous = here;
-        In = !Previous.empty() && chdir(Path().c_str()) == 0;
+        if (!Error) std::filesystem::current_path(path, Error);
     }
-    ~WorkingDir()
+    ~CurrentDir()
     {
-        if (In) (void)!chdir(Previous.c_str());
+        std::error_code ignored;
+        std::filesystem::current_path(Previous, ignored);
     }
-    bool Entered() const { return In; }
+    CurrentDir(const CurrentDir&) = delete;
+    CurrentDir& operator=(const CurrentDir&) = delete;
+
+    bool Entered() const { return !Error; }
 
 private:
-    std::string Previous;
-    bool In = false;
+    std::error_code Error;
+    std::filesystem::path Previous;
+};
+
+// A fresh directory that is also the current one while it lives, for code
+// that opens its files by bare name.
+class WorkingDir : public TempDir {
+public:
+    WorkingDir() : Here(Path()) {}
+    bool Entered() const { return Here.Entered(); }
+
+private:
+    CurrentDir Here;
 };
 
 }  // namespace testsupport

@@ -23,6 +23,7 @@
 #include "code/world/infantrytype.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/savegame.h"
 #include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
@@ -78,7 +79,8 @@ bool Holds(const Heap& heap, const GameObject* object)
 }
 
 // A link is folded as its target number; one to no live object (a mark a
-// dead object left behind) is folded as such and never followed.
+// dead object left behind) is never followed and folds as no link at all,
+// as a saved game writes it.
 uint32_t Target_Of(const GameObject* object)
 {
     if (!object) return 0;
@@ -86,7 +88,7 @@ uint32_t Target_Of(const GameObject* object)
                       Holds(Buildings, object) || Holds(Terrains, object) || Holds(Bullets, object) ||
                       Holds(Anims, object) || Holds(Overlays, object) || Holds(Smudges, object) ||
                       Holds(Templates, object);
-    return live ? uint32_t(object->Target_Number()) : 0xFFFFFFFFu;
+    return live ? uint32_t(object->Target_Number()) : 0;
 }
 template <class T>
 uint32_t Number_Of(const T* record)
@@ -292,13 +294,10 @@ int Theater_By_Name(const char* name)
     return THEATER_DESERT;
 }
 
-// Until the display reads [MAP] itself: a theater other than the loaded one
-// drops the old theater's archives and art and loads the new.
-void Load_Theater(const char* text)
+// A theater other than the loaded one drops the old theater's archives and
+// art and loads the new.
+void Load_Theater_Art(int theater)
 {
-    char name[14];
-    Get_Ini_String("MAP", "Theater", "DESERT", name, int32_t(sizeof name), text);
-    const int theater = Theater_By_Name(name);
     if (theater == MapScreen.Theater) return;
     delete TheaterArchive;
     delete IconArchive;
@@ -315,6 +314,14 @@ void Load_Theater(const char* text)
     OverlayType::Load_Theater_Images(theater);
     SmudgeType::Load_Theater_Images(theater);
     MapScreen.Theater = theater;
+}
+
+// Until the display reads [MAP] itself.
+void Load_Theater(const char* text)
+{
+    char name[14];
+    Get_Ini_String("MAP", "Theater", "DESERT", name, int32_t(sizeof name), text);
+    Load_Theater_Art(Theater_By_Name(name));
 }
 
 void Install_Types()
@@ -414,7 +421,10 @@ void Runner_Start_Up()
     Hook_Unit_Seams();
 }
 
-bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
+namespace {
+
+// What a game is set up with before its world is read or loaded.
+void Prepare_Game(const RunnerOptions& options)
 {
     // Out of play, the old world's objects leave without touching cells or houses.
     GameActive = 0;
@@ -445,6 +455,17 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
         MPlayerSides[player] = HouseTypeId(player & 1);
         std::snprintf(MPlayerNames[player], sizeof MPlayerNames[player], "Player %d", player + 1);
     }
+}
+
+// The runner's own file beside a slot: what the saved game leaves out and a
+// run needs to go on as if it had never stopped.
+void Side_Name(char* buffer, size_t size, int slot) { std::snprintf(buffer, size, "SIMRUN.%03d", slot % 1000); }
+
+}  // namespace
+
+bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
+{
+    Prepare_Game(options);
     // As the front end does before every game.
     Seed_Runtime_Random(options.Seed);
     RandomSeed = options.Seed;
@@ -477,6 +498,59 @@ bool Runner_Load(const std::string& name, const RunnerOptions& options, std::str
         error = "cannot read the scenario " + name;
         return false;
     }
+    return true;
+}
+
+bool Runner_Save(int slot, std::string& error)
+{
+    if (!Write_Saved_Game(slot, "simrun")) {
+        error = "cannot write saved game " + std::to_string(slot);
+        return false;
+    }
+    char name[16];
+    Side_Name(name, sizeof name, slot);
+    std::FILE* file = std::fopen(name, "w");
+    bool good = file && std::fprintf(file, "%u %u %u %d %u\n", unsigned(Runtime_Random_State()), unsigned(RandomSeed),
+                                     unsigned(RandomTableIndex), int(ExplosionsLeft), unsigned(ScenarioCRC)) > 0;
+    if (file && std::fclose(file) != 0) good = false;
+    if (!good) error = std::string("cannot write ") + name;
+    return good;
+}
+
+bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& error)
+{
+    Prepare_Game(options);
+    char name[16];
+    Side_Name(name, sizeof name, slot);
+    unsigned runtime = 0, seed = 0, index = 0, crc = 0;
+    int explosions = 0;
+    std::FILE* file = std::fopen(name, "r");
+    const bool read = file && std::fscanf(file, "%u %u %u %d %u", &runtime, &seed, &index, &explosions, &crc) == 5;
+    if (file) std::fclose(file);
+    if (!read) {
+        error = std::string("cannot read ") + name;
+        return false;
+    }
+    // The theater's archives first, as the map section names it.
+    char slot_name[16];
+    Save_Game_Name(slot_name, slot);
+    GameFile saved(slot_name);
+    uint8_t theater = 255;
+    if (saved.Open() && saved.Seek(53, 0) == 53 && saved.Read(&theater, 1) == 1 && theater < 4) {
+        Load_Theater_Art(theater);
+    }
+    saved.Close();
+    GameActive = 1;
+    if (!Read_Saved_Game(slot)) {
+        GameActive = 0;
+        error = "cannot read saved game " + std::to_string(slot);
+        return false;
+    }
+    Seed_Runtime_Random(runtime);
+    RandomSeed = seed;
+    RandomTableIndex = uint8_t(index);
+    ExplosionsLeft = explosions;
+    ScenarioCRC = crc;
     return true;
 }
 

@@ -30,6 +30,13 @@ void Runner_Start_Up();
 // theater named by [MAP] and its archives. False with a reason when the
 // scenario can't be read.
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);
+// Writes the world to a saved-game slot, and beside it (SIMRUN.NNN) the
+// generators' states, which the saved game leaves out, with what the runner
+// itself keeps: the explosions still to come and the scenario's CRC.
+bool Runner_Save(int slot, std::string& error);
+// Sets the game up with the options as Runner_Load does, then reads the
+// slot and puts those states back, so that the run goes on frame for frame.
+bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& error);
 // The map as the cells and terrain draw it, one pixel a pixel, as a PNG file.
 bool Runner_Write_Picture(const std::string& path, std::string& error);
 // One game frame's simulation: the ground layer resorted, the logic pass, the frame counter.

@@ -14,11 +14,13 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: simrun SCENARIO [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
+                 "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--houses N] [--computers 0|1] [--bases 0|1] [--units N] [--credits N]\n"
-                 "              [--each] [--log FILE] [--png FILE]\n"
+                 "              [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
-                 "  --log FILE writes the frame number and the state's checksum, one line a frame.\n");
+                 "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
+                 "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
+                 "  starts from such a save instead of a scenario.\n");
     return 2;
 }
 
@@ -33,13 +35,19 @@ bool Number(const char* text, unsigned long& value)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argv[1][0] == '-') return Usage();
+    if (argc < 2) return Usage();
+    unsigned long load_slot = 0;
+    const bool load = std::strcmp(argv[1], "--load") == 0;
+    if (load && (argc < 3 || !Number(argv[2], load_slot) || load_slot > 999)) return Usage();
+    if (!load && argv[1][0] == '-') return Usage();
     RunnerOptions options;
     unsigned long frames = 0;
+    long save_at = -1;
+    unsigned long save_slot = 0;
     bool each = false;
     const char* picture = nullptr;
     const char* log = nullptr;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
         if (std::strcmp(word, "--each") == 0) {
@@ -78,6 +86,10 @@ int main(int argc, char** argv)
             options.Units = int32_t(value);
         } else if (std::strcmp(word, "--credits") == 0 && value <= 1000000) {
             options.Credits = int32_t(value);
+        } else if (std::strcmp(word, "--save-at") == 0 && value <= 10000000) {
+            save_at = long(value);
+        } else if (std::strcmp(word, "--slot") == 0 && value <= 999) {
+            save_slot = value;
         } else {
             return Usage();
         }
@@ -85,7 +97,8 @@ int main(int argc, char** argv)
 
     Runner_Start_Up();
     std::string error;
-    if (!Runner_Load(argv[1], options, error)) {
+    const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
+    if (!started) {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;
     }
@@ -95,7 +108,12 @@ int main(int argc, char** argv)
         if (log) lines += Runner_Log_Line() + "\n";
     };
     note();
-    for (unsigned long frame = 0; frame < frames; ++frame) {
+    for (unsigned long frame = 0; frame <= frames; ++frame) {
+        if (long(frame) == save_at && !Runner_Save(int(save_slot), error)) {
+            std::fprintf(stderr, "simrun: %s\n", error.c_str());
+            return 1;
+        }
+        if (frame == frames) break;
         Runner_Frame();
         note();
     }

@@ -652,11 +652,12 @@ TEST_F(BuildingTest, SavedImageComesBackAndBadIdsAreRefused)
         int Offset;
         uint8_t Value;
     };
-    for (const Bad bad : {Bad{77, 65}, Bad{56, 10}, Bad{92, 6}, Bad{93, 0x80}, Bad{78, 0xFF}}) {
+    // The type, the house, the two states, the factory.
+    for (const Bad bad : {Bad{90, 65}, Bad{66, 10}, Bad{108, 6}, Bad{109, 0x80}, Bad{94, 0xFF}}) {
         uint8_t broken[Building::IMAGE_SIZE];
         std::copy(bytes, bytes + Building::IMAGE_SIZE, broken);
         broken[bad.Offset] = bad.Value;
-        if (bad.Offset == 78) broken[79] = broken[80] = broken[81] = 0xFF;
+        if (bad.Offset == 94) broken[95] = broken[96] = broken[97] = 0xFF;
         EXPECT_FALSE(copy->Load_Image(broken)) << bad.Offset;
     }
     copy->Class = nullptr;

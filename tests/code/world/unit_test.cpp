@@ -805,6 +805,7 @@ protected:
         InfantryObject::Init_Heap();
         SavedBuilding = BuildingCalls;
         Hook_Unit_Seams();
+        Hook_Infantry_Seams();
         Hook_Building_Partners();
         Hook_Type_Numbers();
         UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
