@@ -1430,10 +1430,21 @@ const CellIndex* Unit::Overlap_Cells() const
         static const CellIndex Boat[] = {-3, -2, 2, 3, CELL_LIST_END};
         return Boat;
     }
-    const bool large = Is_Selected() || (FootFlags & FOOT_FIRING) || Class->Has_Unit_Flag(UnitType::LARGE_OVERLAP) ||
-                       (Bits & 0x20);
+    const bool large = Lifting || Is_Selected() || (FootFlags & FOOT_FIRING) ||
+                       Class->Has_Unit_Flag(UnitType::LARGE_OVERLAP) || (Bits & 0x20);
     const CellIndex* list = Overlap_Offsets(Coord, large ? 48 : 24);
     return (list && list[0] != CELL_LIST_END) ? list + 1 : list;
+}
+
+// The overlap widens and narrows with selection, firing and an attached
+// animation, none of which lifts and lays the marks again; lifting takes the
+// widest the vehicle may have laid, or a dead one stays listed in the cells.
+bool Unit::Mark_Area(MarkType mark)
+{
+    Lifting = mark == MARK_UP || mark == MARK_OVERLAP_UP;
+    const bool marked = TargetingObject::Mark_Area(mark);
+    Lifting = false;
+    return marked;
 }
 
 void Unit::Freeze_Motion()

@@ -62,6 +62,7 @@ public:
     bool Begin_Drive(::Coord coord) override;
     bool End_Drive() override;
     const CellIndex* Overlap_Cells() const override;
+    bool Mark_Area(MarkType mark) override;
     void Freeze_Motion() override;
     const uint8_t* Colour_Remap() const override;
     bool Loading_Facing(GameObject* passenger, CellIndex& cell) const override;
@@ -99,6 +100,9 @@ public:
 private:
     // Stops and deletes the vehicle; during its own frame, once that returns.
     void Remove_Self();
+
+    // Set while the vehicle lifts its marks: see Mark_Area.
+    bool Lifting = false;
 };
 
 extern ObjectHeap<Unit> Units;

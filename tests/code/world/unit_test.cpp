@@ -118,6 +118,26 @@ TEST_F(UnitTest, HeavyTankHealsToHalfStrengthOnly)
     EXPECT_EQ(tank->Strength, 300);
 }
 
+// A jeep's overlap widens while it fires; lifting its marks once it has stopped
+// must still take its name out of every cell it was laid in.
+TEST_F(UnitTest, LiftingTakesTheWidestOverlapItLaid)
+{
+    const int cell = 20 * 64 + 20;
+    Unit* jeep = Make(UNIT_JEEP, Good, cell);
+    jeep->Mark_Area(MARK_OVERLAP_UP);
+    jeep->Coord = XY_Coord(20 * 256 + 250, 20 * 256 + 250);
+    jeep->FootFlags |= FootObject::FOOT_FIRING;
+    jeep->Mark_Area(MARK_OVERLAP_DOWN);
+    jeep->FootFlags &= uint8_t(~FootObject::FOOT_FIRING);
+    jeep->Mark_Area(MARK_OVERLAP_UP);
+    for (int y = 17; y <= 23; ++y) {
+        for (int x = 17; x <= 23; ++x) {
+            for (const GameObject* object : MapScreen[y * 64 + x].Overlapper) EXPECT_NE(object, jeep) << x << "," << y;
+        }
+    }
+    jeep->Mark_Area(MARK_OVERLAP_DOWN);
+}
+
 TEST_F(UnitTest, RocketLauncherReloadsOnlyStanding)
 {
     Unit* launcher = Make(UNIT_MLRS, Good, 10 * 64 + 10);
