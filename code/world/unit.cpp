@@ -36,7 +36,6 @@ constexpr int BUILDING_PROC = 7;
 constexpr int BUILDING_FIX = 17;
 constexpr int SPEECH_CANNOT_DEPLOY = 6;
 constexpr Facing DEPLOY_FACING = 160;
-constexpr int ROCKET_RELOAD = 450;
 constexpr uint32_t SPECIAL_CRUSH_HARVESTER = 1u << 2;
 constexpr uint32_t SPECIAL_NO_CRUSH = 1u << 1;
 constexpr uint32_t SPECIAL_SET_UP = 1u << 5;
