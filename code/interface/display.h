@@ -64,4 +64,11 @@ public:
     bool CellsNeedRedraw;
     bool SellMode;
     bool RepairMode;
+
+private:
+    CellIndex Edge_Entry(int source);
+    CellIndex Shipping_Entry();
+    CellIndex Beach_Entry();
+    CellIndex Air_Entry();
+    CellIndex Visible_Entry(House* house);
 };
