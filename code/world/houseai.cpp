@@ -133,6 +133,8 @@ void Hook_AI_Seams()
     FootCalls.Hunt_Due = [](const House& house) {
         return (TimedHuntFlag && house.MoveTime.Expired()) || house.UnitCount < house.MaxUnit * 4 / 5;
     };
+    // A loaded landing craft heads for the shore the display finds.
+    UnitCalls.Entry_Point_Cell = [](HouseTypeId id) { return MapScreen.Entry_Point_Cell(5, House::Find_By_Type(id)); };
     FootCalls.Spring_Cell_Trigger = [](CellIndex cell, HouseTypeId) {
         if (cell < MapScreen.Count()) Trigger::Spring_Cell(MapScreen[cell].Trigger_Here(), EVENT_PLAYER_ENTERED, cell);
     };

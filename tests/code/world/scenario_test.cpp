@@ -790,6 +790,7 @@ TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
 
 TEST_F(ScenarioTest, EntryPointsBySeaByAirAndInView)
 {
+    Hook_AI_Seams();
     MapScreen.Clear_Map_State();
     MapScreen.Set_Map_Area(2, 3, 40, 30);
     MapScreen.Theater = THEATER_TEMPERATE;
@@ -826,6 +827,8 @@ TEST_F(ScenarioTest, EntryPointsBySeaByAirAndInView)
             for (int y = 30; y <= bottom; ++y) water(x, y);
         }
         EXPECT_EQ(MapScreen.Entry_Point_Cell(5, nullptr), c.Expected) << c.Count << " " << c.Theater;
+        // Where a loaded landing craft heads.
+        EXPECT_EQ(UnitCalls.Entry_Point_Cell(HOUSE_GOODGUY), c.Expected);
     }
     MapScreen.Clear_Map_State();
     MapScreen.Set_Map_Area(2, 3, 40, 30);
