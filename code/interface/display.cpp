@@ -134,13 +134,6 @@ bool Display::Reveal_Cell(int cell, House* house)
 
 namespace {
 
-bool Ground_Clear(const Display& map, int x, int y)
-{
-    if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return false;
-    const MapCell& cell = const_cast<Display&>(map)[y * MAP_CELL_W + x];
-    return cell.Land != LAND_WATER && cell.Land != LAND_ROCK && cell.Land != LAND_WALL && !cell.OccupierPtr;
-}
-
 bool Holds_Techno(const Display& map, int x, int y)
 {
     if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return false;
@@ -189,24 +182,31 @@ CellIndex Display::Entry_Point_Cell(int source, House* house)
     }
 }
 
-// A clear cell just outside the playable area whose inner neighbour is clear
-// too, at a random place along the edge; the draws are bounded.
+// The first cell just outside the playable area, from a random place along
+// the edge on, that is clear to build on with its inner neighbour clear too.
 CellIndex Display::Edge_Entry(int source)
 {
     static constexpr int8_t OutX[4] = {0, 1, 0, -1};
     static constexpr int8_t OutY[4] = {-1, 0, 1, 0};
     const bool across = source == 0 || source == 2;
     const int length = across ? MapCellWidth : MapCellHeight;
-    for (int tries = 0; tries < 2 * length; ++tries) {
-        const int along = Random_In_Range(0, length - 1);
-        int x = across ? MapCellX + along : (source == 1 ? MapCellX + MapCellWidth - 1 : MapCellX);
-        int y = across ? (source == 2 ? MapCellY + MapCellHeight - 1 : MapCellY) : MapCellY + along;
-        if (!Ground_Clear(*this, x, y)) continue;
-        x += OutX[source];
-        y += OutY[source];
-        if (Ground_Clear(*this, x, y)) return CellIndex(y * MAP_CELL_W + x);
+    const int start = Random_In_Range(1, length);
+    for (int i = 0; i < length; ++i) {
+        const int along = (start + i) % length;
+        const int x = across ? MapCellX + along : (source == 1 ? MapCellX + MapCellWidth : MapCellX - 1);
+        const int y = across ? (source == 2 ? MapCellY + MapCellHeight : MapCellY - 1) : MapCellY + along;
+        const int inner_x = x - OutX[source];
+        const int inner_y = y - OutY[source];
+        if (!Clear_To_Build(x, y) || !Clear_To_Build(inner_x, inner_y)) continue;
+        return XY_Cell(x, y);
     }
     return 0;
+}
+
+bool Display::Clear_To_Build(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return false;
+    return (*this)[XY_Cell(x, y)].Is_Clear_To_Build();
 }
 
 // Just right of the first row of the area that is water all across.

@@ -67,6 +67,7 @@ public:
 
 private:
     CellIndex Edge_Entry(int source);
+    bool Clear_To_Build(int x, int y);
     CellIndex Shipping_Entry();
     CellIndex Beach_Entry();
     CellIndex Air_Entry();

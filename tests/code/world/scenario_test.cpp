@@ -783,7 +783,10 @@ TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
     // A north edge of water inside has no entry, and the search ends.
     for (int x = 2; x < 42; ++x) MapScreen[XY_Cell(x, 3)].Land = LAND_WATER;
     EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), 0);
-    // Other sources need the view.
+    // The one way left in is always found.
+    MapScreen[XY_Cell(20, 3)].Land = LAND_CLEAR;
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), XY_Cell(20, 2));
+    // A visible entry needs a view with a size.
     EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
     MapScreen.Clear_Map_State();
 }
