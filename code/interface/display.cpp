@@ -4,6 +4,7 @@
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/world/cell.h"
+#include "code/world/coord.h"
 #include "code/world/object.h"
 #include "code/world/trigger.h"
 #include "library/random.h"
@@ -133,33 +134,159 @@ bool Display::Reveal_Cell(int cell, House* house)
 
 namespace {
 
-bool Ground_Clear(const Display& map, int x, int y)
+bool Holds_Techno(const Display& map, int x, int y)
 {
     if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return false;
-    const MapCell& cell = const_cast<Display&>(map)[y * MAP_CELL_W + x];
-    return cell.Land != LAND_WATER && cell.Land != LAND_ROCK && cell.Land != LAND_WALL && !cell.OccupierPtr;
+    MapCell& cell = const_cast<Display&>(map)[y * MAP_CELL_W + x];
+    for (GameObject* object = cell.First_Occupant(); object; object = object->Next) {
+        const ClassKind kind = object->Kind_Of();
+        if (kind == ClassKind::Vehicle || kind == ClassKind::Infantry || kind == ClassKind::Structure ||
+            kind == ClassKind::Aircraft) {
+            return true;
+        }
+    }
+    return false;
 }
+
+int Land_At(const Display& map, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return -1;
+    return const_cast<Display&>(map)[y * MAP_CELL_W + x].Land;
+}
+
+// How often a random source draws again before it gives up.
+constexpr int ENTRY_DRAWS = 64;
 
 }  // namespace
 
-// The edges only (sources 0-3): a clear cell just outside the playable area
-// whose inner neighbour is clear too, at a random place along the edge; the
-// draws are bounded. The other sources need the tactical view: none.
-CellIndex Display::Entry_Point_Cell(int source, House*)
+CellIndex Display::Entry_Point_Cell(int source, House* house)
 {
-    if (source < 0 || source > 3 || MapCellWidth <= 0 || MapCellHeight <= 0) return 0;
+    if (MapCellWidth <= 0 || MapCellHeight <= 0) return 0;
+    switch (source) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: return Edge_Entry(source);
+    case 4: return Shipping_Entry();
+    case 5: return Beach_Entry();
+    case 6: return Air_Entry();
+    case 7: return Visible_Entry(house);
+    case 10:
+        for (int draw = 0; draw < ENTRY_DRAWS; ++draw) {
+            const int x = MapCellX + Random_In_Range(0, MapCellWidth - 2);
+            const int y = MapCellY + MapCellHeight;
+            if (y < MAP_CELL_H && x >= 0 && x < MAP_CELL_W && !Holds_Techno(*this, x, y)) return XY_Cell(x, y);
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+// The first cell just outside the playable area, from a random place along
+// the edge on, that is clear to build on with its inner neighbour clear too.
+CellIndex Display::Edge_Entry(int source)
+{
     static constexpr int8_t OutX[4] = {0, 1, 0, -1};
     static constexpr int8_t OutY[4] = {-1, 0, 1, 0};
     const bool across = source == 0 || source == 2;
     const int length = across ? MapCellWidth : MapCellHeight;
-    for (int tries = 0; tries < 2 * length; ++tries) {
-        const int along = Random_In_Range(0, length - 1);
-        int x = across ? MapCellX + along : (source == 1 ? MapCellX + MapCellWidth - 1 : MapCellX);
-        int y = across ? (source == 2 ? MapCellY + MapCellHeight - 1 : MapCellY) : MapCellY + along;
-        if (!Ground_Clear(*this, x, y)) continue;
-        x += OutX[source];
-        y += OutY[source];
-        if (Ground_Clear(*this, x, y)) return CellIndex(y * MAP_CELL_W + x);
+    const int start = Random_In_Range(1, length);
+    for (int i = 0; i < length; ++i) {
+        const int along = (start + i) % length;
+        const int x = across ? MapCellX + along : (source == 1 ? MapCellX + MapCellWidth : MapCellX - 1);
+        const int y = across ? (source == 2 ? MapCellY + MapCellHeight : MapCellY - 1) : MapCellY + along;
+        const int inner_x = x - OutX[source];
+        const int inner_y = y - OutY[source];
+        if (!Clear_To_Build(x, y) || !Clear_To_Build(inner_x, inner_y)) continue;
+        return XY_Cell(x, y);
+    }
+    return 0;
+}
+
+bool Display::Clear_To_Build(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= MAP_CELL_W || y >= MAP_CELL_H) return false;
+    return (*this)[XY_Cell(x, y)].Is_Clear_To_Build();
+}
+
+// Just right of the first row of the area that is water all across.
+CellIndex Display::Shipping_Entry()
+{
+    const int x = MapCellX + MapCellWidth;
+    if (x >= MAP_CELL_W) return 0;
+    for (int y = MapCellY; y < MapCellY + MapCellHeight && y < MAP_CELL_H; ++y) {
+        bool water = true;
+        for (int column = MapCellX; column < x && water; ++column) water = Land_At(*this, column, y) == LAND_WATER;
+        if (water && !Holds_Techno(*this, x, y)) return XY_Cell(x, y);
+    }
+    return 0;
+}
+
+// The shore above the water below the area: the middle of the longest run
+// of landing spots wins over a lone one.
+CellIndex Display::Beach_Entry()
+{
+    constexpr int CANDIDATES = 64;
+    CellIndex first[CANDIDATES];
+    int count = 0;
+    const int bottom = MapCellY + MapCellHeight;
+    for (int x = MapCellX; x < MapCellX + MapCellWidth && x < MAP_CELL_W && count < CANDIDATES; ++x) {
+        if (Land_At(*this, x, bottom) != LAND_WATER || Land_At(*this, x, bottom - 1) != LAND_WATER) continue;
+        int y = bottom;
+        while (y > 0 && !Holds_Techno(*this, x, y) && Land_At(*this, x, y) == LAND_WATER) --y;
+        const int land = Land_At(*this, x, y);
+        if (land != LAND_CLEAR && land != LAND_ROAD && land != LAND_BEACH) continue;
+        bool free = true;
+        for (int up = 0; up < 3 && free; ++up) {
+            if (y - up < 0) break;
+            free = !Holds_Techno(*this, x, y - up) && !(*this)[XY_Cell(x, y - up)].Terrain_Here();
+        }
+        if (free) first[count++] = XY_Cell(x, y);
+    }
+    if (count == 0) return 0;
+    CellIndex second[CANDIDATES];
+    int runs = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (Cell_X(first[i - 1]) == Cell_X(first[i]) - 1 && Cell_X(first[i + 1]) == Cell_X(first[i]) + 1) {
+            second[runs++] = first[i];
+        }
+    }
+    const CellIndex* list = runs ? second : first;
+    const int size = runs ? runs : count;
+    CellIndex cell = list[size > 3 ? size - size / 4 : size - 1];
+    if (Theater == THEATER_DESERT && cell + MAP_CELL_W < MAP_CELL_TOTAL) cell = CellIndex(cell + MAP_CELL_W);
+    return cell;
+}
+
+// The delivery waypoint, or the view's corner; when something stands there,
+// a free cell of the area around it.
+CellIndex Display::Air_Entry()
+{
+    CellIndex cell = Waypoints[WAYPOINT_REINFORCEMENTS] >= 1 ? CellIndex(Waypoints[WAYPOINT_REINFORCEMENTS])
+                                                               : Coord_Cell(TacticalCoord);
+    if (cell >= Count()) return 0;
+    if (!Holds_Techno(*this, Cell_X(cell), Cell_Y(cell))) return cell;
+    for (int distance = 256; distance <= 1536; distance += 256) {
+        const CellIndex near = Coord_Cell(Jitter_Coord(Cell_Coord(cell), distance, true));
+        if (In_Map(near) && !Holds_Techno(*this, Cell_X(near), Cell_Y(near))) return near;
+    }
+    return cell;
+}
+
+// A random cell of the player's view; none while the view has no size.
+CellIndex Display::Visible_Entry(House* house)
+{
+    const int width = TacLeptonWidth / 256;
+    const int height = TacLeptonHeight / 256;
+    if (width <= 0 || height <= 0) return 0;
+    const CellIndex corner = Coord_Cell(TacticalCoord);
+    for (int draw = 0; draw < ENTRY_DRAWS; ++draw) {
+        const int x = Cell_X(corner) + Random_In_Range(0, width - 1);
+        const int y = Cell_Y(corner) + Random_In_Range(0, height - 1);
+        if (x >= MAP_CELL_W || y >= MAP_CELL_H) continue;
+        const CellIndex cell = XY_Cell(x, y);
+        if (house && house == PlayerHouse && !In_Map(cell)) continue;
+        if (!Holds_Techno(*this, x, y)) return cell;
     }
     return 0;
 }

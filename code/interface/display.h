@@ -64,4 +64,12 @@ public:
     bool CellsNeedRedraw;
     bool SellMode;
     bool RepairMode;
+
+private:
+    CellIndex Edge_Entry(int source);
+    bool Clear_To_Build(int x, int y);
+    CellIndex Shipping_Entry();
+    CellIndex Beach_Entry();
+    CellIndex Air_Entry();
+    CellIndex Visible_Entry(House* house);
 };

@@ -6,6 +6,7 @@
 #include "code/world/techno.h"
 #include "library/random.h"
 #include "code/world/house.h"
+#include "code/world/scenario.h"
 #include "code/world/houseseam.h"
 #include "code/interface/mouse.h"
 #include "code/world/cell.h"
@@ -127,6 +128,13 @@ void Hook_AI_Seams()
     FootCalls.Team_Took_Damage = [](Team* team, FootObject* member, DamageResult, TechnoObject* source) {
         if (team) team->Took_Damage(member, source);
     };
+    // A computer house's timed hunters go hunting once its countdown from the
+    // scenario read runs out, or while its force is short of its limit.
+    FootCalls.Hunt_Due = [](const House& house) {
+        return (TimedHuntFlag && house.MoveTime.Expired()) || house.UnitCount < house.MaxUnit * 4 / 5;
+    };
+    // A loaded landing craft heads for the shore the display finds.
+    UnitCalls.Entry_Point_Cell = [](HouseTypeId id) { return MapScreen.Entry_Point_Cell(5, House::Find_By_Type(id)); };
     FootCalls.Spring_Cell_Trigger = [](CellIndex cell, HouseTypeId) {
         if (cell < MapScreen.Count()) Trigger::Spring_Cell(MapScreen[cell].Trigger_Here(), EVENT_PLAYER_ENTERED, cell);
     };

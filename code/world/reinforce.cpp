@@ -195,7 +195,7 @@ int Create_Reinforcement(TeamType* type)
 
     const CellIndex entry = Entry_Cell(source, house);
     // No entry point: nothing can be delivered.
-    if (entry == 0 && source != SOURCE_VISIBLE && source != SOURCE_ENEMY_BASE && source != SOURCE_HOME_BASE) {
+    if (entry == 0) {
         Delete_Chain(chain);
         if (team && team->Is_Active()) delete team;
         return 0;
@@ -207,11 +207,16 @@ int Create_Reinforcement(TeamType* type)
     case SOURCE_EAST:
     case SOURCE_SOUTH:
     case SOURCE_WEST:
+    // Inside the map: placed like an edge arrival, with nowhere to head for.
+    case SOURCE_VISIBLE:
+    case SOURCE_ENEMY_BASE:
+    case SOURCE_HOME_BASE:
         for (FootObject* object = chain; object;) {
             FootObject* next = static_cast<FootObject*>(object->Next);
             object->Next = nullptr;
             const bool plane = object->Kind_Of() == ClassKind::Aircraft;
-            const Facing facing = plane ? Facing(Random_In_Range(0, 254)) : Facing(source * 64);
+            const bool edge = source <= SOURCE_WEST;
+            const Facing facing = plane ? Facing(Random_In_Range(0, 254)) : Facing(edge ? source * 64 : 0);
             if (!Place_Near(object, entry, facing)) {
                 Discard(object);
                 Delete_Chain(next);
@@ -219,7 +224,7 @@ int Create_Reinforcement(TeamType* type)
             }
             placed_any = true;
             if (!plane) {
-                if (object->Team) {
+                if (object->Team || !edge) {
                     object->Order_Mission(MISSION_GUARD);
                 } else {
                     object->Order_Mission(MISSION_MOVE);
@@ -228,6 +233,10 @@ int Create_Reinforcement(TeamType* type)
                 object->Begin_Mission_Now();
             }
             object = next;
+        }
+        if (!placed_any) {
+            if (team && team->Is_Active()) delete team;
+            return 0;
         }
         break;
     case SOURCE_SHIPPING:
@@ -285,9 +294,12 @@ int Create_Reinforcement(TeamType* type)
             if (GameType == 0) return 0;
         }
         break;
-    default: placed_any = true; break;
+    default:
+        // A source no delivery knows: nothing may be left in limbo.
+        Delete_Chain(chain);
+        if (team && team->Is_Active()) delete team;
+        return 0;
     }
-    (void)placed_any;
 
     if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17 && HouseCalls.Say) {
         HouseCalls.Say(SPEECH_REINFORCEMENTS);

@@ -432,7 +432,7 @@ bool Read_Scenario_INI(const char* name, bool with_map)
             if (TimedHuntFlag) {
                 for (int n = 0; n < MPlayerMax; ++n) {
                     const int32_t delay = MPlayerBases ? Random_In_Range(10000, 14000) : Random_In_Range(4000, 8000);
-                    (void)delay;
+                    if (House* house = House::Find_By_Type(HouseTypeId(HOUSE_MULTI1 + n))) house->MoveTime.Set(delay);
                 }
             }
         }

@@ -21,6 +21,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/coord.h"
+#include "code/world/foot.h"
 #include "code/world/house.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
@@ -465,12 +466,13 @@ TEST_F(ScenarioTest, TheDemoCampaignIsWonIntoItsNextMissionHeadless)
         Buildings[i]->Lift_Off_Map();
         delete Buildings[i];
     }
-    Trigger* win = Trigger::Find_By_Name("win1");
-    ASSERT_NE(win, nullptr);
-    EXPECT_TRUE(Trigger::Spring(win, EVENT_ALL_DESTROYED, HOUSE_BADGUY, 0));
+    ASSERT_NE(Trigger::Find_By_Name("win1"), nullptr);
     PlayerWins = false;
-    for (int frame = 0; frame < 200 && !PlayerWins; ++frame) Runner_Frame();
+    // Nothing is offered before the start's grace period is over.
+    int frames = 0;
+    for (; frames < 900 && !PlayerWins; ++frames) Runner_Frame();
     ASSERT_TRUE(PlayerWins);
+    EXPECT_GE(frames, 450);
     const int32_t credits = PlayerHouse->Credits;
     PlayerWins = false;
     Handle_Scenario_Won();
@@ -611,6 +613,46 @@ TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
     for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) EXPECT_GE(placed[id], 2) << id;
 }
 
+TEST_F(ScenarioTest, ComputerHousesHuntOnceTheirDrawnDelayRunsOut)
+{
+    Hook_AI_Seams();
+    Hook_Scenario_Seams();
+    Write("SCM01EA", Multiplayer_Scenario(6));
+    Set_Lobby(2, 4, true, 3);
+    // A seed whose read sets the timed-hunt switch.
+    TimedHuntFlag = false;
+    for (uint32_t seed = 1; seed < 40 && !TimedHuntFlag; ++seed) {
+        Seed_Runtime_Random(seed);
+        ASSERT_TRUE(Read_Scenario("SCM01EA"));
+    }
+    ASSERT_TRUE(TimedHuntFlag);
+    ASSERT_NE(FootCalls.Hunt_Due, nullptr);
+    Unit* hunter = nullptr;
+    for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) {
+        House* house = House::Find_By_Type(id);
+        ASSERT_NE(house, nullptr);
+        EXPECT_EQ(house->MoveTime.Start, Frame) << id;
+        EXPECT_GE(house->MoveTime.Delay, 10000) << id;
+        EXPECT_LE(house->MoveTime.Delay, 14000) << id;
+        // Only the countdown may send it hunting.
+        house->MaxUnit = 0;
+        EXPECT_FALSE(FootCalls.Hunt_Due(*house)) << id;
+    }
+    for (int i = 0; i < Units.Count() && !hunter; ++i) {
+        if (Units[i]->Current_Mission() == MISSION_TIMED_HUNT) hunter = Units[i];
+    }
+    ASSERT_NE(hunter, nullptr);
+    House* house = House::Find_By_Type(hunter->Owner());
+    Frame += house->MoveTime.Delay;
+    EXPECT_TRUE(FootCalls.Hunt_Due(*house));
+    hunter->Timed_Hunt_Mission_Step();
+    EXPECT_EQ(hunter->Current_Mission(), MISSION_HUNT);
+    // A house short of four fifths of its limit hunts at once.
+    house->MoveTime.Set(14000);
+    house->MaxUnit = 150;
+    EXPECT_TRUE(FootCalls.Hunt_Due(*house));
+}
+
 TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
 {
     Write("SCG02EA", Stub_Scenario("Deux"));
@@ -741,8 +783,84 @@ TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
     // A north edge of water inside has no entry, and the search ends.
     for (int x = 2; x < 42; ++x) MapScreen[XY_Cell(x, 3)].Land = LAND_WATER;
     EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), 0);
-    // Other sources need the view.
+    // The one way left in is always found.
+    MapScreen[XY_Cell(20, 3)].Land = LAND_CLEAR;
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), XY_Cell(20, 2));
+    // A visible entry needs a view with a size.
     EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
+    MapScreen.Clear_Map_State();
+}
+
+TEST_F(ScenarioTest, EntryPointsBySeaByAirAndInView)
+{
+    Hook_AI_Seams();
+    MapScreen.Clear_Map_State();
+    MapScreen.Set_Map_Area(2, 3, 40, 30);
+    MapScreen.Theater = THEATER_TEMPERATE;
+    const int bottom = 33;  // the row just below the area
+    auto water = [](int x, int y) { MapScreen[XY_Cell(x, y)].Land = LAND_WATER; };
+
+    // Shipping: just right of the first row that is water all across.
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(4, nullptr), 0);
+    for (int x = 2; x < 41; ++x) water(x, 5);
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(4, nullptr), 0);
+    water(41, 5);
+    for (int x = 2; x < 42; ++x) water(x, 7);
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(4, nullptr), XY_Cell(42, 5));
+    MapScreen.Clear_Map_State();
+    MapScreen.Set_Map_Area(2, 3, 40, 30);
+
+    // Beach: water from below the area up to row 30 in a run of columns; the
+    // shore is row 29. A run of 5 leaves 3 inner spots (the last is taken),
+    // a run of 10 leaves 8 (index 6).
+    struct Case {
+        int First, Count, Theater, Expected;
+    } beaches[] = {
+        {10, 5, THEATER_TEMPERATE, XY_Cell(13, 29)},
+        {10, 10, THEATER_TEMPERATE, XY_Cell(17, 29)},
+        {10, 10, THEATER_DESERT, XY_Cell(17, 30)},
+        {10, 1, THEATER_TEMPERATE, XY_Cell(10, 29)},
+    };
+    for (const Case& c : beaches) {
+        MapScreen.Clear_Map_State();
+        MapScreen.Set_Map_Area(2, 3, 40, 30);
+        MapScreen.Theater = c.Theater;
+        EXPECT_EQ(MapScreen.Entry_Point_Cell(5, nullptr), 0);
+        for (int x = c.First; x < c.First + c.Count; ++x) {
+            for (int y = 30; y <= bottom; ++y) water(x, y);
+        }
+        EXPECT_EQ(MapScreen.Entry_Point_Cell(5, nullptr), c.Expected) << c.Count << " " << c.Theater;
+        // Where a loaded landing craft heads.
+        EXPECT_EQ(UnitCalls.Entry_Point_Cell(HOUSE_GOODGUY), c.Expected);
+    }
+    MapScreen.Clear_Map_State();
+    MapScreen.Set_Map_Area(2, 3, 40, 30);
+    MapScreen.Theater = THEATER_TEMPERATE;
+
+    // Air: the delivery waypoint, else the view's corner.
+    MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = XY_Cell(9, 9);
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(6, nullptr), XY_Cell(9, 9));
+    MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = -1;
+    MapScreen.TacticalCoord = Cell_Coord(XY_Cell(5, 6));
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(6, nullptr), XY_Cell(5, 6));
+
+    // Visible: inside the view once it has a size.
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
+    MapScreen.TacLeptonWidth = 10 * 256;
+    MapScreen.TacLeptonHeight = 8 * 256;
+    for (int n = 0; n < 20; ++n) {
+        const CellIndex cell = MapScreen.Entry_Point_Cell(7, nullptr);
+        EXPECT_TRUE(Cell_X(cell) >= 5 && Cell_X(cell) < 15 && Cell_Y(cell) >= 6 && Cell_Y(cell) < 14) << cell;
+        // Ocean: the row below the area.
+        const CellIndex ocean = MapScreen.Entry_Point_Cell(10, nullptr);
+        EXPECT_EQ(Cell_Y(ocean), bottom);
+        EXPECT_TRUE(Cell_X(ocean) >= 2 && Cell_X(ocean) <= 40) << ocean;
+    }
+    // The bases are no entry points.
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(8, nullptr), 0);
+    EXPECT_EQ(MapScreen.Entry_Point_Cell(9, nullptr), 0);
+    MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 0;
+    MapScreen.TacticalCoord = 0;
     MapScreen.Clear_Map_State();
 }
 

@@ -353,6 +353,39 @@ TEST_F(ScriptTest, ReinforcementsArriveOverTheirEdge)
     EXPECT_GE(at_entry, 1);
 }
 
+TEST_F(ScriptTest, DeliveriesInsideTheMapPutTheirObjectsOnIt)
+{
+    Start_Game();
+    static CellIndex entry;
+    entry = XY_Cell(30, 30);
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    TeamType* two = new TeamType;
+    two->House = HOUSE_BADGUY;
+    two->ClassCount = 1;
+    two->Class[0] = &Soldier;
+    two->DesiredNum[0] = 2;
+    for (uint8_t source : {uint8_t(7), uint8_t(8), uint8_t(9)}) {
+        bad->Edge = source;
+        ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return entry; };
+        EXPECT_EQ(Create_Reinforcement(two), 1) << int(source);
+        ASSERT_EQ(Infantry.Count(), 2) << int(source);
+        for (int32_t i = 0; i < Infantry.Count(); ++i) {
+            EXPECT_FALSE(Infantry[i]->In_Limbo()) << int(source);
+            EXPECT_LE(Map::Cells_Apart(Coord_Cell(Infantry[i]->Coord), entry), 1) << int(source);
+            EXPECT_EQ(Infantry[i]->Mission, MISSION_GUARD) << int(source);
+        }
+        while (Infantry.Count()) delete Infantry[0];
+        // The display finds no entry: nothing is delivered, nothing is left in limbo.
+        ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(0); };
+        EXPECT_EQ(Create_Reinforcement(two), 0) << int(source);
+        EXPECT_EQ(Infantry.Count(), 0) << int(source);
+    }
+    bad->Edge = 11;
+    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return entry; };
+    EXPECT_EQ(Create_Reinforcement(two), 0);
+    EXPECT_EQ(Infantry.Count(), 0);
+}
+
 TEST_F(ScriptTest, FailedDeliveriesLeaveNoTeamType)
 {
     Start_Game();
