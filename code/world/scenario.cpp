@@ -787,6 +787,9 @@ void Empty_Scenario()
     Base.Clear();
     SelectedObjects.Clear();
     PlayerHouse = nullptr;
+    // A player out of the last game starts the next one in play, the map hidden.
+    MapRevealed = false;
+    LocalPlayerOut = false;
 }
 
 bool Read_Scenario(const char* name)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -141,7 +142,17 @@ TEST_F(Mono, BoxesAndTheirClipping)
 
 TEST_F(Mono, PagesSwapIntoTheShownArea)
 {
-    for (MonoScreen*& entry : MonoPageTable) ASSERT_EQ(entry, nullptr);
+    // The debug screen's page lives as long as the program once made: set
+    // aside while these pages take every slot, and given back after them.
+    struct TableAside {
+        MonoScreen* Kept[MONO_PAGES];
+        TableAside()
+        {
+            std::copy(std::begin(MonoPageTable), std::end(MonoPageTable), Kept);
+            std::fill(std::begin(MonoPageTable), std::end(MonoPageTable), nullptr);
+        }
+        ~TableAside() { std::copy(std::begin(Kept), std::end(Kept), MonoPageTable); }
+    } aside;
     auto first = std::make_unique<MonoScreen>();
     auto second = std::make_unique<MonoScreen>();
     EXPECT_EQ(first->PageNumber, 0);

@@ -52,6 +52,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -379,35 +380,43 @@ void Set_Off_Explosion()
 void Runner_Start_Up()
 {
     static bool started = false;
-    if (started) return;
-    started = true;
-    // The heaps in start-up's order and sizes.
-    Units.Set_Heap(UNIT_MAX);
-    Factories.Set_Heap(FACTORY_MAX);
-    Terrains.Set_Heap(TERRAIN_MAX);
-    Templates.Set_Heap(TEMPLATE_MAX);
-    Smudges.Set_Heap(SMUDGE_MAX);
-    Overlays.Set_Heap(OVERLAY_MAX);
-    Infantry.Set_Heap(INFANTRY_MAX);
-    Bullets.Set_Heap(BULLET_MAX);
-    Buildings.Set_Heap(BUILDING_MAX);
-    Anims.Set_Heap(ANIM_MAX);
-    Aircraft.Set_Heap(AIRCRAFT_MAX);
-    Triggers.Set_Heap(TRIGGER_MAX);
-    TeamTypes.Set_Heap(TEAMTYPE_MAX);
-    Teams.Set_Heap(TEAM_MAX);
-    Houses.Set_Heap(HOUSE_MAX);
-    MapScreen.Load_Once();
-    // The work buffer the shapes decode into.
+    if (!started) {
+        started = true;
+        // The heaps in start-up's order and sizes.
+        Units.Set_Heap(UNIT_MAX);
+        Factories.Set_Heap(FACTORY_MAX);
+        Terrains.Set_Heap(TERRAIN_MAX);
+        Templates.Set_Heap(TEMPLATE_MAX);
+        Smudges.Set_Heap(SMUDGE_MAX);
+        Overlays.Set_Heap(OVERLAY_MAX);
+        Infantry.Set_Heap(INFANTRY_MAX);
+        Bullets.Set_Heap(BULLET_MAX);
+        Buildings.Set_Heap(BUILDING_MAX);
+        Anims.Set_Heap(ANIM_MAX);
+        Aircraft.Set_Heap(AIRCRAFT_MAX);
+        Triggers.Set_Heap(TRIGGER_MAX);
+        TeamTypes.Set_Heap(TEAMTYPE_MAX);
+        Teams.Set_Heap(TEAM_MAX);
+        Houses.Set_Heap(HOUSE_MAX);
+        MapScreen.Load_Once();
+    }
+    // The shapes that are the same in every theater, those of the directory
+    // the game starts in: read again when it starts in another.
+    static MixArchive* plain = nullptr;
+    static std::filesystem::path plain_dir;
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    if (!plain || !plain->Is_Registered() || here != plain_dir) {
+        delete plain;
+        plain = new MixArchive("KORVANE.MIX");
+        plain->Cache();
+        plain_dir = here;
+    }
+    // The rest again on every call: whoever ran in between may have set the
+    // shape buffer, the type tables or the seams otherwise.
     static uint8_t work[256 * 1024];
     Set_Shape_Buffer(work, int32_t(sizeof work));
     Install_Types();
-    // The shapes that are the same in every theater.
-    static MixArchive* plain = nullptr;
-    if (!plain) {
-        plain = new MixArchive("KORVANE.MIX");
-        plain->Cache();
-    }
     // Animation lifetimes come from the shapes' frame counts, screen or not.
     BulletType::Load_Once();
     AnimType::Load_Once();
@@ -441,6 +450,10 @@ void Prepare_Game(const RunnerOptions& options)
         return new InfantryObject(type.TypeId, house);
     };
     PlayerWins = PlayerLoses = false;
+    // A game of its own, never the next mission of one run before it; a
+    // network game's scenario leaves the build level as the game began.
+    CarriedMoney = 0;
+    BuildLevel = 0;
     GameType = options.Network;
     SpecialFlags = options.Special;
     MPlayerCount = options.Players;

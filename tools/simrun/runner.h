@@ -22,8 +22,9 @@ struct RunnerOptions {
 };
 constexpr int32_t EXPLOSION_GAP = 5;
 
-// Heaps, the screen object's cells, the type tables, and the projectile and
-// animation shapes of KORVANE.MIX when the game files hold it; once per process.
+// Heaps and the screen object's cells once per process; the type tables, the
+// seams, and the projectile and animation shapes of KORVANE.MIX when the game
+// files hold it, on every call.
 void Runner_Start_Up();
 // Seeds the generators and reads the scenario NAME.INI with NAME.BIN (or
 // its [TEMPLATE]) through the game files as a mission starts, with the

@@ -20,6 +20,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/map_writer.h"
@@ -80,10 +81,8 @@ protected:
     }
     void TearDown() override
     {
-        Empty_Scenario();
-        GameActive = 0;
         BuildingCalls = BuildingServices{};
-        maptest::Clear_Type_Rules();
+        runnertest::Leave_World();
     }
 
     static Building* Building_At(int cell)
@@ -143,6 +142,9 @@ protected:
 TEST_F(AIRunnerTest, TwoComputerHousesRunTheSameTwiceAndTheBaseIsRebuilt)
 {
     const Run first = Play(5, 3000);
+    // No network scenario sets the build level: one left by a mission before
+    // is no part of this game.
+    BuildLevel = 3;
     const Run second = Play(5, 3000);
     EXPECT_EQ(first.Sums, second.Sums);
     EXPECT_EQ(first.Report, second.Report);

@@ -7,6 +7,7 @@
 #include "code/world/house.h"
 #include "code/interface/mouse.h"
 #include "code/world/cell.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/map_writer.h"
@@ -82,7 +83,9 @@ uint32_t Fly(const testsupport::TempDir& dir, uint32_t seed, int frames, bool vo
 
 }  // namespace
 
-TEST(AircraftRunnerTest, OneSeedFliesTheSameTwiceWithOrWithoutVoices)
+using AircraftRunnerTest = runnertest::LeavesNoWorld;
+
+TEST_F(AircraftRunnerTest, OneSeedFliesTheSameTwiceWithOrWithoutVoices)
 {
     testsupport::TempDir dir;
     Write_Scenario(dir, "SCA01EA");

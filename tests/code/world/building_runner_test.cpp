@@ -16,6 +16,7 @@
 #include "code/world/reinforce.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/map_writer.h"
 #include "tools/simrun/runner.h"
@@ -47,8 +48,7 @@ protected:
     void TearDown() override
     {
         ReinforcementCalls = ReinforcementServices{};
-        maptest::Clear_Type_Rules();
-        SpecialFlags = 0;
+        runnertest::Leave_World();
     }
 
     void Write(ScenarioText& text)

@@ -15,6 +15,7 @@
 #include "library/mix.h"
 #include "library/video/shape.h"
 #include "tests/code/world/techno_fixture.h"
+#include "tests/support/archive_order.h"
 #include "tests/support/tempdir.h"
 #include "tools/building_art.h"
 
@@ -911,6 +912,7 @@ protected:
         ASSERT_TRUE(Write_Mix(Dir.Path("ART.MIX"), art, error)) << error;
         Archive = new MixArchive(Dir.Path("ART.MIX").c_str());
         ASSERT_TRUE(Archive->Cache());
+        testsupport::Search_Early(Archive);
         BuildingType::Load_Once();
         BuildingType::Load_Theater_Images(THEATER_TEMPERATE);
         for (const MixMember& member : art) {

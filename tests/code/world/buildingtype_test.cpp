@@ -336,6 +336,7 @@ TEST(BuildingTypeTable, SizesAndPips)
 
 class BuildingRules : public ::testing::Test {
 protected:
+    void SetUp() override { TearDown(); }
     void TearDown() override
     {
         SpecialFlags = 0;

@@ -150,7 +150,16 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
 {
     DrawBuffer hidden(64, 48, nullptr, 0);
     DrawBuffer visible(64, 48, nullptr, 0);
-    const ViewPort old_hidden = HiddenPageView, old_visible = VisiblePageView;
+    // The pages go back as they were however the test ends: the views would
+    // otherwise outlive the buffers on this stack.
+    struct PagesBack {
+        ViewPort Hidden = HiddenPageView, Visible = VisiblePageView;
+        ~PagesBack()
+        {
+            HiddenPageView = Hidden;
+            VisiblePageView = Visible;
+        }
+    } pages_back;
     HiddenPageView.Attach(&hidden, 0, 0, 64, 48);
     VisiblePageView.Attach(&visible, 0, 0, 64, 48);
     hidden.Clear(7);
@@ -180,9 +189,6 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     EXPECT_EQ(draws, 2);
     ScreenMessages = {};
     MapScreen.TacLeptonWidth = old_width;
-    HiddenPageView.Attach(old_hidden.Owner, old_hidden.XPos, old_hidden.YPos, old_hidden.Width, old_hidden.Height);
-    VisiblePageView.Attach(old_visible.Owner, old_visible.XPos, old_visible.YPos, old_visible.Width,
-                           old_visible.Height);
 }
 
 // Shapes built here, known to the drawers by their size.

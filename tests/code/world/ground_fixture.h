@@ -27,6 +27,7 @@
 #include "library/video/shapecache.h"
 #include "library/video/textwindow.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/support/archive_order.h"
 #include "tests/support/tempdir.h"
 #include "tools/theater_writer.h"
 
@@ -96,7 +97,8 @@ protected:
         maptest::MapTest::TearDown();
     }
 
-    // Writes and caches an archive; archives registered first are searched first.
+    // Writes and caches an archive; archives added first are searched first,
+    // and all before those that other tests left registered.
     void Add_Archive(const std::string& name, const std::vector<MixMember>& members)
     {
         std::string error;
@@ -104,6 +106,7 @@ protected:
         MixArchive* archive = new MixArchive(name.c_str());
         ASSERT_TRUE(archive->Is_Registered());
         ASSERT_TRUE(archive->Cache());
+        testsupport::Search_Early(archive, Archives.empty() ? nullptr : Archives.back());
         Archives.push_back(archive);
     }
 

@@ -8,6 +8,7 @@
 #include "code/world/template.h"
 #include "code/world/terrain.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/map_writer.h"
 #include "tools/simrun/runner.h"
@@ -46,11 +47,7 @@ protected:
         Dir.Write("SCG01EA.INI", text.Text());
         Runner_Start_Up();
     }
-    void TearDown() override
-    {
-        maptest::Clear_Type_Rules();
-        SpecialFlags = 0;
-    }
+    void TearDown() override { runnertest::Leave_World(); }
 
     std::vector<std::string> Run(uint32_t seed, int frames)
     {

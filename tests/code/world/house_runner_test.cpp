@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "code/world/house.h"
+#include "code/world/scenario.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/map_writer.h"
@@ -13,11 +15,7 @@ namespace {
 // Runs NAME from a fresh directory; the checksum after the frames.
 uint32_t Run_Scenario(const testsupport::TempDir& dir, const std::string& name, int frames, uint32_t seed)
 {
-    static bool started = false;
-    if (!started) {
-        Runner_Start_Up();
-        started = true;
-    }
+    Runner_Start_Up();
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     RunnerOptions options;
@@ -53,7 +51,9 @@ void Write_Scenario(const testsupport::TempDir& dir, const std::string& name, lo
 
 }  // namespace
 
-TEST(HouseRunnerTest, TenHousesRunTheSameTwiceAndFeedTheChecksum)
+using HouseRunnerTest = runnertest::LeavesNoWorld;
+
+TEST_F(HouseRunnerTest, TenHousesRunTheSameTwiceAndFeedTheChecksum)
 {
     testsupport::TempDir dir;
     Write_Scenario(dir, "SCG01EA", 5);
@@ -63,6 +63,9 @@ TEST(HouseRunnerTest, TenHousesRunTheSameTwiceAndFeedTheChecksum)
     EXPECT_EQ(House::Find_By_Type(HOUSE_GOODGUY)->Credits, 500);
     EXPECT_EQ(House::Find_By_Type(HOUSE_MULTI6)->Edge, 2);
     EXPECT_EQ(House::Find_By_Type(HOUSE_GOODGUY)->Allies, 0x7u);
+    EXPECT_EQ(Run_Scenario(dir, "SCG01EA", 600, 42), first);
+    // Money a won mission carried forward is no part of a game of its own.
+    CarriedMoney = 100000;
     EXPECT_EQ(Run_Scenario(dir, "SCG01EA", 600, 42), first);
     EXPECT_NE(Run_Scenario(dir, "SCG02EA", 600, 42), first);
 }

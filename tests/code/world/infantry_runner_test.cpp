@@ -14,6 +14,7 @@
 #include "code/world/infantry.h"
 #include "code/world/unit.h"
 #include "library/globals.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/infantry_scenario.h"
 #include "tools/simrun/runner.h"
@@ -38,7 +39,7 @@ protected:
     {
         InfantryCalls = InfantryServices{};
         TechnoCalls.Voice_Responses = nullptr;
-        SpecialFlags = 0;
+        runnertest::Leave_World();
     }
 
     void Load(const char* name, uint32_t seed = 3)

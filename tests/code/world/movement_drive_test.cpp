@@ -62,6 +62,9 @@ protected:
         UnitType::Init_Types();
         SavedTechno = TechnoCalls;
         TechnoCalls.Sound_Effect = Record_Sound;
+        // The movers are vehicles of no vehicle class: the game's own answer
+        // would read them as one.
+        TechnoCalls.Type_Number = nullptr;
         Sounds.clear();
         SavedFlags = SpecialFlags;
     }

@@ -24,6 +24,7 @@
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "tests/code/world/heaps.h"
 
 class TestType : public BuildingType {
 public:
@@ -134,18 +135,7 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Units.Length() != UNIT_MAX) {
-            Units.Set_Heap(UNIT_MAX);
-            Infantry.Set_Heap(INFANTRY_MAX);
-            Buildings.Set_Heap(BUILDING_MAX);
-            Terrains.Set_Heap(TERRAIN_MAX);
-            Aircraft.Set_Heap(AIRCRAFT_MAX);
-            Bullets.Set_Heap(BULLET_MAX);
-            Anims.Set_Heap(ANIM_MAX);
-            Triggers.Set_Heap(TRIGGER_MAX);
-            Teams.Set_Heap(TEAM_MAX);
-            TeamTypes.Set_Heap(TEAMTYPE_MAX);
-        }
+        worldtest::Set_Start_Heaps();
         if (MapScreen.Count() == 0) MapScreen.Load_Once();
         MapScreen.Init_Cells();
         GameActive = 1;

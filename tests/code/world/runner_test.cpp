@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "code/world/anim.h"
 #include "code/world/bullet.h"
@@ -37,11 +38,7 @@ protected:
         Rules.Install();
         Runner_Start_Up();
     }
-    void TearDown() override
-    {
-        maptest::Clear_Type_Rules();
-        SpecialFlags = 0;
-    }
+    void TearDown() override { runnertest::Leave_World(); }
 
     // The scenario read, davezozo laid in a few fields, and the checksum of every frame.
     std::vector<uint32_t> Run(uint32_t seed, int frames, int32_t explosions = 0)

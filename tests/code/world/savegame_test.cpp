@@ -35,6 +35,7 @@
 #include "library/endian.h"
 #include "library/globals.h"
 #include "library/random.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/scenario_writer.h"
 #include "tools/script_writer.h"
@@ -93,7 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        Empty_Scenario();
+        runnertest::Leave_World();
         Here.reset();
     }
 

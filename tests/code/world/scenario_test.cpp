@@ -29,6 +29,7 @@
 #include "code/world/terrain.h"
 #include "library/globals.h"
 #include "library/random.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
@@ -84,10 +85,8 @@ protected:
     }
     void TearDown() override
     {
-        Empty_Scenario();
+        runnertest::Leave_World();
         ScenarioCalls = {};
-        GameType = 0;
-        SpecialFlags = 0;
     }
     void Write(const std::string& name, const WholeScenario& scenario)
     {
@@ -235,8 +234,11 @@ TEST_F(ScenarioTest, ReadingFoldsTheTextAndEmptiesTheWorldFirst)
     EXPECT_STREQ(IntroMovie, "x");
 
     EndCheckDelay = 3;
+    MapRevealed = LocalPlayerOut = true;  // as the local player's defeat leaves them
     Empty_Scenario();
     EXPECT_EQ(EndCheckDelay, 450);
+    EXPECT_FALSE(MapRevealed);
+    EXPECT_FALSE(LocalPlayerOut);
     EXPECT_EQ(Houses.Count(), 0);
     EXPECT_EQ(Overlays.Count(), 0);
     EXPECT_EQ(Terrains.Count(), 0);

@@ -8,6 +8,7 @@
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/map_writer.h"
@@ -78,7 +79,9 @@ Outcome Play(const testsupport::TempDir& dir, const std::string& name, uint32_t 
 
 }  // namespace
 
-TEST(ScriptRunnerTest, AMissionPlaysToItsScriptedEndTheSameEveryRun)
+using ScriptRunnerTest = runnertest::LeavesNoWorld;
+
+TEST_F(ScriptRunnerTest, AMissionPlaysToItsScriptedEndTheSameEveryRun)
 {
     testsupport::TempDir dir;
     Write_Mission(dir, "SCG03EA");

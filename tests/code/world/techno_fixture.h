@@ -29,6 +29,7 @@
 #include "library/random.h"
 #include "platform/window.h"
 #include "platform/window_input.h"
+#include "tests/code/world/heaps.h"
 
 namespace technotest {
 
@@ -273,19 +274,7 @@ class TechnoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Units.Length() != UNIT_MAX) {
-            Units.Set_Heap(UNIT_MAX);
-            Infantry.Set_Heap(INFANTRY_MAX);
-            Buildings.Set_Heap(BUILDING_MAX);
-            Terrains.Set_Heap(TERRAIN_MAX);
-            Aircraft.Set_Heap(AIRCRAFT_MAX);
-            Bullets.Set_Heap(BULLET_MAX);
-            Anims.Set_Heap(ANIM_MAX);
-            Triggers.Set_Heap(TRIGGER_MAX);
-            Teams.Set_Heap(TEAM_MAX);
-            TeamTypes.Set_Heap(TEAMTYPE_MAX);
-            Houses.Set_Heap(HOUSE_MAX);
-        }
+        worldtest::Set_Start_Heaps();
         if (MapScreen.Count() == 0) MapScreen.Load_Once();
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(1, 1, 62, 62);

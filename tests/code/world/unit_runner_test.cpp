@@ -10,6 +10,7 @@
 #include "code/world/house.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/map_writer.h"
 #include "tools/simrun/runner.h"
@@ -26,7 +27,7 @@ protected:
     void TearDown() override
     {
         Unit::Init();
-        maptest::Clear_Type_Rules();
+        runnertest::Leave_World();
     }
 
     testsupport::WorkingDir Dir;

@@ -12,6 +12,7 @@
 #include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/infantrytype.h"
+#include "code/world/logic.h"
 #include "code/world/housetype.h"
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
@@ -23,6 +24,7 @@
 #include "library/video/textwindow.h"
 #include "library/video/shapedraw.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/archive_order.h"
 #include "tools/unit_art.h"
 
 namespace {
@@ -75,6 +77,9 @@ protected:
     }
     void TearDown() override
     {
+        // The layers and the logic list let go of what is freed below.
+        Logic.Clear();
+        for (Layer& layer : MapScreen.Layers) layer.Clear();
         Unit::Init();
         GameActive = 0;
         House::Init();
@@ -587,6 +592,10 @@ protected:
             archive = new MixArchive(dir.Path("UNITS.MIX").c_str());
             ASSERT_TRUE(archive->Cache());
         }
+        // Searched first while these tests run: the combat shapes that other
+        // tests keep registered hold creature shapes of the same names.
+        testsupport::Search_Early(archive);
+        Art = archive;
         static std::vector<uint8_t> work(256 * 1024);
         Set_Shape_Buffer(work.data(), int32_t(work.size()));
         UnitType::Load_Once();
@@ -603,8 +612,10 @@ protected:
         UnitType::WakeShapes = nullptr;
         StartupMode = 0;
         Set_Shape_Buffer(nullptr, 0);
+        if (Art) testsupport::Search_Last(Art);
         UnitTest::TearDown();
     }
+    MixArchive* Art = nullptr;
     // The frames of one Draw_At, in the order drawn.
     std::vector<int> Frames_Drawn(Unit* unit, int x = 100, int y = 80)
     {

@@ -1,0 +1,125 @@
+// Every test of this program starts from the seams as the game's own hooks
+// leave them at start-up: a test that points a seam at its recorders, or runs
+// a module's hook, leaves nothing for the tests after it in the same run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "code/world/aircraft.h"
+#include "code/world/anim.h"
+#include "code/world/baselist.h"
+#include "code/world/building.h"
+#include "code/world/cell.h"
+#include "code/world/celldraw.h"
+#include "code/world/crate.h"
+#include "code/world/drive.h"
+#include "code/world/foot.h"
+#include "code/world/house.h"
+#include "code/world/houseseam.h"
+#include "code/world/infantry.h"
+#include "code/world/logic.h"
+#include "code/world/map.h"
+#include "code/world/path.h"
+#include "code/world/reinforce.h"
+#include "code/world/scenario.h"
+#include "code/world/team.h"
+#include "code/world/techno.h"
+#include "code/world/terrain.h"
+#include "code/world/trigger.h"
+#include "code/world/typeseam.h"
+#include "code/world/unit.h"
+#include "code/world/unittype.h"
+
+namespace {
+
+struct StartSeams {
+    CombatSeam Combat = CombatCalls;
+    PathServices Path = PathCalls;
+    UnitTypeServices UnitType = UnitTypeCalls;
+    TriggerServices Trigger = TriggerCalls;
+    HouseAIServices HouseAI = HouseAICalls;
+    HouseServices House = HouseCalls;
+    CrateSeam Crate = CrateRules;
+    DriveServices Drive = DriveCalls;
+    ScenarioServices Scenario = ScenarioCalls;
+    FootServices Foot = FootCalls;
+    HouseSeam HouseRule = HouseRules;
+    AircraftServices Aircraft = AircraftCalls;
+    MessageSeam Messages = ScreenMessages;
+    TeamServices Team = TeamCalls;
+    TypeServices Type = TypeCalls;
+    UnitServices Unit = UnitCalls;
+    CellDrawSeam CellDraw = CellDrawRules;
+    BuildingServices Building = BuildingCalls;
+    TerrainSeam Terrain = TerrainRules;
+    TechnoServices Techno = TechnoCalls;
+    BaseListSeam Base = BaseCalls;
+    LogicSeam Logic = LogicSteps;
+    ReinforcementServices Reinforcement = ReinforcementCalls;
+    InfantryServices Infantry = InfantryCalls;
+    const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
+    const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
+    bool Foundations[SMUDGE_TYPE_COUNT];
+    void (*Fill)(CellIndex) = Concrete_Fill;
+    bool (*Spawns)(const GameObject*) = Terrain_Spawns_Davezozo;
+
+    StartSeams()
+    {
+        std::copy(std::begin(TemplateTypeRules), std::end(TemplateTypeRules), Templates);
+        std::copy(std::begin(OverlayTypeRules), std::end(OverlayTypeRules), Overlays);
+        std::copy(std::begin(SmudgeIsFoundation), std::end(SmudgeIsFoundation), Foundations);
+    }
+
+    void Restore() const
+    {
+        CombatCalls = Combat;
+        PathCalls = Path;
+        UnitTypeCalls = UnitType;
+        TriggerCalls = Trigger;
+        HouseAICalls = HouseAI;
+        HouseCalls = House;
+        CrateRules = Crate;
+        DriveCalls = Drive;
+        ScenarioCalls = Scenario;
+        FootCalls = Foot;
+        HouseRules = HouseRule;
+        AircraftCalls = Aircraft;
+        ScreenMessages = Messages;
+        TeamCalls = Team;
+        TypeCalls = Type;
+        UnitCalls = Unit;
+        CellDrawRules = CellDraw;
+        BuildingCalls = Building;
+        TerrainRules = Terrain;
+        TechnoCalls = Techno;
+        BaseCalls = Base;
+        LogicSteps = Logic;
+        ReinforcementCalls = Reinforcement;
+        InfantryCalls = Infantry;
+        std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
+        std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
+        std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);
+        Concrete_Fill = Fill;
+        Terrain_Spawns_Davezozo = Spawns;
+    }
+};
+
+class SeamGuard : public ::testing::EmptyTestEventListener {
+    // Taken once main runs, after every module's start-up hook.
+    void OnTestProgramStart(const ::testing::UnitTest&) override { Start = new StartSeams(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { Start->Restore(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override
+    {
+        delete Start;
+        Start = nullptr;
+    }
+    StartSeams* Start = nullptr;
+};
+
+const bool Guarded = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SeamGuard());
+    return true;
+}();
+
+}  // namespace
