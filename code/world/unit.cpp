@@ -144,6 +144,18 @@ void Unit::operator delete(void* pointer) { Units.Release_Object(pointer); }
 
 void Unit::Init()
 {
+    // A vehicle carried in a hold (a landing craft's, a cargo plane's, a
+    // refinery's) leaves it first: its carrier would delete it once more.
+    const auto unload_vehicles = [](CargoHold& hold) {
+        for (GameObject* passenger = hold.First(); passenger;) {
+            GameObject* next = passenger->Next;
+            if (passenger->Kind_Of() == ClassKind::Vehicle) hold.Detach(passenger);
+            passenger = next;
+        }
+    };
+    for (int32_t i = 0; i < Units.Count(); ++i) unload_vehicles(Units[i]->Cargo);
+    for (int32_t i = 0; i < Aircraft.Count(); ++i) unload_vehicles(Aircraft[i]->Cargo);
+    for (int32_t i = 0; i < Buildings.Count(); ++i) unload_vehicles(Buildings[i]->Cargo);
     while (Units.Count() > 0) delete Units[Units.Count() - 1];
 }
 

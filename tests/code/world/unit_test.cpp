@@ -981,6 +981,26 @@ TEST_F(UnitWorldTest, ASoldierCallsTheTransportAndIsLedIn)
     EXPECT_FALSE(apc->Door.Is_Closed());
 }
 
+TEST_F(UnitWorldTest, EmptyingTheHeapDeletesEveryCarriedVehicleOnce)
+{
+    // The carriers come first in the heap, so their passengers are met first.
+    Unit* craft = Make(UNIT_LST, Good, 40 * 64 + 30);
+    Building* refinery = new Building(STRUCT_PROC, HOUSE_GOODGUY);
+    ++ScenarioInit;
+    ASSERT_TRUE(refinery->Put_On_Map(Cell_Coord(CellIndex(20 * 64 + 20))));
+    --ScenarioInit;
+    Unit* apc = Make(UNIT_APC, Good, -1);
+    apc->Cargo.Attach(Soldier(Good, -1));
+    craft->Cargo.Attach(Make(UNIT_MTNK, Good, -1));
+    craft->Cargo.Attach(apc);
+    refinery->Cargo.Attach(Make(UNIT_HARV, Good, -1));
+    ASSERT_EQ(Units.Count(), 4);
+    Unit::Init();
+    EXPECT_EQ(Units.Count(), 0);
+    EXPECT_EQ(Infantry.Count(), 0) << "the transport's soldier goes with it";
+    EXPECT_FALSE(refinery->Cargo.Is_Something_Attached());
+}
+
 TEST_F(UnitWorldTest, TheLandingCraftLandsItsTeamThenLeaves)
 {
     const int at = 40 * 64 + 30;
