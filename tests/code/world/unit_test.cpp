@@ -881,7 +881,7 @@ TEST_F(UnitWorldTest, DeployingBecomesAConstructionYardOnlyWhereOneFits)
     EXPECT_TRUE(Speeches.empty());
 
     // A yard's footprint already taken: the vehicle says so and stays.
-    Unit* second = Make(UNIT_MCV, Good, at + 128, 160);
+    Unit* second = Make(UNIT_MCV, Good, at + 64, 160);
     second->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
     EXPECT_FALSE(second->Try_Deploy());
     EXPECT_EQ(Speeches, std::vector<int>{6});
