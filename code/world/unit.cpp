@@ -1284,18 +1284,22 @@ void Unit::Cell_Arrival(bool at_centre)
     const CellIndex here = Coord_Cell(Coord);
     if (at_centre && Is_Tethered() && Radio) {
         int32_t param = 0;
-        if (Mission == MISSION_ENTER && Radio->Kind_Of() == ClassKind::Structure && MapScreen.Count() > 0 &&
-            MapScreen[here].Building_Here() == Radio) {
-            RadioObject* dock = Radio;
-            const RadioMessage answer = Send_Radio(RADIO_IM_IN, param);
-            if (answer == RADIO_ATTACH) {
-                KeepHomeTargets = true;
-                Lift_Off_Map();
-                KeepHomeTargets = false;
-                static_cast<TechnoObject*>(dock)->Cargo.Attach(this);
-                return;
+        if (Mission == MISSION_ENTER) {
+            // On its way in only the dock's own cell says anything: a vehicle
+            // turning toward its bay keeps the tether the bay gave it.
+            if (Radio->Kind_Of() == ClassKind::Structure && MapScreen.Count() > 0 &&
+                MapScreen[here].Building_Here() == Radio) {
+                RadioObject* dock = Radio;
+                const RadioMessage answer = Send_Radio(RADIO_IM_IN, param);
+                if (answer == RADIO_ATTACH) {
+                    KeepHomeTargets = true;
+                    Lift_Off_Map();
+                    KeepHomeTargets = false;
+                    static_cast<TechnoObject*>(dock)->Cargo.Attach(this);
+                    return;
+                }
+                if (answer != RADIO_ROGER) Step_Aside(1, false);
             }
-            if (answer != RADIO_ROGER) Step_Aside(1, false);
         } else if (Send_Radio(RADIO_UNLOADED, param) == RADIO_RUN_AWAY) {
             if (Is_Type(UNIT_HARV) && HomeTarget != TARGET_NONE) {
                 Order_Mission(MISSION_HARVEST);

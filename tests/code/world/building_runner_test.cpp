@@ -190,6 +190,31 @@ TEST_F(BuildingPartnerTest, RefineryUnloadsAHarvesterBailByBailAndLetsItOut)
     EXPECT_NE(refinery->Mission, MISSION_HARVEST);
 }
 
+TEST_F(BuildingPartnerTest, RepairBayMendsADamagedTankAndTheHousePays)
+{
+    ScenarioText text;
+    text.Section("GoodGuy").Key("Credits", 20);
+    text.Section("STRUCTURES").Key("0", "GoodGuy,FIX,256,1300,0,None");
+    text.Section("UNITS").Key("0", "GoodGuy,MTNK,64,1500,0,Guard,None");
+    Load(text);
+    Runner_Frame();
+    Building* bay = Buildings[0];
+    ASSERT_EQ(Units.Count(), 1);
+    Unit* tank = Units[0];
+    House* good = tank->House;
+    const int32_t money = good->Total_Money();
+    const int16_t hurt = tank->Strength;
+    ASSERT_GT(money, 0);
+    tank->Order_Mission(MISSION_ENTER);
+    tank->Order_Destination(bay->Target_Number());
+    for (int i = 0; i < 4000 && tank->Strength < tank->Class->MaxStrength; ++i) Runner_Frame();
+    EXPECT_EQ(tank->Strength, tank->Class->MaxStrength);
+    EXPECT_EQ(Coord_Cell(tank->Coord), Coord_Cell(bay->Body_Centre())) << "repaired on the bay";
+    const int steps = (tank->Class->MaxStrength - hurt + tank->Class->Repair_Increment() - 1) /
+                      tank->Class->Repair_Increment();
+    EXPECT_EQ(good->Total_Money(), money - steps * tank->Class->Repair_Price());
+}
+
 TEST_F(BuildingPartnerTest, VehicleDrivesOutOfTheWeaponsFactoryAndTheDoorCloses)
 {
     ScenarioText text;
