@@ -271,15 +271,15 @@ void Unit::Frame_Update()
         Flags &= ~uint32_t(IS_IN_RECOIL);
         Mark_Area(MARK_CHANGE);
     }
+    // The techno frame above has already stepped the stage: these only start
+    // the counter and wrap it.
     if (Class->Has_Unit_Flag(UnitType::IS_ANIMATED)) {
         if (AnimStage.Rate == 0) AnimStage.Set(AnimStage.Stage, 2, 2);
-        AnimStage.Step();
         // The art's last frame is never shown.
         if (AnimStage.Stage >= Class->ImageFrames - 1) AnimStage.Stage = 0;
     }
     if (Class->Has_Unit_Flag(UnitType::IS_CREATURE) && Special_Mode() && (FootFlags & (FOOT_MOVING | FOOT_FIRING))) {
         if (AnimStage.Rate == 0) AnimStage.Set(0, 2, 2);
-        AnimStage.Step();
         const bool short_run = Is_Moving() || Is_Type(UNIT_TREX) || Is_Type(UNIT_RAPT);
         if (AnimStage.Stage >= (short_run ? 8 : 12)) {
             AnimStage.Stage = 0;

@@ -178,6 +178,24 @@ TEST_F(UnitTest, DevourerHealsOnlyOnDavezozo)
     EXPECT_EQ(vice->Strength, 52);
 }
 
+TEST_F(UnitTest, CreatureSequenceAdvancesAStagePerTwoFrames)
+{
+    SpecialFlags |= 1u << 24;
+    StartupMode = 1;
+    Unit* steg = Make(UNIT_STEG, Bad, 20 * 64 + 20);
+    steg->AnimStage.Set(0, 2, 2);
+    steg->FootFlags |= FootObject::FOOT_FIRING;
+    int frames = 0;
+    while ((steg->FootFlags & FootObject::FOOT_FIRING) && frames < 100) {
+        Run(steg, 1);
+        ++frames;
+    }
+    StartupMode = 0;
+    EXPECT_EQ(frames, 24) << "twelve stages at rate 2";
+    EXPECT_EQ(steg->AnimStage.Stage, 0);
+    EXPECT_EQ(steg->AnimStage.Rate, 0);
+}
+
 TEST_F(UnitTest, CellEntryRules)
 {
     Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
@@ -737,15 +755,23 @@ TEST_F(UnitDrawTest, AnimatedBodiesWrapBeforeTheArtsLastFrame)
     Unit* vice = Make(UNIT_VICE, Good, 20 * 64 + 20);
     ASSERT_EQ(vice->Class->ImageFrames, 8);
     std::vector<int> seen;
-    for (int i = 0; i < 40; ++i) {
+    std::vector<int> held;
+    for (int i = 0; i < 60; ++i) {
         vice->Frame_Update();
         ++Frame;
         const std::vector<int> frames = Frames_Drawn(vice);
         ASSERT_EQ(frames.size(), 1u);
-        if (seen.empty() || seen.back() != frames[0]) seen.push_back(frames[0]);
+        if (seen.empty() || seen.back() != frames[0]) {
+            seen.push_back(frames[0]);
+            held.push_back(0);
+        }
+        ++held.back();
     }
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 6);
     EXPECT_GE(std::count(seen.begin(), seen.end(), 0), 3);
+    // One stage per two frames: the stage steps once a frame, not twice.
+    held.pop_back();
+    for (size_t i = 1; i < held.size(); ++i) EXPECT_EQ(held[i], 2) << i;
 }
 
 TEST_F(UnitDrawTest, CreaturesOnlyInTheSpecialMode)
