@@ -551,12 +551,6 @@ RadioMessage AircraftObject::Hear_Radio(RadioObject* from, RadioMessage message,
     const AircraftType& type = Class_Of();
     const bool carrier = type.Has_Flag(TechnoType::CARRIES_PASSENGERS);
     switch (message) {
-    case RADIO_STATIC:
-        // A dock pings its contact to learn it is still there and listening;
-        // unanswered, a repair bay would never start.
-        if (from && from == Radio) return RADIO_ROGER;
-        break;
-
     case RADIO_DOCKING: {
         if (!carrier || Cargo.How_Many() >= type.Passenger_Capacity()) break;
         FootObject::Hear_Radio(from, message, param);

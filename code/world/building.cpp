@@ -397,9 +397,8 @@ bool Building::Mark_Area(MarkType mark)
     switch (mark) {
     case MARK_UP: {
         if (!TechnoObject::Mark_Area(mark)) return false;
-        for (const CellIndex* at = Class->OccupyList; at && *at != CELL_LIST_END; ++at) {
-            MapScreen.Vacate(CellIndex(cell + *at), this);
-        }
+        // The map walks the occupy and overlap lists around the top-left cell.
+        MapScreen.Vacate(cell, this);
         Lay_Bib(false, Owner());
         return true;
     }
@@ -409,9 +408,7 @@ bool Building::Mark_Area(MarkType mark)
         if (Class->Is_Wall()) return false;
         if (!TechnoObject::Mark_Area(mark)) return false;
         Lay_Bib(true, Owner());
-        for (const CellIndex* at = Class->OccupyList; at && *at != CELL_LIST_END; ++at) {
-            MapScreen.Occupy(CellIndex(cell + *at), this);
-        }
+        MapScreen.Occupy(cell, this);
         return true;
     }
     default: return TechnoObject::Mark_Area(mark);

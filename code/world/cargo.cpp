@@ -24,3 +24,15 @@ GameObject* CargoHold::Detach_Object()
     --Count;
     return first;
 }
+
+bool CargoHold::Detach(GameObject* object)
+{
+    for (GameObject** link = &CargoHead; *link; link = &(*link)->Next) {
+        if (*link != object) continue;
+        *link = object->Next;
+        object->Next = nullptr;
+        --Count;
+        return true;
+    }
+    return false;
+}

@@ -16,6 +16,8 @@ struct CargoHold {
     void Attach(GameObject* object);
     // The first passenger, unlinked; null when empty.
     GameObject* Detach_Object();
+    // Unlinks this one passenger wherever it is held; false when not aboard.
+    bool Detach(GameObject* object);
     GameObject* First() const { return CargoHead; }
     int How_Many() const { return Count; }
     bool Is_Something_Attached() const { return CargoHead != nullptr; }

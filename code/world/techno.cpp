@@ -762,6 +762,15 @@ void TechnoObject::Draw_Cloaked(const void* shape, int frame, int x, int y, int 
 RadioMessage TechnoObject::Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param)
 {
     switch (message) {
+    case RADIO_STATIC:
+        // A dock pings its contact to learn it is still there and listening;
+        // unanswered, a repair bay would never start.
+        if (from && from == Radio) {
+            RadioObject::Hear_Radio(from, message, param);
+            return RADIO_ROGER;
+        }
+        break;
+
     case RADIO_OVER_OUT:
         Send_Radio(RADIO_UNTETHER, from);
         RadioObject::Hear_Radio(from, message, param);

@@ -144,6 +144,18 @@ void Unit::operator delete(void* pointer) { Units.Release_Object(pointer); }
 
 void Unit::Init()
 {
+    // A vehicle carried in a hold (a landing craft's, a cargo plane's, a
+    // refinery's) leaves it first: its carrier would delete it once more.
+    const auto unload_vehicles = [](CargoHold& hold) {
+        for (GameObject* passenger = hold.First(); passenger;) {
+            GameObject* next = passenger->Next;
+            if (passenger->Kind_Of() == ClassKind::Vehicle) hold.Detach(passenger);
+            passenger = next;
+        }
+    };
+    for (int32_t i = 0; i < Units.Count(); ++i) unload_vehicles(Units[i]->Cargo);
+    for (int32_t i = 0; i < Aircraft.Count(); ++i) unload_vehicles(Aircraft[i]->Cargo);
+    for (int32_t i = 0; i < Buildings.Count(); ++i) unload_vehicles(Buildings[i]->Cargo);
     while (Units.Count() > 0) delete Units[Units.Count() - 1];
 }
 
@@ -259,15 +271,15 @@ void Unit::Frame_Update()
         Flags &= ~uint32_t(IS_IN_RECOIL);
         Mark_Area(MARK_CHANGE);
     }
+    // The techno frame above has already stepped the stage: these only start
+    // the counter and wrap it.
     if (Class->Has_Unit_Flag(UnitType::IS_ANIMATED)) {
         if (AnimStage.Rate == 0) AnimStage.Set(AnimStage.Stage, 2, 2);
-        AnimStage.Step();
         // The art's last frame is never shown.
         if (AnimStage.Stage >= Class->ImageFrames - 1) AnimStage.Stage = 0;
     }
     if (Class->Has_Unit_Flag(UnitType::IS_CREATURE) && Special_Mode() && (FootFlags & (FOOT_MOVING | FOOT_FIRING))) {
         if (AnimStage.Rate == 0) AnimStage.Set(0, 2, 2);
-        AnimStage.Step();
         const bool short_run = Is_Moving() || Is_Type(UNIT_TREX) || Is_Type(UNIT_RAPT);
         if (AnimStage.Stage >= (short_run ? 8 : 12)) {
             AnimStage.Stage = 0;
@@ -1272,18 +1284,22 @@ void Unit::Cell_Arrival(bool at_centre)
     const CellIndex here = Coord_Cell(Coord);
     if (at_centre && Is_Tethered() && Radio) {
         int32_t param = 0;
-        if (Mission == MISSION_ENTER && Radio->Kind_Of() == ClassKind::Structure && MapScreen.Count() > 0 &&
-            MapScreen[here].Building_Here() == Radio) {
-            RadioObject* dock = Radio;
-            const RadioMessage answer = Send_Radio(RADIO_IM_IN, param);
-            if (answer == RADIO_ATTACH) {
-                KeepHomeTargets = true;
-                Lift_Off_Map();
-                KeepHomeTargets = false;
-                static_cast<TechnoObject*>(dock)->Cargo.Attach(this);
-                return;
+        if (Mission == MISSION_ENTER) {
+            // On its way in only the dock's own cell says anything: a vehicle
+            // turning toward its bay keeps the tether the bay gave it.
+            if (Radio->Kind_Of() == ClassKind::Structure && MapScreen.Count() > 0 &&
+                MapScreen[here].Building_Here() == Radio) {
+                RadioObject* dock = Radio;
+                const RadioMessage answer = Send_Radio(RADIO_IM_IN, param);
+                if (answer == RADIO_ATTACH) {
+                    KeepHomeTargets = true;
+                    Lift_Off_Map();
+                    KeepHomeTargets = false;
+                    static_cast<TechnoObject*>(dock)->Cargo.Attach(this);
+                    return;
+                }
+                if (answer != RADIO_ROGER) Step_Aside(1, false);
             }
-            if (answer != RADIO_ROGER) Step_Aside(1, false);
         } else if (Send_Radio(RADIO_UNLOADED, param) == RADIO_RUN_AWAY) {
             if (Is_Type(UNIT_HARV) && HomeTarget != TARGET_NONE) {
                 Order_Mission(MISSION_HARVEST);

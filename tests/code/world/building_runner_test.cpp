@@ -190,6 +190,65 @@ TEST_F(BuildingPartnerTest, RefineryUnloadsAHarvesterBailByBailAndLetsItOut)
     EXPECT_NE(refinery->Mission, MISSION_HARVEST);
 }
 
+TEST_F(BuildingPartnerTest, RepairBayMendsADamagedTankAndTheHousePays)
+{
+    ScenarioText text;
+    text.Section("GoodGuy").Key("Credits", 20);
+    text.Section("STRUCTURES").Key("0", "GoodGuy,FIX,256,1300,0,None");
+    text.Section("UNITS").Key("0", "GoodGuy,MTNK,64,1500,0,Guard,None");
+    Load(text);
+    Runner_Frame();
+    Building* bay = Buildings[0];
+    ASSERT_EQ(Units.Count(), 1);
+    Unit* tank = Units[0];
+    House* good = tank->House;
+    const int32_t money = good->Total_Money();
+    const int16_t hurt = tank->Strength;
+    ASSERT_GT(money, 0);
+    tank->Order_Mission(MISSION_ENTER);
+    tank->Order_Destination(bay->Target_Number());
+    for (int i = 0; i < 4000 && tank->Strength < tank->Class->MaxStrength; ++i) Runner_Frame();
+    EXPECT_EQ(tank->Strength, tank->Class->MaxStrength);
+    EXPECT_EQ(Coord_Cell(tank->Coord), Coord_Cell(bay->Body_Centre())) << "repaired on the bay";
+    const int steps = (tank->Class->MaxStrength - hurt + tank->Class->Repair_Increment() - 1) /
+                      tank->Class->Repair_Increment();
+    EXPECT_EQ(good->Total_Money(), money - steps * tank->Class->Repair_Price());
+}
+
+TEST_F(BuildingPartnerTest, HarvesterFillsUpUnloadsAtItsRefineryAndGoesBackToItsField)
+{
+    const int field = 30 * 64 + 30;
+    ScenarioText text;
+    text.Section("STRUCTURES").Key("0", "GoodGuy,PROC,256,1300,0,None").Key("1", "GoodGuy,SILO,256,1310,0,None");
+    text.Section("OVERLAY");
+    for (int i = 0; i < 12; ++i) text.Key(std::to_string(field + (i / 4) * 64 + i % 4), "TI1");
+    text.Section("UNITS").Key("0", "GoodGuy,HARV,256," + std::to_string(field) + ",0,Harvest,None");
+    Load(text);
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    ASSERT_NE(good, nullptr);
+    Building* refinery = Buildings[0];
+    ASSERT_EQ(Units.Count(), 1);
+    Unit* harvester = Units[0];
+    bool full = false;
+    bool docked = false;
+    bool out = false;
+    int again = 0;
+    for (int i = 0; i < 12000 && again == 0; ++i) {
+        Runner_Frame();
+        full |= harvester->Davezozo == DriveObject::BAILS_MAX;
+        docked |= full && refinery->Cargo.First() == harvester;
+        out |= docked && !harvester->In_Limbo() && harvester->Davezozo == 0;
+        if (out && harvester->Davezozo > 0) again = i;
+    }
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(docked) << "in the refinery's hold";
+    EXPECT_TRUE(out) << "let out empty";
+    EXPECT_GT(again, 0) << "and harvesting once more";
+    EXPECT_GT(good->Harvested, 0);
+    EXPECT_EQ(harvester->Mission, MISSION_HARVEST);
+    EXPECT_LE(Distance(harvester->Coord, Cell_Coord(CellIndex(field))), 4 * 256) << "on its own field";
+}
+
 TEST_F(BuildingPartnerTest, VehicleDrivesOutOfTheWeaponsFactoryAndTheDoorCloses)
 {
     ScenarioText text;

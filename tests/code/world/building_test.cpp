@@ -235,6 +235,29 @@ TEST_F(BuildingTest, PowerFollowsStrengthAndLeavesWithTheBuilding)
     EXPECT_EQ(Good->Power, 0);
 }
 
+TEST_F(BuildingTest, StandsInTheCellsOfItsOccupyListAndLeavesThemAll)
+{
+    const CellIndex at = 20 * 64 + 20;
+    for (int type : {STRUCT_PROC, STRUCT_FIX, STRUCT_FACT, STRUCT_NUKE}) {
+        Building* building = Build(type, Good, at);
+        std::vector<int> expected;
+        for (const CellIndex* list = Record(type).OccupyList; *list != CELL_LIST_END; ++list) {
+            expected.push_back(at + *list);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<int> held;
+        for (int cell = at - 130; cell < at + 330; ++cell) {
+            if (MapScreen[cell].Building_Here() == building) held.push_back(cell);
+        }
+        EXPECT_EQ(held, expected) << type;
+        EXPECT_TRUE(building->Lift_Off_Map());
+        for (int cell = at - 130; cell < at + 330; ++cell) {
+            EXPECT_EQ(MapScreen[cell].OccupyFlags & OCCUPY_BUILDING, 0) << type << " " << cell;
+        }
+        delete building;
+    }
+}
+
 TEST_F(BuildingTest, StructuresSectionPlacesGoodLinesAndSkipsBadOnes)
 {
     const char* text =
@@ -824,7 +847,8 @@ TEST_F(BuildingTest, ThePlayerBuildsOnlyBesideWhatIsHis)
 {
     const BuildingType& silo = Record(STRUCT_SILO);
     EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 1040));
-    Build(STRUCT_NUKE, Good, 1040 - 3);
+    // The plant's lower right cell touches the silo's bib.
+    Build(STRUCT_NUKE, Good, 1040 - 2);
     EXPECT_TRUE(Building::Adjacent_To_Own(Good, silo, 1040));
     EXPECT_FALSE(Building::Adjacent_To_Own(Good, silo, 1040 + 6));
     MapScreen[1040 + 5].Owner = uint8_t(HOUSE_GOODGUY);

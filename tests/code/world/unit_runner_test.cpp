@@ -8,6 +8,7 @@
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/code/world/runner_fixture.h"
@@ -218,3 +219,53 @@ TEST_F(UnitScenarioTest, YardsUnfoldWhereTheyFitAndTheHarvesterFillsUp)
 
 }  // namespace
 
+namespace {
+
+// A transport and a soldier of one house on open ground.
+class TransportRunnerTest : public ScenarioDirTest {
+protected:
+    static constexpr int APC_CELL = 20 * 64 + 20;
+    static constexpr int SOLDIER_CELL = 24 * 64 + 22;
+
+    void SetUp() override
+    {
+        ScenarioDirTest::SetUp();
+        MapGrid grid;
+        Dir.Write("SCM01EA.BIN", grid.Bytes());
+        ScenarioText text;
+        text.Section("Basic").Key("Player", "GoodGuy");
+        text.Section("MAP").Key("X", 2).Key("Y", 3).Key("Width", 60).Key("Height", 58);
+        text.Section("UNITS").Key("000", "GoodGuy,APC,256," + std::to_string(APC_CELL) + ",0,Guard,None");
+        text.Section("INFANTRY").Key("000", "GoodGuy,E1,256," + std::to_string(SOLDIER_CELL) + ",0,Guard,0,None");
+        Dir.Write("SCM01EA.INI", text.Text());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+        RunnerOptions options;
+        options.Seed = 3;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+    }
+};
+
+TEST_F(TransportRunnerTest, ASoldierOrderedIntoTheTransportEndsInItsHold)
+{
+    ASSERT_EQ(Units.Count(), 1);
+    ASSERT_EQ(Infantry.Count(), 1);
+    Unit* apc = Units[0];
+    InfantryObject* soldier = Infantry[0];
+    Runner_Frame();
+    soldier->Order_Mission(MISSION_ENTER);
+    soldier->Order_Destination(apc->Target_Number());
+    for (int i = 0; i < 1500 && !soldier->In_Limbo(); ++i) Runner_Frame();
+    EXPECT_TRUE(soldier->In_Limbo());
+    EXPECT_EQ(apc->Cargo.How_Many(), 1);
+    EXPECT_EQ(apc->Cargo.First(), soldier);
+    // The door shuts behind it and the transport is free again.
+    for (int i = 0; i < 100; ++i) Runner_Frame();
+    EXPECT_TRUE(apc->Door.Is_Closed());
+    EXPECT_FALSE(apc->In_Radio_Contact());
+    EXPECT_FALSE(apc->Is_Tethered());
+}
+
+}  // namespace

@@ -183,6 +183,24 @@ TEST_F(UnitTest, DevourerHealsOnlyOnDavezozo)
     EXPECT_EQ(vice->Strength, 52);
 }
 
+TEST_F(UnitTest, CreatureSequenceAdvancesAStagePerTwoFrames)
+{
+    SpecialFlags |= 1u << 24;
+    StartupMode = 1;
+    Unit* steg = Make(UNIT_STEG, Bad, 20 * 64 + 20);
+    steg->AnimStage.Set(0, 2, 2);
+    steg->FootFlags |= FootObject::FOOT_FIRING;
+    int frames = 0;
+    while ((steg->FootFlags & FootObject::FOOT_FIRING) && frames < 100) {
+        Run(steg, 1);
+        ++frames;
+    }
+    StartupMode = 0;
+    EXPECT_EQ(frames, 24) << "twelve stages at rate 2";
+    EXPECT_EQ(steg->AnimStage.Stage, 0);
+    EXPECT_EQ(steg->AnimStage.Rate, 0);
+}
+
 TEST_F(UnitTest, CellEntryRules)
 {
     Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
@@ -748,15 +766,23 @@ TEST_F(UnitDrawTest, AnimatedBodiesWrapBeforeTheArtsLastFrame)
     Unit* vice = Make(UNIT_VICE, Good, 20 * 64 + 20);
     ASSERT_EQ(vice->Class->ImageFrames, 8);
     std::vector<int> seen;
-    for (int i = 0; i < 40; ++i) {
+    std::vector<int> held;
+    for (int i = 0; i < 60; ++i) {
         vice->Frame_Update();
         ++Frame;
         const std::vector<int> frames = Frames_Drawn(vice);
         ASSERT_EQ(frames.size(), 1u);
-        if (seen.empty() || seen.back() != frames[0]) seen.push_back(frames[0]);
+        if (seen.empty() || seen.back() != frames[0]) {
+            seen.push_back(frames[0]);
+            held.push_back(0);
+        }
+        ++held.back();
     }
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 6);
     EXPECT_GE(std::count(seen.begin(), seen.end(), 0), 3);
+    // One stage per two frames: the stage steps once a frame, not twice.
+    held.pop_back();
+    for (size_t i = 1; i < held.size(); ++i) EXPECT_EQ(held[i], 2) << i;
 }
 
 TEST_F(UnitDrawTest, CreaturesOnlyInTheSpecialMode)
@@ -892,7 +918,7 @@ TEST_F(UnitWorldTest, DeployingBecomesAConstructionYardOnlyWhereOneFits)
     EXPECT_TRUE(Speeches.empty());
 
     // A yard's footprint already taken: the vehicle says so and stays.
-    Unit* second = Make(UNIT_MCV, Good, at + 128, 160);
+    Unit* second = Make(UNIT_MCV, Good, at + 64, 160);
     second->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
     EXPECT_FALSE(second->Try_Deploy());
     EXPECT_EQ(Speeches, std::vector<int>{6});
@@ -990,6 +1016,26 @@ TEST_F(UnitWorldTest, ASoldierCallsTheTransportAndIsLedIn)
     EXPECT_TRUE(soldier->Is_Tethered());
     EXPECT_TRUE(apc->Is_Tethered());
     EXPECT_FALSE(apc->Door.Is_Closed());
+}
+
+TEST_F(UnitWorldTest, EmptyingTheHeapDeletesEveryCarriedVehicleOnce)
+{
+    // The carriers come first in the heap, so their passengers are met first.
+    Unit* craft = Make(UNIT_LST, Good, 40 * 64 + 30);
+    Building* refinery = new Building(STRUCT_PROC, HOUSE_GOODGUY);
+    ++ScenarioInit;
+    ASSERT_TRUE(refinery->Put_On_Map(Cell_Coord(CellIndex(20 * 64 + 20))));
+    --ScenarioInit;
+    Unit* apc = Make(UNIT_APC, Good, -1);
+    apc->Cargo.Attach(Soldier(Good, -1));
+    craft->Cargo.Attach(Make(UNIT_MTNK, Good, -1));
+    craft->Cargo.Attach(apc);
+    refinery->Cargo.Attach(Make(UNIT_HARV, Good, -1));
+    ASSERT_EQ(Units.Count(), 4);
+    Unit::Init();
+    EXPECT_EQ(Units.Count(), 0);
+    EXPECT_EQ(Infantry.Count(), 0) << "the transport's soldier goes with it";
+    EXPECT_FALSE(refinery->Cargo.Is_Something_Attached());
 }
 
 TEST_F(UnitWorldTest, TheLandingCraftLandsItsTeamThenLeaves)
