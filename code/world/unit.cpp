@@ -119,6 +119,11 @@ Unit::Unit(int type, HouseTypeId house) : TargetingObject(type, house)
 void Unit::Remove_Self()
 {
     Freeze_Motion();
+    Delete_Self();
+}
+
+void Unit::Delete_Self()
+{
     // Inside its own frame the layers below still run on this object: it
     // leaves the map now and is deleted once they have returned.
     if (FrameOwner == this) {
@@ -503,7 +508,9 @@ DamageResult Unit::Absorb_Damage(int32_t& damage, int distance, uint8_t warhead,
         }
     }
     if (Is_Type(UNIT_MHQ) && UnitCalls.Schedule_Destruction) UnitCalls.Schedule_Destruction(House);
-    delete this;
+    // Killed on its own drive (a crate that blows up under it), its frame
+    // still has to return.
+    Delete_Self();
     return RESULT_DESTROYED;
 }
 

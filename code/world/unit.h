@@ -100,6 +100,9 @@ public:
 private:
     // Stops and deletes the vehicle; during its own frame, once that returns.
     void Remove_Self();
+    // Deletes the vehicle, or during its own frame lifts it off and leaves
+    // the deletion to that frame's end.
+    void Delete_Self();
 
     // Set while the vehicle lifts its marks: see Mark_Area.
     bool Lifting = false;

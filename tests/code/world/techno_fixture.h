@@ -305,9 +305,11 @@ protected:
         Logic.Clear();
         for (Layer& layer : MapScreen.Layers) layer.Clear();
         while (Bullets.Count() > 0) delete Bullets[Bullets.Count() - 1];
+        // Buildings first: a vehicle let out into a building's cells sits in
+        // the chain the building leaves.
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
         while (Units.Count() > 0) delete Units[Units.Count() - 1];
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
-        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         House::Init();
         MapScreen.Init_Cells();

@@ -30,6 +30,18 @@ protected:
         Unit::Init();
         runnertest::Leave_World();
     }
+    // Writes the scenario and loads it through the runner with seed 3.
+    void Start(ScenarioText& text)
+    {
+        Dir.Write("SCM01EA.INI", text.Text());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+        RunnerOptions options;
+        options.Seed = 3;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+    }
 
     testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
@@ -149,14 +161,7 @@ protected:
             .Key("008", "GoodGuy,LTNK,256,5000,0,Guard,None")
             .Key("009", "GoodGuy,LTNK,256,-3,0,Guard,None")
             .Key("010", "GoodGuy,LTNK,256,1040");
-        Dir.Write("SCM01EA.INI", text.Text());
-        maptest::Clear_Type_Rules();
-        Rules.Install();
-        Runner_Start_Up();
-        RunnerOptions options;
-        options.Seed = 3;
-        std::string error;
-        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        Start(text);
         for (int i = 0; i < 4; ++i) {
             MapCell& cell = MapScreen[FIELD + i];
             cell.OverlayData = uint8_t(11);
@@ -237,14 +242,7 @@ protected:
         text.Section("MAP").Key("X", 2).Key("Y", 3).Key("Width", 60).Key("Height", 58);
         text.Section("UNITS").Key("000", "GoodGuy,APC,256," + std::to_string(APC_CELL) + ",0,Guard,None");
         text.Section("INFANTRY").Key("000", "GoodGuy,E1,256," + std::to_string(SOLDIER_CELL) + ",0,Guard,0,None");
-        Dir.Write("SCM01EA.INI", text.Text());
-        maptest::Clear_Type_Rules();
-        Rules.Install();
-        Runner_Start_Up();
-        RunnerOptions options;
-        options.Seed = 3;
-        std::string error;
-        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        Start(text);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "library/globals.h"
 #include "library/memory.h"
 #include "library/mix.h"
+#include "library/random.h"
 #include "library/video/drawbuff.h"
 #include "library/video/textwindow.h"
 #include "library/video/shapedraw.h"
@@ -1036,6 +1037,31 @@ TEST_F(UnitWorldTest, EmptyingTheHeapDeletesEveryCarriedVehicleOnce)
     EXPECT_EQ(Units.Count(), 0);
     EXPECT_EQ(Infantry.Count(), 0) << "the transport's soldier goes with it";
     EXPECT_FALSE(refinery->Cargo.Is_Something_Attached());
+}
+
+TEST_F(UnitWorldTest, AVehicleBlownUpByACrateItDrivesOverIsGoneOnceItsFrameEnds)
+{
+    const int row = 10 * 64;
+    Unit* jeep = Make(UNIT_JEEP, Good, row + 10, 64);
+    ASSERT_LT(jeep->Strength, 400) << "what one exploding crate takes";
+    // A network game's crates may explode; a row of them lies ahead.
+    GameType = 1;
+    Seed_Runtime_Random(7);
+    OverlayRules crate{LAND_CLEAR, 0, 0, OVERLAY_IS_CRATE};
+    const OverlayRules* const before = OverlayTypeRules[OVERLAY_CRATE];
+    OverlayTypeRules[OVERLAY_CRATE] = &crate;
+    for (int x = 12; x < 60; ++x) MapScreen[row + x].Overlay = OVERLAY_CRATE;
+    jeep->Order_Mission(MISSION_MOVE);
+    jeep->Order_Destination(As_Target(CellIndex(row + 61)));
+    int frames = 0;
+    while (Units.Count() > 0 && frames < 3000) {
+        jeep->Frame_Update();
+        ++Frame;
+        ++frames;
+    }
+    EXPECT_EQ(Units.Count(), 0) << "a crate blew up under it";
+    OverlayTypeRules[OVERLAY_CRATE] = before;
+    GameType = 0;
 }
 
 TEST_F(UnitWorldTest, TheLandingCraftLandsItsTeamThenLeaves)
