@@ -249,6 +249,15 @@ bool Chains_End()
     });
 }
 
+// A contact is always held by both ends; a one-sided one would leave the
+// other end pointing at a freed object once the first is deleted.
+bool Contacts_Mutual()
+{
+    auto mutual = [](TechnoObject& object) { return !object.Radio || object.Radio->Radio == &object; };
+    return All_Live(Units, mutual) && All_Live(Aircraft, mutual) && All_Live(Buildings, mutual) &&
+           All_Live(Infantry, mutual);
+}
+
 // ---------------------------------------------------------------- the map section
 
 template <class T>
@@ -973,7 +982,7 @@ bool Read_Saved_Game(int slot)
     if (!World_Codes_Live()) return Fail_Read(file);
     file.Close();
     Unswizzle_All_Pointers();
-    if (!Chains_End()) {
+    if (!Chains_End() || !Contacts_Mutual()) {
         Drop_World();
         return false;
     }

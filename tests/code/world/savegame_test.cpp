@@ -373,6 +373,29 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
     EXPECT_GT(Units.Count(), 0);
 }
 
+// A contact held by one end only would leave the other pointing at a freed
+// object once the first is deleted: such a file is refused.
+TEST_F(SaveGameTest, AOneSidedRadioContactIsRefused)
+{
+    Start_World();
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    std::vector<TechnoObject*> free;
+    for (int32_t i = 0; i < Units.Count(); ++i) {
+        if (!Units[i]->Radio) free.push_back(Units[i]);
+    }
+    for (int32_t i = 0; i < Buildings.Count(); ++i) {
+        if (!Buildings[i]->Radio) free.push_back(Buildings[i]);
+    }
+    ASSERT_GE(free.size(), 2u);
+    TechnoObject* caller = free[0];
+    caller->Radio = free[1];
+    ASSERT_TRUE(Write_Saved_Game(2, ""));
+    caller->Radio = nullptr;
+    EXPECT_FALSE(Read_Saved_Game(2));
+    EXPECT_TRUE(World_Is_Empty());
+    EXPECT_TRUE(Read_Saved_Game(1));
+}
+
 TEST_F(SaveGameTest, AMarkADeadObjectLeftIsWrittenAsNoneAndKeptInTheLiveMap)
 {
     Start_World();
