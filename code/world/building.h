@@ -236,15 +236,11 @@ void Hook_Building_Partners();
 template <class File>
 int Building::Save(File& file) const
 {
-    uint8_t bytes[IMAGE_SIZE];
-    Save_Image(bytes);
-    return Write_Image(file, bytes, IMAGE_SIZE);
+    return Save_Record(*this, file);
 }
 
 template <class File>
 int Building::Load(File& file)
 {
-    uint8_t bytes[IMAGE_SIZE];
-    if (!Read_Image(file, bytes, IMAGE_SIZE)) return 0;
-    return Load_Image(bytes) ? 1 : 0;
+    return Load_Record(*this, file);
 }
