@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -34,6 +35,18 @@
 namespace {
 
 struct StartSeams {
+    SoundSeam Sound = SoundCalls;
+    SpeechSeam Speech = SpeechCalls;
+    ThemeSeam Theme = ThemeCalls;
+    OptionsSeam Options = OptionsCalls;
+    TextSeam Text = TextCalls;
+    PanelSeam Panel = PanelCalls;
+    MessageListSeam MessageList = MessageCalls;
+    DisplaySeam Display = DisplayCalls;
+    EventSeam Event = EventCalls;
+    ScreenSeam Screen = ScreenCalls;
+    NetworkSeam Network = NetworkCalls;
+    FrontEndSeam Front = FrontEnd;
     CombatSeam Combat = CombatCalls;
     PathServices Path = PathCalls;
     UnitTypeServices UnitType = UnitTypeCalls;
@@ -73,6 +86,18 @@ struct StartSeams {
 
     void Restore() const
     {
+        SoundCalls = Sound;
+        SpeechCalls = Speech;
+        ThemeCalls = Theme;
+        OptionsCalls = Options;
+        TextCalls = Text;
+        PanelCalls = Panel;
+        MessageCalls = MessageList;
+        DisplayCalls = Display;
+        EventCalls = Event;
+        ScreenCalls = Screen;
+        NetworkCalls = Network;
+        FrontEnd = Front;
         CombatCalls = Combat;
         PathCalls = Path;
         UnitTypeCalls = UnitType;

@@ -1,0 +1,15 @@
+#include "code/shell/pending.h"
+
+// Constant-initialised: every member null before any constructor runs.
+SoundSeam SoundCalls{};
+SpeechSeam SpeechCalls{};
+ThemeSeam ThemeCalls{};
+OptionsSeam OptionsCalls{};
+TextSeam TextCalls{};
+PanelSeam PanelCalls{};
+MessageListSeam MessageCalls{};
+DisplaySeam DisplayCalls{};
+EventSeam EventCalls{};
+ScreenSeam ScreenCalls{};
+NetworkSeam NetworkCalls{};
+FrontEndSeam FrontEnd{};
