@@ -1,54 +1,45 @@
 #include "tools/simrun/runner.h"
 
 #include "code/interface/mouse.h"
-#include "code/world/factory.h"
-#include "code/world/house.h"
-#include "code/world/logic.h"
+#include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
+#include "code/shell/shapes.h"
+#include "code/shell/startup.h"
+#include "code/shell/theater.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
-#include "code/world/building.h"
 #include "code/world/baselist.h"
+#include "code/world/building.h"
 #include "code/world/bullet.h"
-#include "code/world/techno.h"
-#include "code/world/radio.h"
-#include "code/world/mission.h"
-#include "code/world/layer.h"
-#include "code/world/foot.h"
 #include "code/world/cell.h"
-#include "code/shell/ini.h"
 #include "code/world/factory.h"
+#include "code/world/foot.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
-#include "code/world/infantrytype.h"
+#include "code/world/layer.h"
+#include "code/world/logic.h"
+#include "code/world/mission.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/radio.h"
 #include "code/world/savegame.h"
 #include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
+#include "code/world/techno.h"
 #include "code/world/template.h"
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
-#include "code/world/typenumber.h"
 #include "code/world/unit.h"
-#include "code/world/unittype.h"
-#include "code/world/typeseam.h"
-#include "library/misc.h"
-#include "code/shell/ini.h"
-#include "code/shell/shapes.h"
-#include "library/gamefile.h"
-#include "library/memory.h"
-#include "library/mix.h"
 #include "code/world/warhead.h"
+#include "library/globals.h"
+#include "library/mix.h"
+#include "library/random.h"
 #include "library/video/drawbuff.h"
-#include "library/video/shapecache.h"
 #include "library/video/textwindow.h"
 #include "tools/file_io.h"
 #include "tools/png_writer.h"
-#include "library/globals.h"
-#include "library/random.h"
 
 #include <cctype>
 #include <cstdio>
@@ -56,19 +47,6 @@
 #include <vector>
 
 namespace {
-
-bool Read_Whole(const std::string& name, std::vector<char>& text)
-{
-    GameFile file(name.c_str());
-    if (!file.Exists_Anywhere() || !file.Open(1)) return false;
-    int32_t size = file.Size();
-    if (size < 0) size = 0;
-    text.assign(size_t(size) + 1, '\0');
-    int32_t got = size > 0 ? file.Read(text.data(), size) : 0;
-    file.Close();
-    if (got != size) return false;
-    return true;
-}
 
 template <class Heap>
 bool Holds(const Heap& heap, const GameObject* object)
@@ -280,63 +258,6 @@ void Fold_Aircraft(uint32_t& crc)
     }
 }
 
-// The archives of the theater whose art is loaded.
-MixArchive* TheaterArchive = nullptr;
-MixArchive* IconArchive = nullptr;
-
-const char* const TheaterNames[4] = {"DESERT", "JUNGLE", "TEMPERATE", "WINTER"};
-const char* const TheaterRoots[4] = {"DESERT", "JUNGLE", "TEMPERAT", "WINTER"};
-
-int Theater_By_Name(const char* name)
-{
-    for (int i = 0; i < 4; ++i) {
-        if (Compare_No_Case(name, TheaterNames[i]) == 0) return i;
-    }
-    return THEATER_DESERT;
-}
-
-// A theater other than the loaded one drops the old theater's archives and
-// art and loads the new.
-void Load_Theater_Art(int theater)
-{
-    if (theater == MapScreen.Theater) return;
-    delete TheaterArchive;
-    delete IconArchive;
-    Clear_Theater_Shapes();
-    char file[16];
-    std::snprintf(file, sizeof file, "%s.MIX", TheaterRoots[theater]);
-    TheaterArchive = new MixArchive(file);
-    TheaterArchive->Cache();
-    std::snprintf(file, sizeof file, "%.4sICNF.MIX", TheaterRoots[theater]);
-    IconArchive = new MixArchive(file);
-    IconArchive->Cache();
-    TerrainType::Load_Theater_Images(theater);
-    TemplateType::Load_Theater_Images(theater);
-    OverlayType::Load_Theater_Images(theater);
-    SmudgeType::Load_Theater_Images(theater);
-    MapScreen.Theater = theater;
-}
-
-// Until the display reads [MAP] itself.
-void Load_Theater(const char* text)
-{
-    char name[14];
-    Get_Ini_String("MAP", "Theater", "DESERT", name, int32_t(sizeof name), text);
-    Load_Theater_Art(Theater_By_Name(name));
-}
-
-void Install_Types()
-{
-    AircraftType::Init_Types();
-    InfantryType::Init_Types();
-    TemplateType::Init_Types();
-    TerrainType::Init_Types();
-    OverlayType::Init_Types();
-    SmudgeType::Init_Types();
-    BulletType::Init_Types();
-    AnimType::Init_Types();
-}
-
 int32_t ExplosionsLeft = 0;
 
 // A random cell well inside the playable area.
@@ -377,98 +298,9 @@ void Set_Off_Explosion()
 
 }  // namespace
 
-void Runner_Start_Up()
-{
-    static bool started = false;
-    if (!started) {
-        started = true;
-        // The heaps in start-up's order and sizes.
-        Units.Set_Heap(UNIT_MAX);
-        Factories.Set_Heap(FACTORY_MAX);
-        Terrains.Set_Heap(TERRAIN_MAX);
-        Templates.Set_Heap(TEMPLATE_MAX);
-        Smudges.Set_Heap(SMUDGE_MAX);
-        Overlays.Set_Heap(OVERLAY_MAX);
-        Infantry.Set_Heap(INFANTRY_MAX);
-        Bullets.Set_Heap(BULLET_MAX);
-        Buildings.Set_Heap(BUILDING_MAX);
-        Anims.Set_Heap(ANIM_MAX);
-        Aircraft.Set_Heap(AIRCRAFT_MAX);
-        Triggers.Set_Heap(TRIGGER_MAX);
-        TeamTypes.Set_Heap(TEAMTYPE_MAX);
-        Teams.Set_Heap(TEAM_MAX);
-        Houses.Set_Heap(HOUSE_MAX);
-        MapScreen.Load_Once();
-    }
-    // The shapes that are the same in every theater, those of the directory
-    // the game starts in: read again when it starts in another.
-    static MixArchive* plain = nullptr;
-    static std::filesystem::path plain_dir;
-    std::error_code failed;
-    const std::filesystem::path here = std::filesystem::current_path(failed);
-    if (!plain || !plain->Is_Registered() || here != plain_dir) {
-        delete plain;
-        plain = new MixArchive("KORVANE.MIX");
-        plain->Cache();
-        plain_dir = here;
-    }
-    // The rest again on every call: whoever ran in between may have set the
-    // shape buffer, the type tables or the seams otherwise.
-    static uint8_t work[256 * 1024];
-    Set_Shape_Buffer(work, int32_t(sizeof work));
-    Install_Types();
-    // Animation lifetimes come from the shapes' frame counts, screen or not.
-    BulletType::Load_Once();
-    AnimType::Load_Once();
-    Hook_Combat_Seams();
-    BuildingType::Init_Types();
-    Hook_Building_Seams();
-    Hook_Aircraft_Seams();
-    Hook_Type_Numbers();
-    Hook_Infantry_Seams();
-    UnitType::Init_Types();
-    Hook_Unit_Seams();
-}
+void Runner_Start_Up() { Start_Up_World(); }
 
 namespace {
-
-// What a game is set up with before its world is read or loaded.
-void Prepare_Game(const RunnerOptions& options)
-{
-    // Out of play, the old world's objects leave without touching cells or houses.
-    GameActive = 0;
-    Empty_Scenario();
-    Hook_House_Seams();
-    Hook_AI_Seams();
-    Hook_Building_Partners();
-    Hook_Scenario_Seams();
-    Install_Types();
-    ScenarioCalls.Load_Theater = Load_Theater;
-    // As start-up does: the type tables make their objects (reinforcements, production).
-    UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
-    TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {
-        return new InfantryObject(type.TypeId, house);
-    };
-    PlayerWins = PlayerLoses = false;
-    // A game of its own, never the next mission of one run before it; a
-    // network game's scenario leaves the build level as the game began.
-    CarriedMoney = 0;
-    BuildLevel = 0;
-    GameType = options.Network;
-    SpecialFlags = options.Special;
-    MPlayerCount = options.Players;
-    MPlayerMax = options.Houses;
-    MPlayerComputers = options.Computers;
-    MPlayerBases = options.Bases;
-    MPlayerUnitCount = options.Units;
-    MPlayerCredits = options.Credits;
-    MPlayerLocalId = 0;
-    for (int player = 0; player < MPLAYER_MAX; ++player) {
-        MPlayerColours[player] = uint8_t(player << 4);
-        MPlayerSides[player] = HouseTypeId(player & 1);
-        std::snprintf(MPlayerNames[player], sizeof MPlayerNames[player], "Player %d", player + 1);
-    }
-}
 
 // The runner's own file beside a slot: what the saved game leaves out and a
 // run needs to go on as if it had never stopped.
@@ -478,40 +310,14 @@ void Side_Name(char* buffer, size_t size, int slot) { std::snprintf(buffer, size
 
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error)
 {
-    Prepare_Game(options);
-    // As the front end does before every game.
-    Seed_Runtime_Random(options.Seed);
-    RandomSeed = options.Seed;
-    RandomTableIndex = 0;
-    Frame = 0;
     ExplosionsLeft = options.Explosions;
-    // A name of the SC?NN form gives the mission's number, as the front end would.
-    ScenarioNumber = 1;
-    if (name.size() >= 5 && std::isdigit(uint8_t(name[3])) && std::isdigit(uint8_t(name[4]))) {
-        ScenarioNumber = (name[3] - '0') * 10 + (name[4] - '0');
+    switch (Start_Game(name.c_str(), options)) {
+    case GameStartFault::None: return true;
+    case GameStartFault::NoScenarioText: error = "cannot read " + name + ".INI"; break;
+    case GameStartFault::NoMap: error = "cannot read all of " + name + ".BIN"; break;
+    default: error = "cannot read the scenario " + name; break;
     }
-
-    std::vector<char> text;
-    if (!Read_Whole(name + ".INI", text)) {
-        error = "cannot read " + name + ".INI";
-        return false;
-    }
-    GameFile map((name + ".BIN").c_str());
-    char probe[2];
-    const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
-    if (!map.Exists_Anywhere() && !templates) {
-        error = "cannot read all of " + name + ".BIN";
-        return false;
-    }
-    MapScreen.Init(THEATER_DESERT);
-    // Objects go on the map only in play.
-    GameActive = 1;
-    if (!Read_Scenario(name.c_str())) {
-        GameActive = 0;
-        error = "cannot read the scenario " + name;
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool Runner_Save(int slot, std::string& error)
@@ -532,7 +338,6 @@ bool Runner_Save(int slot, std::string& error)
 
 bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& error)
 {
-    Prepare_Game(options);
     char name[16];
     Side_Name(name, sizeof name, slot);
     unsigned runtime = 0, seed = 0, index = 0, crc = 0;
@@ -544,18 +349,7 @@ bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& erro
         error = std::string("cannot read ") + name;
         return false;
     }
-    // The theater's archives first, as the map section names it.
-    char slot_name[16];
-    Save_Game_Name(slot_name, slot);
-    GameFile saved(slot_name);
-    uint8_t theater = 255;
-    if (saved.Open() && saved.Seek(53, 0) == 53 && saved.Read(&theater, 1) == 1 && theater < 4) {
-        Load_Theater_Art(theater);
-    }
-    saved.Close();
-    GameActive = 1;
-    if (!Read_Saved_Game(slot)) {
-        GameActive = 0;
+    if (Start_Saved_Game(slot, options) != GameStartFault::None) {
         error = "cannot read saved game " + std::to_string(slot);
         return false;
     }
@@ -592,7 +386,7 @@ bool Runner_Write_Picture(const std::string& path, std::string& error)
         page.Unlock();
     }
     std::vector<uint8_t> palette(768);
-    const char* root = MapScreen.Theater >= 0 && MapScreen.Theater < 4 ? TheaterRoots[MapScreen.Theater] : "DESERT";
+    const char* root = Theater_Root(MapScreen.Theater);
     char name[16];
     std::snprintf(name, sizeof name, "%s.PAL", root);
     if (const uint8_t* found = static_cast<const uint8_t*>(MixArchive::Fetch_Member(name))) {
@@ -610,10 +404,7 @@ void Runner_Frame()
         --ExplosionsLeft;
         Set_Off_Explosion();
     }
-    MapScreen.Layers[LAYER_GROUND].Resort();
-    Logic.Frame_Update();
-    ++Frame;
-    if (EndCheckDelay > 0) --EndCheckDelay;
+    Game_Logic_Frame();
 }
 
 uint32_t Runner_Checksum()

@@ -1,0 +1,8 @@
+// The logic step of one game frame, the same for the program and the
+// simulation runner; the screen, input and events around it are the
+// program's own.
+#pragma once
+
+// The ground layer resorted, the logic pass, the frame counter and the
+// start-of-scenario countdown.
+void Game_Logic_Frame();
