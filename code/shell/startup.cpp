@@ -74,7 +74,6 @@ void Prepare_Game(const GameSetup& setup)
     Hook_Building_Partners();
     Hook_Scenario_Seams();
     Install_Types();
-    ScenarioCalls.Load_Theater = Load_Theater;
     // The type tables make their objects (reinforcements, production).
     UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
     TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {

@@ -7,6 +7,8 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/shell/pending.h"
+#include "code/shell/theater.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -64,7 +66,7 @@ void Read_Smudge(const char* text) { Smudge::Read_INI(text); }
 void Read_Map(const char* text)
 {
     MapScreen.Read_Map_Area(text);
-    if (ScenarioCalls.Load_Theater) ScenarioCalls.Load_Theater(text);
+    Load_Theater(text);
 }
 void Read_Team_Types(const char* text) { TeamType::Read_INI(text); }
 void Read_Triggers(const char* text) { Trigger::Read_INI(text); }
@@ -120,10 +122,6 @@ void Remove_Structure(int type)
     }
 }
 
-struct Hooker {
-    Hooker() { Hook_Scenario_Seams(); }
-} HookAtStartUp;
-
 }  // namespace
 
 void Hook_Scenario_Seams()
@@ -133,9 +131,6 @@ void Hook_Scenario_Seams()
     BuildingCalls.Attach_Trigger = Reference_Trigger;
     TerrainRules.Find_Trigger = Find_Trigger;
     TerrainRules.Reference_Trigger = Reference_Trigger;
-    ScenarioCalls.Create_Object = Make_Object;
-    ScenarioCalls.Refresh_Structures = Refresh_All_Structures;
-    ScenarioCalls.Remove_Sabotaged_Structure = Remove_Structure;
 }
 
 ScenarioSection ScenarioTeamTypeSection = {"TeamTypes", Read_Team_Types};
@@ -258,8 +253,8 @@ constexpr int FLAG_CARRIER_TYPE = 14;
 
 TechnoObject* Create(ClassKind kind, int type, House* house)
 {
-    if (type < 0 || !ScenarioCalls.Create_Object) return nullptr;
-    return ScenarioCalls.Create_Object(kind, type, house);
+    if (type < 0) return nullptr;
+    return Make_Object(kind, type, house);
 }
 
 bool Try_Cell(TechnoObject* object, int cell)
@@ -390,7 +385,7 @@ bool Read_Scenario_INI(const char* name, bool with_map)
     }
     char theme[128];
     Get_Ini_String("Basic", "Theme", "No Theme", theme, int32_t(sizeof theme), text);
-    ScenarioTheme = ScenarioCalls.Theme_By_Name ? ScenarioCalls.Theme_By_Name(theme) : 255;
+    ScenarioTheme = ThemeCalls.Theme_By_Name ? ThemeCalls.Theme_By_Name(theme) : 255;
 
     Run_Section(ScenarioTeamTypeSection, text);
     House::Read_INI(text);
@@ -669,29 +664,29 @@ void Empty_Heap(ObjectHeap<T>& heap)
 
 void Fade()
 {
-    if (ScenarioCalls.Fade_To_Game_Palette) ScenarioCalls.Fade_To_Game_Palette(7);
+    if (ScreenCalls.Fade_To_Game_Palette) ScreenCalls.Fade_To_Game_Palette(7);
     Call_Back();
 }
 
 void Mouse(bool shown)
 {
-    if (ScenarioCalls.Show_Mouse) ScenarioCalls.Show_Mouse(shown);
+    if (ScreenCalls.Show_Mouse) ScreenCalls.Show_Mouse(shown);
 }
 
 int Box(int text, int button1, int button2)
 {
-    return ScenarioCalls.Message_Box ? ScenarioCalls.Message_Box(text, button1, button2) : 0;
+    return Front_End_Box(text, button1, button2);
 }
 
 void Repaint()
 {
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
-    if (ScenarioCalls.Repaint) ScenarioCalls.Repaint();
+    if (DisplayCalls.Repaint) DisplayCalls.Repaint();
 }
 
 void Movie(const char* name, int theme, bool first_briefing = false)
 {
-    if (ScenarioCalls.Show_Movie) ScenarioCalls.Show_Movie(name, theme, first_briefing);
+    Show_Front_End_Movie(name, theme, first_briefing);
 }
 
 bool Movie_Exists(const char* name)
@@ -704,14 +699,14 @@ bool Movie_Exists(const char* name)
 // The end message and its speech: 180 ticks and the speech both over.
 void End_Pause(int speech)
 {
-    if (ScenarioCalls.Say) ScenarioCalls.Say(speech);
+    Say_Speech(speech);
     for (int tick = 0; tick < 180; ++tick) {
-        if (!ScenarioCalls.Wait_Tick) break;
-        ScenarioCalls.Wait_Tick();
+        if (!ScreenCalls.Wait_Tick) break;
+        ScreenCalls.Wait_Tick();
         Call_Back();
     }
-    while (ScenarioCalls.Speech_Playing && ScenarioCalls.Speech_Playing()) {
-        if (ScenarioCalls.Wait_Tick) ScenarioCalls.Wait_Tick();
+    while (SpeechCalls.Speech_Playing && SpeechCalls.Speech_Playing()) {
+        if (ScreenCalls.Wait_Tick) ScreenCalls.Wait_Tick();
         Call_Back();
     }
 }
@@ -728,7 +723,7 @@ void Network_End()
 {
     if (!PlaybackGame) {
         ++NetworkGameCount;
-        if (ScenarioCalls.Network_Score_Screen) ScenarioCalls.Network_Score_Screen();
+        if (FrontEnd.Network_Score_Screen) FrontEnd.Network_Score_Screen();
         if (NetworkGamesPlayed < 3) ++NetworkGamesPlayed;
     }
     GameActive = 0;
@@ -736,8 +731,8 @@ void Network_End()
 
 void End_Preamble()
 {
-    if (ScenarioCalls.Reset_Mouse) ScenarioCalls.Reset_Mouse();
-    if (GameType != 0 && ScenarioCalls.Close_Message_Input) ScenarioCalls.Close_Message_Input();
+    if (ScreenCalls.Reset_Mouse) ScreenCalls.Reset_Mouse();
+    if (GameType != 0 && MessageCalls.Close_Input) MessageCalls.Close_Input();
 }
 
 // A mission that can't be started ends the game (its read showed text 243)
@@ -812,7 +807,7 @@ bool Read_Scenario(const char* name)
 void Finish_Scenario_Read()
 {
     ++ScenarioInit;
-    if (ScenarioCalls.Refresh_Structures) ScenarioCalls.Refresh_Structures();
+    Refresh_All_Structures();
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     --ScenarioInit;
 }
@@ -825,7 +820,7 @@ bool Start_Scenario(const char* name, bool play_briefing)
         Movie(BriefMovie, 255);
         Movie(ActionMovie, ScenarioTheme);
         if (GameType == 0 && !Movie_Exists(BriefMovie)) {
-            if (ScenarioCalls.Repaint) ScenarioCalls.Repaint();
+            if (DisplayCalls.Repaint) DisplayCalls.Repaint();
             Show_Mission_Briefing(BriefingText, 37, 0);
         }
     } else {
@@ -835,8 +830,8 @@ bool Start_Scenario(const char* name, bool play_briefing)
         }
         Movie(ActionMovie, ScenarioTheme);
     }
-    if (ScenarioTheme == 255 && ScenarioCalls.Request_Theme) ScenarioCalls.Request_Theme(14);
-    if (ScenarioCalls.Apply_Options) ScenarioCalls.Apply_Options();
+    if (ScenarioTheme == 255 && ThemeCalls.Request_Theme) ThemeCalls.Request_Theme(14);
+    if (OptionsCalls.Apply_Options) OptionsCalls.Apply_Options();
     return true;
 }
 
@@ -852,10 +847,10 @@ void Handle_Scenario_Won()
     const int archive_side = ScenarioNumber >= 20 ? 2 : ScenarioSide;
     Switch_Data_Disc_Archives(archive_side);
     Movie(WinMovie, 255);
-    if (ScenarioCalls.Clear_Keyboard) ScenarioCalls.Clear_Keyboard();
+    if (ScreenCalls.Clear_Keyboard) ScreenCalls.Clear_Keyboard();
     if (!PlaybackGame) {
         auto show_score = [] {
-            if (ScenarioCalls.Score_Screen) ScenarioCalls.Score_Screen();
+            if (FrontEnd.Score_Screen) FrontEnd.Score_Screen();
         };
         if (ScenarioNumber >= 20) {
             show_score();
@@ -864,19 +859,19 @@ void Handle_Scenario_Won()
         }
         if ((ChosenHouse == HOUSE_BADGUY && ScenarioNumber == 13) ||
             (ChosenHouse == HOUSE_GOODGUY && ScenarioNumber == 15)) {
-            if (ScenarioCalls.Campaign_End) ScenarioCalls.Campaign_End(ChosenHouse);
+            if (FrontEnd.Campaign_End) FrontEnd.Campaign_End(ChosenHouse);
             GameActive = 0;
             return;
         }
         if (Special_Mode()) {
             if (ScenarioNumber == 5) {
-                if (ScenarioCalls.Exit_Program) ScenarioCalls.Exit_Program(0);
+                if (ScreenCalls.Exit_Program) ScreenCalls.Exit_Program(0);
                 GameActive = 0;
                 return;
             }
         } else {
             show_score();
-            if (ScenarioCalls.Choose_Next_Mission) ScenarioCalls.Choose_Next_Mission();
+            if (FrontEnd.Choose_Next_Mission) FrontEnd.Choose_Next_Mission();
             if (ChosenHouse == HOUSE_GOODGUY && ScenarioNumber == 6 && LastSabotagedType == 11) ++ScenarioNumber;
         }
     }
@@ -891,7 +886,7 @@ void Handle_Scenario_Won()
     if (!Start_Or_End(name, true)) return;
     if (PlayerHouse) PlayerHouse->Flags = (PlayerHouse->Flags & ~DEVICE_BITS) | devices;
     if (ChosenHouse == HOUSE_GOODGUY && ScenarioNumber == 7 && LastSabotagedType != 255) {
-        if (ScenarioCalls.Remove_Sabotaged_Structure) ScenarioCalls.Remove_Sabotaged_Structure(LastSabotagedType);
+        Remove_Structure(LastSabotagedType);
     }
     LastSabotagedType = 255;
     Repaint();
@@ -926,8 +921,8 @@ void Restart_Scenario()
 {
     Mouse(false);
     Box(708, 0, 0);
-    if (ScenarioCalls.Reset_Mouse) ScenarioCalls.Reset_Mouse();
-    if (ScenarioCalls.Clear_Keyboard) ScenarioCalls.Clear_Keyboard();
+    if (ScreenCalls.Reset_Mouse) ScreenCalls.Reset_Mouse();
+    if (ScreenCalls.Clear_Keyboard) ScreenCalls.Clear_Keyboard();
     char name[16];
     std::snprintf(name, sizeof name, "%s", ScenarioName);
     const bool started = Start_Or_End(name, false);
@@ -947,7 +942,7 @@ int Show_Mission_Briefing(const char* text, int button1, int button2)
     char copy[SCENARIO_TEXT_SIZE];
     std::snprintf(copy, sizeof copy, "%s", BriefingText);
     Mouse(true);
-    const int chosen = ScenarioCalls.Text_Box ? ScenarioCalls.Text_Box(copy, 647, button1, button2) : 0;
+    const int chosen = FrontEnd.Text_Box ? FrontEnd.Text_Box(copy, 647, button1, button2) : 0;
     Mouse(false);
     return (chosen == 1 || !movies) ? 1 : 0;
 }

@@ -2,7 +2,7 @@
 // order, setting up a network game's houses and starting forces, and the
 // life cycle from one mission to the next. The presentation around a
 // mission (movies, message boxes, score screens, fades, speech) goes through
-// ScenarioCalls, which the shell points at itself and tests at recorders.
+// the tables of the modules still to come (code/shell/pending.h).
 #pragma once
 
 #include <cstdint>
@@ -38,49 +38,9 @@ extern bool TimedHuntFlag;
 // The house type each network player was given.
 extern HouseTypeId MPlayerHouses[6];
 
-// Presentation and the modules not built yet. Left null, each does nothing
-// (or answers as noted).
+// The printer, until it lands; null: nothing printed.
 struct ScenarioServices {
-    // The music theme of a name; null: 255, none.
-    uint8_t (*Theme_By_Name)(const char* name);
-    // first_briefing: the first mission's briefing is being shown.
-    void (*Show_Movie)(const char* name, int theme, bool first_briefing);
-    // The numbered text with up to two numbered buttons (0 none); answers
-    // the index of the button chosen. Null: 0.
-    int (*Message_Box)(int text, int button1, int button2);
-    // A text of its own, with a numbered caption.
-    int (*Text_Box)(const char* text, int caption, int button1, int button2);
-    void (*Fade_To_Game_Palette)(int ticks);
-    void (*Show_Mouse)(bool shown);
-    // The default mouse shape.
-    void (*Reset_Mouse)();
     void (*Print_Text)(int text, int x, int y);
-    void (*Say)(int speech);
-    bool (*Speech_Playing)();
-    void (*Request_Theme)(int theme);
-    void (*Apply_Options)();
-    void (*Clear_Keyboard)();
-    void (*Repaint)();
-    void (*Close_Message_Input)();
-    void (*Score_Screen)();
-    void (*Network_Score_Screen)();
-    void (*Campaign_End)(int house);
-    // The campaign world map: may set ScenarioDirection and ScenarioVariant.
-    void (*Choose_Next_Mission)();
-    void (*Exit_Program)(int code);
-    // The theater art of the [MAP] just read.
-    void (*Load_Theater)(const char* text);
-    // Makes a vehicle or infantry object of the type (ClassKind::Vehicle or
-    // ::Infantry) for the house; null when that kind can't be built.
-    TechnoObject* (*Create_Object)(ClassKind kind, int type, House* house);
-    // The manual clock the 180-tick waits run on; null: they don't wait.
-    void (*Wait_Tick)();
-    // Lifts off the first live structure of the type owned by another house
-    // than the player's and out of limbo, deletes it and drops the type's
-    // first entry of the computer's base list.
-    void (*Remove_Sabotaged_Structure)(int type);
-    // Every live structure's start-of-scenario operation.
-    void (*Refresh_Structures)();
 };
 extern ScenarioServices ScenarioCalls;
 
@@ -99,9 +59,8 @@ extern ScenarioSection ScenarioObjectSections[7];
 // Read before the houses: [TeamTypes].
 extern ScenarioSection ScenarioTeamTypeSection;
 
-// Points the object readers' trigger look-ups at the Triggers heap and the
-// world's entries of ScenarioCalls (objects made, structures refreshed and
-// removed) at the heaps; done at start-up, again by whoever reset them.
+// Points the object readers' trigger look-ups at the Triggers heap; done at
+// start-up, again by whoever reset them.
 void Hook_Scenario_Seams();
 
 void Make_Scenario_Name(char* buffer, int number, int side, int direction, int variant);

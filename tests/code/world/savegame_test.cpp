@@ -82,7 +82,6 @@ protected:
         ASSERT_TRUE(Here->Entered());
         Runner_Start_Up();
         Hook_Scenario_Seams();
-        ScenarioCalls = {};
         GameType = 0;
         SpecialFlags = 0;
         ScenarioNumber = 1;

@@ -12,6 +12,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
@@ -46,21 +47,23 @@ void Record(const std::string& call) { Calls.push_back(call); }
 
 void Hook_Recorder()
 {
-    ScenarioCalls = {};
-    ScenarioCalls.Show_Movie = [](const char* name, int theme, bool first) {
+    FrontEnd = {};
+    ThemeCalls = {};
+    SpeechCalls = {};
+    FrontEnd.Show_Movie = [](const char* name, int theme, bool first) {
         Record("movie " + std::string(name) + " " + std::to_string(theme) + (first ? " first" : ""));
     };
-    ScenarioCalls.Message_Box = [](int text, int b1, int b2) {
+    FrontEnd.Message_Box = [](int text, int b1, int b2) {
         Record("box " + std::to_string(text) + " " + std::to_string(b1) + " " + std::to_string(b2));
         return BoxAnswer;
     };
-    ScenarioCalls.Text_Box = [](const char* text, int caption, int, int) {
+    FrontEnd.Text_Box = [](const char* text, int caption, int, int) {
         Record("briefing " + std::to_string(caption) + " " + text);
         return 0;
     };
-    ScenarioCalls.Request_Theme = [](int theme) { Record("theme " + std::to_string(theme)); };
-    ScenarioCalls.Score_Screen = [] { Record("score"); };
-    ScenarioCalls.Say = [](int speech) { Record("say " + std::to_string(speech)); };
+    ThemeCalls.Request_Theme = [](int theme) { Record("theme " + std::to_string(theme)); };
+    FrontEnd.Score_Screen = [] { Record("score"); };
+    SpeechCalls.Say = [](int speech) { Record("say " + std::to_string(speech)); };
 }
 
 class ScenarioTest : public ::testing::Test {
@@ -69,7 +72,7 @@ protected:
     {
         ASSERT_TRUE(Dir.Entered());
         Runner_Start_Up();
-        // Other tests reset the readers' seams; the recorder then clears ScenarioCalls.
+        // Other tests reset the readers' seams.
         Hook_Scenario_Seams();
         Hook_Recorder();
         Calls.clear();
@@ -86,7 +89,6 @@ protected:
     void TearDown() override
     {
         runnertest::Leave_World();
-        ScenarioCalls = {};
     }
     void Write(const std::string& name, const WholeScenario& scenario)
     {
@@ -519,8 +521,6 @@ TEST_F(ScenarioTest, WinningMission6IntoMission7RemovesTheSabotagedStructure)
     Dir.Write("SCG07EA.BIN", std::vector<unsigned char>(map.begin(), map.end()));
     ScenarioNumber = 6;
     ASSERT_TRUE(Start_Scenario("SCG06EA", false));
-    // The shell's own removal is the heaps' one here.
-    Hook_Scenario_Seams();
     const int nuke = BuildingType::Find_By_Name("NUKE");
     LastSabotagedType = uint8_t(nuke);
     Handle_Scenario_Won();
@@ -541,8 +541,8 @@ TEST_F(ScenarioTest, WinningMission6IntoMission7RemovesTheSabotagedStructure)
 TEST_F(ScenarioTest, WinsThatEndTheCampaignOrTheProgram)
 {
     static std::vector<std::string>* log = &Calls;
-    ScenarioCalls.Campaign_End = [](int house) { log->push_back("campaign end " + std::to_string(house)); };
-    ScenarioCalls.Exit_Program = [](int code) { log->push_back("exit " + std::to_string(code)); };
+    FrontEnd.Campaign_End = [](int house) { log->push_back("campaign end " + std::to_string(house)); };
+    ScreenCalls.Exit_Program = [](int code) { log->push_back("exit " + std::to_string(code)); };
     struct Case {
         int Number;
         HouseTypeId House;
@@ -729,23 +729,12 @@ TEST_F(ScenarioTest, NetworkHousesAreSetUpOnCheckedSettings)
 
 TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
 {
-    static const technotest::VehicleType vehicle = technotest::Make_Type<technotest::VehicleType>("V", WEAPON_NONE);
-    static const technotest::SoldierType soldier = technotest::Make_Type<technotest::SoldierType>("S", WEAPON_NONE);
-    ScenarioCalls.Create_Object = [](ClassKind kind, int type, House* house) -> TechnoObject* {
-        TechnoObject* object = nullptr;
-        if (kind == ClassKind::Vehicle) object = new technotest::Vehicle(&vehicle, house);
-        else object = new technotest::Soldier(&soldier, house);
-        if (object) technotest::Records[object].TypeNumber = type;
-        return object;
-    };
     Write("SCM01EA", Multiplayer_Scenario(6));
     Set_Lobby(2, 2, false, 3);
     ASSERT_TRUE(Read_Scenario("SCM01EA"));
     // ZUZ: the base, one MTNK, one JEEP; VUD: the base, two LTNK, one BGGY; one E1 each.
     std::map<int, std::vector<int>> vehicles;
-    for (int i = 0; i < Units.Count(); ++i) {
-        vehicles[Units[i]->Owner()].push_back(technotest::Records[Units[i]].TypeNumber);
-    }
+    for (int i = 0; i < Units.Count(); ++i) vehicles[Units[i]->Owner()].push_back(Units[i]->Class->TypeId);
     auto sorted = [](std::vector<int> v) {
         std::sort(v.begin(), v.end());
         return v;
@@ -761,7 +750,7 @@ TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
     // No computer houses: the others are gone from the game.
     Empty_Scenario();
     EXPECT_EQ(Units.Count(), 0);
-    EXPECT_TRUE(technotest::Records.empty());
+    EXPECT_EQ(Infantry.Count(), 0);
 }
 
 TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
