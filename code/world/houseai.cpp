@@ -678,6 +678,13 @@ int Player_Count()
     return MPlayerCount < 0 ? 0 : MPlayerCount > MPLAYER_MAX ? MPLAYER_MAX : MPlayerCount;
 }
 
+// The houses in play: the lobby's slots, humans on random ones, computers on
+// the rest.
+int Houses_In_Play()
+{
+    return MPlayerMax < 0 ? 0 : MPlayerMax > MPLAYER_MAX ? MPLAYER_MAX : MPlayerMax;
+}
+
 // The multiplayer houses still in the game: over when all are allies, one
 // or none is left, or no human is.
 bool Game_Over()
@@ -685,7 +692,7 @@ bool Game_Over()
     const House* left[MPLAYER_MAX];
     int count = 0;
     int humans = 0;
-    for (int i = 0; i < Player_Count(); ++i) {
+    for (int i = 0; i < Houses_In_Play(); ++i) {
         const House* house = House::Find_By_Type(HOUSE_MULTI1 + i);
         if (!house || house->Is_Defeated()) continue;
         left[count++] = house;

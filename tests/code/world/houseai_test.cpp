@@ -102,6 +102,7 @@ protected:
         MapScreen.PendingType = nullptr;
         MapScreen.PendingHouse = OWNER_NONE;
         MPlayerCount = 0;
+        MPlayerMax = 0;
         MPlayerCaptureFlag = false;
         MapRevealed = LocalPlayerOut = false;
         EndCheckDelay = 0;
@@ -353,6 +354,7 @@ protected:
         MPlayerScores.Reset();
         GameType = 2;
         MPlayerCount = 3;
+        MPlayerMax = 3;
         static const char* const names[] = {"Anne", "Bert", "Cleo"};
         for (int i = 0; i < 3; ++i) {
             std::strcpy(MPlayerNames[i], names[i]);

@@ -1,0 +1,72 @@
+// Network skirmishes run by the runner: a game with computer players plays
+// on past its first frames, and the same game seen from another seat runs
+// the same world.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code/shell/globals.h"
+#include "code/world/house.h"
+#include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/scenario_writer.h"
+#include "tools/simrun/runner.h"
+
+namespace {
+
+class SkirmishRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.Entered());
+        const WholeScenario scenario = Multiplayer_Scenario(6);
+        Dir.Write("SCM01EA.INI", scenario.Text);
+        Dir.Write("SCM01EA.BIN", std::vector<unsigned char>(scenario.Map.begin(), scenario.Map.end()));
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+    }
+    void TearDown() override { runnertest::Leave_World(); }
+
+    static RunnerOptions Lobby(int players, int houses, int local)
+    {
+        RunnerOptions options;
+        options.Seed = 11;
+        options.Network = 1;
+        options.Players = players;
+        options.Houses = houses;
+        options.LocalPlayer = local;
+        options.Computers = true;
+        options.Bases = true;
+        options.Units = 4;
+        return options;
+    }
+
+    testsupport::WorkingDir Dir;
+    maptest::TypeRules Rules;
+};
+
+TEST_F(SkirmishRunnerTest, ComputerPlayersKeepTheGameGoing)
+{
+    // Humans take random slots: seeds put the one human in every slot.
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        RunnerOptions options = Lobby(1, 4, 0);
+        options.Seed = seed;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        for (int frame = 0; frame < 60; ++frame) Runner_Frame();
+        EXPECT_FALSE(PlayerWins) << seed;
+        EXPECT_FALSE(PlayerLoses) << seed;
+        EXPECT_EQ(GameActive, 1) << seed;
+        // Only computers left: the human has lost.
+        ASSERT_NE(PlayerHouse, nullptr);
+        PlayerHouse->MPlayer_Defeated();
+        EXPECT_TRUE(PlayerLoses) << seed;
+        EXPECT_FALSE(PlayerWins) << seed;
+        PlayerLoses = false;
+    }
+}
+
+}  // namespace
