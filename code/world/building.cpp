@@ -439,8 +439,10 @@ bool Building::Put_On_Map(::Coord coord, Facing facing)
     }
     LastStrength = 0;
     const CellIndex cell = Coord_Cell(Coord);
+    // The player knows its own base from the start, as its vehicles and
+    // soldiers are known to it the moment they are placed.
     if (PlayerHouse && !Is_Discovered_By_Player() &&
-        ((In_Grid(cell) && (MapScreen[cell].Flags & CELL_VISIBLE)) || GameType != 0)) {
+        ((In_Grid(cell) && (MapScreen[cell].Flags & CELL_VISIBLE)) || GameType != 0 || House == PlayerHouse)) {
         On_Reveal(PlayerHouse);
     }
     if (House && !House->Is_Human()) On_Reveal(House);

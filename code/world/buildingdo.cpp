@@ -347,7 +347,12 @@ int Building::Let_Out_Result(GameObject* object)
             const int dx = Cell_X(cell) - Cell_X(Coord_Cell(Body_Centre()));
             const int dy = Cell_Y(cell) - Cell_Y(Coord_Cell(Body_Centre()));
             const Facing facing = Direction_To(XY_Coord(0x4000, 0x4000), XY_Coord(0x4000 + dx * 256, 0x4000 + dy * 256));
-            if (!techno->Put_On_Map(exit, Dir_Facing(Facing_Dir(facing)))) return 0;
+            // The door of a barracks may lie on one of its own cells, which
+            // no soldier may enter: it steps out as from the weapons factory.
+            ++ScenarioInit;
+            const bool placed = techno->Put_On_Map(exit, Dir_Facing(Facing_Dir(facing)));
+            --ScenarioInit;
+            if (!placed) return 0;
             techno->Order_Mission(MISSION_MOVE);
             techno->Order_Destination(As_Target(cell));
             if (Transmit_Link(techno)) Send_Radio(RADIO_UNLOAD, techno);

@@ -1289,6 +1289,13 @@ void Unit::Cell_Arrival(bool at_centre)
         return;
     }
     const CellIndex here = Coord_Cell(Coord);
+    // Out of the refinery it was let out of: the refinery must be free to
+    // take the next load, this harvester's or another's.
+    if (at_centre && Radio && Mission != MISSION_ENTER && Radio->Kind_Of() == ClassKind::Structure &&
+        static_cast<const Building*>(Radio)->Is(BUILDING_PROC) && MapScreen.Count() > 0 &&
+        MapScreen[here].Building_Here() != Radio) {
+        Send_Radio(RADIO_OVER_OUT);
+    }
     if (at_centre && Is_Tethered() && Radio) {
         int32_t param = 0;
         if (Mission == MISSION_ENTER) {

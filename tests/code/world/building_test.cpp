@@ -553,7 +553,8 @@ TEST_F(BuildingTest, BeamTowerChargesOnlyOnFullPower)
     guard->FireTarget = enemy->Target_Number();
     enemy->Coord = Cell_Coord(1302);
     const FireStatus low = guard->Fire_Readiness(guard->FireTarget, 0);
-    Good->Power = 256;
+    // The player's guard tower draws power of its own once placed.
+    Good->Power = Good->Drain;
     const FireStatus full = guard->Fire_Readiness(guard->FireTarget, 0);
     EXPECT_EQ(low, FIRE_BUSY);
     EXPECT_NE(full, FIRE_BUSY);

@@ -1,0 +1,169 @@
+// A house's economy run headless by the runner on scenarios the tests write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code/shell/globals.h"
+#include "code/world/building.h"
+#include "code/world/factory.h"
+#include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/logic.h"
+#include "code/world/unit.h"
+#include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/house_writer.h"
+#include "tools/map_writer.h"
+#include "tools/script_writer.h"
+#include "tools/simrun/runner.h"
+
+namespace {
+
+std::string Cell(int x, int y) { return std::to_string(y * 64 + x); }
+
+class EconomyRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.Entered());
+        Dir.Write("SCG05EA.BIN", MapGrid().Bytes());
+        Start_Up();
+    }
+    void TearDown() override { runnertest::Leave_World(); }
+
+    // Also between the games of one test: leaving a world clears the rules.
+    void Start_Up()
+    {
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        LogicSteps.Factories = Factory::Process_All;
+        Runner_Start_Up();
+    }
+    void Next_Game()
+    {
+        runnertest::Leave_World();
+        Start_Up();
+    }
+
+    void Load(ScenarioText& text, uint8_t network)
+    {
+        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+        Dir.Write("SCG05EA.INI", text.Text());
+        RunnerOptions options;
+        options.Seed = 3;
+        options.Network = network;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCG05EA", options, error)) << error;
+    }
+
+    testsupport::WorkingDir Dir;
+    maptest::TypeRules Rules;
+};
+
+// Loads docked in a row, counted as the refinery takes its harvester in.
+int Loads_Delivered(Building* refinery, Unit* harvester, int frames)
+{
+    int loads = 0;
+    bool held = false;
+    for (int i = 0; i < frames; ++i) {
+        Runner_Frame();
+        const bool now = refinery->Cargo.First() == harvester;
+        if (now && !held) ++loads;
+        held = now;
+    }
+    return loads;
+}
+
+// A single-player game: the refinery and harvester of a human house and of a
+// computer house, each the only ones of their kind on the map.
+TEST_F(EconomyRunnerTest, HarvesterDeliversLoadAfterLoadForHumanAndComputer)
+{
+    for (const char* player : {"GoodGuy", "BadGuy"}) {
+        SCOPED_TRACE(player);
+        ScenarioText text;
+        text.Section("Basic").Key("Player", player);
+        HouseSection keys;
+        keys.Credits = 10;
+        Add_House_Sections(text, keys);
+        text.Section("STRUCTURES")
+            .Key("0", "GoodGuy,FACT,256," + Cell(10, 10) + ",0,None")
+            .Key("1", "GoodGuy,PROC,256," + Cell(14, 10) + ",0,None")
+            .Key("2", "GoodGuy,SILO,256," + Cell(18, 10) + ",0,None");
+        text.Section("OVERLAY");
+        for (int y = 20; y < 24; ++y) {
+            for (int x = 10; x < 16; ++x) text.Key(Cell(x, y), "TI1");
+        }
+        text.Section("UNITS").Key("0", "GoodGuy,HARV,256," + Cell(12, 19) + ",0,Harvest,None");
+        Load(text, 0);
+        ASSERT_EQ(Units.Count(), 1);
+        Building* refinery = Buildings[1];
+        Unit* harvester = Units[0];
+        House* good = harvester->House;
+        EXPECT_EQ(good->Is_Human(), std::string(player) == "GoodGuy");
+        const int32_t money = good->Total_Money();
+        EXPECT_GE(Loads_Delivered(refinery, harvester, 9000), 3);
+        EXPECT_GT(good->Total_Money(), money);
+        Next_Game();
+    }
+}
+
+// Each barracks lets its soldiers out onto the map: the human's one order,
+// and the computer's for the team it wants filled.
+TEST_F(EconomyRunnerTest, BarracksLetSoldiersOutForHumanAndComputer)
+{
+    for (const char* barracks : {"HAND", "PYLE"}) {
+        for (const char* player : {"GoodGuy", "BadGuy"}) {
+            SCOPED_TRACE(std::string(barracks) + " " + player);
+            ScenarioText text;
+            text.Section("Basic").Key("Player", player);
+            HouseSection keys;
+            keys.Credits = 50;
+            Add_House_Sections(text, keys);
+            text.Section("STRUCTURES")
+                .Key("0", "GoodGuy,FACT,256," + Cell(10, 10) + ",0,None")
+                .Key("1", "GoodGuy,NUKE,256," + Cell(14, 10) + ",0,None")
+                .Key("2", std::string("GoodGuy,") + barracks + ",256," + Cell(18, 10) + ",0,None");
+            TeamTypeLine squad;
+            squad.Name = "squad";
+            squad.House = "GoodGuy";
+            squad.Autocreate = 1;
+            squad.MaxAllowed = 1;
+            squad.Classes = {{"E1", 3}};
+            squad.Missions = {{"Guard", 10}};
+            Add_Team_Types(text, {squad});
+            Add_Triggers(text, {{"make", "Time", "Production", 1, "GoodGuy", "None", "0"},
+                                {"auto", "Time", "Autocreate", 2, "GoodGuy", "None", "0"}});
+            Load(text, 0);
+            House* house = Buildings[0]->House;
+            const Building* builder = Buildings[2];
+            const bool human = house->Is_Human();
+            // As the sidebar asks once the soldier is done.
+            if (human) {
+                EXPECT_EQ(house->Begin_Build(2, 0), 0);
+            }
+            const int32_t money = house->Total_Money();
+            for (int i = 0; i < 3000; ++i) {
+                Runner_Frame();
+                if (human) house->Place_Produced_Object(2, -1);
+            }
+            int out = 0;
+            for (int32_t i = 0; i < Infantry.Count(); ++i) {
+                const InfantryObject* soldier = Infantry[i];
+                if (soldier->In_Limbo()) continue;
+                ++out;
+                EXPECT_NE(MapScreen[Coord_Cell(soldier->Coord)].Building_Here(), builder) << "walked clear of its door";
+            }
+            if (human) {
+                EXPECT_EQ(out, 1);
+            } else {
+                EXPECT_GE(out, 3) << "the team's soldiers at least";
+            }
+            EXPECT_LT(house->Total_Money(), money) << "paid for, not refunded";
+            Next_Game();
+        }
+    }
+}
+
+}  // namespace
