@@ -712,15 +712,20 @@ void Unit::Read_INI(const char* text)
         if (!HouseType::Type_Record(house) || type < 0) continue;
         if (!Parse_Int(fields[2], strength) || !Parse_Int(fields[3], cell) || !Parse_Int(fields[4], facing)) continue;
         if (!Cell_On_Grid(cell)) continue;
-        strength = strength < 0 ? 0 : strength > 256 ? 256 : strength;
+        // A vehicle without strength could neither act nor be destroyed.
+        if (strength <= 0) continue;
+        strength = strength > 256 ? 256 : strength;
         Unit* unit = new Unit(type, house);
         if (!unit) continue;
         if (std::strcmp(fields[6], "None") != 0 && UnitCalls.Find_Trigger) unit->Trigger = UnitCalls.Find_Trigger(fields[6]);
         if (!unit->Put_On_Map(Cell_Coord(CellIndex(cell)), Facing(facing))) {
+            // Never placed, never counted.
+            if (unit->Trigger) --unit->Trigger->AttachCount;
+            unit->Trigger = nullptr;
             delete unit;
             continue;
         }
-        unit->Strength = int16_t((unit->Class->MaxStrength * strength + 128) >> 8);
+        unit->Strength = int16_t(Max((unit->Class->MaxStrength * strength + 128) >> 8, 1));
         const MissionType mission = Mission_By_Name(fields[5]);
         if (GameType == 0 || Human(unit->House)) {
             unit->Order_Mission(mission);

@@ -179,14 +179,13 @@ protected:
 
 TEST_F(UnitScenarioTest, TheLinesThatMakeSenseArePlaced)
 {
-    // Unknown names, cells off the grid and short lines are skipped.
-    EXPECT_EQ(Units.Count(), 6);
+    // Unknown names, cells off the grid, short lines and lines without
+    // strength are skipped.
+    EXPECT_EQ(Units.Count(), 5);
     const Unit* heavy = At(1000);
     ASSERT_NE(heavy, nullptr);
     EXPECT_EQ(heavy->Strength, heavy->Class->MaxStrength);
-    const Unit* light = At(1010);
-    ASSERT_NE(light, nullptr);
-    EXPECT_EQ(light->Strength, 0);
+    EXPECT_EQ(At(1010), nullptr);
     EXPECT_EQ(At(1040), nullptr);
     const Unit* boat = At((WATER_ROW + 1) * 64 + 40);
     ASSERT_NE(boat, nullptr);
