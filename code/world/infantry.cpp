@@ -995,7 +995,7 @@ void InfantryObject::Order_Destination(Target target)
         TechnoObject* other = static_cast<TechnoObject*>(object);
         if (!other->In_Radio_Contact()) {
             if (Send_Radio(RADIO_HELLO, other) == RADIO_ROGER) {
-                if (Send_Radio(RADIO_DOCKING) == RADIO_ROGER) {
+                if (Send_Radio(RADIO_TRYING_TO_LOAD) == RADIO_ROGER) {
                     FootObject::Order_Destination(target);
                     return;
                 }

@@ -269,7 +269,7 @@ void Unit::Frame_Update()
     }
     if (Class->Has_Flag(TechnoType::CARRIES_PASSENGERS) && !Door.Is_Closed() && Mission != MISSION_UNLOAD) {
         int32_t param = 0;
-        if (!Radio || Send_Radio(RADIO_TRYING_TO_LOAD, param) != RADIO_ROGER) Close_Door();
+        if (!Radio || Send_Radio(RADIO_DOCKING, param) != RADIO_ROGER) Close_Door();
     }
     if (!Is_Moving() && Door.Is_Closed()) Begin_Mission_Now();
     if (Flags & IS_IN_RECOIL) {
@@ -1232,7 +1232,7 @@ RadioMessage Unit::Hear_Radio(RadioObject* from, RadioMessage message, int32_t& 
         if (Mission == MISSION_RETURN) Order_Mission(MISSION_GUARD);
         TargetingObject::Hear_Radio(from, message, param);
         return RADIO_ROGER;
-    case RADIO_DOCKING: {
+    case RADIO_TRYING_TO_LOAD: {
         if (!Is_Type(UNIT_APC) || Cargo.How_Many() >= Class->Passenger_Capacity()) break;
         TargetingObject::Hear_Radio(from, message, param);
         if (Is_Moving() || (FootFlags & FOOT_TURRET_ROTATING) || Is_Tethered() || !from) return RADIO_ROGER;
