@@ -120,7 +120,7 @@ bool Display::Reveal_Cell(int cell, House* house)
 {
     if (!house || house != PlayerHouse || cell < 0 || cell >= Count()) return false;
     MapCell& here = (*this)[cell];
-    bool newly = !(here.Flags & CELL_MAPPED);
+    if (here.Flags & CELL_MAPPED) return false;
     here.Flags |= CELL_MAPPED | CELL_VISIBLE;
     here.Redraw_Objects(false);
     // Which neighbours need no shadow is the drawing's to say; until it is
@@ -129,7 +129,9 @@ bool Display::Reveal_Cell(int cell, House* house)
         int next = cell + AdjacentCell[direction];
         if (next >= 0 && next < Count()) (*this)[next].Flags |= CELL_VISIBLE;
     }
-    return newly;
+    // Whoever already stands in the cell is seen now, not only when it next moves.
+    if (GameObject* techno = here.Techno_Here(PIXELS_PER_CELL / 2, PIXELS_PER_CELL / 2)) techno->On_Reveal(house);
+    return true;
 }
 
 namespace {

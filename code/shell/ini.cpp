@@ -14,10 +14,12 @@ bool Is_Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // An empty line just before p: the body or the next section starts on
-// its carriage return instead, so that new keys go right under the header.
+// its line break instead, so that new keys go right under the header.
+// Files written on this system end their lines with LF alone.
 const char* Back_Over_Empty_Line(const char* text, const char* p)
 {
-    if (p - text > 4 && p[-1] == '\n' && p[-3] == '\n') return p - 2;
+    if (p - text > 4 && p[-1] == '\n' && p[-2] == '\r' && p[-3] == '\n') return p - 2;
+    if (p - text > 2 && p[-1] == '\n' && p[-2] == '\n') return p - 1;
     return p;
 }
 
@@ -83,8 +85,8 @@ void Copy_Value(const char* line, char* buffer, int32_t size)
     while (*equals && *equals != '=' && *equals != '\r' && *equals != '\n') ++equals;
     if (*equals != '=') return;
     const char* value = equals + 1;
-    const char* end = std::strchr(value, '\r');
-    if (!end) return;
+    const char* end = value;
+    while (*end && *end != '\r' && *end != '\n') ++end;
     while (value < end && (*value == ' ' || *value == '\t')) ++value;
     if (value == end) return;
     size_t count = size_t(end - value);

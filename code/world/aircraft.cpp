@@ -551,7 +551,7 @@ RadioMessage AircraftObject::Hear_Radio(RadioObject* from, RadioMessage message,
     const AircraftType& type = Class_Of();
     const bool carrier = type.Has_Flag(TechnoType::CARRIES_PASSENGERS);
     switch (message) {
-    case RADIO_DOCKING: {
+    case RADIO_TRYING_TO_LOAD: {
         if (!carrier || Cargo.How_Many() >= type.Passenger_Capacity()) break;
         FootObject::Hear_Radio(from, message, param);
         if (!Is_Tethered() && !Is_Landing() && !Is_Taking_Off() && Altitude == 0 && from) {
@@ -1207,14 +1207,14 @@ int AircraftObject::Enter_Mission_Step()
             TechnoObject* dock = Target_To_Techno(Destination);
             if (!dock || Send_Radio(RADIO_CAN_LOAD, dock) != RADIO_ROGER) return give_up();
             Send_Radio(RADIO_HELLO, dock);
-            Send_Radio(RADIO_DOCKING, dock);
+            Send_Radio(RADIO_TRYING_TO_LOAD, dock);
         }
         Status = 3;
         return 1;
 
     case 3: {
         if (!Radio) return give_up();
-        Send_Radio(RADIO_DOCKING);
+        Send_Radio(RADIO_TRYING_TO_LOAD);
         const int d = Approach_Destination(128);
         if (d >= 128) return 3;
         if (d < 16) Status = 4;

@@ -462,7 +462,7 @@ RadioMessage Building::Hear_Radio(RadioObject* from, RadioMessage message, int32
         if (Mission != MISSION_DECONSTRUCTION) Order_Mission(MISSION_GUARD);
         return RADIO_ROGER;
 
-    case RADIO_DOCKING: {
+    case RADIO_TRYING_TO_LOAD: {
         TechnoObject::Hear_Radio(from, message, param);
         if (Is(STRUCT_PROC) && BState != BSTATE_FULL) Begin_Mode(BSTATE_FULL);
         RadioMessage answer = Send_Radio(RADIO_NEED_TO_MOVE, from);

@@ -161,7 +161,7 @@ void DriveObject::Order_Destination(Target target)
                 const CellIndex below = Step_Cell(Coord_Cell(bay->Body_Centre()), DIR_SW);
                 const MapCell* cell = Cell_At(below);
                 const int speed = cell && cell->Land < LAND_COUNT ? LandTypes[cell->Land].Speed[Class->MovementClass] : 0;
-                docked = speed != 0 && Send_Radio(RADIO_DOCKING) == RADIO_ROGER;
+                docked = speed != 0 && Send_Radio(RADIO_TRYING_TO_LOAD) == RADIO_ROGER;
             }
             if (docked) {
                 FootObject::Order_Destination(target);

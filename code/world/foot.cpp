@@ -359,7 +359,7 @@ void FootObject::Order_With_Click(ActionType action, CellIndex cell)
 RadioMessage FootObject::Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param)
 {
     switch (message) {
-    case RADIO_TRYING_TO_LOAD: {
+    case RADIO_DOCKING: {
         const RadioMessage answer = TechnoObject::Hear_Radio(from, message, param);
         if (Mission == MISSION_ENTER || MissionQueue == MISSION_ENTER) return RADIO_ROGER;
         return answer;
@@ -626,7 +626,7 @@ int FootObject::Area_Guard_Mission_Step()
 int FootObject::Enter_Mission_Step()
 {
     if (In_Radio_Contact()) {
-        if (Send_Radio(RADIO_DOCKING) == RADIO_ROGER) return 7;
+        if (Send_Radio(RADIO_TRYING_TO_LOAD) == RADIO_ROGER) return 7;
         // Still driving to the place the contact gave: the answer waits until it is there.
         if (Destination != TARGET_NONE) return 7;
         Send_Radio(RADIO_OVER_OUT);

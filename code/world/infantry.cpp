@@ -995,7 +995,7 @@ void InfantryObject::Order_Destination(Target target)
         TechnoObject* other = static_cast<TechnoObject*>(object);
         if (!other->In_Radio_Contact()) {
             if (Send_Radio(RADIO_HELLO, other) == RADIO_ROGER) {
-                if (Send_Radio(RADIO_DOCKING) == RADIO_ROGER) {
+                if (Send_Radio(RADIO_TRYING_TO_LOAD) == RADIO_ROGER) {
                     FootObject::Order_Destination(target);
                     return;
                 }
@@ -1038,7 +1038,8 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         return nullptr;
     }
     if (cell < 0 || cell >= MAP_CELL_TOTAL || spot < 0 || spot > 4) return nullptr;
-    if (strength < 0) strength = 0;
+    // A soldier without strength could neither act nor be killed.
+    if (strength <= 0) return nullptr;
     if (strength > 256) strength = 256;
     InfantryObject* soldier = new InfantryObject(type, house);
     if (!soldier) return nullptr;
@@ -1054,7 +1055,7 @@ InfantryObject* InfantryObject::Read_Line(const char* value)
         delete soldier;
         return nullptr;
     }
-    soldier->Strength = int16_t((strength * soldier->Class->MaxStrength + 128) / 256);
+    soldier->Strength = int16_t(Max(int32_t((strength * soldier->Class->MaxStrength + 128) / 256), 1));
     if (GameType == 0 || soldier->Is_Human_Owned()) {
         soldier->Order_Mission(Mission_By_Name(fields[5]));
         soldier->Begin_Mission_Now();

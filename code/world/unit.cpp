@@ -269,7 +269,7 @@ void Unit::Frame_Update()
     }
     if (Class->Has_Flag(TechnoType::CARRIES_PASSENGERS) && !Door.Is_Closed() && Mission != MISSION_UNLOAD) {
         int32_t param = 0;
-        if (!Radio || Send_Radio(RADIO_TRYING_TO_LOAD, param) != RADIO_ROGER) Close_Door();
+        if (!Radio || Send_Radio(RADIO_DOCKING, param) != RADIO_ROGER) Close_Door();
     }
     if (!Is_Moving() && Door.Is_Closed()) Begin_Mission_Now();
     if (Flags & IS_IN_RECOIL) {
@@ -712,15 +712,20 @@ void Unit::Read_INI(const char* text)
         if (!HouseType::Type_Record(house) || type < 0) continue;
         if (!Parse_Int(fields[2], strength) || !Parse_Int(fields[3], cell) || !Parse_Int(fields[4], facing)) continue;
         if (!Cell_On_Grid(cell)) continue;
-        strength = strength < 0 ? 0 : strength > 256 ? 256 : strength;
+        // A vehicle without strength could neither act nor be destroyed.
+        if (strength <= 0) continue;
+        strength = strength > 256 ? 256 : strength;
         Unit* unit = new Unit(type, house);
         if (!unit) continue;
         if (std::strcmp(fields[6], "None") != 0 && UnitCalls.Find_Trigger) unit->Trigger = UnitCalls.Find_Trigger(fields[6]);
         if (!unit->Put_On_Map(Cell_Coord(CellIndex(cell)), Facing(facing))) {
+            // Never placed, never counted.
+            if (unit->Trigger) --unit->Trigger->AttachCount;
+            unit->Trigger = nullptr;
             delete unit;
             continue;
         }
-        unit->Strength = int16_t((unit->Class->MaxStrength * strength + 128) >> 8);
+        unit->Strength = int16_t(Max((unit->Class->MaxStrength * strength + 128) >> 8, 1));
         const MissionType mission = Mission_By_Name(fields[5]);
         if (GameType == 0 || Human(unit->House)) {
             unit->Order_Mission(mission);
@@ -1227,7 +1232,7 @@ RadioMessage Unit::Hear_Radio(RadioObject* from, RadioMessage message, int32_t& 
         if (Mission == MISSION_RETURN) Order_Mission(MISSION_GUARD);
         TargetingObject::Hear_Radio(from, message, param);
         return RADIO_ROGER;
-    case RADIO_DOCKING: {
+    case RADIO_TRYING_TO_LOAD: {
         if (!Is_Type(UNIT_APC) || Cargo.How_Many() >= Class->Passenger_Capacity()) break;
         TargetingObject::Hear_Radio(from, message, param);
         if (Is_Moving() || (FootFlags & FOOT_TURRET_ROTATING) || Is_Tethered() || !from) return RADIO_ROGER;

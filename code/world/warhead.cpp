@@ -4,6 +4,7 @@
 #include "code/world/cell.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/target.h"
 #include "code/world/techno.h"
 
 bool NoDamage = false;
@@ -56,12 +57,21 @@ constexpr uint32_t IS_BLAST_COLLECTED = 0x02;
 constexpr int BLAST_OBJECT_MAX = 32;
 constexpr int BLAST_REACH = 384;
 
-bool Gather(GameObject** list, int& count, GameObject* object, const TechnoObject* source)
+// The blast's objects by slot and address: a death inside the blast frees
+// slots, so each is found again in its heap before it is touched.
+struct Struck {
+    GameObject* Object;
+    Target Number;
+};
+
+bool Gather(Struck* list, int& count, GameObject* object, const TechnoObject* source)
 {
     for (; object && count < BLAST_OBJECT_MAX; object = object->Next) {
         if ((object->Bits & IS_BLAST_COLLECTED) || object == static_cast<const GameObject*>(source)) continue;
+        const Target number = object->Target_Number();
+        if (number == TARGET_NONE) continue;
         object->Bits |= IS_BLAST_COLLECTED;
-        list[count++] = object;
+        list[count++] = {object, number};
     }
     return count < BLAST_OBJECT_MAX;
 }
@@ -80,7 +90,7 @@ void Blast_Damage(Coord coord, int32_t strength, TechnoObject* source, uint8_t w
     if (cell < 0 || cell >= MAP_CELL_TOTAL) return;
 
     MapCell& centre = MapScreen[cell];
-    GameObject* list[BLAST_OBJECT_MAX];
+    Struck list[BLAST_OBJECT_MAX];
     int count = 0;
     if (Gather(list, count, centre.OccupierPtr, source)) {
         for (int dir = DIR_N; dir <= DIR_NW; ++dir) {
@@ -88,13 +98,16 @@ void Blast_Damage(Coord coord, int32_t strength, TechnoObject* source, uint8_t w
         }
     }
     // Every mark goes first: a death below may end objects of the list.
-    for (int i = 0; i < count; ++i) list[i]->Bits &= ~IS_BLAST_COLLECTED;
+    for (int i = 0; i < count; ++i) list[i].Object->Bits &= ~IS_BLAST_COLLECTED;
 
     const GameObject* own_building = centre.Building_Here();
+    const Target source_number = source ? source->Target_Number() : TARGET_NONE;
     for (int i = 0; i < count; ++i) {
-        GameObject* object = list[i];
+        // The source too may be gone: the rest of the blast comes from nobody.
+        if (source && Target_To_Live_Object(source_number) != source) source = nullptr;
         // A death earlier in the list may have released this one.
-        if (!object->Is_Active() || object->In_Limbo()) continue;
+        GameObject* object = Target_To_Live_Object(list[i].Number);
+        if (object != list[i].Object || !object->Is_Active() || object->In_Limbo()) continue;
         const int distance = (object == own_building && object->Kind_Of() == ClassKind::Structure)
                                  ? 0
                                  : Octagonal_Distance(Coord_X(coord) - Coord_X(object->Body_Centre()),

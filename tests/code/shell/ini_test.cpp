@@ -75,16 +75,38 @@ TEST(IniTest, ResultPointsAtTheLineOrTheBody)
     EXPECT_STREQ(small, "Goo");
 }
 
-TEST(IniTest, ValueOfTheLastLineWithoutLineEndReadsAsDefault)
+TEST(IniTest, ValueOfTheLastLineWithoutLineEndIsRead)
 {
     const char* text = "[S]\r\nA=1\r\nLast=9";
     EXPECT_EQ(Value("S", "A", text), "1");
-    EXPECT_EQ(Value("S", "Last", text), "default");
+    EXPECT_EQ(Value("S", "Last", text), "9");
     EXPECT_NE(Get_Ini_String("S", "Last", nullptr, nullptr, 0, text), nullptr);
 
     Text edited(text);
     EXPECT_EQ(Put_Ini_String("S", "Last", "10", edited.data, sizeof edited.data), 1);
     EXPECT_EQ(edited.str(), "[S]\r\nA=1\r\nLast=10\r\n");
+}
+
+// Text written on this system ends its lines with LF alone, or mixes both.
+TEST(IniTest, LinesEndedByLineFeedAloneReadAsWithCarriageReturns)
+{
+    for (const char* text : {"[Basic]\nName= First \nPlayer=GoodGuy\n\n[Map]\nHeight=30\n",
+                             "[Basic]\r\nName= First \nPlayer=GoodGuy\r\n\n[Map]\r\nHeight=30",
+                             "[Basic]\nName= First \r\nPlayer=GoodGuy\n\r\n[Map]\nHeight=30\r\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Value("Basic", "Name", text), "First");
+        EXPECT_EQ(Value("Basic", "Player", text), "GoodGuy");
+        EXPECT_EQ(Value("Basic", "Height", text), "default");
+        EXPECT_EQ(Get_Ini_Int("Map", "Height", 62, text), 30);
+        EXPECT_EQ(Keys("Basic", text), (std::vector<std::string>{"Name", "Player"}));
+    }
+
+    Text text("[S]\n\nOld=1\n[T]\nA=2\n");
+    EXPECT_EQ(Put_Ini_String("S", "New", "2", text.data, sizeof text.data), 1);
+    EXPECT_EQ(text.str(), "[S]\nNew=2\r\n\nOld=1\n[T]\nA=2\n");
+    EXPECT_EQ(Put_Ini_String("S", "Old", "3", text.data, sizeof text.data), 1);
+    EXPECT_EQ(Value("S", "Old", text.data), "3");
+    EXPECT_EQ(Value("T", "A", text.data), "2");
 }
 
 TEST(IniTest, KeyWithoutEqualsSignTakesNothingFromTheNextLine)

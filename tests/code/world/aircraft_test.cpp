@@ -228,11 +228,11 @@ TEST_F(AircraftTest, APassengerBoardsThroughTheDoorAndTheLoadingCell)
     own->Send_Radio(RADIO_HELLO, tran);
     ASSERT_EQ(tran->Radio, own);
     int32_t param = 0;
-    EXPECT_EQ(tran->Hear_Radio(own, RADIO_DOCKING, param), RADIO_ROGER);
+    EXPECT_EQ(tran->Hear_Radio(own, RADIO_TRYING_TO_LOAD, param), RADIO_ROGER);
     EXPECT_EQ(tran->Door.State, DOOR_OPENING);
     // The door stays shut in the air.
     AircraftObject* flying = Make(AIRCRAFT_TRANSPORT, Good, MIDDLE + 10);
-    EXPECT_EQ(flying->Hear_Radio(own, RADIO_DOCKING, param), RADIO_ROGER);
+    EXPECT_EQ(flying->Hear_Radio(own, RADIO_TRYING_TO_LOAD, param), RADIO_ROGER);
     EXPECT_EQ(flying->Door.State, DOOR_CLOSED);
 
     CellIndex cell = 0;

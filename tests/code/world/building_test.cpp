@@ -879,7 +879,7 @@ TEST_F(BuildingTest, RefineryDocksAnArrivingHarvester)
     Harvester* harvester = Place<Harvester>(HarvesterKind, Good, 2500, HARVESTER);
     ASSERT_EQ(harvester->Send_Radio(RADIO_HELLO, refinery), RADIO_ROGER);
     int32_t param = 0;
-    EXPECT_EQ(refinery->Hear_Radio(harvester, RADIO_DOCKING, param), RADIO_ROGER);
+    EXPECT_EQ(refinery->Hear_Radio(harvester, RADIO_TRYING_TO_LOAD, param), RADIO_ROGER);
     EXPECT_EQ(refinery->QueuedBState, BSTATE_FULL);
     EXPECT_EQ(harvester->Where, As_Target(CellIndex(Coord_Cell(refinery->Body_Centre()) + AdjacentCell[DIR_SW])));
     // The tether is shaken on both ways before the harvester backs in.

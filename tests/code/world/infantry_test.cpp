@@ -514,7 +514,7 @@ public:
     using technotest::Vehicle::Testee;
     RadioMessage Hear_Radio(RadioObject* from, RadioMessage message, int32_t& param) override
     {
-        if (message == RADIO_DOCKING) {
+        if (message == RADIO_TRYING_TO_LOAD) {
             Send_Radio(RADIO_TETHER, from);
             return RADIO_ROGER;
         }

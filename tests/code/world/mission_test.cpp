@@ -161,8 +161,8 @@ TEST_F(RadioTest, TheDeadDoNotAnswerAndOtherMessagesGetTheObjectsAnswer)
     EXPECT_EQ(a->Send_Radio(RADIO_HELLO, dead), RADIO_NEGATIVE);
     EXPECT_EQ(dead->Radio, nullptr);
     int32_t param = 5;
-    EXPECT_EQ(a->Send_Radio(RADIO_DOCKING, param, dead), RADIO_STATIC);
-    EXPECT_EQ(dead->LastMessage, RADIO_DOCKING);
+    EXPECT_EQ(a->Send_Radio(RADIO_TRYING_TO_LOAD, param, dead), RADIO_STATIC);
+    EXPECT_EQ(dead->LastMessage, RADIO_TRYING_TO_LOAD);
     EXPECT_STREQ(Radio_Message_Text(RADIO_NEGATIVE), "Am unable to comply.");
     EXPECT_STREQ(Radio_Message_Text(33), "");
 }

@@ -271,16 +271,30 @@ TEST_F(ScenarioTest, EverySectionIsReadAndTheNextReadKeepsNothingOfIt)
     text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 40).Key("Height", 30);
     Add_Waypoints(text, {{3, 20 * 64 + 5}});
     Add_Cell_Triggers(text, {{20 * 64 + 6, "hit1"}});
-    text.Section("UNITS").Key("0", "GoodGuy,JEEP,256,1609,0,Guard,hit1");
-    text.Section("INFANTRY").Key("0", "GoodGuy,E1,128,1545,3,Guard,0,hit1").Key("1", "GoodGuy,E1,256,1546,0,Guard,0,None");
+    // Lines without strength make nothing and count nothing.
+    text.Section("UNITS")
+        .Key("0", "GoodGuy,JEEP,256,1609,0,Guard,hit1")
+        .Key("1", "GoodGuy,JEEP,0,1610,0,Guard,hit1")
+        .Key("2", "GoodGuy,JEEP,-5,1611,0,Guard,None");
+    text.Section("INFANTRY")
+        .Key("0", "GoodGuy,E1,128,1545,3,Guard,0,hit1")
+        .Key("1", "GoodGuy,E1,256,1546,0,Guard,0,None")
+        .Key("2", "GoodGuy,E1,0,1547,0,Guard,0,hit1");
     text.Section("STRUCTURES").Key("0", "BadGuy,HAND,256,226,0,hit1");
     Add_Base(text, {{"HAND", 0x04000300}});
-    Dir.Write("SCG02EA.INI", text.Text());
+    const std::string crlf = text.Text();
+    // The same text as this system writes it: LF alone, the last line unended.
+    std::string lf;
+    for (char c : crlf) {
+        if (c != '\r') lf += c;
+    }
+    while (!lf.empty() && lf.back() == '\n') lf.pop_back();
     const std::vector<uint8_t> map = MapGrid().Bytes();
     Dir.Write("SCG02EA.BIN", std::vector<unsigned char>(map.begin(), map.end()));
     ScenarioNumber = 2;
 
-    for (int read = 0; read < 2; ++read) {
+    for (int read = 0; read < 3; ++read) {
+        Dir.Write("SCG02EA.INI", read == 1 ? lf : crlf);
         ASSERT_TRUE(Read_Scenario("SCG02EA"));
         EXPECT_EQ(TeamTypes.Count(), 1);
         EXPECT_EQ(Units.Count(), 1);

@@ -179,14 +179,13 @@ protected:
 
 TEST_F(UnitScenarioTest, TheLinesThatMakeSenseArePlaced)
 {
-    // Unknown names, cells off the grid and short lines are skipped.
-    EXPECT_EQ(Units.Count(), 6);
+    // Unknown names, cells off the grid, short lines and lines without
+    // strength are skipped.
+    EXPECT_EQ(Units.Count(), 5);
     const Unit* heavy = At(1000);
     ASSERT_NE(heavy, nullptr);
     EXPECT_EQ(heavy->Strength, heavy->Class->MaxStrength);
-    const Unit* light = At(1010);
-    ASSERT_NE(light, nullptr);
-    EXPECT_EQ(light->Strength, 0);
+    EXPECT_EQ(At(1010), nullptr);
     EXPECT_EQ(At(1040), nullptr);
     const Unit* boat = At((WATER_ROW + 1) * 64 + 40);
     ASSERT_NE(boat, nullptr);
@@ -264,6 +263,50 @@ TEST_F(TransportRunnerTest, ASoldierOrderedIntoTheTransportEndsInItsHold)
     EXPECT_TRUE(apc->Door.Is_Closed());
     EXPECT_FALSE(apc->In_Radio_Contact());
     EXPECT_FALSE(apc->Is_Tethered());
+}
+
+}  // namespace
+
+namespace {
+
+// The player's medium tank in a row with a weak enemy flame tank and light tank.
+class TankBattleTest : public ScenarioDirTest {
+protected:
+    static constexpr int ROW = 30 * 64;
+
+    void Battle(bool player_first)
+    {
+        MapGrid grid;
+        Dir.Write("SCM01EA.BIN", grid.Bytes());
+        ScenarioText text;
+        text.Section("Basic").Key("Player", "GoodGuy");
+        text.Section("MAP").Key("X", 2).Key("Y", 3).Key("Width", 60).Key("Height", 58);
+        const std::string player = "GoodGuy,MTNK,256," + std::to_string(ROW + 30) + ",64,Guard,None";
+        const std::string flame = "BadGuy,FTNK,8," + std::to_string(ROW + 32) + ",192,Sleep,None";
+        const std::string light = "BadGuy,LTNK,8," + std::to_string(ROW + 33) + ",192,Sleep,None";
+        text.Section("UNITS");
+        if (player_first) text.Key("000", player);
+        text.Key("001", flame).Key("002", light);
+        if (!player_first) text.Key("003", player);
+        Start(text);
+    }
+};
+
+// Which line comes first must not decide whether the tanks fight; the
+// flame tank's own blast ends its neighbour while the shell that killed it
+// still holds both.
+TEST_F(TankBattleTest, TheTanksFightWhicheverLineComesFirst)
+{
+    for (const bool player_first : {true, false}) {
+        SCOPED_TRACE(player_first);
+        Battle(player_first);
+        ASSERT_EQ(Units.Count(), 3);
+        for (int frame = 0; frame < 600 && Units.Count() > 1; ++frame) Runner_Frame();
+        ASSERT_EQ(Units.Count(), 1);
+        EXPECT_TRUE(Units[0]->Is_Type(UNIT_MTNK));
+        Unit::Init();
+        runnertest::Leave_World();
+    }
 }
 
 }  // namespace

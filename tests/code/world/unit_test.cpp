@@ -15,6 +15,7 @@
 #include "code/world/logic.h"
 #include "code/world/housetype.h"
 #include "code/world/typenumber.h"
+#include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/shell/shapes.h"
 #include "library/globals.h"
@@ -26,6 +27,7 @@
 #include "library/video/shapedraw.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/archive_order.h"
+#include "tools/script_writer.h"
 #include "tools/unit_art.h"
 
 namespace {
@@ -482,9 +484,11 @@ TEST_F(UnitTest, ReadsTheUnitsSection)
         "005=GoodGuy,HTNK,999,1400,0,Guard,None\r\n"
         "006=GoodGuy,HTNK,-10,1500,0,Guard,None\r\n"
         "007=GoodGuy,HTNK,256,1600\r\n"
-        "008=BadGuy,BOAT,256,1700,0,Guard,None\r\n";
+        "008=BadGuy,BOAT,256,1700,0,Guard,None\r\n"
+        "009=GoodGuy,HTNK,0,1501,0,Guard,None\r\n";
     Unit::Read_INI(text.c_str());
-    ASSERT_EQ(Units.Count(), 4);
+    // No vehicle is made without strength: it could neither act nor die.
+    ASSERT_EQ(Units.Count(), 3);
     Unit* tank = Units[0];
     EXPECT_TRUE(tank->Is_Type(UNIT_MTNK));
     EXPECT_EQ(Coord_Cell(tank->Coord), 1234);
@@ -493,11 +497,33 @@ TEST_F(UnitTest, ReadsTheUnitsSection)
     EXPECT_EQ(tank->Mission, MISSION_GUARD);
     EXPECT_EQ(tank->House, Good);
     EXPECT_EQ(Units[1]->Strength, Units[1]->Class->MaxStrength) << "strength held at 256";
-    EXPECT_EQ(Units[2]->Strength, 0) << "strength held at 0";
-    Unit* boat = Units[3];
+    Unit* boat = Units[2];
     EXPECT_EQ(boat->BodyFacing.Current, 192);
     EXPECT_EQ(boat->Mission, MISSION_HUNT);
     EXPECT_EQ(boat->Destination, As_Target(XY_Cell(0, 1700 / 64)));
+    // The least fraction still leaves a point of strength.
+    Unit::Read_INI("[UNITS]\n000=GoodGuy,JEEP,1,1800,0,Guard,None\n");
+    ASSERT_EQ(Units.Count(), 4);
+    EXPECT_EQ(Units[3]->Strength, 1);
+}
+
+TEST_F(UnitTest, AVehicleNeverPlacedCountsNothingOnItsTrigger)
+{
+    Hook_Unit_Seams();
+    if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
+    ScenarioText text;
+    Add_Triggers(text, {{"kill", "Destroyed", "Win", 0, "GoodGuy", "None", ""}});
+    Trigger::Read_INI(text.Text().c_str());
+    Trigger* kill = Trigger::Find_By_Name("kill");
+    ASSERT_NE(kill, nullptr);
+    const int32_t attached = kill->AttachCount;
+    Make(UNIT_MTNK, Bad, 1234);
+    Unit::Read_INI("[UNITS]\r\n000=GoodGuy,JEEP,256,1234,0,Guard,kill\r\n001=GoodGuy,JEEP,256,1235,0,Guard,kill\r\n");
+    ASSERT_EQ(Units.Count(), 2);
+    EXPECT_EQ(Coord_Cell(Units[1]->Coord), 1235);
+    EXPECT_EQ(Units[1]->Trigger, kill);
+    EXPECT_EQ(kill->AttachCount, attached + 1);
+    Trigger::Init();
 }
 
 TEST_F(UnitTest, ComputerVehicleIdlesInANetworkGame)
