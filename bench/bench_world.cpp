@@ -1,6 +1,7 @@
-// The map and the logic pass: revealing around a cell at sight radius 10,
-// one resort pass of a ground layer of 300 objects, and the runner's logic
-// pass over a scenario with davezozo growing and spreading, in frames per second.
+// The map and the game frame: revealing around a cell at sight radius 10, one
+// resort pass of a ground layer of 300 objects, and real game frames of a
+// six-house skirmish of some 500 live objects, in frames per second and as a
+// multiple of real time.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -13,10 +14,16 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/world/aircraft.h"
+#include "code/world/building.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/scenario.h"
+#include "code/world/unit.h"
 #include "code/world/object.h"
 #include "code/world/type.h"
 #include "tools/map_writer.h"
+#include "tools/scenario_writer.h"
 #include "tools/simrun/runner.h"
 
 namespace {
@@ -102,44 +109,108 @@ void BM_Resort300(benchmark::State& state)
 }
 BENCHMARK(BM_Resort300);
 
-void BM_RunnerLogicPass(benchmark::State& state)
-{
-    char here[4096];
-    if (!getcwd(here, sizeof here)) return;
-    std::string dir = "/tmp/korvane-bench-" + std::to_string(getpid());
-    if (mkdir(dir.c_str(), 0700) != 0 || chdir(dir.c_str()) != 0) return;
-    MapGrid grid;
-    std::vector<uint8_t> bytes = grid.Bytes();
-    FILE* file = std::fopen("BENCH.BIN", "wb");
-    if (!file) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    ScenarioText text;
-    text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
-    file = std::fopen("BENCH.INI", "wb");
-    if (!file) return;
-    std::fwrite(text.Text().data(), 1, text.Text().size(), file);
-    std::fclose(file);
-
-    static const OverlayRules davezozo{LAND_DAVEZOZO, 0, 0, OVERLAY_IS_DAVEZOZO};
-    for (int type = OVERLAY_DAVEZOZO_FIRST; type <= OVERLAY_DAVEZOZO_LAST; ++type) OverlayTypeRules[type] = &davezozo;
-    Runner_Start_Up();
-    RunnerOptions options;
-    options.Seed = 1;
-    options.Special = (1u << 19) | (1u << 20);
-    std::string error;
-    Runner_Load("BENCH", options, error);
-    for (int cell = 10 * 64; cell < 50 * 64; cell += 7) {
-        MapScreen[cell].Overlay = 6;
-        MapScreen[cell].OverlayData = 8;
-        MapScreen[cell].Recompute_Land();
+// A folder of its own under /tmp for the scenario files, removed afterwards.
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        if (!getcwd(Here, sizeof Here)) return;
+        Dir = "/tmp/korvane-bench-" + std::to_string(getpid());
+        Entered = mkdir(Dir.c_str(), 0700) == 0 && chdir(Dir.c_str()) == 0;
     }
-    for (auto _ : state) Runner_Frame();
-    Rate(state, "frames/s");
-    std::remove("BENCH.BIN");
-    std::remove("BENCH.INI");
-    if (chdir(here) == 0) std::remove(dir.c_str());
+    ~BenchFolder()
+    {
+        for (const std::string& name : Files) std::remove(name.c_str());
+        if (Entered && chdir(Here) == 0) std::remove(Dir.c_str());
+    }
+    bool Write(const std::string& name, const void* data, size_t size)
+    {
+        FILE* file = std::fopen(name.c_str(), "wb");
+        if (!file) return false;
+        Files.push_back(name);
+        const bool good = std::fwrite(data, 1, size, file) == size;
+        return std::fclose(file) == 0 && good;
+    }
+    bool Entered = false;
+
+private:
+    char Here[4096] = {};
+    std::string Dir;
+    std::vector<std::string> Files;
+};
+
+// Six houses, one human and five computers, each with its starting forces,
+// a row of ten structures (power plants and guard towers) and 22 soldiers:
+// some 500 live objects from the first frame.
+bool Write_Skirmish(BenchFolder& folder)
+{
+    const WholeScenario map = Multiplayer_Scenario(6);
+    ScenarioText more;
+    more.Section("STRUCTURES");
+    for (int house = 0; house < 6; ++house) {
+        const std::string owner = "Multi" + std::to_string(house + 1);
+        for (int n = 0; n < 10; ++n) {
+            const int cell = (10 + house * 8) * 64 + 14 + n * 3;
+            more.Key(std::to_string(house * 10 + n), owner + (n % 3 == 2 ? ",GTWR,256," : ",NUKE,256,") + std::to_string(cell) + ",0,None");
+        }
+    }
+    more.Section("INFANTRY");
+    for (int house = 0; house < 6; ++house) {
+        const std::string owner = "Multi" + std::to_string(house + 1);
+        for (int n = 0; n < 22; ++n) {
+            const int cell = (13 + house * 8 + n / 11) * 64 + 14 + n % 11 * 3;
+            more.Key(std::to_string(house * 22 + n), owner + ",E1,256," + std::to_string(cell) + ",0,Guard,0,None");
+        }
+    }
+    const std::string text = map.Text + more.Text();
+    return folder.Write("SCM01EA.INI", text.data(), text.size()) && folder.Write("SCM01EA.BIN", map.Map.data(), map.Map.size());
 }
-BENCHMARK(BM_RunnerLogicPass);
+
+int32_t Live_Objects() { return Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count(); }
+
+// Real game frames of the skirmish; the game starts again every 900 frames
+// (off the clock) so that the count of objects stays near where it began.
+void BM_SkirmishFrame(benchmark::State& state)
+{
+    BenchFolder folder;
+    if (!folder.Entered || !Write_Skirmish(folder)) {
+        state.SkipWithError("cannot write the scenario");
+        return;
+    }
+    RunnerOptions options;
+    options.Seed = 3;
+    options.Network = 1;
+    options.Players = 1;
+    options.Houses = 6;
+    options.Computers = true;
+    options.Bases = true;
+    options.Units = 40;
+    std::string error;
+    Runner_Start_Up();
+    if (!Runner_Load("SCM01EA", options, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int64_t objects = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames == 900) {
+            state.PauseTiming();
+            frames = 0;
+            Runner_Load("SCM01EA", options, error);
+            state.ResumeTiming();
+        }
+        Runner_Frame();
+        objects += Live_Objects();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["frames/s"] = benchmark::Counter(iterations, benchmark::Counter::kIsRate);
+    // A game runs 15 logic frames a second.
+    state.counters["xrealtime"] = benchmark::Counter(iterations / 15, benchmark::Counter::kIsRate);
+    state.counters["objects"] = iterations > 0 ? double(objects) / iterations : 0;
+    GameActive = 0;
+    Empty_Scenario();
+}
+BENCHMARK(BM_SkirmishFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

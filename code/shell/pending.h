@@ -62,8 +62,6 @@ extern MessageListSeam MessageCalls;
 
 // The tactical display's drawing tables, ports and redraws.
 struct DisplaySeam {
-    // Draws the whole screen at once.
-    void (*Repaint)();
 };
 extern DisplaySeam DisplayCalls;
 

@@ -473,8 +473,10 @@ bool House::Has_Whole_Bomb() const
 void House::Attacked()
 {
     if (!SpeakAttackDelay.Expired()) return;
-    if (!PlayerHouse || PlayerHouse->Class_Id() != Class_Id()) return;
-    if (HouseCalls.Say) HouseCalls.Say(SPEECH_BASE_ATTACKED);
+    // A human's, the same on every machine of a network game; only this
+    // machine's player hears it.
+    if (!Is_Human()) return;
+    if (this == PlayerHouse && HouseCalls.Say) HouseCalls.Say(SPEECH_BASE_ATTACKED);
     SpeakAttackDelay.Set(Scale_Delay(1800));
     if (HouseCalls.Spring_House_Triggers) HouseCalls.Spring_House_Triggers(this, EVENT_ATTACKED);
 }

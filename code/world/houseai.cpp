@@ -340,17 +340,20 @@ void House::AI()
 
     if (player && present == 0 && MapScreen.SellMode) MapScreen.Toggle_Sell_Mode(0);
 
-    if (player && SpeakMoneyDelay.Expired() && (Flags & IS_MAXED_OUT)) {
+    // Every human house keeps its reminders' state, so that each machine of
+    // a network game holds the same houses; only this machine's player hears them.
+    const bool human = Is_Human();
+    if (human && SpeakMoneyDelay.Expired() && (Flags & IS_MAXED_OUT)) {
         Flags &= ~uint32_t(IS_MAXED_OUT);
         if (Capacity - Davezozo < 300 && Capacity > 500 &&
             (present & (Type_Bit(STRUCT_FACT) | Type_Bit(STRUCT_PROC)))) {
-            Say(SPEECH_SILOS_NEEDED);
+            if (player) Say(SPEECH_SILOS_NEEDED);
             SpeakMoneyDelay.Set(Scale_For_Speed(1800));
         }
     }
 
-    if (player && SpeakPowerDelay.Expired() && low_power && (present & Type_Bit(STRUCT_FACT))) {
-        Say(SPEECH_LOW_POWER);
+    if (human && SpeakPowerDelay.Expired() && low_power && (present & Type_Bit(STRUCT_FACT))) {
+        if (player) Say(SPEECH_LOW_POWER);
         SpeakPowerDelay.Set(Scale_For_Speed(1800));
     }
 
@@ -433,11 +436,13 @@ void House::AI()
         }
     }
 
-    if (player && (Flags & IS_RECALC_NEEDED)) {
+    if (human && (Flags & IS_RECALC_NEEDED)) {
         Flags &= ~uint32_t(IS_RECALC_NEEDED);
-        MapScreen.Recompute();
-        for (int32_t i = 0; i < Buildings.Count(); ++i) {
-            if (Buildings[i]->House == this) Buildings[i]->Refresh_Buildables();
+        if (player) {
+            MapScreen.Recompute();
+            for (int32_t i = 0; i < Buildings.Count(); ++i) {
+                if (Buildings[i]->House == this) Buildings[i]->Refresh_Buildables();
+            }
         }
     }
 }

@@ -750,7 +750,7 @@ void InfantryObject::Stand_Step()
         const CellIndex next = Step_Cell(here, Path[0]);
         const uint8_t refusal = next == CELL_NONE ? 5 : Cell_Entry_Check(next, 0);
         if (refusal) {
-            if (Is_Owned_By_Player() && (Mission == MISSION_MOVE || Mission == MISSION_ENTER) &&
+            if (Is_Human_Owned() && (Mission == MISSION_MOVE || Mission == MISSION_ENTER) &&
                 ::Distance(Coord, Target_To_Coord(Destination)) < 512) {
                 Destination = TARGET_NONE;
             }

@@ -681,7 +681,7 @@ int Box(int text, int button1, int button2)
 void Repaint()
 {
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
-    if (DisplayCalls.Repaint) DisplayCalls.Repaint();
+    MapScreen.Paint();
 }
 
 void Movie(const char* name, int theme, bool first_briefing = false)
@@ -820,7 +820,7 @@ bool Start_Scenario(const char* name, bool play_briefing)
         Movie(BriefMovie, 255);
         Movie(ActionMovie, ScenarioTheme);
         if (GameType == 0 && !Movie_Exists(BriefMovie)) {
-            if (DisplayCalls.Repaint) DisplayCalls.Repaint();
+            MapScreen.Paint();
             Show_Mission_Briefing(BriefingText, 37, 0);
         }
     } else {

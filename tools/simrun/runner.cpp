@@ -111,7 +111,10 @@ void Fold_Objects(uint32_t& crc, const Heap& heap)
             Fold_CRC(crc, Target_Of(radio->Contact_With_Whom()) | uint32_t(radio->LastMessage) << 16);
         }
         if (const auto* techno = dynamic_cast<const TechnoObject*>(object)) {
-            Fold_CRC(crc, techno->Flags);
+            // Whether this machine's player owns or has seen it, and so
+            // whether another house saw it first, is this machine's view.
+            Fold_CRC(crc, techno->Flags & ~uint32_t(TechnoObject::IS_OWNED_BY_PLAYER | TechnoObject::IS_DISCOVERED_BY_PLAYER |
+                                                    TechnoObject::IS_DISCOVERED_BY_COMPUTER));
             Fold_CRC(crc, uint32_t(techno->House ? techno->House->Class_Id() : 255) | uint32_t(techno->CloakState) << 8 |
                               uint32_t(techno->ReloadCount) << 16 | uint32_t(techno->Door.State) << 24);
             Fold_CRC(crc, uint32_t(techno->KillCount) | uint32_t(techno->Cargo.How_Many()) << 16);
@@ -159,8 +162,8 @@ void Fold_Globals(uint32_t& crc)
     Fold_CRC(crc, uint32_t(EndCheckDelay));
     Fold_CRC(crc, uint32_t(CarriedMoney));
     Fold_CRC(crc, uint32_t(CarryOverPercent));
-    Fold_CRC(crc, uint32_t(ScenarioDirection) | uint32_t(ScenarioVariant) << 8 |
-                      uint32_t(PlayerHouse ? PlayerHouse->Class_Id() : 255) << 16);
+    // Which house is this machine's player is its own view.
+    Fold_CRC(crc, uint32_t(ScenarioDirection) | uint32_t(ScenarioVariant) << 8);
     for (const char* text : {WinMovie, LoseMovie, BriefMovie, ActionMovie, BriefingText}) {
         Fold_Text(crc, text, SCENARIO_TEXT_SIZE);
     }
@@ -203,7 +206,12 @@ void Fold_Houses(uint32_t& crc)
 {
     static uint8_t image[House::IMAGE_SIZE];
     for (int32_t i = 0; i < Houses.Count(); ++i) {
-        Houses[i]->Save_Image(image);
+        // Found by this machine's player: its view, not the world's.
+        House* house = Houses[i];
+        const uint32_t flags = house->Flags;
+        house->Flags &= ~uint32_t(House::IS_DISCOVERED);
+        house->Save_Image(image);
+        house->Flags = flags;
         for (uint8_t byte : image) Fold_CRC(crc, byte);
     }
     uint8_t factory[Factory::IMAGE_SIZE];
@@ -412,8 +420,9 @@ uint32_t Runner_Checksum()
     uint32_t crc = 0;
     for (int32_t i = 0; i < MapScreen.Count(); ++i) {
         const MapCell& cell = MapScreen[i];
-        // The radar's queue and cursor marks are this machine's display.
-        Fold_CRC(crc, cell.Flags & ~uint32_t(CELL_RADAR_QUEUED | CELL_RADAR_CURSOR));
+        // The radar's queue and cursor marks and what this machine's player
+        // has mapped and sees are its display.
+        Fold_CRC(crc, cell.Flags & ~uint32_t(CELL_RADAR_QUEUED | CELL_RADAR_CURSOR | CELL_MAPPED | CELL_VISIBLE));
         Fold_CRC(crc, uint32_t(cell.TType) | uint32_t(cell.TIcon) << 8 | uint32_t(cell.Overlay) << 16 |
                           uint32_t(cell.OverlayData) << 24);
         Fold_CRC(crc, uint32_t(cell.Smudge) | uint32_t(cell.SmudgeData) << 8 | uint32_t(cell.Owner) << 16 |

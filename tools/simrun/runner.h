@@ -35,7 +35,9 @@ void Runner_Frame();
 // Folds what a saved game holds, never a pointer value: every cell with its
 // trigger, each live object's layers of state in heap order (links as target
 // numbers), the houses, factories, teams, triggers and base plan, the
-// scenario's globals, the layers, the selection and the generators' states.
+// scenario's globals, the layers and the generators' states. This machine's
+// view (the selection, the player's house, what it has mapped, sees, owns
+// and discovered) stays out, so every seat of a network game folds the same.
 uint32_t Runner_Checksum();
 // The per-frame log's line: "F XXXXXXXX", the frame and the checksum.
 std::string Runner_Log_Line();

@@ -15,9 +15,10 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
-                 "              [--players N] [--houses N] [--computers 0|1] [--bases 0|1] [--units N] [--credits N]\n"
-                 "              [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
+                 "              [--players N] [--player P] [--houses N] [--computers 0|1] [--bases 0|1] [--units N]\n"
+                 "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
+                 "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
                  "  starts from such a save instead of a scenario.\n");
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
             options.Network = uint8_t(value);
         } else if (std::strcmp(word, "--players") == 0 && value >= 1 && value <= 6) {
             options.Players = int32_t(value);
+        } else if (std::strcmp(word, "--player") == 0 && value >= 1 && value <= 6) {
+            options.LocalPlayer = int32_t(value) - 1;
         } else if (std::strcmp(word, "--houses") == 0 && value >= 1 && value <= 6) {
             options.Houses = int32_t(value);
         } else if (std::strcmp(word, "--computers") == 0 && value <= 1) {
@@ -95,6 +98,7 @@ int main(int argc, char** argv)
         }
     }
 
+    if (options.LocalPlayer >= options.Players) return Usage();
     Runner_Start_Up();
     std::string error;
     const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);

@@ -393,9 +393,11 @@ TEST_F(HouseTest, AttackedSpeaksOncePerCountdown)
 {
     House* house = Make(HOUSE_GOODGUY);
     House* other = Make(HOUSE_BADGUY);
+    house->Flags |= House::IS_HUMAN;
     PlayerHouse = house;
     other->Attacked();
     EXPECT_TRUE(Calls.Speeches.empty());
+    EXPECT_TRUE(Calls.Events.empty());
     Frame = 5;
     house->Attacked();
     house->Attacked();
@@ -404,6 +406,13 @@ TEST_F(HouseTest, AttackedSpeaksOncePerCountdown)
     Frame = 5 + 1800;
     house->Attacked();
     EXPECT_EQ(Calls.Speeches.size(), 2u);
+    // Another machine's human: its event and countdown as on its own
+    // machine, its speech never heard here.
+    other->Flags |= House::IS_HUMAN;
+    other->Attacked();
+    other->Attacked();
+    EXPECT_EQ(Calls.Speeches.size(), 2u);
+    EXPECT_EQ(Calls.Events, (std::vector<int>{2, 2, 2}));
 }
 
 TEST_F(HouseTest, SellWallPieceRefundsHalfTheWallsPrice)

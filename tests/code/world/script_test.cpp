@@ -107,6 +107,9 @@ protected:
     {
         TeamType::Init();
         Team::Init();
+        // The doubles have no type of their own to lift them off the map as
+        // they go: no layer may keep them for the next test.
+        for (int32_t i = 0; i < Infantry.Count(); ++i) Infantry[i]->Lift_Off_Map();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         TeamCalls = TeamServices{};
         ReinforcementCalls = ReinforcementServices{};

@@ -8,6 +8,9 @@
 
 #include "code/shell/globals.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/target.h"
+#include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
@@ -40,7 +43,7 @@ protected:
         options.LocalPlayer = local;
         options.Computers = true;
         options.Bases = true;
-        options.Units = 4;
+        options.Units = 12;
         return options;
     }
 
@@ -67,6 +70,41 @@ TEST_F(SkirmishRunnerTest, ComputerPlayersKeepTheGameGoing)
         EXPECT_FALSE(PlayerWins) << seed;
         PlayerLoses = false;
     }
+}
+
+TEST_F(SkirmishRunnerTest, EverySeatRunsTheSameWorld)
+{
+    // Every human's forces crowd onto a cell beside their mobile base, so
+    // that soldiers are refused steps near their goal: the rule is the
+    // owner's, never this machine's.
+    auto play = [](int local) {
+        std::string error;
+        EXPECT_TRUE(Runner_Load("SCM01EA", Lobby(2, 4, local), error)) << error;
+        auto order = [](FootObject* object) {
+            if (!object->Is_Human_Owned()) return;
+            for (int32_t u = 0; u < Units.Count(); ++u) {
+                if (!Units[u]->Is_Type(UNIT_MCV) || Units[u]->House != object->House || Units[u] == object) continue;
+                object->Order_Mission(MISSION_MOVE);
+                object->Order_Destination(As_Target(CellIndex(Coord_Cell(Units[u]->Coord) + 2)));
+            }
+        };
+        for (int32_t i = 0; i < Infantry.Count(); ++i) order(Infantry[i]);
+        for (int32_t i = 0; i < Units.Count(); ++i) order(Units[i]);
+        std::vector<uint32_t> sums;
+        for (int frame = 0; frame < 900; ++frame) {
+            Runner_Frame();
+            sums.push_back(Runner_Checksum());
+        }
+        return sums;
+    };
+    const std::vector<uint32_t> first = play(0);
+    ASSERT_NE(PlayerHouse, nullptr);
+    const HouseTypeId seat = PlayerHouse->Class_Id();
+    const std::vector<uint32_t> second = play(1);
+    ASSERT_NE(PlayerHouse, nullptr);
+    EXPECT_NE(PlayerHouse->Class_Id(), seat);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t frame = 0; frame < first.size(); ++frame) ASSERT_EQ(first[frame], second[frame]) << frame;
 }
 
 }  // namespace
