@@ -12,6 +12,7 @@
 #include "code/world/bullet.h"
 #include "code/world/techno.h"
 #include "code/world/radio.h"
+#include "code/world/reinforce.h"
 #include "code/world/mission.h"
 #include "code/world/layer.h"
 #include "code/world/foot.h"
@@ -444,6 +445,8 @@ void Prepare_Game(const RunnerOptions& options)
     Hook_Scenario_Seams();
     Install_Types();
     ScenarioCalls.Load_Theater = Load_Theater;
+    ReinforcementCalls.Make_Loaner = Mark_Loaner;
+    ReinforcementCalls.Find_Airfield = Head_For_Airfield;
     // As start-up does: the type tables make their objects (reinforcements, production).
     UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
     TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {

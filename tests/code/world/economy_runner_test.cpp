@@ -9,6 +9,10 @@
 #include "code/world/factory.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
+#include "code/world/aircraft.h"
+#include "code/world/unittype.h"
+#include "code/world/teamtype.h"
+#include "code/world/team.h"
 #include "code/world/logic.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
@@ -164,6 +168,99 @@ TEST_F(EconomyRunnerTest, BarracksLetSoldiersOutForHumanAndComputer)
             Next_Game();
         }
     }
+}
+
+// A computer base buying tanks at its airstrip; the strip's ring of exits
+// walled in when asked.
+ScenarioText Airfield_Scenario(bool drop_zone, bool walled)
+{
+    ScenarioText text;
+    text.Section("Basic").Key("Player", "GoodGuy");
+    HouseSection keys;
+    keys.Credits = 50;
+    Add_House_Sections(text, keys);
+    text.Section("STRUCTURES")
+        .Key("0", "BadGuy,FACT,256," + Cell(10, 10) + ",0,None")
+        .Key("1", "BadGuy,NUKE,256," + Cell(14, 10) + ",0,None")
+        .Key("2", "BadGuy,NUKE,256," + Cell(14, 14) + ",0,None")
+        .Key("3", "BadGuy,AFLD,256," + Cell(18, 10) + ",0,None")
+        .Key("4", "GoodGuy,FACT,256," + Cell(40, 40) + ",0,None");
+    if (walled) {
+        int key = 10;
+        for (int offset : {-65, -1, 63, 127, -64, 128, -63, 129, -62, 130, -61, 131, -60, 4, 68, 132}) {
+            text.Key(std::to_string(key++), "BadGuy,SBAG,256," + std::to_string(18 + 10 * 64 + offset) + ",0,None");
+        }
+    }
+    TeamTypeLine squad;
+    squad.Name = "squad";
+    squad.House = "BadGuy";
+    squad.Autocreate = 1;
+    squad.MaxAllowed = 1;
+    squad.Classes = {{"LTNK", 2}};
+    squad.Missions = {{"Guard", 10}};
+    Add_Team_Types(text, {squad});
+    Add_Triggers(text, {{"make", "Time", "Production", 1, "BadGuy", "None", "0"},
+                        {"auto", "Time", "Autocreate", 2, "BadGuy", "None", "0"}});
+    if (drop_zone) Add_Waypoints(text, {{27, 30 * 64 + 30}});
+    return text;
+}
+
+// No delivery's team type outlives its team.
+int Orphan_Team_Types()
+{
+    int orphans = 0;
+    for (int32_t i = 0; i < TeamTypes.Count(); ++i) {
+        if (std::string(TeamTypes[i]->Name()) == "TEMP" && TeamTypes[i]->Live_Count() == 0) ++orphans;
+    }
+    return orphans;
+}
+
+TEST_F(EconomyRunnerTest, AirstripsTankComesByCargoPlaneWithOrWithoutADropZone)
+{
+    for (bool drop_zone : {false, true}) {
+        SCOPED_TRACE(drop_zone);
+        ScenarioText text = Airfield_Scenario(drop_zone, false);
+        Load(text, 0);
+        const Building* strip = Buildings[3];
+        bool landed = false;
+        bool out = false;
+        int frame = 0;
+        for (; frame < 6000 && !(out && Aircraft.Count() == 0); ++frame) {
+            Runner_Frame();
+            for (int32_t a = 0; a < Aircraft.Count(); ++a) {
+                landed |= Aircraft[a]->Class->TypeId == AIRCRAFT_CARGO &&
+                          Distance(Aircraft[a]->Coord, strip->Dock_Point()) < 256;
+            }
+            for (int32_t u = 0; u < Units.Count(); ++u) {
+                out |= !Units[u]->In_Limbo() && Distance(Units[u]->Coord, strip->Body_Centre()) < 4 * 256;
+            }
+        }
+        EXPECT_TRUE(landed) << "the plane came down on the strip";
+        EXPECT_TRUE(out) << "and the tank drove off it";
+        EXPECT_EQ(Aircraft.Count(), 0) << "the plane went home, frame " << frame;
+        EXPECT_EQ(Orphan_Team_Types(), 0);
+        Next_Game();
+    }
+}
+
+TEST_F(EconomyRunnerTest, TankThatCannotLeaveTheStripIsFlownHomeAndRefunded)
+{
+    ScenarioText text = Airfield_Scenario(true, true);
+    Load(text, 0);
+    House* bad = Buildings[0]->House;
+    int flights = 0;
+    int32_t low = bad->Total_Money();
+    for (int frame = 0; frame < 4000; ++frame) {
+        const int32_t before = Aircraft.Count();
+        Runner_Frame();
+        if (Aircraft.Count() > before) ++flights;
+        if (bad->Total_Money() < low) low = bad->Total_Money();
+    }
+    EXPECT_GT(flights, 0);
+    for (int32_t u = 0; u < Units.Count(); ++u) EXPECT_TRUE(Units[u]->In_Limbo()) << "no tank got out";
+    // Only what is being paid for now is spent; every tank flown home came back as money.
+    EXPECT_GE(bad->Total_Money() + UnitType::Type_Record(UNIT_LTNK)->Cost * 2, 5000);
+    EXPECT_EQ(Orphan_Team_Types(), 0);
 }
 
 }  // namespace
