@@ -12,6 +12,7 @@
 #include "code/world/aircraft.h"
 #include "code/world/unittype.h"
 #include "code/world/teamtype.h"
+#include "code/world/target.h"
 #include "code/world/team.h"
 #include "code/world/logic.h"
 #include "code/world/unit.h"
@@ -51,13 +52,14 @@ protected:
         Start_Up();
     }
 
-    void Load(ScenarioText& text, uint8_t network)
+    void Load(ScenarioText& text, uint8_t network, uint32_t special = 0)
     {
         text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
         Dir.Write("SCG05EA.INI", text.Text());
         RunnerOptions options;
         options.Seed = 3;
         options.Network = network;
+        options.Special = special;
         std::string error;
         ASSERT_TRUE(Runner_Load("SCG05EA", options, error)) << error;
     }
@@ -261,6 +263,59 @@ TEST_F(EconomyRunnerTest, TankThatCannotLeaveTheStripIsFlownHomeAndRefunded)
     // Only what is being paid for now is spent; every tank flown home came back as money.
     EXPECT_GE(bad->Total_Money() + UnitType::Type_Record(UNIT_LTNK)->Cost * 2, 5000);
     EXPECT_EQ(Orphan_Team_Types(), 0);
+}
+
+// The special mode plays the side the front end chose; a plain game the
+// scenario's own house.
+TEST_F(EconomyRunnerTest, SpecialModePlaysTheChosenSide)
+{
+    const HouseTypeId chosen = ChosenHouse;
+    ChosenHouse = HOUSE_BADGUY;
+    for (const uint32_t special : {0u, 1u << 24}) {
+        SCOPED_TRACE(special);
+        ScenarioText text;
+        text.Section("Basic").Key("Player", "GoodGuy");
+        Add_House_Sections(text, HouseSection{});
+        Load(text, 0, special);
+        ASSERT_NE(PlayerHouse, nullptr);
+        EXPECT_EQ(PlayerHouse->Class_Id(), HOUSE_GOODGUY);
+        EXPECT_EQ(PlayerHouse->ActLike, special ? HOUSE_BADGUY : HOUSE_GOODGUY);
+        Next_Game();
+    }
+    ChosenHouse = chosen;
+}
+
+// Asked for the economy, a raider sees only the harvester and the buildings
+// that store; with neither left it finds nothing.
+TEST_F(EconomyRunnerTest, EconomyThreatsAreHarvestersAndStores)
+{
+    ScenarioText text;
+    text.Section("Basic").Key("Player", "GoodGuy");
+    Add_House_Sections(text, HouseSection{});
+    text.Section("STRUCTURES")
+        .Key("0", "GoodGuy,NUKE,256," + Cell(20, 20) + ",0,None")
+        .Key("1", "GoodGuy,PROC,256," + Cell(24, 20) + ",0,None")
+        .Key("2", "GoodGuy,SILO,256," + Cell(20, 24) + ",0,None");
+    text.Section("UNITS")
+        .Key("0", "BadGuy,MTNK,256," + Cell(22, 27) + ",0,Sleep,None")
+        .Key("1", "GoodGuy,HARV,256," + Cell(26, 26) + ",0,Sleep,None")
+        .Key("2", "GoodGuy,LTNK,256," + Cell(23, 27) + ",0,Sleep,None");
+    Load(text, 2);
+    Unit* raider = Units[0];
+    const auto economy = [&] { return raider->Pick_Best_Threat(THREAT_ECONOMY | THREAT_VEHICLES | THREAT_BUILDINGS); };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Target picked = economy();
+        GameObject* target = Target_To_Object(picked);
+        ASSERT_NE(target, nullptr);
+        const bool harvester = target == Units[1];
+        const bool store = target->Kind_Of() == ClassKind::Structure &&
+                           static_cast<Building*>(target)->Class->Storage > 0;
+        EXPECT_TRUE(harvester || store);
+        // The pick gone, the next one is looked for.
+        target->Lift_Off_Map();
+    }
+    EXPECT_EQ(economy(), TARGET_NONE) << "the power plant and the tank are no economy";
 }
 
 }  // namespace
