@@ -230,6 +230,116 @@ WholeScenario Battle_Scenario()
     return scenario;
 }
 
+WholeScenario Endgame_Scenario(bool computer_wins)
+{
+    ScenarioText text;
+    BasicSection basic;
+    basic.Name = computer_wins ? "Le camp tombe" : "La chasse";
+    basic.Player = "GoodGuy";
+    Add_Basic_Section(text, basic);
+    std::vector<TeamTypeLine> teams;
+    if (computer_wins) {
+        TeamTypeLine raid;
+        raid.Name = "raid";
+        raid.House = "BadGuy";
+        raid.Autocreate = 1;
+        raid.MaxAllowed = 3;
+        raid.Classes = {{"E1", 4}, {"LTNK", 2}};
+        raid.Missions = {{"Attack Base", 40}, {"Attack Units", 40}, {"Loop", 0}};
+        TeamTypeLine tanks = raid;
+        tanks.Name = "tanks";
+        tanks.Classes = {{"LTNK", 3}};
+        TeamTypeLine mob = raid;
+        mob.Name = "mob";
+        mob.Classes = {{"E1", 5}};
+        teams = {raid, tanks, mob};
+    }
+    Add_Team_Types(text, teams);
+    for (const char* name : HouseSectionNames) {
+        HouseSection house;
+        house.Name = name;
+        house.Credits = house.Name == "BadGuy" ? (computer_wins ? 200 : 0) : 10;
+        Add_House_Section(text, house);
+    }
+    std::vector<TriggerLine> triggers = {
+        {"win1", "All Destr.", "Win", 0, "BadGuy", "None", "0"},
+        {"los1", "All Destr.", "Lose", 0, "GoodGuy", "None", "0"},
+    };
+    if (computer_wins) {
+        triggers.push_back({"prod", "Time", "Production", 1, "BadGuy", "None", "0"});
+        triggers.push_back({"auto", "Time", "Autocreate", 3, "BadGuy", "None", "0"});
+    }
+    Add_Triggers(text, triggers);
+    text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+    Add_Waypoints(text, {{26, 50 * 64 + 30}});
+    text.Section("STRUCTURES");
+    int key = 0;
+    const auto add = [&](const char* house, const char* type, int x, int y) {
+        text.Key(std::to_string(key++), std::string(house) + "," + type + ",256," + Cell_Text(x, y) + ",0,None");
+    };
+    if (computer_wins) {
+        add("BadGuy", "FACT", 10, 6);
+        add("BadGuy", "NUKE", 14, 6);
+        add("BadGuy", "NUKE", 17, 6);
+        add("BadGuy", "NUKE", 20, 6);
+        add("BadGuy", "PROC", 10, 10);
+        add("BadGuy", "HAND", 15, 10);
+        add("BadGuy", "PYLE", 19, 10);
+        add("BadGuy", "WEAP", 23, 6);
+        add("BadGuy", "AFLD", 24, 11);
+        add("BadGuy", "HPAD", 28, 6);
+        add("BadGuy", "GUN", 14, 15);
+        add("BadGuy", "GUN", 22, 15);
+        add("GoodGuy", "FACT", 30, 50);
+        add("GoodGuy", "NUKE", 34, 50);
+        add("GoodGuy", "PYLE", 30, 54);
+    } else {
+        // A human's hunters leave unarmed buildings be: the camp is all guns.
+        add("BadGuy", "GUN", 31, 41);
+        add("GoodGuy", "FACT", 30, 50);
+    }
+    text.Section("UNITS");
+    if (computer_wins) {
+        text.Key("0", "BadGuy,HARV,256," + Cell_Text(11, 14) + ",0,Harvest,None");
+        text.Key("1", "GoodGuy,JEEP,256," + Cell_Text(33, 54) + ",0,Guard,None");
+    } else {
+        for (int i = 0; i < 6; ++i) {
+            text.Key(std::to_string(i), "GoodGuy,MTNK,256," + Cell_Text(26 + 2 * i, 46) + ",0,Hunt,None");
+        }
+        text.Key("6", "BadGuy,LTNK,256," + Cell_Text(31, 40) + ",0,Guard,None");
+    }
+    text.Section("INFANTRY");
+    if (computer_wins) {
+        text.Key("0", "GoodGuy,E1,256," + Cell_Text(32, 48) + ",0,Guard,0,None");
+    } else {
+        text.Key("0", "BadGuy,E1,256," + Cell_Text(31, 42) + ",0,Guard,0,None");
+        text.Key("1", "BadGuy,E1,256," + Cell_Text(33, 42) + ",0,Guard,0,None");
+    }
+    if (computer_wins) {
+        Add_Base(text, {{"FACT", Corner(10, 6)},
+                        {"NUKE", Corner(14, 6)},
+                        {"NUKE", Corner(17, 6)},
+                        {"NUKE", Corner(20, 6)},
+                        {"PROC", Corner(10, 10)},
+                        {"HAND", Corner(15, 10)},
+                        {"PYLE", Corner(19, 10)},
+                        {"WEAP", Corner(23, 6)},
+                        {"AFLD", Corner(24, 11)},
+                        {"HPAD", Corner(28, 6)},
+                        {"GUN", Corner(14, 15)},
+                        {"GUN", Corner(22, 15)},
+                        {"GUN", Corner(18, 16)}});
+        text.Section("OVERLAY");
+        for (int y = 18; y < 24; ++y) {
+            for (int x = 6; x < 14; ++x) text.Key(Cell_Text(x, y), "TI" + std::to_string(1 + (x + y) % 4));
+        }
+    }
+    WholeScenario scenario;
+    scenario.Text = text.Text();
+    scenario.Map = MapGrid().Bytes();
+    return scenario;
+}
+
 std::string Demo_Missions_Text()
 {
     return Missions_Text({
@@ -250,7 +360,8 @@ int Scenarios_Command(int argc, char** argv)
         {"SCG02EA", Stub_Scenario("Suite")},   {"SCB02EA", Stub_Scenario("Suite")},
         {"SCB02EB", Stub_Scenario("Suite")},   {"SCM01EA", Multiplayer_Scenario(6)},
         {"SCM02EA", Multiplayer_Scenario(2)},  {"SCM03EA", Template_Scenario()},
-        {"SCG04EA", Battle_Scenario()},
+        {"SCG04EA", Battle_Scenario()},       {"SCG12EA", Endgame_Scenario(true)},
+        {"SCG13EA", Endgame_Scenario(false)},
     };
     std::string error;
     for (const auto& [name, scenario] : scenarios) {

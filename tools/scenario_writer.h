@@ -48,8 +48,15 @@ WholeScenario Template_Scenario();
 // Multi1's), teams made by triggers, by autocreation and as reinforcements
 // over the north edge, a resource field and a gate of cell triggers.
 WholeScenario Battle_Scenario();
+// A game that plays to its end with nobody giving orders. computer_wins: a
+// computer base in the north (yard, power, refinery and harvester, both
+// barracks, weapons factory, airstrip, helipad, guns, a base plan and
+// attacking teams) against a human base in the south that sits still;
+// otherwise the human's tanks hunt down a small computer camp.
+WholeScenario Endgame_Scenario(bool computer_wins);
 // The mission texts of the two first missions.
 std::string Demo_Missions_Text();
 
-// kvdata scenarios DIR: all of the above (the battle as SCG04EA), with MISSFRE.INI.
+// kvdata scenarios DIR: all of the above (the battle as SCG04EA, the games to
+// their end as SCG12EA and SCG13EA), with MISSFRE.INI.
 int Scenarios_Command(int argc, char** argv);

@@ -16,6 +16,7 @@
 #include "code/world/infantrytype.h"
 #include "code/world/overlay.h"
 #include "code/world/savegame.h"
+#include "code/world/reinforce.h"
 #include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
@@ -74,6 +75,8 @@ void Prepare_Game(const GameSetup& setup)
     Hook_Building_Partners();
     Hook_Scenario_Seams();
     Install_Types();
+    ReinforcementCalls.Make_Loaner = Mark_Loaner;
+    ReinforcementCalls.Find_Airfield = Head_For_Airfield;
     // The type tables make their objects (reinforcements, production).
     UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
     TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {

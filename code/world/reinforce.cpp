@@ -5,6 +5,7 @@
 #include "code/interface/display.h"
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/foot.h"
 #include "code/world/house.h"
@@ -396,4 +397,16 @@ int Create_Air_Reinforcement(House* house, const TechnoType* type, int count, Mi
         ++placed;
     }
     return placed;
+}
+
+void Mark_Loaner(TechnoObject* object)
+{
+    if (object) object->Flags |= TechnoObject::IS_DELIVERY;
+}
+
+void Head_For_Airfield(TechnoObject* plane, House* house)
+{
+    if (!plane || !house || plane->House != house) return;
+    Building* strip = plane->Find_Dock(STRUCT_AFLD, false);
+    if (strip) static_cast<FootObject*>(plane)->Order_Destination(strip->Target_Number());
 }

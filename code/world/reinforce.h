@@ -28,6 +28,11 @@ struct ReinforcementServices {
 };
 extern ReinforcementServices ReinforcementCalls;
 
+// What the start-up gives the delivery table: a loaner is a delivery
+// object, and a cargo plane sets out for its house's airfield.
+void Mark_Loaner(TechnoObject* object);
+void Head_For_Airfield(TechnoObject* plane, House* house);
+
 // 1 when anything was delivered.
 int Create_Reinforcement(TeamType* type);
 int Do_Reinforcements(House* house, const TechnoType* type, const TechnoType* transport, int mission,

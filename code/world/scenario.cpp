@@ -221,6 +221,10 @@ void Set_Player_From_Basic(const char* text)
     PlayerHouse = House::Find_By_Type(id);
     if (!PlayerHouse) PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
     if (PlayerHouse) PlayerHouse->Flags |= House::IS_HUMAN;
+    // The special mode plays the side the front end chose, whatever house the scenario names.
+    if (PlayerHouse && Special_Mode() && ChosenHouse >= 0 && ChosenHouse < HOUSE_TYPE_COUNT) {
+        PlayerHouse->ActLike = ChosenHouse;
+    }
     CarryOverPercent = Get_Ini_Int("Basic", "CarryOverMoney", 100, text);
     if (CarryOverPercent < 0) CarryOverPercent = 0;
     if (CarryOverPercent > 100000) CarryOverPercent = 100000;

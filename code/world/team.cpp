@@ -503,6 +503,8 @@ bool Team::Coordinate_Regroup()
 {
     bool gathered = true;
     for (FootObject* member = Member; member; member = member->NextMember) {
+        // A member carried aboard a transport travels with it.
+        if (member->In_Limbo()) continue;
         Coordinate_Conscript(member);
         const MissionType mission = member->Current_Mission();
         const bool near = Cells_Between(Cell_Of(member), Center) <= 2;
@@ -586,7 +588,12 @@ void Team::Coordinate_Unload()
         Coordinate_Conscript(member);
         if (Is_Joined(member) && member->Cargo.Is_Something_Attached()) {
             carrying = true;
-            if (member->Current_Mission() != MISSION_UNLOAD) {
+            if (member->Flags & TechnoObject::IS_DELIVERY) {
+                // A transport on loan delivers on its own and goes home.
+                Drop_Member(member);
+                member->Go_Idle(false);
+                member->Begin_Mission_Now();
+            } else if (member->Current_Mission() != MISSION_UNLOAD) {
                 member->Order_Mission(MISSION_UNLOAD);
                 member->Order_Destination(TeamTarget);
                 if (TeamCalls.Unload_At) TeamCalls.Unload_At(member, TeamTarget);

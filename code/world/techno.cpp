@@ -410,9 +410,13 @@ bool TechnoObject::Evaluate_Object(uint16_t threat, uint32_t kinds, int range, T
     if (Is_Human_Owned() && kind == ClassKind::Structure && !object->Has_Weapon()) return false;
     if (threat & THREAT_ECONOMY) {
         bool economy = false;
-        if (kind == ClassKind::Vehicle) economy = TechnoCalls.Is_Harvester && TechnoCalls.Is_Harvester(object);
+        if (kind == ClassKind::Vehicle) {
+            const UnitType* type = static_cast<const Unit*>(object)->Class;
+            economy = type && type->Has_Unit_Flag(UnitType::IS_HARVESTER);
+        }
         if (kind == ClassKind::Structure) {
-            economy = TechnoCalls.Davezozo_Capacity && TechnoCalls.Davezozo_Capacity(object) > 0;
+            const BuildingType* type = static_cast<const Building*>(object)->Class;
+            economy = type && type->Storage > 0;
         }
         if (!economy) return false;
     }

@@ -282,12 +282,10 @@ struct TechnoServices {
     bool (*Bullet_Hurts_Overlay)(int bullet_type, uint8_t overlay);
     // The voice-response option.
     bool (*Voice_Responses)();
-    // The live vehicle's locomotion, the harvester flag and the building
-    // type's civilian flag and storage, for the target search.
+    // The live vehicle's locomotion and the building type's civilian flag,
+    // for the target search.
     int (*Unit_Locomotion)(const TechnoObject* unit);
-    bool (*Is_Harvester)(const TechnoObject* unit);
     bool (*Is_Civilian_Building)(const TechnoObject* building);
-    int32_t (*Davezozo_Capacity)(const TechnoObject* building);
     // Whether a building's capture marker is set.
     bool (*Was_Captured)(const TechnoObject* building);
     // The mover's own rules that live in the foot layer.

@@ -7,6 +7,7 @@
 
 #include "code/shell/globals.h"
 #include "code/world/overlay.h"
+#include "code/world/reinforce.h"
 #include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/template.h"
@@ -20,6 +21,8 @@ inline void Leave_World()
     GameActive = 0;
     Empty_Scenario();
     maptest::Clear_Type_Rules();
+    // The runner's start-up fills the delivery table.
+    ReinforcementCalls = ReinforcementServices{};
     GameType = 0;
     SpecialFlags = 0;
     ScenarioInit = 0;
