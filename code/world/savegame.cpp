@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
@@ -41,6 +42,8 @@ constexpr int32_t SCORE_IMAGE_SIZE = 48;
 constexpr uint32_t CELL_HAS_TRIGGER = 0x10;
 constexpr uint32_t CELL_TRANSIENT = 0x03;
 constexpr uint8_t NO_THEATER = 255;
+// Years of play; what lies above it would overflow the timers that count from it.
+constexpr uint32_t FRAME_MAX = 0x3FFFFFFF;
 constexpr const char* SCRATCH_NAME = "SAVEGAME.NEW";
 
 bool Put(BasicFile& file, const void* bytes, int32_t size) { return file.Write(bytes, size) == size; }
@@ -565,9 +568,21 @@ bool Save_Heaps(BasicFile& file)
     return save(Houses) && Object_Heaps(save);
 }
 
+const char* Refusal = "";
+
+// In the file's order: the houses, then Object_Heaps.
+const char* const HeapNames[] = {"houses",      "team types", "teams",    "triggers",  "aircraft",
+                                 "animations",  "buildings",  "projectiles", "infantry", "overlays",
+                                 "smudges",     "templates",  "terrain",  "vehicles",  "factories"};
+
 bool Load_Heaps(BasicFile& file)
 {
-    auto load = [&file](auto& heap) { return heap.Load_Objects(file) != 0; };
+    size_t heap_number = 0;
+    auto load = [&file, &heap_number](auto& heap) {
+        Refusal = HeapNames[heap_number < std::size(HeapNames) ? heap_number : 0];
+        ++heap_number;
+        return heap.Load_Objects(file) != 0;
+    };
     return load(Houses) && Object_Heaps(load);
 }
 
@@ -850,7 +865,10 @@ bool Read_Game_Globals(BasicFile& file)
         !Get32(file, selected)) {
         return false;
     }
-    if (house >= uint32_t(HOUSE_TYPE_COUNT) || selected > uint32_t(Object_Capacity())) return false;
+    // Room left for every count and timer that runs off the frame.
+    if (house >= uint32_t(HOUSE_TYPE_COUNT) || frame > FRAME_MAX || selected > uint32_t(Object_Capacity())) {
+        return false;
+    }
     SelectedObjects.Clear();
     for (uint32_t i = 0; i < selected; ++i) {
         uint32_t code;
@@ -945,15 +963,19 @@ bool Read_Saved_Game_Header(int slot, char* description, int32_t& scenario, Hous
     return true;
 }
 
+const char* Saved_Game_Refusal() { return Refusal; }
+
 bool Read_Saved_Game(int slot)
 {
     char name[16];
     Save_Game_Name(name, slot);
+    Refusal = "file";
     BasicFile file(name);
     if (!file.Open(1)) return false;
     uint8_t line[SAVE_DESCRIPTION_SIZE];
     uint32_t number;
     uint8_t house;
+    Refusal = "header";
     if (!Get(file, line, SAVE_DESCRIPTION_SIZE) || !Get32(file, number) || !Get8(file, house)) {
         file.Close();
         return false;
@@ -962,6 +984,7 @@ bool Read_Saved_Game(int slot)
     // Emptied before the version is known, as the format has always done.
     Empty_Scenario();
     uint32_t version;
+    Refusal = "version";
     if (!Get32(file, version) || version != SAVE_GAME_VERSION) return Fail_Read(file);
     Call_Back();
     ScenarioNumber = int32_t(number);
@@ -969,16 +992,22 @@ bool Read_Saved_Game(int slot)
         Fatal_Error("The data of saved game %d can't be found.", slot);
     }
     Call_Back();
+    Refusal = "map";
     if (!Load_Map_Section(file)) return Fail_Read(file);
     Call_Back();
     if (!Load_Heaps(file)) return Fail_Read(file);
     Call_Back();
+    Refusal = "layers";
     if (!Load_Layers(file)) return Fail_Read(file);
+    Refusal = "score";
     if (!Get(file, ScoreRecord, SCORE_IMAGE_SIZE)) return Fail_Read(file);
     const int32_t at = file.Seek(0, 1);
     Base.Clear();
+    Refusal = "base list";
     if (at < 0 || !Base.Load(file, file.Size() - at)) return Fail_Read(file);
+    Refusal = "globals";
     if (!Read_Game_Globals(file)) return Fail_Read(file);
+    Refusal = "links";
     if (!World_Codes_Live()) return Fail_Read(file);
     file.Close();
     Unswizzle_All_Pointers();
@@ -986,6 +1015,7 @@ bool Read_Saved_Game(int slot)
         Drop_World();
         return false;
     }
+    Refusal = "";
     Rebuild_After_Load();
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     ScenarioInit = 0;

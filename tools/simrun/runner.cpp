@@ -556,7 +556,7 @@ bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& erro
     GameActive = 1;
     if (!Read_Saved_Game(slot)) {
         GameActive = 0;
-        error = "cannot read saved game " + std::to_string(slot);
+        error = "cannot read saved game " + std::to_string(slot) + ": bad " + Saved_Game_Refusal();
         return false;
     }
     Seed_Runtime_Random(runtime);

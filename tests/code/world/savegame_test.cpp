@@ -337,22 +337,30 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
         ASSERT_LT(occupied, heaps);
     }
     const size_t second_house = heaps + 4 + 4 + 4 + 1795;
+    // The globals before the waypoints: house, mission, frame, two movies, the selection.
+    ASSERT_EQ(SelectedObjects.Used_Count(), 1);
+    const size_t frame_at = file.size() - AFTER_WAYPOINTS - WAYPOINT_BYTES - 4 - 4 - 512 - 512 - 4;
+    ASSERT_EQ(Get_LE32(&file[frame_at]), uint32_t(Frame));
     struct Case {
         const char* Name;
         size_t At;
         std::vector<unsigned char> Bytes;
+        const char* Section;
     } cases[] = {
-        {"version", 49, {0x98, 0x18, 0x00, 0x01}},
-        {"screen image length", SCREEN_LENGTH_AT, {0x95, 0x06, 0, 0}},
-        {"cell image length", FIRST_CELL_AT + 2, {32, 0, 0, 0}},
-        {"cell 4096", FIRST_CELL_AT, {0x00, 0x10}},
-        {"cell count", CELL_COUNT_AT, {0x01, 0x10, 0, 0}},
-        {"theater", HEADER_SIZE, {7}},
-        {"duplicate slot", second_house, {uint8_t(Get_LE32(&file[heaps + 4])), 0, 0, 0}},
-        {"house count", heaps, {13, 0, 0, 0}},
-        {"dead occupant", occupied + 6 + 12, {0x2B, 0x31, 0, 0}},  // vehicle slot 299
-        {"occupant number", occupied + 6 + 12, {0x01, 0x00, 0x01, 0}},
-        {"cell template", FIRST_CELL_AT + 6 + 4, {250}},
+        {"version", 49, {0x98, 0x18, 0x00, 0x01}, "version"},
+        {"screen image length", SCREEN_LENGTH_AT, {0x95, 0x06, 0, 0}, "map"},
+        {"cell image length", FIRST_CELL_AT + 2, {32, 0, 0, 0}, "map"},
+        {"cell 4096", FIRST_CELL_AT, {0x00, 0x10}, "map"},
+        {"cell count", CELL_COUNT_AT, {0x01, 0x10, 0, 0}, "map"},
+        {"theater", HEADER_SIZE, {7}, "map"},
+        {"duplicate slot", second_house, {uint8_t(Get_LE32(&file[heaps + 4])), 0, 0, 0}, "houses"},
+        {"house count", heaps, {13, 0, 0, 0}, "houses"},
+        {"house count -1", heaps, {0xFF, 0xFF, 0xFF, 0xFF}, "houses"},
+        {"dead occupant", occupied + 6 + 12, {0x2B, 0x31, 0, 0}, "links"},  // vehicle slot 299
+        {"occupant number", occupied + 6 + 12, {0x01, 0x00, 0x01, 0}, "links"},
+        {"cell template", FIRST_CELL_AT + 6 + 4, {250}, "map"},
+        {"frame", frame_at, {0xF0, 0xFF, 0xFF, 0x7F}, "globals"},
+        {"negative frame", frame_at, {0xFF, 0xFF, 0xFF, 0xFF}, "globals"},
     };
     for (const Case& c : cases) {
         Bytes crafted = file;
@@ -360,7 +368,9 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
         std::copy(c.Bytes.begin(), c.Bytes.end(), crafted.begin() + long(c.At));
         Put_Slot(2, crafted);
         ASSERT_TRUE(Read_Saved_Game(1));
+        EXPECT_STREQ(Saved_Game_Refusal(), "");
         EXPECT_FALSE(Read_Saved_Game(2)) << c.Name;
+        EXPECT_STREQ(Saved_Game_Refusal(), c.Section) << c.Name;
         EXPECT_TRUE(World_Is_Empty()) << c.Name;
     }
     // The next load and the next scenario both start from a clean world.
