@@ -32,6 +32,7 @@
 #include "code/world/unittype.h"
 #include "library/file.h"
 #include "library/shell.h"
+#include "library/video/shapecache.h"
 #include "platform/file.h"
 
 namespace {
@@ -508,6 +509,8 @@ bool Save_Map_Section(BasicFile& file)
 
 void Load_Theater(int theater)
 {
+    // The frames of the old theater's shapes go with it.
+    Clear_Theater_Shapes();
     MapScreen.Load_Theater_Images(theater);
     TerrainType::Load_Theater_Images(theater);
     TemplateType::Load_Theater_Images(theater);

@@ -35,9 +35,13 @@
 #include "library/endian.h"
 #include "library/globals.h"
 #include "library/random.h"
+#include "library/video/glyphcache.h"
+#include "library/video/shapecache.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/icon_writer.h"
 #include "tools/scenario_writer.h"
+#include "tools/shape_writer.h"
 #include "tools/script_writer.h"
 #include "tools/simrun/runner.h"
 
@@ -381,6 +385,48 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
     ASSERT_TRUE(Read_Scenario("SCG01EA"));
     for (int frame = 0; frame < 20; ++frame) Runner_Frame();
     EXPECT_GT(Units.Count(), 0);
+}
+
+// The old map's art must not stay registered: its memory goes with the theater.
+TEST_F(SaveGameTest, EmptyingTheWorldAndLoadingAnotherTheaterLetTheOldArtGo)
+{
+    Start_World();
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    uint64_t (*const saved_probe)() = Shape_Cache_Memory_Probe;
+    Reset_Shape_Cache();
+    Shape_Cache_Memory_Probe = [] { return uint64_t(64) << 20; };
+    ASSERT_EQ(Init_Shape_Cache(), 1);
+    std::vector<IconTile> tiles(2);
+    for (IconTile& tile : tiles) tile.Pixels.assign(ICON_TILE_BYTES, 9);
+    Bytes set;
+    std::string error;
+    ASSERT_TRUE(Make_Icon_Set(tiles, {0, 1}, set, error)) << error;
+    std::vector<uint8_t> shape;
+    ASSERT_TRUE(Make_Shape_File(Sample_Shape_Source(8, 8, 2, 5), shape, error)) << error;
+    std::vector<uint8_t> work(64);
+
+    for (const bool by_load : {false, true}) {
+        SCOPED_TRACE(by_load);
+        Add_Icon_Set_To_Cache(set.data(), 0);
+        ASSERT_EQ(Find_Icon_Set_Slot(set.data()), 0);
+        TheaterShapeMode = 1;
+        ASSERT_NE(Decode_Shape_Frame(shape.data(), int32_t(shape.size()), 0, work.data()), nullptr);
+        TheaterShapeMode = 0;
+        ASSERT_EQ(NextTheaterShapeSlot, 1001);
+        if (by_load) {
+            // The save's map is of theater 2.
+            MapScreen.Theater = 1;
+            ASSERT_TRUE(Read_Saved_Game(1));
+            EXPECT_EQ(MapScreen.Theater, 2);
+        } else {
+            Empty_Scenario();
+        }
+        EXPECT_EQ(Find_Icon_Set_Slot(set.data()), -1);
+        EXPECT_EQ(NextTheaterShapeSlot, by_load ? 1000 : 1001);
+        Clear_Theater_Shapes();
+    }
+    Reset_Shape_Cache();
+    Shape_Cache_Memory_Probe = saved_probe;
 }
 
 // A contact held by one end only would leave the other pointing at a freed
