@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
@@ -31,6 +32,7 @@
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
 #include "library/file.h"
+#include "library/misc.h"
 #include "library/shell.h"
 #include "library/video/shapecache.h"
 #include "platform/file.h"
@@ -46,6 +48,78 @@ constexpr uint8_t NO_THEATER = 255;
 // Years of play; what lies above it would overflow the timers that count from it.
 constexpr uint32_t FRAME_MAX = 0x3FFFFFFF;
 constexpr const char* SCRATCH_NAME = "SAVEGAME.NEW";
+// No world writes more; a file claiming more is not a saved game.
+constexpr int32_t SAVE_FILE_MAX = 64 << 20;
+
+// A saved game held whole in memory: the records move a few bytes at a
+// time, the disk sees one read at Open and one write at Close.
+class SaveGameFile : public BasicFile {
+public:
+    explicit SaveGameFile(const char* name) : BasicFile(name) {}
+
+    int Open(int rights = 1) override
+    {
+        Bytes.clear();
+        At = 0;
+        Writing = (rights & 2) != 0;
+        if (!BasicFile::Open(rights)) return 0;
+        if (Writing) return 1;
+        const int32_t size = BasicFile::Size();
+        if (size > SAVE_FILE_MAX) {
+            BasicFile::Close();
+            return 0;
+        }
+        Bytes.resize(size_t(size));
+        const int32_t got = size > 0 ? BasicFile::Read(Bytes.data(), size) : 0;
+        Bytes.resize(size_t(got > 0 ? got : 0));
+        return 1;
+    }
+    int32_t Read(void* buffer, int32_t length) override
+    {
+        if (length <= 0 || !buffer || At >= int32_t(Bytes.size())) return 0;
+        const int32_t count = Min(length, int32_t(Bytes.size()) - At);
+        std::memcpy(buffer, Bytes.data() + At, size_t(count));
+        At += count;
+        return count;
+    }
+    int32_t Write(const void* buffer, int32_t length) override
+    {
+        if (!Writing || !Is_Open() || length <= 0 || !buffer) return 0;
+        if (length > SAVE_FILE_MAX - At) return 0;
+        if (size_t(At + length) > Bytes.size()) Bytes.resize(size_t(At + length));
+        std::memcpy(Bytes.data() + At, buffer, size_t(length));
+        At += length;
+        return length;
+    }
+    int32_t Seek(int32_t offset, int whence = 0) override
+    {
+        if (!Is_Open()) return -1;
+        const int64_t base = whence == 1 ? At : whence == 2 ? int64_t(Bytes.size()) : 0;
+        const int64_t to = base + offset;
+        if (to < 0 || to > SAVE_FILE_MAX) return -1;
+        At = int32_t(to);
+        return At;
+    }
+    int32_t Size() override { return int32_t(Bytes.size()); }
+    // A save is complete only when every byte reached the disk.
+    int Close() override
+    {
+        if (!Is_Open()) return 0;
+        bool good = true;
+        if (Writing && !Bytes.empty()) {
+            good = BasicFile::Write(Bytes.data(), int32_t(Bytes.size())) == int32_t(Bytes.size());
+        }
+        const int closed = BasicFile::Close();
+        Bytes.clear();
+        At = 0;
+        return good && closed;
+    }
+
+private:
+    std::vector<uint8_t> Bytes;
+    int32_t At = 0;
+    bool Writing = false;
+};
 
 bool Put(BasicFile& file, const void* bytes, int32_t size) { return file.Write(bytes, size) == size; }
 bool Get(BasicFile& file, void* bytes, int32_t size) { return file.Read(bytes, size) == size; }
@@ -930,7 +1004,7 @@ bool Write_Saved_Game(int slot, const char* description)
     Swizzle_All_Pointers();
     bool good = false;
     {
-        BasicFile file(SCRATCH_NAME);
+        SaveGameFile file(SCRATCH_NAME);
         if (file.Open(2)) {
             good = Write_Everything(file, description);
             good = file.Close() && good;
@@ -973,7 +1047,7 @@ bool Read_Saved_Game(int slot)
     char name[16];
     Save_Game_Name(name, slot);
     Refusal = "file";
-    BasicFile file(name);
+    SaveGameFile file(name);
     if (!file.Open(1)) return false;
     uint8_t line[SAVE_DESCRIPTION_SIZE];
     uint32_t number;
