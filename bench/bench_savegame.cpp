@@ -1,7 +1,8 @@
 // Saved games of a full world: every house, 250 vehicles, 250 soldiers, 25
 // aircraft and 60 structures on a 62 x 62 map with every cell mapped,
 // written to a slot and read back, in games per second and megabytes per
-// second of file.
+// second of file; beside them the same bytes written and read with stdio,
+// the yardstick for both.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
@@ -24,14 +26,25 @@
 
 namespace {
 
+// Removed with everything in it when the program ends.
+struct TempFolder {
+    std::string Path;
+    ~TempFolder()
+    {
+        if (Path.empty()) return;
+        std::error_code error;
+        std::filesystem::remove_all(Path, error);
+    }
+};
+
 std::string Folder()
 {
-    static const std::string folder = [] {
+    static const TempFolder folder = [] {
         char pattern[] = "/tmp/korvane-bench-XXXXXX";
         const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        return TempFolder{made ? std::string(made) : std::string()};
     }();
-    return folder;
+    return folder.Path.empty() ? std::string("/tmp") : folder.Path;
 }
 
 void Fill_World()
@@ -93,5 +106,53 @@ void BM_LoadFullWorld(benchmark::State& state)
         benchmark::Counter(File_Bytes() * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadFullWorld)->Unit(benchmark::kMillisecond);
+
+// The bytes of a full world's save, as the yardstick writes and reads them.
+std::vector<char> Saved_Bytes()
+{
+    Fill_World();
+    if (!Write_Saved_Game(1, "bench")) return {};
+    std::vector<char> bytes(static_cast<size_t>(File_Bytes()));
+    std::FILE* file = std::fopen((Folder() + "/SAVEGAME.001").c_str(), "rb");
+    const size_t got = file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+    if (file) std::fclose(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// Written beside and renamed over, as a save is.
+void BM_StdioWriteSameBytes(benchmark::State& state)
+{
+    const std::vector<char> bytes = Saved_Bytes();
+    if (bytes.empty()) state.SkipWithError("no save to copy");
+    const std::string scratch = Folder() + "/STDIO.NEW", name = Folder() + "/STDIO.001";
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(scratch.c_str(), "wb");
+        bool good = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file && std::fclose(file) != 0) good = false;
+        if (!good || std::rename(scratch.c_str(), name.c_str()) != 0) state.SkipWithError("the write failed");
+    }
+    state.counters["MB/s"] =
+        benchmark::Counter(double(bytes.size()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StdioWriteSameBytes)->Unit(benchmark::kMillisecond);
+
+void BM_StdioReadSameBytes(benchmark::State& state)
+{
+    const std::vector<char> bytes = Saved_Bytes();
+    if (bytes.empty()) state.SkipWithError("no save to read");
+    const std::string name = Folder() + "/SAVEGAME.001";
+    std::vector<char> into(bytes.size());
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(name.c_str(), "rb");
+        const bool good = file && std::fread(into.data(), 1, into.size(), file) == into.size();
+        if (file) std::fclose(file);
+        if (!good) state.SkipWithError("the read failed");
+        benchmark::DoNotOptimize(into.data());
+    }
+    state.counters["MB/s"] =
+        benchmark::Counter(double(bytes.size()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StdioReadSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -127,7 +127,14 @@ int IndexedHeap::Release_Slot(void* address)
 {
     if (!FixedHeap::Release_Slot(address)) return 0;
     // The list holds the slot's own address, whatever part of it was given.
-    ActiveList.Remove(Slot_Address(Index_Of(address)));
+    // Heaps are emptied newest first: the search starts at the end.
+    void* const slot = Slot_Address(Index_Of(address));
+    for (int32_t i = ActiveList.Used_Count() - 1; i >= 0; --i) {
+        if (ActiveList[i] == slot) {
+            ActiveList.Remove_At(i);
+            break;
+        }
+    }
     return 1;
 }
 

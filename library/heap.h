@@ -125,7 +125,7 @@ public:
     {
         int32_t count;
         if (!Read_Int32(file, count)) return 0;
-        if (count > Capacity) return 0;
+        if (count < 0 || count > Capacity) return 0;
         for (int32_t i = 0; i < count; ++i) {
             int32_t slot;
             if (!Read_Int32(file, slot)) return 0;

@@ -481,11 +481,15 @@ bool Map::Read_Binary(const char* name, uint32_t& crc)
     if (!name || !Data) return false;
     GameFile file(name);
     if (!file.Exists_Anywhere() || !file.Open(1)) return false;
+    // The whole file in one read: a cell is only two bytes.
+    uint8_t bytes[2 * MAP_CELL_TOTAL];
+    const int32_t wanted = 2 * (Length < MAP_CELL_TOTAL ? Length : MAP_CELL_TOTAL);
+    const int32_t got = wanted > 0 ? file.Read(bytes, wanted) : 0;
+    const int32_t records = got > 0 ? got / 2 : 0;
     int32_t count = 0;
-    uint8_t record[2];
-    while (count < MAP_CELL_TOTAL && count < Length && file.Read(record, 2) == 2) {
-        uint8_t type = record[0];
-        uint8_t icon = record[1];
+    for (; count < records; ++count) {
+        uint8_t type = bytes[2 * count];
+        uint8_t icon = bytes[2 * count + 1];
         // A type past the table, or an icon past its template, would index
         // beyond the template's icon map.
         if (type != TEMPLATE_NONE && type >= TEMPLATE_TYPE_COUNT) {
@@ -501,7 +505,6 @@ bool Map::Read_Binary(const char* name, uint32_t& crc)
         cell.Recompute_Land();
         Fold_CRC(crc, type);
         Fold_CRC(crc, icon);
-        ++count;
     }
     file.Close();
     return count == MAP_CELL_TOTAL;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
@@ -30,7 +32,9 @@
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
 #include "library/file.h"
+#include "library/misc.h"
 #include "library/shell.h"
+#include "library/video/shapecache.h"
 #include "platform/file.h"
 
 namespace {
@@ -41,7 +45,81 @@ constexpr int32_t SCORE_IMAGE_SIZE = 48;
 constexpr uint32_t CELL_HAS_TRIGGER = 0x10;
 constexpr uint32_t CELL_TRANSIENT = 0x03;
 constexpr uint8_t NO_THEATER = 255;
+// Years of play; what lies above it would overflow the timers that count from it.
+constexpr uint32_t FRAME_MAX = 0x3FFFFFFF;
 constexpr const char* SCRATCH_NAME = "SAVEGAME.NEW";
+// No world writes more; a file claiming more is not a saved game.
+constexpr int32_t SAVE_FILE_MAX = 64 << 20;
+
+// A saved game held whole in memory: the records move a few bytes at a
+// time, the disk sees one read at Open and one write at Close.
+class SaveGameFile : public BasicFile {
+public:
+    explicit SaveGameFile(const char* name) : BasicFile(name) {}
+
+    int Open(int rights = 1) override
+    {
+        Bytes.clear();
+        At = 0;
+        Writing = (rights & 2) != 0;
+        if (!BasicFile::Open(rights)) return 0;
+        if (Writing) return 1;
+        const int32_t size = BasicFile::Size();
+        if (size > SAVE_FILE_MAX) {
+            BasicFile::Close();
+            return 0;
+        }
+        Bytes.resize(size_t(size));
+        const int32_t got = size > 0 ? BasicFile::Read(Bytes.data(), size) : 0;
+        Bytes.resize(size_t(got > 0 ? got : 0));
+        return 1;
+    }
+    int32_t Read(void* buffer, int32_t length) override
+    {
+        if (length <= 0 || !buffer || At >= int32_t(Bytes.size())) return 0;
+        const int32_t count = Min(length, int32_t(Bytes.size()) - At);
+        std::memcpy(buffer, Bytes.data() + At, size_t(count));
+        At += count;
+        return count;
+    }
+    int32_t Write(const void* buffer, int32_t length) override
+    {
+        if (!Writing || !Is_Open() || length <= 0 || !buffer) return 0;
+        if (length > SAVE_FILE_MAX - At) return 0;
+        if (size_t(At + length) > Bytes.size()) Bytes.resize(size_t(At + length));
+        std::memcpy(Bytes.data() + At, buffer, size_t(length));
+        At += length;
+        return length;
+    }
+    int32_t Seek(int32_t offset, int whence = 0) override
+    {
+        if (!Is_Open()) return -1;
+        const int64_t base = whence == 1 ? At : whence == 2 ? int64_t(Bytes.size()) : 0;
+        const int64_t to = base + offset;
+        if (to < 0 || to > SAVE_FILE_MAX) return -1;
+        At = int32_t(to);
+        return At;
+    }
+    int32_t Size() override { return int32_t(Bytes.size()); }
+    // A save is complete only when every byte reached the disk.
+    int Close() override
+    {
+        if (!Is_Open()) return 0;
+        bool good = true;
+        if (Writing && !Bytes.empty()) {
+            good = BasicFile::Write(Bytes.data(), int32_t(Bytes.size())) == int32_t(Bytes.size());
+        }
+        const int closed = BasicFile::Close();
+        Bytes.clear();
+        At = 0;
+        return good && closed;
+    }
+
+private:
+    std::vector<uint8_t> Bytes;
+    int32_t At = 0;
+    bool Writing = false;
+};
 
 bool Put(BasicFile& file, const void* bytes, int32_t size) { return file.Write(bytes, size) == size; }
 bool Get(BasicFile& file, void* bytes, int32_t size) { return file.Read(bytes, size) == size; }
@@ -505,6 +583,8 @@ bool Save_Map_Section(BasicFile& file)
 
 void Load_Theater(int theater)
 {
+    // The frames of the old theater's shapes go with it.
+    Clear_Theater_Shapes();
     MapScreen.Load_Theater_Images(theater);
     TerrainType::Load_Theater_Images(theater);
     TemplateType::Load_Theater_Images(theater);
@@ -565,9 +645,21 @@ bool Save_Heaps(BasicFile& file)
     return save(Houses) && Object_Heaps(save);
 }
 
+const char* Refusal = "";
+
+// In the file's order: the houses, then Object_Heaps.
+const char* const HeapNames[] = {"houses",      "team types", "teams",    "triggers",  "aircraft",
+                                 "animations",  "buildings",  "projectiles", "infantry", "overlays",
+                                 "smudges",     "templates",  "terrain",  "vehicles",  "factories"};
+
 bool Load_Heaps(BasicFile& file)
 {
-    auto load = [&file](auto& heap) { return heap.Load_Objects(file) != 0; };
+    size_t heap_number = 0;
+    auto load = [&file, &heap_number](auto& heap) {
+        Refusal = HeapNames[heap_number < std::size(HeapNames) ? heap_number : 0];
+        ++heap_number;
+        return heap.Load_Objects(file) != 0;
+    };
     return load(Houses) && Object_Heaps(load);
 }
 
@@ -850,7 +942,10 @@ bool Read_Game_Globals(BasicFile& file)
         !Get32(file, selected)) {
         return false;
     }
-    if (house >= uint32_t(HOUSE_TYPE_COUNT) || selected > uint32_t(Object_Capacity())) return false;
+    // Room left for every count and timer that runs off the frame.
+    if (house >= uint32_t(HOUSE_TYPE_COUNT) || frame > FRAME_MAX || selected > uint32_t(Object_Capacity())) {
+        return false;
+    }
     SelectedObjects.Clear();
     for (uint32_t i = 0; i < selected; ++i) {
         uint32_t code;
@@ -909,7 +1004,7 @@ bool Write_Saved_Game(int slot, const char* description)
     Swizzle_All_Pointers();
     bool good = false;
     {
-        BasicFile file(SCRATCH_NAME);
+        SaveGameFile file(SCRATCH_NAME);
         if (file.Open(2)) {
             good = Write_Everything(file, description);
             good = file.Close() && good;
@@ -945,15 +1040,19 @@ bool Read_Saved_Game_Header(int slot, char* description, int32_t& scenario, Hous
     return true;
 }
 
+const char* Saved_Game_Refusal() { return Refusal; }
+
 bool Read_Saved_Game(int slot)
 {
     char name[16];
     Save_Game_Name(name, slot);
-    BasicFile file(name);
+    Refusal = "file";
+    SaveGameFile file(name);
     if (!file.Open(1)) return false;
     uint8_t line[SAVE_DESCRIPTION_SIZE];
     uint32_t number;
     uint8_t house;
+    Refusal = "header";
     if (!Get(file, line, SAVE_DESCRIPTION_SIZE) || !Get32(file, number) || !Get8(file, house)) {
         file.Close();
         return false;
@@ -962,6 +1061,7 @@ bool Read_Saved_Game(int slot)
     // Emptied before the version is known, as the format has always done.
     Empty_Scenario();
     uint32_t version;
+    Refusal = "version";
     if (!Get32(file, version) || version != SAVE_GAME_VERSION) return Fail_Read(file);
     Call_Back();
     ScenarioNumber = int32_t(number);
@@ -969,16 +1069,22 @@ bool Read_Saved_Game(int slot)
         Fatal_Error("The data of saved game %d can't be found.", slot);
     }
     Call_Back();
+    Refusal = "map";
     if (!Load_Map_Section(file)) return Fail_Read(file);
     Call_Back();
     if (!Load_Heaps(file)) return Fail_Read(file);
     Call_Back();
+    Refusal = "layers";
     if (!Load_Layers(file)) return Fail_Read(file);
+    Refusal = "score";
     if (!Get(file, ScoreRecord, SCORE_IMAGE_SIZE)) return Fail_Read(file);
     const int32_t at = file.Seek(0, 1);
     Base.Clear();
+    Refusal = "base list";
     if (at < 0 || !Base.Load(file, file.Size() - at)) return Fail_Read(file);
+    Refusal = "globals";
     if (!Read_Game_Globals(file)) return Fail_Read(file);
+    Refusal = "links";
     if (!World_Codes_Live()) return Fail_Read(file);
     file.Close();
     Unswizzle_All_Pointers();
@@ -986,6 +1092,7 @@ bool Read_Saved_Game(int slot)
         Drop_World();
         return false;
     }
+    Refusal = "";
     Rebuild_After_Load();
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     ScenarioInit = 0;

@@ -26,6 +26,10 @@ bool Write_Saved_Game(int slot, const char* description);
 // False leaves the world untouched when the header itself could not be
 // read, and empty after that.
 bool Read_Saved_Game(int slot);
+// The part of the file the last refused read stopped at ("version", "map",
+// "houses", ..., "globals", "links"), for its message; empty after a read
+// that worked.
+const char* Saved_Game_Refusal();
 // The description (at least SAVE_DESCRIPTION_SIZE bytes), without its line
 // end, and the mission and house of a slot; false unless all were read and
 // the version is this build's.

@@ -35,6 +35,7 @@
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/shell.h"
+#include "library/video/glyphcache.h"
 
 char IntroMovie[SCENARIO_TEXT_SIZE];
 char BriefMovie[SCENARIO_TEXT_SIZE];
@@ -785,6 +786,8 @@ void Empty_Scenario()
     GameActive = active;
     Base.Clear();
     SelectedObjects.Clear();
+    // The next map registers its icon sets again.
+    Invalidate_Cached_Icons();
     PlayerHouse = nullptr;
     // A player out of the last game starts the next one in play, the map hidden.
     MapRevealed = false;

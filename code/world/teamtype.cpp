@@ -282,7 +282,15 @@ Team* TeamType::Form_Team()
     // A team needs a house in play to serve.
     ::House* house = House == HOUSE_NONE ? nullptr : ::House::Find_By_Type(House);
     if (!house) return nullptr;
-    if (!ScenarioInit && Live_Count() >= MaxAllowed) return nullptr;
+    if (Live_Count() >= MaxAllowed) {
+        if (!ScenarioInit) return nullptr;
+        // Past the limit, a team of this type that still waits for its first
+        // recruit already stands for it: another would only wait beside it.
+        for (int32_t i = 0; i < Teams.Count(); ++i) {
+            const Team* team = Teams[i];
+            if (team->Class == this && team->MemberCount == 0 && !team->Is(Team::HAS_SET_OUT)) return nullptr;
+        }
+    }
     return new Team(this, house);
 }
 

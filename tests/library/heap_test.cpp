@@ -258,7 +258,8 @@ TEST_F(HeapTest, RefusedLoads)
         {"slot already in use", true, {1, 2}, 0, 1},
         {"count fits but not with the resident", true, {3, 0, 1, 2}, 0, 3},
         {"empty record", true, {0}, 1, 1},
-        {"negative count", true, {-5}, 1, 1},
+        {"negative count", true, {-5}, 0, 1},
+        {"count 0xFFFFFFFF", true, {-1}, 0, 1},
     };
     for (const LoadCase& c : cases) {
         Pieces.Release_All();

@@ -358,7 +358,7 @@ bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& erro
         return false;
     }
     if (Start_Saved_Game(slot, options) != GameStartFault::None) {
-        error = "cannot read saved game " + std::to_string(slot);
+        error = "cannot read saved game " + std::to_string(slot) + ": bad " + Saved_Game_Refusal();
         return false;
     }
     Seed_Runtime_Random(runtime);

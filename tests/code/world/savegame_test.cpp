@@ -35,9 +35,13 @@
 #include "library/endian.h"
 #include "library/globals.h"
 #include "library/random.h"
+#include "library/video/glyphcache.h"
+#include "library/video/shapecache.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/icon_writer.h"
 #include "tools/scenario_writer.h"
+#include "tools/shape_writer.h"
 #include "tools/script_writer.h"
 #include "tools/simrun/runner.h"
 
@@ -336,22 +340,30 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
         ASSERT_LT(occupied, heaps);
     }
     const size_t second_house = heaps + 4 + 4 + 4 + 1795;
+    // The globals before the waypoints: house, mission, frame, two movies, the selection.
+    ASSERT_EQ(SelectedObjects.Used_Count(), 1);
+    const size_t frame_at = file.size() - AFTER_WAYPOINTS - WAYPOINT_BYTES - 4 - 4 - 512 - 512 - 4;
+    ASSERT_EQ(Get_LE32(&file[frame_at]), uint32_t(Frame));
     struct Case {
         const char* Name;
         size_t At;
         std::vector<unsigned char> Bytes;
+        const char* Section;
     } cases[] = {
-        {"version", 49, {0x98, 0x18, 0x00, 0x01}},
-        {"screen image length", SCREEN_LENGTH_AT, {0x95, 0x06, 0, 0}},
-        {"cell image length", FIRST_CELL_AT + 2, {32, 0, 0, 0}},
-        {"cell 4096", FIRST_CELL_AT, {0x00, 0x10}},
-        {"cell count", CELL_COUNT_AT, {0x01, 0x10, 0, 0}},
-        {"theater", HEADER_SIZE, {7}},
-        {"duplicate slot", second_house, {uint8_t(Get_LE32(&file[heaps + 4])), 0, 0, 0}},
-        {"house count", heaps, {13, 0, 0, 0}},
-        {"dead occupant", occupied + 6 + 12, {0x2B, 0x31, 0, 0}},  // vehicle slot 299
-        {"occupant number", occupied + 6 + 12, {0x01, 0x00, 0x01, 0}},
-        {"cell template", FIRST_CELL_AT + 6 + 4, {250}},
+        {"version", 49, {0x98, 0x18, 0x00, 0x01}, "version"},
+        {"screen image length", SCREEN_LENGTH_AT, {0x95, 0x06, 0, 0}, "map"},
+        {"cell image length", FIRST_CELL_AT + 2, {32, 0, 0, 0}, "map"},
+        {"cell 4096", FIRST_CELL_AT, {0x00, 0x10}, "map"},
+        {"cell count", CELL_COUNT_AT, {0x01, 0x10, 0, 0}, "map"},
+        {"theater", HEADER_SIZE, {7}, "map"},
+        {"duplicate slot", second_house, {uint8_t(Get_LE32(&file[heaps + 4])), 0, 0, 0}, "houses"},
+        {"house count", heaps, {13, 0, 0, 0}, "houses"},
+        {"house count -1", heaps, {0xFF, 0xFF, 0xFF, 0xFF}, "houses"},
+        {"dead occupant", occupied + 6 + 12, {0x2B, 0x31, 0, 0}, "links"},  // vehicle slot 299
+        {"occupant number", occupied + 6 + 12, {0x01, 0x00, 0x01, 0}, "links"},
+        {"cell template", FIRST_CELL_AT + 6 + 4, {250}, "map"},
+        {"frame", frame_at, {0xF0, 0xFF, 0xFF, 0x7F}, "globals"},
+        {"negative frame", frame_at, {0xFF, 0xFF, 0xFF, 0xFF}, "globals"},
     };
     for (const Case& c : cases) {
         Bytes crafted = file;
@@ -359,7 +371,9 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
         std::copy(c.Bytes.begin(), c.Bytes.end(), crafted.begin() + long(c.At));
         Put_Slot(2, crafted);
         ASSERT_TRUE(Read_Saved_Game(1));
+        EXPECT_STREQ(Saved_Game_Refusal(), "");
         EXPECT_FALSE(Read_Saved_Game(2)) << c.Name;
+        EXPECT_STREQ(Saved_Game_Refusal(), c.Section) << c.Name;
         EXPECT_TRUE(World_Is_Empty()) << c.Name;
     }
     // The next load and the next scenario both start from a clean world.
@@ -370,6 +384,48 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
     ASSERT_TRUE(Read_Scenario("SCG01EA"));
     for (int frame = 0; frame < 20; ++frame) Runner_Frame();
     EXPECT_GT(Units.Count(), 0);
+}
+
+// The old map's art must not stay registered: its memory goes with the theater.
+TEST_F(SaveGameTest, EmptyingTheWorldAndLoadingAnotherTheaterLetTheOldArtGo)
+{
+    Start_World();
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    uint64_t (*const saved_probe)() = Shape_Cache_Memory_Probe;
+    Reset_Shape_Cache();
+    Shape_Cache_Memory_Probe = [] { return uint64_t(64) << 20; };
+    ASSERT_EQ(Init_Shape_Cache(), 1);
+    std::vector<IconTile> tiles(2);
+    for (IconTile& tile : tiles) tile.Pixels.assign(ICON_TILE_BYTES, 9);
+    Bytes set;
+    std::string error;
+    ASSERT_TRUE(Make_Icon_Set(tiles, {0, 1}, set, error)) << error;
+    std::vector<uint8_t> shape;
+    ASSERT_TRUE(Make_Shape_File(Sample_Shape_Source(8, 8, 2, 5), shape, error)) << error;
+    std::vector<uint8_t> work(64);
+
+    for (const bool by_load : {false, true}) {
+        SCOPED_TRACE(by_load);
+        Add_Icon_Set_To_Cache(set.data(), 0);
+        ASSERT_EQ(Find_Icon_Set_Slot(set.data()), 0);
+        TheaterShapeMode = 1;
+        ASSERT_NE(Decode_Shape_Frame(shape.data(), int32_t(shape.size()), 0, work.data()), nullptr);
+        TheaterShapeMode = 0;
+        ASSERT_EQ(NextTheaterShapeSlot, 1001);
+        if (by_load) {
+            // The save's map is of theater 2.
+            MapScreen.Theater = 1;
+            ASSERT_TRUE(Read_Saved_Game(1));
+            EXPECT_EQ(MapScreen.Theater, 2);
+        } else {
+            Empty_Scenario();
+        }
+        EXPECT_EQ(Find_Icon_Set_Slot(set.data()), -1);
+        EXPECT_EQ(NextTheaterShapeSlot, by_load ? 1000 : 1001);
+        Clear_Theater_Shapes();
+    }
+    Reset_Shape_Cache();
+    Shape_Cache_Memory_Probe = saved_probe;
 }
 
 // A contact held by one end only would leave the other pointing at a freed

@@ -90,10 +90,10 @@ TEST_F(ScriptRunnerTest, AMissionPlaysToItsScriptedEndTheSameEveryRun)
     EXPECT_TRUE(first.Won);
     // The tenth offer comes 810 frames after the first, the win 15 later.
     EXPECT_EQ(first.WonAt, 825);
-    // BadGuy's first turn proposes one, under the type's limit of two;
-    // every second offer forms another, as a trigger's team is not held
-    // to the limit.
-    EXPECT_EQ(first.Teams, 6);
+    // BadGuy's first turn proposes one, under the type's limit of two, and
+    // an offer forms the second; past the limit a trigger's offer forms no
+    // more while a team of the type still waits for its first recruit.
+    EXPECT_EQ(first.Teams, 2);
     EXPECT_EQ(first.Checksum, second.Checksum);
     EXPECT_EQ(first.WonAt, second.WonAt);
     EXPECT_EQ(Trigger::Find_By_Name("tim1"), nullptr);

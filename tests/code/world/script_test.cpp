@@ -213,6 +213,37 @@ TEST_F(ScriptTest, OldTeamsAreReadOnlyWithoutTeamTypesAndTeamsNeedALiveHouse)
     EXPECT_EQ(type->Live_Count(), 0);
 }
 
+// A trigger or an alert forms teams past the type's limit; one that still
+// waits for its first recruit is enough, or empty teams fill the heap.
+TEST_F(ScriptTest, PastItsLimitATypeFormsNoSecondTeamWaitingForRecruits)
+{
+    Start_Game();
+    MapScreen.Waypoints[3] = int16_t(XY_Cell(30, 30));
+    ScenarioText text;
+    Add_Team_Types(text, {Line("squad", "BadGuy", 7, 1, {{"E1", 1}}, {{"Move", 3}, {"Loop", 0}})});
+    TeamType::Read_INI(text.Text().c_str());
+    TeamType* type = TeamTypes[0];
+    ASSERT_NE(type->Form_Team(), nullptr);
+    ++ScenarioInit;
+    for (int call = 0; call < 5; ++call) EXPECT_EQ(type->Form_Team(), nullptr) << call;
+    EXPECT_EQ(Teams.Count(), 1);
+    // Once it has its soldier, the next call forms another.
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    new TestSoldier(bad, XY_Cell(10, 10));
+    Team::All_Frame_Update();
+    ASSERT_EQ(Teams[0]->MemberCount, 1);
+    EXPECT_NE(type->Form_Team(), nullptr);
+    EXPECT_EQ(type->Form_Team(), nullptr);
+    --ScenarioInit;
+    EXPECT_EQ(type->Live_Count(), 2);
+    // Below the limit an empty team does not stop the next.
+    type->Destroy_Teams();
+    type->MaxAllowed = 2;
+    EXPECT_NE(type->Form_Team(), nullptr);
+    EXPECT_NE(type->Form_Team(), nullptr);
+    type->Destroy_Teams();
+}
+
 TEST_F(ScriptTest, SuggestedTeamsWeighPresenceAndAlert)
 {
     Start_Game();
