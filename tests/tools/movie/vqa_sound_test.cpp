@@ -145,6 +145,37 @@ TEST_F(MovieSoundTest, RawAndImaTracksAreHeardWhole)
     }
 }
 
+TEST_F(MovieSoundTest, NoBlockIsHeardTwiceAtEitherBlockSize)
+{
+    struct Case {
+        int32_t Bits, Block, Prime;
+    };
+    // A prime of 6 frames leaves only the first block in when the sound starts.
+    for (const Case c : {Case{8, 8192, 6}, Case{8, 8192, 15}, Case{8, 2048, 6}, Case{16, 8192, 6},
+                         Case{16, 8192, 15}, Case{16, 2048, 15}}) {
+        SCOPED_TRACE(testing::Message() << c.Bits << "-bit, blocks of " << c.Block << ", prime " << c.Prime);
+        platform::Reset_Headless_Audio();
+        VqaMovieSpec spec = Sound_Spec(45, c.Bits, 1, VQA_SOUND_IMA);
+        spec.Sound.PrimeFrames = c.Prime;
+        VqaMovie movie;
+        std::string error;
+        ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+        MovieConfig config;
+        MoviePlayer::Default_Config(&config);
+        config.VideoMode = 0;
+        config.DrawFlags = MOVIE_DRAW_BUFFER;
+        config.SoundBlockSize = c.Block;
+        ASSERT_EQ(Open(movie.File, &config), 0);
+        EXPECT_EQ(Player->Play(0), MOVIE_END);
+        MovieStats stats;
+        Player->Get_Stats(&stats);
+        EXPECT_EQ(stats.FramesDrawn, 45);
+        EXPECT_EQ(Player->Data->Sound.Underruns.load(), 0);
+        Player->Close();
+        Expect_Track_Heard(movie.Track, c.Bits, 1, 45);
+    }
+}
+
 TEST_F(MovieSoundTest, TheAlternateTrackIsPlayedWhenAskedFor)
 {
     VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
@@ -186,6 +217,33 @@ TEST_F(MovieSoundTest, LostBuffersAreRestoredByTheFeeder)
     EXPECT_EQ(Player->Play(0), MOVIE_END);
 }
 
+TEST_F(MovieSoundTest, ResumingWhileTheTimerFeedsIsSerialised)
+{
+    // The feeder's timer on its own thread, against pauses and resumes here.
+    platform::Mutable_Config().ManualClock = false;
+    VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
+    VqaMovie movie;
+    std::string error;
+    ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    MovieConfig config;
+    MoviePlayer::Default_Config(&config);
+    config.VideoMode = 0;
+    config.DrawFlags = MOVIE_DRAW_BUFFER;
+    config.SoundBlockSize = 2048;
+    ASSERT_EQ(Open(movie.File, &config), 0);
+    Player->Play(1);
+    ASSERT_NE(Player->Data->Sound.Stream, nullptr);
+    const uint64_t until = platform::Clock_Milliseconds() + 150;
+    while (platform::Clock_Milliseconds() < until) {
+        platform::Headless_Audio_Advance(256);
+        Pause_Movie_Audio();
+        Resume_Movie_Audio();
+        Read_Movie_Clock(Player);
+    }
+    EXPECT_GT(Player->Data->Sound.BlocksPlayed.load(), 1);
+    Player->Close();
+}
+
 TEST_F(MovieSoundTest, ATrackShorterThanThePicturesEndsInSilence)
 {
     VqaMovieSpec spec = Sound_Spec(45, 8, 1, VQA_SOUND_RAW);
@@ -194,11 +252,13 @@ TEST_F(MovieSoundTest, ATrackShorterThanThePicturesEndsInSilence)
     std::string error;
     ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
     ASSERT_EQ(Open(movie.File), 0);
-    // The sound's clock runs on once the track is over.
+    // The sound's clock runs on once the track is over: its end is known
+    // from the file, not taken from the sound running dry.
     EXPECT_EQ(Player->Play(0), MOVIE_END);
     MovieStats stats;
     Player->Get_Stats(&stats);
     EXPECT_EQ(stats.FramesDrawn + stats.FramesSkipped, 45);
+    EXPECT_EQ(Player->Data->Sound.Underruns.load(), 0);
     Player->Close();
     const std::vector<int16_t> out = platform::Headless_Audio_Output();
     ASSERT_GT(out.size(), 2 * movie.Track.size());
