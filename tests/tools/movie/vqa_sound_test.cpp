@@ -176,6 +176,35 @@ TEST_F(MovieSoundTest, NoBlockIsHeardTwiceAtEitherBlockSize)
     }
 }
 
+TEST_F(MovieSoundTest, SlowMoviesArePrimedWithWhatTheRingTakes)
+{
+    struct Case {
+        int32_t Fps, Bits;
+    };
+    for (const Case c : {Case{10, 8}, Case{10, 16}, Case{5, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.Fps << " frames a second, " << c.Bits << "-bit");
+        platform::Reset_Headless_Audio();
+        const int32_t frames = 30;
+        VqaMovieSpec spec = Basic_Spec(16, 8, 2, frames);
+        spec.FramesPerSecond = c.Fps;
+        spec.HasSound = true;
+        spec.Sound.Bits = c.Bits;
+        spec.Sound.Samples = Tone(22050 * c.Bits / 8 * (frames / c.Fps + 2), c.Bits, 1);
+        VqaMovie movie;
+        std::string error;
+        ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+        ASSERT_EQ(Open(movie.File), 0);
+        EXPECT_EQ(Player->Play(0), MOVIE_END);
+        MovieStats stats;
+        Player->Get_Stats(&stats);
+        EXPECT_EQ(stats.FramesDrawn, frames);
+        EXPECT_EQ(Player->Data->Sound.Underruns.load(), 0);
+        Player->Close();
+        // The last picture shows at (frames - 1) / fps seconds.
+        Expect_Track_Heard(movie.Track, c.Bits, 1, (frames - 1) * 15 / c.Fps + 1);
+    }
+}
+
 TEST_F(MovieSoundTest, TheAlternateTrackIsPlayedWhenAskedFor)
 {
     VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
@@ -407,13 +436,18 @@ TEST_F(MovieSoundTest, VolumePausesRatesAndFailures)
 TEST_F(MovieSoundTest, SoundChunksThatFitNowhereAreReadErrors)
 {
     VqaMovieSpec spec = Sound_Spec(10, 8, 1, VQA_SOUND_RAW);
-    // More than the ring of 4 blocks of 8,192 bytes holds.
+    // A prime for the default ring, more than a ring of 3 blocks of 4,096 bytes holds.
     spec.Sound.PrimeFrames = 30;
     spec.Sound.Samples = Tone(40000, 8, 1);
     VqaMovie movie;
     std::string error;
     ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
-    EXPECT_EQ(Open(movie.File), MOVIE_READ_ERROR);
+    MovieConfig small;
+    MoviePlayer::Default_Config(&small);
+    small.VideoMode = 0;
+    small.SoundBlockSize = 4096;
+    small.SoundBufferSize = 3 * 4096;
+    EXPECT_EQ(Open(movie.File, &small), MOVIE_READ_ERROR);
 
     // Later chunks larger than the staging buffer, once the ring holds sound.
     spec.Sound.PrimeFrames = 1;
