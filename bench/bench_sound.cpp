@@ -215,6 +215,8 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        // Interleaved runs come in any order; the summary goes by name.
+        std::sort(Rates.begin(), Rates.end(), [](const Rate& a, const Rate& b) { return a.Name < b.Name; });
         std::printf("\n%-28s %16s %14s %12s\n", "decoding (medians)", "samples/s", "x real time", "x plain");
         for (const Rate& rate : Rates) {
             const double median = Median(rate.PerSecond);
