@@ -1,11 +1,13 @@
 // Aircraft: a logic pass over a sky full of aircraft (the heap's 30:
-// gunships of two sides hunting each other, transports flying from cell to
-// cell and landing), in frames per second; and the searches for a landing
-// cell and a firing position over a crowded map, in calls per second.
+// gunships of two sides attacking cells across the map, transports flying
+// from cell to cell and landing, each sent off again once it hangs still),
+// in frames per second; and the searches for a landing cell and a firing
+// position over a crowded map, in calls per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
@@ -52,6 +54,21 @@ AircraftObject* Launch(int type, HouseTypeId house, CellIndex cell)
     return plane;
 }
 
+// Gunships attack a cell somewhere on the map (a hunting helicopter with
+// nothing in range sets down and stays), transports fly to one.
+void Send_Off(AircraftObject* plane, std::mt19937& random)
+{
+    const Target cell = As_Target(Random_Cell(random));
+    if (plane->Class_Of().PrimaryWeapon != WEAPON_NONE) {
+        plane->Ammo = plane->Class_Of().MaxAmmo;
+        plane->Order_Target(cell);
+        plane->Order_Mission(MISSION_ATTACK);
+    } else {
+        plane->Order_Mission(MISSION_MOVE);
+        plane->Order_Destination(cell);
+    }
+}
+
 void BM_LogicPassSkyFullOfAircraft(benchmark::State& state)
 {
     Start_World();
@@ -61,18 +78,22 @@ void BM_LogicPassSkyFullOfAircraft(benchmark::State& state)
         const HouseTypeId house = i % 2 == 0 ? HOUSE_GOODGUY : HOUSE_BADGUY;
         AircraftObject* plane = Launch(transport ? AIRCRAFT_TRANSPORT : AIRCRAFT_HELICOPTER, house, Random_Cell(random));
         if (!plane) continue;
-        plane->Order_Mission(transport ? MISSION_MOVE : MISSION_HUNT);
-        if (transport) plane->Order_Destination(As_Target(Random_Cell(random)));
+        Send_Off(plane, random);
     }
+    std::vector<::Coord> was_at(static_cast<size_t>(AIRCRAFT_MAX));
+    std::vector<int> still_for(static_cast<size_t>(AIRCRAFT_MAX), 0);
     for (auto _ : state) {
         ++Frame;
         for (int32_t i = 0; i < Aircraft.Count(); ++i) {
             AircraftObject* plane = Aircraft[i];
-            // Idle ones are sent off again, so the sky stays busy.
-            if (plane->Destination == TARGET_NONE && plane->Mission == MISSION_GUARD) {
-                plane->Ammo = plane->Class_Of().MaxAmmo;
-                plane->Order_Mission(plane->Class_Of().PrimaryWeapon != WEAPON_NONE ? MISSION_HUNT : MISSION_MOVE);
-                plane->Order_Destination(As_Target(Random_Cell(random)));
+            // One that has hung still for half a second (landed, or hovering
+            // over its target) is sent off again, so the sky keeps flying.
+            if (plane->Coord != was_at[size_t(i)]) {
+                was_at[size_t(i)] = plane->Coord;
+                still_for[size_t(i)] = 0;
+            } else if (++still_for[size_t(i)] >= 30) {
+                still_for[size_t(i)] = 0;
+                Send_Off(plane, random);
             }
             plane->Frame_Update();
         }

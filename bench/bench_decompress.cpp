@@ -5,6 +5,7 @@
 // memcpy's, and each block decode as a ratio to LZ4 HC's on its picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -207,7 +208,11 @@ void BM_Merge_Xor_Delta_Whole(benchmark::State& state)
     Xor(state, from, to);
 }
 
-// The usual report, then every rate in MB/s beside memcpy's.
+// The usual report, then every rate in MB/s beside memcpy's: the medians
+// of the repetitions, and each block decode's ratio to LZ4 HC taken run by
+// run (the k-th repetition of one beside the k-th of the other) and then
+// its median. Run with --benchmark_repetitions and
+// --benchmark_enable_random_interleaving so that pairs ran close together.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -216,35 +221,61 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end()) Rates.emplace_back(run.benchmark_name(), rate->second.value / 1e6);
+            if (rate != run.counters.end()) Find(run.benchmark_name()).push_back(rate->second.value / 1e6);
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        double memcpy_rate = 0;
-        for (const auto& [name, rate] : Rates) {
-            if (name.rfind("BM_Memcpy", 0) == 0) memcpy_rate = rate;
-        }
-        std::printf("\n%-36s %12s %10s %10s\n", "640 x 400, 256000 bytes", "MB/s", "of memcpy", "to LZ4 HC");
-        for (const auto& [name, rate] : Rates) {
-            // The block decoder's picture is the name's last word, LZ4 HC's case ends alike.
-            const std::string block = "BM_Decompress_Block_";
-            double anchor = 0;
-            if (name.rfind(block, 0) == 0) {
-                for (const auto& [other, other_rate] : Rates) {
-                    if (other == "BM_Lz4_Hc_" + name.substr(block.size())) anchor = other_rate;
-                }
-            }
+        // Interleaved runs come in any order; the summary goes by name.
+        std::sort(Rates.begin(), Rates.end());
+        const double memcpy_rate = Median(Of("BM_Memcpy"));
+        std::printf("\n%-36s %12s %10s %10s\n", "640 x 400, 256000 bytes (medians)", "MB/s", "of memcpy",
+                    "to LZ4 HC");
+        const std::string block = "BM_Decompress_Block_";
+        for (const auto& [name, rates] : Rates) {
+            const double rate = Median(rates);
             std::printf("%-36s %12.0f %9.0f%%", name.c_str(), rate, memcpy_rate > 0 ? 100 * rate / memcpy_rate : 0.0);
-            if (anchor > 0) std::printf(" %9.2fx", rate / anchor);
+            // The block decoder's picture is the name's last word, LZ4 HC's case ends alike.
+            if (name.rfind(block, 0) == 0) {
+                const std::vector<double> anchor = Of("BM_Lz4_Hc_" + name.substr(block.size()));
+                std::vector<double> ratios;
+                for (size_t k = 0; k < rates.size() && k < anchor.size(); ++k) {
+                    if (anchor[k] > 0) ratios.push_back(rates[k] / anchor[k]);
+                }
+                if (!ratios.empty()) std::printf(" %9.2fx", Median(ratios));
+            }
             std::printf("\n");
         }
     }
 
 private:
-    std::vector<std::pair<std::string, double>> Rates;
+    std::vector<double> Of(const std::string& name) const
+    {
+        for (const auto& [other, rates] : Rates) {
+            if (other == name) return rates;
+        }
+        return {};
+    }
+
+    std::vector<double>& Find(const std::string& name)
+    {
+        for (auto& [other, rates] : Rates) {
+            if (other == name) return rates;
+        }
+        Rates.emplace_back(name, std::vector<double>());
+        return Rates.back().second;
+    }
+
+    static double Median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::vector<std::pair<std::string, std::vector<double>>> Rates;
 };
 
 }  // namespace

@@ -31,6 +31,20 @@ namespace {
 constexpr int VIEW_W = 640, VIEW_H = 400;
 constexpr int COLUMNS = (VIEW_W + 23) / 24, ROWS = (VIEW_H + 23) / 24;
 
+// The scenario's folder, removed as the program ends.
+struct WorkFolder {
+    std::filesystem::path Path;
+    std::filesystem::path Home;
+    ~WorkFolder()
+    {
+        if (Path.empty()) return;
+        std::error_code ignored;
+        std::filesystem::current_path(Home, ignored);
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
+WorkFolder Folder;
+
 // A temperate scenario whose view is strewn with templates, davezozo and craters.
 bool Make_World()
 {
@@ -38,6 +52,8 @@ bool Make_World()
     if (made) return true;
     const std::string dir = "/tmp/bench-ground-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
+    Folder.Home = std::filesystem::current_path();
+    Folder.Path = dir;
     if (chdir(dir.c_str()) != 0) return false;
     std::string error;
     TheaterFiles files;

@@ -1,7 +1,11 @@
-// Sprites per second: a 48 x 40 transparent sprite drawn clipped into a
-// 640 x 400 page, beside a plain copy of the same size in the same run.
+// Sprites per second: a 48 x 40 transparent sprite drawn whole and clipped
+// to its right half into a 640 x 400 page, each beside a plain copy of the
+// pixels it draws (48 x 40 and 24 x 40) in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,22 @@ void Sprites_Per_Second(benchmark::State& state)
     state.counters["sprites/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_TransparentSprite(benchmark::State& state)
+{
+    Disable_Shape_Cache();
+    std::vector<uint8_t> sprite = Sprite();
+    DrawBuffer page(640, 400, nullptr, 0);
+    page.Clear(3);
+    int32_t y = 0;
+    for (auto _ : state) {
+        Blit_Shape_Frame(100, y, W, H, sprite.data(), page, SHAPE_TRANSPARENT);
+        y = (y + 7) % (400 - H);
+        benchmark::ClobberMemory();
+    }
+    Sprites_Per_Second(state);
+}
+BENCHMARK(BM_TransparentSprite);
+
 void BM_TransparentSpriteClipped(benchmark::State& state)
 {
     Disable_Shape_Cache();
@@ -50,7 +70,7 @@ void BM_TransparentSpriteClipped(benchmark::State& state)
 }
 BENCHMARK(BM_TransparentSpriteClipped);
 
-void BM_PlainCopy(benchmark::State& state)
+void Plain_Copy(benchmark::State& state, int32_t width)
 {
     std::vector<uint8_t> sprite = Sprite();
     DrawBuffer source(W, H, sprite.data());
@@ -58,13 +78,26 @@ void BM_PlainCopy(benchmark::State& state)
     page.Clear(3);
     int32_t y = 0;
     for (auto _ : state) {
-        source.Blit(page, 0, 0, 100, y, W, H, 0);
+        source.Blit(page, W - width, 0, 100, y, width, H, 0);
         y = (y + 7) % (400 - H);
         benchmark::ClobberMemory();
     }
     Sprites_Per_Second(state);
 }
-BENCHMARK(BM_PlainCopy);
+
+// What the whole sprite draws.
+void BM_PlainCopy_48x40(benchmark::State& state)
+{
+    Plain_Copy(state, W);
+}
+BENCHMARK(BM_PlainCopy_48x40);
+
+// What the clipped sprite draws: its right half.
+void BM_PlainCopy_24x40(benchmark::State& state)
+{
+    Plain_Copy(state, W / 2);
+}
+BENCHMARK(BM_PlainCopy_24x40);
 
 void BM_TransparentSpriteCachedRows(benchmark::State& state)
 {
@@ -98,4 +131,51 @@ void BM_TransparentSpriteCachedRows(benchmark::State& state)
 }
 BENCHMARK(BM_TransparentSpriteCachedRows);
 
+// The usual report, then each sprite's median rate beside the median of the
+// copy of the pixels it draws.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            auto rate = run.counters.find("sprites/s");
+            if (rate != run.counters.end()) Rates[run.benchmark_name()].push_back(rate->second.value);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-34s %14s %14s %8s\n", "sprite (medians)", "sprites/s", "copy/s", "x copy");
+        const std::pair<const char*, const char*> pairs[] = {{"BM_TransparentSprite", "BM_PlainCopy_48x40"},
+                                                             {"BM_TransparentSpriteClipped", "BM_PlainCopy_24x40"}};
+        for (const auto& [sprite, copy] : pairs) {
+            const double drawn = Median(Rates[sprite]), copied = Median(Rates[copy]);
+            if (drawn > 0 && copied > 0) std::printf("%-34s %14.0f %14.0f %7.2fx\n", sprite, drawn, copied, drawn / copied);
+        }
+    }
+
+private:
+    static double Median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> Rates;
+};
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

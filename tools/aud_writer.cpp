@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "library/sound/audfile.h"
+#include "library/sound/sound.h"
 #include "tools/file_io.h"
 
 namespace {
@@ -197,15 +199,20 @@ bool Write_Aud(const AudPcm& pcm, const AudWriteOptions& options, std::vector<ui
             error = "the delta codec makes 8-bit samples only";
             return false;
         }
+        // Chunks must tile the sound system's fills (a chunk that straddles
+        // one ends the sample), hold whole frames and, packed, fit the
+        // decoder's scratch buffer (IMA packs a sample into a nibble).
+        auto fits = [&](int32_t size) {
+            const int32_t samples = size / (pcm.Sixteen ? 2 : 1);
+            return size > 0 && SOUND_FILL_SIZE % size == 0 && size % width == 0 &&
+                   (options.Codec != AudCodec::Ima || (samples + 3) / 2 <= AUD_SCRATCH_SIZE);
+        };
         const int32_t chunk = options.ChunkOutput;
-        if (chunk <= 0 || chunk > 0xFFFF || chunk % width != 0) {
-            error = "the chunk size must be whole frames, at most 65,535 bytes";
-            return false;
-        }
-        // IMA packs a sample into a nibble: the chunk must fit the decoder's scratch buffer.
-        const int32_t samples = chunk / (pcm.Sixteen ? 2 : 1);
-        if (options.Codec == AudCodec::Ima && (samples + 3) / 2 > AUD_SCRATCH_SIZE) {
-            error = "IMA chunks that large do not fit the decoder";
+        if (!fits(chunk)) {
+            error = "chunks of " + std::to_string(chunk) + " bytes do not play whole; sizes that do:";
+            for (int32_t size = 1; size <= SOUND_FILL_SIZE; size *= 2) {
+                if (fits(size)) error += " " + std::to_string(size);
+            }
             return false;
         }
         header.Compression = options.Codec == AudCodec::Ima ? AUD_IMA : AUD_DELTA;

@@ -21,8 +21,8 @@ struct AudPcm {
 
 struct AudWriteOptions {
     AudCodec Codec = AudCodec::Ima;
-    // PCM bytes per chunk. 2,048 tiles the sound system's 8,192-byte fills;
-    // chunks that do not tile them end a sample early.
+    // PCM bytes per chunk: a size that tiles the sound system's 8,192-byte
+    // fills (a power of two up to 8,192) in whole frames; others are refused.
     int32_t ChunkOutput = 2048;
     // Chunks (counted from 0) stored raw inside the compressed data.
     std::vector<int32_t> RawChunks;

@@ -24,16 +24,16 @@ void Put32(Bytes& out, size_t at, uint32_t v)
 }
 
 // Whether every packed delta unpacks over itself from the tail of a delta
-// area of that size, into no more than area - slack bytes.
+// area of that size.
 bool Fits_Area(const std::vector<Bytes>& packed, const std::vector<Bytes>& raw, size_t area)
 {
     Bytes buffer(area);
     for (size_t i = 0; i < packed.size(); ++i) {
         if (packed[i].empty()) continue;
-        if (packed[i].size() > area || raw[i].size() > area - QSA_DELTA_SLACK) return false;
+        if (packed[i].size() > area || raw[i].size() > area) return false;
         std::memcpy(buffer.data() + area - packed[i].size(), packed[i].data(), packed[i].size());
         const int32_t n = Decompress_Block(buffer.data() + area - packed[i].size(), int32_t(packed[i].size()),
-                                           buffer.data(), int32_t(area - QSA_DELTA_SLACK));
+                                           buffer.data(), int32_t(area));
         if (size_t(n) != raw[i].size() || std::memcmp(buffer.data(), raw[i].data(), raw[i].size()) != 0) return false;
     }
     return true;
@@ -74,10 +74,10 @@ bool Make_Qsa_Animation(const QsaAnimationSpec& spec, QsaAnimationFile& animatio
         packed[i] = Compress_Block(raw[i].data(), raw[i].size());
         animation.LargestDelta = std::max(animation.LargestDelta, int32_t(raw[i].size()));
     }
-    size_t area = size_t(animation.LargestDelta) + QSA_DELTA_SLACK;
+    size_t area = size_t(animation.LargestDelta);
     for (const Bytes& p : packed) area = std::max(area, p.size());
-    while (!Fits_Area(packed, raw, area)) area += 16;
-    const size_t value = area - QSA_DELTA_SLACK + QSA_DELTA_BIAS;
+    while (!Fits_Area(packed, raw, area)) ++area;
+    const size_t value = area + QSA_DELTA_BIAS;
     if (value > 0xFFFF || packed[0].size() > 0xFFFF) {
         error = "a delta too large for the format";
         return false;

@@ -140,6 +140,12 @@ bool Make_Track(const VqaMovieSpec& spec, const VqaSoundTrack& track, TrackChunk
     int64_t per_frame = int64_t(rate) * frame_bytes / spec.FramesPerSecond / quantum * quantum;
     if (per_frame <= 0) per_frame = quantum;
     const size_t usable = track.Samples.size() / size_t(quantum) * size_t(quantum);
+    // The prime goes into the player's ring whole, beside a block left for
+    // the loader: the default ring of 8,192-byte blocks, 1.5 s rounded down.
+    const int64_t bytes_per_second = int64_t(rate) * frame_bytes;
+    const int64_t block = 8192;
+    const int64_t ring = std::max<int64_t>(3, (bytes_per_second + bytes_per_second / 2) / block) * block;
+    const int64_t prime_limit = std::max<int64_t>(quantum, (ring - block) / quantum * quantum);
     MovieImaState state;
     Init_Movie_Ima_State(state);
     MovieImaState decode_state = state;
@@ -147,6 +153,7 @@ bool Make_Track(const VqaMovieSpec& spec, const VqaSoundTrack& track, TrackChunk
     chunks.Data.assign(spec.Frames.size(), Bytes());
     for (size_t f = 0; f < spec.Frames.size() && at < usable; ++f) {
         int64_t want = f == 0 ? per_frame * (track.PrimeFrames > 0 ? track.PrimeFrames : 1) : per_frame;
+        if (f == 0 && want > prime_limit) want = std::max(per_frame, prime_limit);
         if (int64_t(usable - at) < want) want = int64_t(usable - at);
         const uint8_t* pcm = track.Samples.data() + at;
         if (track.Codec == VQA_SOUND_IMA) {

@@ -18,7 +18,7 @@ struct VqaSoundTrack {
     int32_t Bits = 8;
     int32_t Codec = VQA_SOUND_RAW;
     std::vector<uint8_t> Samples;  // PCM: 8-bit unsigned or 16-bit signed little-endian
-    int32_t PrimeFrames = 15;      // frames' worth of sound in frame 0's chunk
+    int32_t PrimeFrames = 15;      // frames' worth of sound in frame 0's chunk, at most what the player's ring takes
 };
 
 struct VqaMovieSpec {

@@ -117,7 +117,7 @@ QSAAnimation* Open_QSA_Animation(const char* name, void* memory, int32_t memory_
     const uint16_t width = Get_LE16(header + 6), height = Get_LE16(header + 8);
     const int64_t picture = (open_flags & QSA_OPEN_NO_FRAME_BUFFER) ? 0 : int64_t(width) * height;
     const int32_t delta_buffer = delta_value - QSA_DELTA_BIAS;
-    const int32_t delta_area = delta_buffer + QSA_DELTA_SLACK;
+    const int32_t delta_area = delta_buffer;
     const int64_t minimum = int64_t(sizeof(QSAAnimation)) + picture + delta_area;
     const int64_t full = minimum + delta_data;
     if (full > INT32_MAX) return fail();

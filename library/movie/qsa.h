@@ -26,10 +26,9 @@ enum : int32_t {
     QSA_OPEN_NO_FRAME_BUFFER = 2,  // deltas go straight into the target
 };
 
-// The file's delta buffer value is the largest unpacked delta plus this.
+// The file's delta buffer value is the delta area's size plus this: the
+// area holds the largest unpacked delta and each packed one at its tail.
 constexpr int32_t QSA_DELTA_BIAS = 37;
-// Room past the largest unpacked delta for a packed delta that is longer.
-constexpr int32_t QSA_DELTA_SLACK = 6;
 constexpr int32_t QSA_HEADER_SIZE = 14;
 
 struct QSAAnimation {

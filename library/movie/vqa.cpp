@@ -268,6 +268,69 @@ int32_t Fail_Open(MoviePlayer* player, int32_t code)
     return code;
 }
 
+bool Is_Sound_Chunk(uint32_t id, bool& alternate, int32_t& codec);
+
+// Reads the chunk headers of one frame from where the file stands, skipping
+// their data; false when the file gives out first.
+bool Scan_Frame(MoviePlayer* player, bool& has_sound)
+{
+    has_sound = false;
+    const bool alternate_wanted = (player->Config.OptionFlags & MOVIE_OPTION_ALTERNATE_TRACK) != 0;
+    for (;;) {
+        uint8_t chunk[8];
+        if (player->Read(chunk, 8)) return false;
+        const uint32_t id = Get_BE32(chunk);
+        const int32_t padded = Padded(Get_BE32(chunk + 4));
+        if (padded < 0 || player->Skip(padded)) return false;
+        bool alternate = false;
+        int32_t codec = 0;
+        if (Is_Sound_Chunk(id, alternate, codec)) {
+            has_sound = has_sound || alternate == alternate_wanted;
+        } else if (id == Id("VQFR") || id == Id("VQFK") || id == Id("VPT0") || id == Id("VPTZ") ||
+                   id == Id("VPTD") || id == Id("VPTK")) {
+            return true;
+        }
+    }
+}
+
+// The frame whose load reads the track's last sound chunk, so that the track
+// can end there rather than with the file: from the last frame backwards
+// through the index, or forwards through the file when the index does not
+// hold up. Leaves the file at frames_start; -1 when no frame has sound.
+int32_t Find_Last_Sound_Frame(MoviePlayer* player, int64_t frames_start, bool& seek_failed)
+{
+    const int32_t count = player->Header.FrameCount;
+    const uint32_t* index = player->Data->Index;
+    int32_t last = count - 1;
+    bool found = false;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const int64_t offset = int64_t(index[i] & VQA_INDEX_OFFSET) * 2;
+        bool has_sound = false;
+        if (offset < frames_start || player->IoHandler(player, MOVIE_IO_SEEK, nullptr, int32_t(offset)) != 0 ||
+            !Scan_Frame(player, has_sound)) {
+            break;
+        }
+        if (has_sound || i == 0) {
+            last = has_sound ? i : -1;
+            found = true;
+            break;
+        }
+    }
+    if (!found && player->IoHandler(player, MOVIE_IO_SEEK, nullptr, int32_t(frames_start)) == 0) {
+        // A file that gives out early ends its track with the loading.
+        int32_t forward = -1;
+        bool whole = true;
+        for (int32_t i = 0; i < count && whole; ++i) {
+            bool has_sound = false;
+            whole = Scan_Frame(player, has_sound);
+            if (whole && has_sound) forward = i;
+        }
+        if (whole) last = forward;
+    }
+    seek_failed = player->IoHandler(player, MOVIE_IO_SEEK, nullptr, int32_t(frames_start)) != 0;
+    return last;
+}
+
 }  // namespace
 
 uint64_t (*Movie_System_Time)() = Platform_Time;
@@ -336,6 +399,7 @@ int32_t MoviePlayer::Open(const char* name, const MovieConfig* config)
         return Fail_Open(this, MOVIE_NOT_MOVIE);
     }
     if (Read(form, 4) || Get_BE32(form) != Id("QVQA")) return Fail_Open(this, MOVIE_NOT_MOVIE);
+    int64_t position = 12;
 
     if (config) {
         Config = *config;
@@ -349,6 +413,7 @@ int32_t MoviePlayer::Open(const char* name, const MovieConfig* config)
         const uint32_t id = Get_BE32(chunk);
         const uint32_t length = Get_BE32(chunk + 4);
         const int32_t padded = Padded(length);
+        position += 8 + int64_t(padded < 0 ? 0 : padded);
         if (id == Id("VQHD")) {
             if (length != VQA_HEADER_SIZE || Data) return Fail_Open(this, MOVIE_NOT_MOVIE);
             uint8_t bytes[VQA_HEADER_SIZE];
@@ -387,6 +452,11 @@ int32_t MoviePlayer::Open(const char* name, const MovieConfig* config)
     Data->VerticalBlankBit = Config.VerticalBlankBit == -1 ? Detect_Vertical_Blank_Bit() : Config.VerticalBlankBit;
     if (Config.OptionFlags & MOVIE_OPTION_SOUND) {
         if (Open_Movie_Sound(this) != 0) return Fail_Open(this, MOVIE_NO_SOUND);
+        if (Data->Sound.Ring) {
+            bool seek_failed = false;
+            Data->Sound.LastChunkFrame = Find_Last_Sound_Frame(this, position, seek_failed);
+            if (seek_failed) return Fail_Open(this, MOVIE_SEEK_ERROR);
+        }
     }
 
     for (int32_t i = 0; i < Config.FrameBuffers; ++i) {

@@ -179,6 +179,7 @@ struct MovieSound {
     std::atomic<int32_t> Underruns;
     std::atomic<int32_t> UnderrunSeen;  // for the player to allow skipping from now on
     std::atomic<int32_t> TrackDone;     // the whole track is in the ring
+    int32_t LastChunkFrame;             // the frame whose load reads the track's last chunk
     int32_t Rate;
     int32_t Channels;
     int32_t Bits;
@@ -187,6 +188,9 @@ struct MovieSound {
     int32_t ReadPosition;
     std::atomic<int32_t> BlocksPlayed;
     std::atomic<int32_t> LastBlockStart;  // -1 none
+    std::atomic<int32_t> SilentBlocks;    // silence fed behind the last block of the track
+    std::atomic<int32_t> AfterSilence;    // silence was fed just before that block
+    std::atomic<int32_t> LoaderWaiting;   // on pictures that wait on the sound: silence counts as time
     MovieImaState Ima;
     void* Stream;  // the device's stream buffer
     int32_t StreamSize;
@@ -251,7 +255,6 @@ struct MovieData {
     int32_t FramesShown;
     int32_t DrawsRefused;
     int32_t FrameLimit;    // frames played
-    int32_t DryUnderruns;  // sound underruns already answered by a flush
     int32_t SoundRefused;  // the stream would not start
 
     uint8_t FirstPalette[MOVIE_FIRST_PALETTE];

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "platform/audio.h"
 #include "platform/timer.h"
@@ -20,6 +21,9 @@ constexpr int32_t SOUND_STREAMING = MOVIE_SOUND_STREAMING;
 std::atomic<MoviePlayer*> CurrentMovie{nullptr};
 std::atomic<bool> Paused{false};
 uint32_t StreamTimer = 0;
+// The feeder runs on the timer thread and, on resuming or starting, on the
+// caller's: one at a time, and the clock reads the stream between feeds.
+std::mutex FeedLock;
 
 uint32_t TickTimer = 0;
 int32_t TickUsers = 0;
@@ -56,19 +60,28 @@ int64_t Raw_Clock(MoviePlayer* player, int32_t method)
 {
     if (method == 2) return TickCount.load(std::memory_order_relaxed);
     if (method == 3 && Streaming(player)) {
+        std::lock_guard<std::mutex> hold(FeedLock);
         const MovieSound& sound = player->Data->Sound;
         const int64_t played = sound.BlocksPlayed.load(std::memory_order_acquire);
         const int32_t last_start = sound.LastBlockStart.load(std::memory_order_acquire);
+        const int32_t silent = sound.SilentBlocks.load(std::memory_order_acquire);
         int64_t bytes = played * sound.BlockSize;
         uint32_t cursor = 0, write = 0;
         if (platform::Audio_Get_Position(Stream_Of(player), &cursor, &write) != platform::AUDIO_OK) {
             bytes = (played - 1) * sound.BlockSize;
         } else if (last_start >= 0) {
-            // The cursor trails the last block handed over, or plays inside
-            // it; its distance is taken round the stream buffer's wrap.
             int64_t distance = (int64_t(cursor) - last_start) % sound.StreamSize;
             if (distance < 0) distance += sound.StreamSize;
-            if (distance >= sound.BlockSize) distance -= sound.StreamSize;
+            if (silent >= 2) {
+                // The cursor is in the silence of an underrun: the track stands still.
+                distance = sound.BlockSize;
+            } else if (silent == 1) {
+                if (distance > sound.BlockSize) distance = sound.BlockSize;
+            } else if (distance >= sound.BlockSize) {
+                // The cursor trails the last block handed over, round the
+                // stream buffer's wrap; in silence it has not reached the block yet.
+                distance = sound.AfterSilence.load(std::memory_order_acquire) ? 0 : distance - sound.StreamSize;
+            }
             bytes += distance;
         } else if (int64_t(cursor) > int64_t(sound.StreamSize) * 3 / 4) {
             bytes -= int64_t(sound.StreamSize) - cursor;
@@ -86,6 +99,71 @@ void Fill_Silence(const MovieSound& sound, void* first, uint32_t first_bytes, vo
     const int value = sound.Bits == 8 ? 128 : 0;
     if (first) std::memset(first, value, first_bytes);
     if (second) std::memset(second, value, second_bytes);
+}
+
+
+// How close the play cursor may come to the end of what was fed before a
+// block the loader has not filled yet is given up for silence.
+constexpr int64_t UNDERRUN_MARGIN_MS = 48;
+
+bool Block_Ready(const MovieSound& sound)
+{
+    return sound.BlockFlags[sound.CurrentBlock].load(std::memory_order_acquire) != 0;
+}
+
+// Hands the ring's current block to the stream, once: a block the loader has
+// not filled is silence instead, and the ring waits for it. Holds FeedLock.
+int32_t Feed_Block(MoviePlayer* player)
+{
+    if (!player || !player->Data || !player->Data->Sound.Stream) return 0;
+    MovieSound& sound = player->Data->Sound;
+    void* first = nullptr;
+    void* second = nullptr;
+    uint32_t first_bytes = 0, second_bytes = 0;
+    AudioBuffer* stream = Stream_Of(player);
+    if (platform::Audio_Lock(stream, uint32_t(sound.NextWriteOffset), uint32_t(sound.BlockSize), &first, &first_bytes,
+                             &second, &second_bytes) != platform::AUDIO_OK) {
+        return 0;
+    }
+    uint32_t status = 0;
+    if (platform::Audio_Status(Primary_Of(player), &status) == platform::AUDIO_OK &&
+        (status & platform::AUDIO_STATUS_LOST)) {
+        platform::Audio_Unlock(stream, first, 0, second, 0);
+        return 0;
+    }
+    const bool ready = Block_Ready(sound);
+    if (ready) {
+        const uint8_t* block = sound.Ring + sound.ReadPosition;
+        if (first) std::memcpy(first, block, first_bytes);
+        if (second) std::memcpy(second, block + first_bytes, second_bytes);
+    } else {
+        Fill_Silence(sound, first, first_bytes, second, second_bytes);
+    }
+    platform::Audio_Unlock(stream, first, first_bytes, second, second_bytes);
+    const int32_t offset = sound.NextWriteOffset;
+    sound.NextWriteOffset += sound.BlockSize;
+    if (sound.NextWriteOffset >= sound.StreamSize) sound.NextWriteOffset = 0;
+
+    if (ready) {
+        sound.BlockFlags[sound.CurrentBlock].store(0, std::memory_order_release);
+        sound.ReadPosition += sound.BlockSize;
+        if (sound.ReadPosition >= sound.RingSize) sound.ReadPosition = 0;
+        sound.CurrentBlock = (sound.CurrentBlock + 1) % sound.BlockCount;
+        sound.NextBlock = (sound.CurrentBlock + 1) % sound.BlockCount;
+    }
+    if (ready || sound.TrackDone.load(std::memory_order_acquire) || sound.LoaderWaiting.exchange(0)) {
+        // The track moves on, through the silence after its end too, so the
+        // clock runs on; and through an underrun that only the clock can end.
+        sound.AfterSilence.store(sound.SilentBlocks.load() > 0 ? 1 : 0, std::memory_order_release);
+        sound.SilentBlocks.store(0, std::memory_order_release);
+        sound.LastBlockStart.store(offset, std::memory_order_release);
+        sound.BlocksPlayed.fetch_add(1, std::memory_order_acq_rel);
+        return ready ? 1 : 0;
+    }
+    sound.SilentBlocks.fetch_add(1, std::memory_order_acq_rel);
+    sound.Underruns.fetch_add(1, std::memory_order_acq_rel);
+    sound.UnderrunSeen.store(1, std::memory_order_release);
+    return 0;
 }
 
 }  // namespace
@@ -187,12 +265,19 @@ int32_t Start_Movie_Sound(MoviePlayer* player)
     }
     if (platform::Audio_Play(primary, true) != platform::AUDIO_OK) return -1;
 
-    sound.NextWriteOffset = 0;
-    sound.BlocksPlayed = 0;
-    sound.LastBlockStart = -1;
-    Paused.store(false);
-    Feed_Movie_Sound_Block();
-    Feed_Movie_Sound_Block();
+    {
+        std::lock_guard<std::mutex> hold(FeedLock);
+        sound.NextWriteOffset = 0;
+        sound.BlocksPlayed = 0;
+        sound.LastBlockStart = -1;
+        sound.SilentBlocks = 0;
+        sound.AfterSilence = 0;
+        Paused.store(false);
+        // A block not yet loaded is left to the timer, which waits for it
+        // as long as the stream can.
+        Feed_Block(player);
+        if (Block_Ready(sound)) Feed_Block(player);
+    }
     platform::Audio_Set_Position(stream, 0);
     if (platform::Audio_Play(stream, true) != platform::AUDIO_OK) return -1;
     platform::Audio_Set_Volume(stream, Movie_Volume_To_Attenuation(player->Config.Volume));
@@ -219,66 +304,13 @@ void Stop_Movie_Sound(MoviePlayer* player)
 
 int32_t Feed_Movie_Sound_Block()
 {
-    MoviePlayer* player = CurrentMovie.load();
-    if (!player || !player->Data || !player->Data->Sound.Stream) return 0;
-    MovieSound& sound = player->Data->Sound;
-    void* first = nullptr;
-    void* second = nullptr;
-    uint32_t first_bytes = 0, second_bytes = 0;
-    AudioBuffer* stream = Stream_Of(player);
-    if (platform::Audio_Lock(stream, uint32_t(sound.NextWriteOffset), uint32_t(sound.BlockSize), &first, &first_bytes,
-                             &second, &second_bytes) != platform::AUDIO_OK) {
-        return 0;
-    }
-    uint32_t status = 0;
-    if (platform::Audio_Status(Primary_Of(player), &status) == platform::AUDIO_OK &&
-        (status & platform::AUDIO_STATUS_LOST)) {
-        platform::Audio_Unlock(stream, first, 0, second, 0);
-        return 0;
-    }
-    const int32_t next = (sound.CurrentBlock + 1) % sound.BlockCount;
-    const bool moves_on = sound.BlockFlags[next].load(std::memory_order_acquire) != 0;
-    const bool track_done = sound.TrackDone.load(std::memory_order_acquire) != 0;
-    const bool finished =
-        track_done && !moves_on && !sound.BlockFlags[sound.CurrentBlock].load(std::memory_order_acquire);
-    if (finished) {
-        // The track is over: silence rather than its last block again.
-        Fill_Silence(sound, first, first_bytes, second, second_bytes);
-    } else {
-        const uint8_t* block = sound.Ring + sound.ReadPosition;
-        if (first) std::memcpy(first, block, first_bytes);
-        if (second) std::memcpy(second, block + first_bytes, second_bytes);
-    }
-    platform::Audio_Unlock(stream, first, first_bytes, second, second_bytes);
-    sound.LastBlockStart.store(sound.NextWriteOffset, std::memory_order_release);
-    sound.NextWriteOffset += sound.BlockSize;
-    if (sound.NextWriteOffset >= sound.StreamSize) sound.NextWriteOffset = 0;
-
-    if (moves_on) {
-        sound.BlockFlags[sound.CurrentBlock].store(0, std::memory_order_release);
-        sound.ReadPosition += sound.BlockSize;
-        if (sound.ReadPosition >= sound.RingSize) sound.ReadPosition = 0;
-        sound.CurrentBlock = next;
-        sound.NextBlock = (next + 1) % sound.BlockCount;
-        sound.BlocksPlayed.fetch_add(1, std::memory_order_acq_rel);
-        return 1;
-    }
-    // The loader is behind: the clock runs on only once the movie is loaded.
-    if (track_done) {
-        if (sound.BlockFlags[sound.CurrentBlock].load(std::memory_order_acquire)) {
-            sound.BlockFlags[sound.CurrentBlock].store(0, std::memory_order_release);
-        }
-        sound.BlocksPlayed.fetch_add(1, std::memory_order_acq_rel);
-    }
-    if (!finished) {
-        sound.Underruns.fetch_add(1, std::memory_order_acq_rel);
-        sound.UnderrunSeen.store(1, std::memory_order_release);
-    }
-    return 0;
+    std::lock_guard<std::mutex> hold(FeedLock);
+    return Feed_Block(CurrentMovie.load());
 }
 
 void Movie_Sound_Timer(void*)
 {
+    std::lock_guard<std::mutex> hold(FeedLock);
     MoviePlayer* player = CurrentMovie.load();
     if (Paused.load() || !player || !player->Data || !player->Data->Sound.Stream) return;
     MovieSound& sound = player->Data->Sound;
@@ -295,21 +327,29 @@ void Movie_Sound_Timer(void*)
         platform::Audio_Set_Position(stream, 0);
         sound.NextWriteOffset = 0;
         sound.LastBlockStart.store(-1);
-        Feed_Movie_Sound_Block();
+        Feed_Block(player);
         // Fed again: the stream plays on from its start.
         if (sound.NextWriteOffset != 0) platform::Audio_Play(stream, true);
         return;
     }
     if (position != platform::AUDIO_OK) return;
-    const int64_t behind = int64_t(sound.NextWriteOffset) - cursor;
-    if ((behind >= 0 && behind <= sound.StreamSize / 4) ||
-        (sound.NextWriteOffset == 0 && int64_t(cursor) > int64_t(sound.StreamSize) * 3 / 4)) {
-        Feed_Movie_Sound_Block();
+    int64_t behind = int64_t(sound.NextWriteOffset) - cursor;
+    if (behind < 0 && sound.NextWriteOffset == 0 && int64_t(cursor) > int64_t(sound.StreamSize) * 3 / 4) {
+        behind += sound.StreamSize;
     }
+    if (behind < 0 || behind > sound.StreamSize / 4) return;
+    if (Block_Ready(sound) || sound.TrackDone.load(std::memory_order_acquire)) {
+        Feed_Block(player);
+        return;
+    }
+    // The loader is late: silence only once the stream is about to run out.
+    const int64_t margin = int64_t(sound.BytesPerSecond) * UNDERRUN_MARGIN_MS / 1000;
+    if (behind <= margin) Feed_Block(player);
 }
 
 void Pause_Movie_Audio()
 {
+    std::lock_guard<std::mutex> hold(FeedLock);
     MoviePlayer* player = CurrentMovie.load();
     if (!Streaming(player) || Paused.load()) return;
     platform::Audio_Stop(Stream_Of(player));
@@ -318,6 +358,7 @@ void Pause_Movie_Audio()
 
 void Resume_Movie_Audio()
 {
+    std::lock_guard<std::mutex> hold(FeedLock);
     MoviePlayer* player = CurrentMovie.load();
     if (!Paused.load() || !Streaming(player)) return;
     MovieSound& sound = player->Data->Sound;
@@ -325,7 +366,7 @@ void Resume_Movie_Audio()
     platform::Audio_Set_Position(stream, 0);
     sound.NextWriteOffset = 0;
     sound.LastBlockStart.store(-1);
-    Feed_Movie_Sound_Block();
+    Feed_Block(player);
     platform::Audio_Play(stream, true);
     Paused.store(false);
 }

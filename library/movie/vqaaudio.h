@@ -29,13 +29,15 @@ int32_t Stage_Movie_Sound(MoviePlayer* player);
 int32_t Read_Sound_Chunk_Raw(MoviePlayer* player, int32_t length);
 int32_t Read_Sound_Chunk_Delta(MoviePlayer* player, int32_t length);
 int32_t Read_Sound_Chunk_IMA(MoviePlayer* player, int32_t length);
-// When the track has ended (the file is loaded, or the sound ran dry while
-// the pictures wait for it): the last staged sound into the ring and its last
-// block filled up with silence, so the whole track plays and the clock runs
-// on after it. -10 while the ring has no room yet.
+// When the track has ended (its last chunk is loaded, or the file is): the
+// last staged sound into the ring and its last block filled up with silence,
+// so the whole track plays and the clock runs on after it. -10 while the
+// ring has no room yet.
 int32_t Flush_Movie_Sound(MoviePlayer* player);
 // Empties the ring and the staging buffer (seeking).
 void Clear_Movie_Sound(MoviePlayer* player);
+// Hands the ring's current block to the stream once, or silence while the
+// loader has not filled it; 1 when the ring moved on.
 int32_t Feed_Movie_Sound_Block();
 void Movie_Sound_Timer(void* user);
 void Pause_Movie_Audio();

@@ -134,6 +134,10 @@ int32_t MoviePlayer::Play(int32_t mode)
             }
         } else {
             ++MovieIdleCount;
+        }
+        // Once the track's last chunk is in, its end is heard and the clock
+        // runs on through the silence after it.
+        if ((data->State & MOVIE_LOAD_DONE) || data->NextFrame > data->Sound.LastChunkFrame) {
             Flush_Movie_Sound(this);
         }
 
@@ -154,13 +158,11 @@ int32_t MoviePlayer::Play(int32_t mode)
             } else {
                 if (drawn == MOVIE_NOT_LOADED && (data->State & MOVIE_LOAD_DONE)) data->State |= MOVIE_DRAW_DONE;
                 if (mode == 1) result = drawn;
-                // The sound has run dry while the loader waits for the picture
-                // and the picture for the sound's clock: the track has ended
-                // before the pictures, and the clock must run on without it.
-                const int32_t underruns = data->Sound.Underruns.load();
-                if (loaded == MOVIE_NOT_LOADED && drawn == MOVIE_TOO_EARLY && underruns > data->DryUnderruns &&
-                    Flush_Movie_Sound(this) == MOVIE_OK) {
-                    data->DryUnderruns = underruns;
+                // The frame ring is full of pictures waiting for a clock that
+                // waits for sound the loader cannot reach: time goes on in silence.
+                MovieSound& sound = data->Sound;
+                if (loaded == MOVIE_NOT_LOADED && drawn == MOVIE_TOO_EARLY && sound.SilentBlocks.load() > 0) {
+                    sound.LoaderWaiting.store(1);
                 }
             }
         }

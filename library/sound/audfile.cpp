@@ -27,62 +27,6 @@ void Put32(uint8_t* at, uint32_t value)
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
 }
 
-int32_t IMA_Difference(uint32_t step, uint32_t code)
-{
-    int32_t difference = int32_t(step >> 3);
-    if (code & 4) difference += int32_t(step);
-    if (code & 2) difference += int32_t(step >> 1);
-    if (code & 1) difference += int32_t(step >> 2);
-    return (code & 8) ? -difference : difference;
-}
-
-int32_t Next_Index(int32_t index, uint32_t code)
-{
-    return std::clamp(index + IMAIndexTable[code], 0, 88);
-}
-
-// One code through one channel's state.
-inline int32_t IMA_Step(IMAChannelState& channel, uint32_t code)
-{
-    channel.Code = uint16_t(code);
-    channel.Difference = IMA_Difference(channel.Step, code);
-    channel.Predictor = std::clamp(channel.Predictor + channel.Difference, -32768, 32767);
-    channel.StepIndex = uint16_t(Next_Index(channel.StepIndex, code));
-    channel.Step = IMAStepTable[channel.StepIndex];
-    ++channel.NibbleCounter;
-    return channel.Predictor;
-}
-
-inline void Put_Sample(uint8_t* to, int32_t predictor, bool sixteen)
-{
-    if (sixteen) {
-        to[0] = uint8_t(predictor);
-        to[1] = uint8_t(predictor >> 8);
-    } else {
-        to[0] = uint8_t((predictor >> 8) ^ 0x80);
-    }
-}
-
-// Decodes count samples of one channel whose bytes lie stride apart, each
-// sample written gap bytes after the last.
-void IMA_Channel(IMAChannelState& channel, const uint8_t* source, int32_t stride, uint8_t* to, int32_t gap,
-                 int32_t count, bool sixteen)
-{
-    channel.NibbleCounter = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        uint32_t code;
-        if ((channel.NibbleCounter & 1) == 0) {
-            channel.CurrentByte = *source;
-            source += stride;
-            code = channel.CurrentByte & 0x0F;
-        } else {
-            code = channel.CurrentByte >> 4;
-        }
-        Put_Sample(to, IMA_Step(channel, code), sixteen);
-        to += gap;
-    }
-}
-
 struct FastTables {
     std::array<int32_t, 89 * 16> Difference;
     std::array<uint8_t, 89 * 16> Next;
@@ -108,6 +52,59 @@ FastTables Make_Fast_Tables()
 
 // Built once at start-up from the tables above, which are constant-initialised before it.
 const FastTables Fast = Make_Fast_Tables();
+
+// Decodes count samples of one channel, table-driven: its bytes lie Stride
+// apart, two samples a byte low nibble first, and each sample is written Gap
+// bytes after the last. The channel's state is left as the plain decoder's.
+template <bool Sixteen, int Stride, int Gap>
+void Fast_Channel(IMAChannelState& channel, const uint8_t* from, uint8_t* to, int32_t count)
+{
+    int32_t predictor = channel.Predictor;
+    uint32_t index = channel.StepIndex;
+    uint32_t code = channel.Code;
+    int32_t difference = channel.Difference;
+    auto one = [&](uint32_t nibble) {
+        const uint32_t at = index * 16 + nibble;
+        code = nibble;
+        difference = Fast.Difference[at];
+        predictor = std::clamp(predictor + difference, -32768, 32767);
+        index = Fast.Next[at];
+        if constexpr (Sixteen) {
+            to[0] = uint8_t(predictor);
+            to[1] = uint8_t(predictor >> 8);
+        } else {
+            to[0] = uint8_t((predictor >> 8) ^ 0x80);
+        }
+        to += Gap;
+    };
+    int32_t pairs = count / 2;
+    for (; pairs >= 4; pairs -= 4) {
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t byte = from[i * Stride];
+            one(byte & 0x0F);
+            one(byte >> 4);
+        }
+        from += 4 * Stride;
+    }
+    for (; pairs > 0; --pairs) {
+        const uint32_t byte = *from;
+        from += Stride;
+        one(byte & 0x0F);
+        one(byte >> 4);
+    }
+    if (count & 1) {
+        channel.CurrentByte = *from;
+        one(channel.CurrentByte & 0x0Fu);
+    } else if (count > 0) {
+        channel.CurrentByte = from[-Stride];
+    }
+    channel.Predictor = predictor;
+    channel.StepIndex = uint16_t(index);
+    channel.Step = IMAStepTable[index];
+    channel.Code = uint16_t(code);
+    channel.Difference = difference;
+    channel.NibbleCounter = uint32_t(count);
+}
 
 }  // namespace
 
@@ -153,13 +150,22 @@ int32_t Decode_IMA_Chunk(IMAState& state, int32_t output_bytes, int32_t source_b
     if (state.Channels == 2) {
         // Left nibbles in the even bytes, right in the odd, two samples a byte.
         int32_t frames = std::min(samples / 2, (source_bytes / 2) * 2);
-        IMA_Channel(state.Left, state.Source, 2, state.Destination, width * 2, frames, sixteen);
-        IMA_Channel(state.Right, state.Source + 1, 2, state.Destination + width, width * 2, frames, sixteen);
+        if (sixteen) {
+            Fast_Channel<true, 2, 4>(state.Left, state.Source, state.Destination, frames);
+            Fast_Channel<true, 2, 4>(state.Right, state.Source + 1, state.Destination + 2, frames);
+        } else {
+            Fast_Channel<false, 2, 2>(state.Left, state.Source, state.Destination, frames);
+            Fast_Channel<false, 2, 2>(state.Right, state.Source + 1, state.Destination + 1, frames);
+        }
         return frames * 2 * width;
     }
     samples = std::min(samples, source_bytes * 2);
     state.Right.NibbleCounter = 0;
-    IMA_Channel(state.Left, state.Source, 1, state.Destination, width, samples, sixteen);
+    if (sixteen) {
+        Fast_Channel<true, 1, 2>(state.Left, state.Source, state.Destination, samples);
+    } else {
+        Fast_Channel<false, 1, 1>(state.Left, state.Source, state.Destination, samples);
+    }
     return samples * width;
 }
 

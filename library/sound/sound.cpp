@@ -130,6 +130,12 @@ void Close_Stream_File(SoundChannel& channel)
     channel.StreamFile = -1;
 }
 
+// Unsigned 8-bit samples are silent at 0x80; 0 there is the loudest negative value.
+int Silence_Of(const SoundChannel& channel)
+{
+    return channel.SixteenBit ? 0 : 0x80;
+}
+
 }  // namespace
 
 int32_t Any_Page_Locked()
@@ -367,7 +373,8 @@ int Start_Sample_On(const void* sample, int priority, int volume, int, int handl
     } else {
         channel.ShortSample = 1;
         channel.MoreData = 0;
-        std::memset(to + made, 0, SOUND_FILL_SIZE);  // the silence the end-of-sample rule stops in
+        // The silence the end-of-sample rule stops in, in the sample's own format.
+        std::memset(to + made, Silence_Of(channel), SOUND_FILL_SIZE);
     }
     channel.Started = 1;
     channel.WritePosition = uint32_t(made);
@@ -630,8 +637,8 @@ void Service_Sound_Channels()
                 if (made < SOUND_FILL_SIZE) {
                     // Silence behind the end: the rest of this piece and the whole next one.
                     channel.MoreData = 0;
-                    std::memset(to + made, 0, first_bytes - uint32_t(made));
-                    if (second) std::memset(second, 0, second_bytes);
+                    std::memset(to + made, Silence_Of(channel), first_bytes - uint32_t(made));
+                    if (second) std::memset(second, Silence_Of(channel), second_bytes);
                 }
                 channel.WritePosition += uint32_t(made);
                 if (channel.WritePosition >= SOUND_BUFFER_SIZE) channel.WritePosition -= SOUND_BUFFER_SIZE;

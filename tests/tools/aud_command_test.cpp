@@ -54,4 +54,48 @@ TEST(AudCommand, WritesSamplesFromEverySource)
     EXPECT_EQ(Run_Aud({dir.Path("BAD.AUD"), "--pcm", dir.Path("NONE")}), 1);
 }
 
+TEST(AudCommand, ChunkSizesThatDoNotTileTheFillsAreRefusedNamingThoseThatDo)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        std::vector<std::string> Words;
+        int Result;
+        std::string Sizes;  // named in the message
+    };
+    const Case cases[] = {
+        {{"--chunk", "3000"}, 1, "sizes that do: 2 4 8 16 32 64 128 256 512 1024 2048 4096 8192\n"},
+        {{"--chunk", "16384"}, 1, "sizes that do: 2 4 8"},
+        {{"--chunk", "8192", "--bits", "8"}, 1, "sizes that do: 1 2 4 8 16 32 64 128 256 512 1024 2048 4096\n"},
+        {{"--chunk", "2", "--stereo"}, 1, "sizes that do: 4 8"},
+        {{"--chunk", "8192", "--codec", "delta", "--bits", "8"}, 0, ""},
+        {{"--chunk", "4096", "--stereo"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {dir.Path("OUT.AUD"), "--tone", "440", "500"};
+        words.insert(words.end(), c.Words.begin(), c.Words.end());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run_Aud(words), c.Result) << c.Words[1];
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.Result != 0) {
+            EXPECT_NE(said.find(c.Sizes), std::string::npos) << said;
+        }
+    }
+    // What is written plays whole through the fills.
+    ASSERT_EQ(Run_Aud({dir.Path("OUT.AUD"), "--tone", "440", "500", "--chunk", "512", "--bits", "8"}), 0);
+    const std::string file = dir.Read("OUT.AUD");
+    IMAState ima;
+    ima.Bits = 8;
+    Init_IMA_State(ima);
+    const auto* current = reinterpret_cast<const uint8_t*>(file.data()) + AUD_HEADER_SIZE;
+    int32_t left = int32_t(file.size()) - AUD_HEADER_SIZE;
+    const uint8_t* next = nullptr;
+    int32_t next_bytes = 0;
+    Bytes fill(8192), scratch(AUD_SCRATCH_SIZE);
+    int32_t total = 0;
+    for (int32_t made = 8192; made == 8192; total += made) {
+        made = Decode_Sample_Data(ima, current, left, next, next_bytes, fill.data(), 8192, AUD_IMA, scratch.data());
+    }
+    EXPECT_EQ(total, 11025);
+}
+
 }  // namespace

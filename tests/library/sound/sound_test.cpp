@@ -161,6 +161,26 @@ TEST_F(SoundSystem, AShortSamplePlaysOnceAndStopsInTheSilenceBehindIt)
     EXPECT_EQ(channel.Sample, nullptr);  // a halted sample is forgotten
 }
 
+TEST_F(SoundSystem, EightBitSamplesEndInSilenceNotAClick)
+{
+    // One that ends in the first fill and one that ends in a later fill.
+    for (const int32_t samples : {500, 8192 + 3000}) {
+        AudPcm pcm;
+        pcm.Sixteen = false;
+        pcm.Bytes.assign(size_t(samples), 0x90);
+        const Bytes file = Aud(pcm);
+        Headless_Audio_Clear_Output();
+        const int handle = Start_Sample(file.data(), 50, 255);
+        ASSERT_GE(handle, 0);
+        ASSERT_GE(Run_Until_Idle(handle), 0);
+        const std::vector<int16_t> heard = Heard();
+        ASSERT_GE(heard.size(), size_t(samples)) << samples;
+        for (size_t i = 0; i < heard.size(); ++i) {
+            ASSERT_EQ(heard[i], i < size_t(samples) ? 16 * 256 : 0) << samples << " at " << i;
+        }
+    }
+}
+
 TEST_F(SoundSystem, ALongImaSampleIsHeardExactlyAsDecoded)
 {
     const Bytes file = Aud(Make_Tone(22050, true, false, 440, 2500, 12000), AudCodec::Ima);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/decompress.h"
 #include "library/endian.h"
 #include "library/gamefile.h"
 #include "library/video/drawbuff.h"
@@ -129,6 +130,53 @@ INSTANTIATE_TEST_SUITE_P(Animations, QsaLayouts,
                          ::testing::Values(QsaLayout{false, true, true, true}, QsaLayout{true, true, true, false},
                                            QsaLayout{false, false, true, false}, QsaLayout{true, false, false, true},
                                            QsaLayout{false, true, false, false}, QsaLayout{true, false, true, true}));
+
+TEST_F(QsaTest, DeltasFitTheAreaTheHeaderNamesExactly)
+{
+    // Noisy frames, whose packed deltas come out longer than their unpacked ones.
+    QsaAnimationSpec spec;
+    spec.Width = 20;
+    spec.Height = 6;
+    std::mt19937 random(11);
+    for (int32_t f = 0; f < 6; ++f) {
+        Bytes frame(120);
+        for (uint8_t& pixel : frame) pixel = uint8_t(random());
+        spec.Frames.push_back(frame);
+    }
+    const std::string path = Write(spec);
+    const Bytes& file = Animation.File;
+    const int32_t area = Get_LE16(&file[10]) - QSA_DELTA_BIAS;
+    // Every delta, read as the header lays it out, fits the area and unpacks over itself there.
+    for (int32_t i = 0; i <= 6; ++i) {
+        const uint32_t start = Get_LE32(&file[size_t(QSA_HEADER_SIZE + 4 * i)]);
+        const uint32_t end = Get_LE32(&file[size_t(QSA_HEADER_SIZE + 4 * i + 4)]);
+        ASSERT_LE(int32_t(end - start), area) << i;
+        Bytes buffer(static_cast<size_t>(area));
+        std::copy(file.begin() + start, file.begin() + end, buffer.end() - long(end - start));
+        EXPECT_GT(Decompress_Block(buffer.data() + area - (end - start), int32_t(end - start), buffer.data(), area), 0)
+            << i;
+    }
+
+    DrawBuffer page(20, 6, nullptr, 0);
+    auto frames_right = [&](const std::string& name) {
+        QSAAnimation* animation = Open_QSA_Animation(name.c_str(), nullptr, 0, 0, nullptr);
+        if (!animation) return -1;
+        EXPECT_EQ(animation->DeltaAreaSize, area);
+        int32_t right = 0;
+        for (int32_t f = 0; f < 6; ++f) {
+            Draw_QSA_Frame(animation, page, f, 0, 0);
+            right += Picture_At(page, 0, 0, 20, 6) == spec.Frames[size_t(f)];
+        }
+        Close_QSA_Animation(animation);
+        return right;
+    };
+    EXPECT_EQ(frames_right(path), 6);
+    // A byte less and some delta no longer fits: nothing is read past the area.
+    Bytes smaller = file;
+    Put_LE16(&smaller[10], uint16_t(area - 1 + QSA_DELTA_BIAS));
+    Dir.Write("SMALL.QSA", smaller);
+    EXPECT_LT(frames_right(Dir.Path("SMALL.QSA")), 6);
+}
 
 TEST_F(QsaTest, ShorterWayRoundThroughTheLoopDelta)
 {

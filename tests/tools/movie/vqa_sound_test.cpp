@@ -145,6 +145,66 @@ TEST_F(MovieSoundTest, RawAndImaTracksAreHeardWhole)
     }
 }
 
+TEST_F(MovieSoundTest, NoBlockIsHeardTwiceAtEitherBlockSize)
+{
+    struct Case {
+        int32_t Bits, Block, Prime;
+    };
+    // A prime of 6 frames leaves only the first block in when the sound starts.
+    for (const Case c : {Case{8, 8192, 6}, Case{8, 8192, 15}, Case{8, 2048, 6}, Case{16, 8192, 6},
+                         Case{16, 8192, 15}, Case{16, 2048, 15}}) {
+        SCOPED_TRACE(testing::Message() << c.Bits << "-bit, blocks of " << c.Block << ", prime " << c.Prime);
+        platform::Reset_Headless_Audio();
+        VqaMovieSpec spec = Sound_Spec(45, c.Bits, 1, VQA_SOUND_IMA);
+        spec.Sound.PrimeFrames = c.Prime;
+        VqaMovie movie;
+        std::string error;
+        ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+        MovieConfig config;
+        MoviePlayer::Default_Config(&config);
+        config.VideoMode = 0;
+        config.DrawFlags = MOVIE_DRAW_BUFFER;
+        config.SoundBlockSize = c.Block;
+        ASSERT_EQ(Open(movie.File, &config), 0);
+        EXPECT_EQ(Player->Play(0), MOVIE_END);
+        MovieStats stats;
+        Player->Get_Stats(&stats);
+        EXPECT_EQ(stats.FramesDrawn, 45);
+        EXPECT_EQ(Player->Data->Sound.Underruns.load(), 0);
+        Player->Close();
+        Expect_Track_Heard(movie.Track, c.Bits, 1, 45);
+    }
+}
+
+TEST_F(MovieSoundTest, SlowMoviesArePrimedWithWhatTheRingTakes)
+{
+    struct Case {
+        int32_t Fps, Bits;
+    };
+    for (const Case c : {Case{10, 8}, Case{10, 16}, Case{5, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.Fps << " frames a second, " << c.Bits << "-bit");
+        platform::Reset_Headless_Audio();
+        const int32_t frames = 30;
+        VqaMovieSpec spec = Basic_Spec(16, 8, 2, frames);
+        spec.FramesPerSecond = c.Fps;
+        spec.HasSound = true;
+        spec.Sound.Bits = c.Bits;
+        spec.Sound.Samples = Tone(22050 * c.Bits / 8 * (frames / c.Fps + 2), c.Bits, 1);
+        VqaMovie movie;
+        std::string error;
+        ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+        ASSERT_EQ(Open(movie.File), 0);
+        EXPECT_EQ(Player->Play(0), MOVIE_END);
+        MovieStats stats;
+        Player->Get_Stats(&stats);
+        EXPECT_EQ(stats.FramesDrawn, frames);
+        EXPECT_EQ(Player->Data->Sound.Underruns.load(), 0);
+        Player->Close();
+        // The last picture shows at (frames - 1) / fps seconds.
+        Expect_Track_Heard(movie.Track, c.Bits, 1, (frames - 1) * 15 / c.Fps + 1);
+    }
+}
+
 TEST_F(MovieSoundTest, TheAlternateTrackIsPlayedWhenAskedFor)
 {
     VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
@@ -186,6 +246,33 @@ TEST_F(MovieSoundTest, LostBuffersAreRestoredByTheFeeder)
     EXPECT_EQ(Player->Play(0), MOVIE_END);
 }
 
+TEST_F(MovieSoundTest, ResumingWhileTheTimerFeedsIsSerialised)
+{
+    // The feeder's timer on its own thread, against pauses and resumes here.
+    platform::Mutable_Config().ManualClock = false;
+    VqaMovieSpec spec = Sound_Spec(30, 8, 1, VQA_SOUND_RAW);
+    VqaMovie movie;
+    std::string error;
+    ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    MovieConfig config;
+    MoviePlayer::Default_Config(&config);
+    config.VideoMode = 0;
+    config.DrawFlags = MOVIE_DRAW_BUFFER;
+    config.SoundBlockSize = 2048;
+    ASSERT_EQ(Open(movie.File, &config), 0);
+    Player->Play(1);
+    ASSERT_NE(Player->Data->Sound.Stream, nullptr);
+    const uint64_t until = platform::Clock_Milliseconds() + 150;
+    while (platform::Clock_Milliseconds() < until) {
+        platform::Headless_Audio_Advance(256);
+        Pause_Movie_Audio();
+        Resume_Movie_Audio();
+        Read_Movie_Clock(Player);
+    }
+    EXPECT_GT(Player->Data->Sound.BlocksPlayed.load(), 1);
+    Player->Close();
+}
+
 TEST_F(MovieSoundTest, ATrackShorterThanThePicturesEndsInSilence)
 {
     VqaMovieSpec spec = Sound_Spec(45, 8, 1, VQA_SOUND_RAW);
@@ -194,11 +281,13 @@ TEST_F(MovieSoundTest, ATrackShorterThanThePicturesEndsInSilence)
     std::string error;
     ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
     ASSERT_EQ(Open(movie.File), 0);
-    // The sound's clock runs on once the track is over.
+    // The sound's clock runs on once the track is over: its end is known
+    // from the file, not taken from the sound running dry.
     EXPECT_EQ(Player->Play(0), MOVIE_END);
     MovieStats stats;
     Player->Get_Stats(&stats);
     EXPECT_EQ(stats.FramesDrawn + stats.FramesSkipped, 45);
+    EXPECT_EQ(Player->Data->Sound.Underruns.load(), 0);
     Player->Close();
     const std::vector<int16_t> out = platform::Headless_Audio_Output();
     ASSERT_GT(out.size(), 2 * movie.Track.size());
@@ -347,13 +436,18 @@ TEST_F(MovieSoundTest, VolumePausesRatesAndFailures)
 TEST_F(MovieSoundTest, SoundChunksThatFitNowhereAreReadErrors)
 {
     VqaMovieSpec spec = Sound_Spec(10, 8, 1, VQA_SOUND_RAW);
-    // More than the ring of 4 blocks of 8,192 bytes holds.
+    // A prime for the default ring, more than a ring of 3 blocks of 4,096 bytes holds.
     spec.Sound.PrimeFrames = 30;
     spec.Sound.Samples = Tone(40000, 8, 1);
     VqaMovie movie;
     std::string error;
     ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
-    EXPECT_EQ(Open(movie.File), MOVIE_READ_ERROR);
+    MovieConfig small;
+    MoviePlayer::Default_Config(&small);
+    small.VideoMode = 0;
+    small.SoundBlockSize = 4096;
+    small.SoundBufferSize = 3 * 4096;
+    EXPECT_EQ(Open(movie.File, &small), MOVIE_READ_ERROR);
 
     // Later chunks larger than the staging buffer, once the ring holds sound.
     spec.Sound.PrimeFrames = 1;
