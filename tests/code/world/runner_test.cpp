@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,36 @@ TEST_F(RunnerTest, AScenarioWithoutItsMapIsRefused)
     Dir.Write("SCM02EA.INI", text.Text());
     EXPECT_FALSE(Runner_Load("SCM02EA", options, error));
     EXPECT_NE(error.find("SCM02EA.BIN"), std::string::npos);
+}
+
+TEST_F(RunnerTest, ASaveResumesFrameForFrameAndAMissingSlotIsRefused)
+{
+    Run(77, 300, 40);
+    std::string error;
+    ASSERT_TRUE(Runner_Save(3, error)) << error;
+    std::vector<uint32_t> going_on;
+    for (int frame = 0; frame < 300; ++frame) {
+        Runner_Frame();
+        going_on.push_back(Runner_Checksum());
+    }
+    RunnerOptions options;
+    options.Special = (1u << 19) | (1u << 20);
+    ASSERT_TRUE(Runner_Load_Saved(3, options, error)) << error;
+    EXPECT_EQ(Frame, 300);
+    std::vector<uint32_t> resumed;
+    for (int frame = 0; frame < 300; ++frame) {
+        Runner_Frame();
+        resumed.push_back(Runner_Checksum());
+    }
+    EXPECT_EQ(resumed, going_on);
+
+    EXPECT_FALSE(Runner_Load_Saved(4, options, error));
+    EXPECT_NE(error.find("SIMRUN.004"), std::string::npos) << error;
+    // The runner's own file without the saved game beside it.
+    std::rename("SIMRUN.003", "SIMRUN.004");
+    EXPECT_FALSE(Runner_Load_Saved(4, options, error));
+    EXPECT_EQ(error, "cannot read saved game 4");
+    EXPECT_EQ(GameActive, 0);
 }
 
 }  // namespace
