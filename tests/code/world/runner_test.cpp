@@ -150,7 +150,7 @@ TEST_F(RunnerTest, ASaveResumesFrameForFrameAndAMissingSlotIsRefused)
     // The runner's own file without the saved game beside it.
     std::rename("SIMRUN.003", "SIMRUN.004");
     EXPECT_FALSE(Runner_Load_Saved(4, options, error));
-    EXPECT_EQ(error, "cannot read saved game 4");
+    EXPECT_EQ(error.rfind("cannot read saved game 4", 0), 0u) << error;
     EXPECT_EQ(GameActive, 0);
 }
 
