@@ -70,7 +70,8 @@ void Display::Read_Waypoints(const char* text)
     if (Waypoints[WAYPOINT_HOME] < 0) Waypoints[WAYPOINT_HOME] = int16_t(XY_Cell(MapCellX, MapCellY));
     // The view opens on the home cell; deliveries by air come in there when
     // the scenario names no drop zone.
-    TacticalCoord = XY_Coord(Cell_X(CellIndex(Waypoints[WAYPOINT_HOME])) * 256, Cell_Y(CellIndex(Waypoints[WAYPOINT_HOME])) * 256);
+    const CellIndex home = CellIndex(Waypoints[WAYPOINT_HOME]);
+    TacticalCoord = XY_Coord(Cell_X(home) * 256, Cell_Y(home) * 256);
     for (int16_t& bookmark : ViewBookmarks) bookmark = Waypoints[WAYPOINT_HOME];
 }
 

@@ -25,7 +25,10 @@
 
 namespace {
 
-std::string Cell(int x, int y) { return std::to_string(y * 64 + x); }
+std::string Cell(int x, int y)
+{
+    return std::to_string(y * 64 + x);
+}
 
 class EconomyRunnerTest : public ::testing::Test {
 protected:
@@ -308,8 +311,8 @@ TEST_F(EconomyRunnerTest, EconomyThreatsAreHarvestersAndStores)
         GameObject* target = Target_To_Object(picked);
         ASSERT_NE(target, nullptr);
         const bool harvester = target == Units[1];
-        const bool store = target->Kind_Of() == ClassKind::Structure &&
-                           static_cast<Building*>(target)->Class->Storage > 0;
+        const bool store =
+            target->Kind_Of() == ClassKind::Structure && static_cast<Building*>(target)->Class->Storage > 0;
         EXPECT_TRUE(harvester || store);
         // The pick gone, the next one is looked for.
         target->Lift_Off_Map();
