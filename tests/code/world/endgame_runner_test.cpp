@@ -130,7 +130,7 @@ TEST_F(EndgameRunnerTest, GameSavedWhileTheBattleIsOnResumesFrameForFrame)
 
 // Waits for an enemy standing in sight to become known to the player: until
 // then the hunters never see the gun that picks them off.
-TEST_F(EndgameRunnerTest, DISABLED_HumanHuntersWipeOutTheCampAndWin)
+TEST_F(EndgameRunnerTest, HumanHuntersWipeOutTheCampAndWin)
 {
     Write(false);
     std::string error;
