@@ -58,6 +58,8 @@ extern EventSeam EventCalls;
 // The shell's presentation: palette fades and flashes, screen shakes, the
 // mouse, the keyboard, the manual waits, the program's exit.
 struct ScreenSeam {
+    // The 640-pixel modes; null: high resolution.
+    bool (*Is_High_Resolution)();
 };
 extern ScreenSeam ScreenCalls;
 

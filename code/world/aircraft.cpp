@@ -10,7 +10,6 @@
 #include "code/world/infantrytype.h"
 #include "code/world/target.h"
 #include "code/world/team.h"
-#include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -62,11 +61,6 @@ CellIndex Neighbour(CellIndex cell, int dir)
     return Cell_On_Grid(next) ? CellIndex(next) : CELL_NONE;
 }
 
-GameObject* Make_Aircraft(const AircraftType& type, HouseTypeId house)
-{
-    return new AircraftObject(type.TypeId, house);
-}
-
 struct Hooker {
     Hooker() { Hook_Aircraft_Seams(); }
 } Hook;
@@ -75,7 +69,6 @@ struct Hooker {
 
 void Hook_Aircraft_Seams()
 {
-    TypeCalls.Make_Aircraft = Make_Aircraft;
     TechnoCalls.Altitude = [](const TechnoObject* object) {
         const AircraftObject* plane = As_Aircraft(object);
         return plane ? int(plane->Altitude) : 0;

@@ -24,7 +24,6 @@
 #include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/typenumber.h"
-#include "code/world/typeseam.h"
 #include "code/world/unit.h"
 #include "library/endian.h"
 #include "library/random.h"
@@ -1168,15 +1167,6 @@ bool Building::Load_Image(const uint8_t* bytes)
 
 namespace {
 
-GameObject* Seam_Make_Building(const BuildingType& type, HouseTypeId house) { return new Building(type.TypeId, house); }
-
-HouseTypeId Seam_Act_Like(const Building* building)
-{
-    if (!building) return HOUSE_NONE;
-    if (building->Class) return building->ActLike;
-    return building->House ? building->House->ActLike : HOUSE_NONE;
-}
-
 // The partners that have landed: vehicles, infantry and aircraft made from
 // their tables, the harvester's load, the vehicles' tracks and the
 // computer's base plan.
@@ -1258,17 +1248,7 @@ Coord Seam_Base_Coord(House* house, int type)
     return node ? node->Coord : 0;
 }
 
-struct Hooker {
-    Hooker() { Hook_Building_Seams(); }
-} HookAtStartUp;
-
 }  // namespace
-
-void Hook_Building_Seams()
-{
-    TypeCalls.Make_Building = Seam_Make_Building;
-    TypeCalls.Act_Like = Seam_Act_Like;
-}
 
 void Hook_Building_Partners()
 {

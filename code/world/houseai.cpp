@@ -105,16 +105,10 @@ void Remove_Teams_And_Triggers(House* house)
 
 void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
 
-void All_Houses_AI();
-void All_Type_Masks();
-
 void Hook_AI_Seams()
 {
     HouseCalls.Spring_House_Triggers = Spring_Event;
     HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
-    LogicSteps.Teams = Team::All_Frame_Update;
-    LogicSteps.Houses = All_Houses_AI;
-    LogicSteps.Type_Masks = All_Type_Masks;
     HouseAICalls.Blast_Damage = [](Coord coord, int32_t strength, uint8_t warhead) {
         ::Blast_Damage(coord, strength, nullptr, warhead);
     };

@@ -23,7 +23,6 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/warhead.h"
-#include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -45,11 +44,6 @@ void Sound_At(int sound, ::Coord coord)
 void Anim_At(int anim, ::Coord coord)
 {
     if (TechnoCalls.Make_Anim) TechnoCalls.Make_Anim(anim, coord, nullptr);
-}
-
-GameObject* Make_Soldier(const InfantryType& type, HouseTypeId house)
-{
-    return new InfantryObject(type.TypeId, house);
 }
 
 constexpr bool Is_Death(int action)
@@ -122,7 +116,6 @@ InfantryObject::~InfantryObject()
 void InfantryObject::Init_Heap()
 {
     Infantry.Release_All();
-    TypeCalls.Make_Infantry = Make_Soldier;
 }
 
 Target InfantryObject::Target_Number() const { return Build_Target(TargetKind::Infantry, Infantry.Index_Of(this)); }

@@ -28,7 +28,6 @@
 #include "code/world/techno.h"
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
-#include "code/world/typeseam.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
 
@@ -49,7 +48,6 @@ struct StartSeams {
     FrontEndSeam Front = FrontEnd;
     CombatSeam Combat = CombatCalls;
     PathServices Path = PathCalls;
-    UnitTypeServices UnitType = UnitTypeCalls;
     TriggerServices Trigger = TriggerCalls;
     HouseAIServices HouseAI = HouseAICalls;
     HouseServices House = HouseCalls;
@@ -61,14 +59,12 @@ struct StartSeams {
     AircraftServices Aircraft = AircraftCalls;
     MessageSeam Messages = ScreenMessages;
     TeamServices Team = TeamCalls;
-    TypeServices Type = TypeCalls;
     UnitServices Unit = UnitCalls;
     CellDrawSeam CellDraw = CellDrawRules;
     BuildingServices Building = BuildingCalls;
     TerrainSeam Terrain = TerrainRules;
     TechnoServices Techno = TechnoCalls;
     BaseListSeam Base = BaseCalls;
-    LogicSeam Logic = LogicSteps;
     ReinforcementServices Reinforcement = ReinforcementCalls;
     InfantryServices Infantry = InfantryCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
@@ -100,7 +96,6 @@ struct StartSeams {
         FrontEnd = Front;
         CombatCalls = Combat;
         PathCalls = Path;
-        UnitTypeCalls = UnitType;
         TriggerCalls = Trigger;
         HouseAICalls = HouseAI;
         HouseCalls = House;
@@ -112,14 +107,12 @@ struct StartSeams {
         AircraftCalls = Aircraft;
         ScreenMessages = Messages;
         TeamCalls = Team;
-        TypeCalls = Type;
         UnitCalls = Unit;
         CellDrawRules = CellDraw;
         BuildingCalls = Building;
         TerrainRules = Terrain;
         TechnoCalls = Techno;
         BaseCalls = Base;
-        LogicSteps = Logic;
         ReinforcementCalls = Reinforcement;
         InfantryCalls = Infantry;
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);

@@ -34,7 +34,6 @@
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
-#include "code/world/typeseam.h"
 #include "library/misc.h"
 #include "code/shell/ini.h"
 #include "code/shell/shapes.h"
@@ -422,7 +421,6 @@ void Runner_Start_Up()
     AnimType::Load_Once();
     Hook_Combat_Seams();
     BuildingType::Init_Types();
-    Hook_Building_Seams();
     Hook_Aircraft_Seams();
     Hook_Type_Numbers();
     Hook_Infantry_Seams();
@@ -444,11 +442,6 @@ void Prepare_Game(const RunnerOptions& options)
     Hook_Scenario_Seams();
     Install_Types();
     ScenarioCalls.Load_Theater = Load_Theater;
-    // As start-up does: the type tables make their objects (reinforcements, production).
-    UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
-    TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {
-        return new InfantryObject(type.TypeId, house);
-    };
     PlayerWins = PlayerLoses = false;
     // A game of its own, never the next mission of one run before it; a
     // network game's scenario leaves the build level as the game began.

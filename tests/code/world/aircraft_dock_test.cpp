@@ -28,7 +28,6 @@ protected:
         InfantryType::Init_Types();
         UnitType::Init_Types();
         AircraftType::Init_Types();
-        Hook_Building_Seams();
         BuildingCalls = BuildingServices{};
         InfantryCalls = InfantryServices{};
         // The real objects answer for themselves.

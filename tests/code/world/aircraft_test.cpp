@@ -78,6 +78,8 @@ protected:
     {
         static StructureType kind = Make_Type<StructureType>("DOCK", WEAPON_NONE);
         Listener* dock = Place<Listener>(kind, house, cell, type);
+        // Seen, so that the house's masks count it from the logic pass on.
+        dock->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
         house->Masks[House::KIND_BUILDING].Present |= House::Type_Bit(type);
         house->Masks[House::KIND_BUILDING].Active |= House::Type_Bit(type);
         return dock;

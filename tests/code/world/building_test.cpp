@@ -97,7 +97,6 @@ protected:
             return true;
         }();
         (void)once;
-        Hook_Building_Seams();
         Saw = BuildingSeen();
         HouseCalls = HouseServices{};
         HouseCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };

@@ -102,7 +102,6 @@ inline void Clear_Type_Rules()
     Concrete_Fill = nullptr;
     HouseRules = HouseSeam{};
     CrateRules = CrateSeam{};
-    LogicSteps = LogicSeam{};
 }
 
 class MapTest : public ::testing::Test {

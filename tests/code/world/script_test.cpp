@@ -117,7 +117,6 @@ protected:
         TeamClasses = TeamClassLookup{};
         BaseCalls = BaseListSeam{};
         TriggerCalls = TriggerServices{};
-        LogicSteps = LogicSeam{};
         HouseTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "code/interface/mouse.h"
@@ -227,6 +228,23 @@ inline bool TestBullet::Put_On_Map(::Coord coord, Facing facing)
     return true;
 }
 
+// The type record of that number in its own table, as a scenario's object
+// carries it; none below 0.
+template <class T>
+void Give_Class(T* object, int number)
+{
+    if (number < 0) return;
+    if constexpr (std::is_base_of_v<Building, T>) {
+        object->Class = BuildingType::Type_Record(number);
+    } else if constexpr (std::is_base_of_v<InfantryObject, T>) {
+        object->Class = InfantryType::Type_Record(number);
+    } else if constexpr (std::is_base_of_v<AircraftObject, T>) {
+        object->Class = AircraftType::Type_Record(number);
+    } else if constexpr (std::is_base_of_v<DriveObject, T>) {
+        object->Class = UnitType::Type_Record(number);
+    }
+}
+
 inline const uint8_t ShadeTable[256] = {};
 inline const uint8_t UnitsTable[256] = {};
 
@@ -336,6 +354,7 @@ protected:
     {
         T* object = new T(&type, house);
         Records[object].TypeNumber = number;
+        Give_Class(object, number);
         EXPECT_TRUE(object->Put_On_Map(Cell_Coord(cell)));
         return object;
     }
