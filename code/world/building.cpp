@@ -1,3 +1,4 @@
+#include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/objectimage.h"
 
@@ -58,7 +59,7 @@ constexpr uint32_t RULE_SMART_DEFENCE = 1u << 11;
 
 void Sound(int sound, Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
 void Say(int speech)
@@ -1263,5 +1264,4 @@ void Hook_Building_Partners()
     BuildingCalls.Is_Fixed_Wing = Seam_Is_Fixed_Wing;
     BuildingCalls.Landing_Facing = Seam_Landing_Facing;
     BuildingCalls.Base_Coord = Seam_Base_Coord;
-    if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
 }

@@ -419,13 +419,10 @@ void Runner_Start_Up()
     // Animation lifetimes come from the shapes' frame counts, screen or not.
     BulletType::Load_Once();
     AnimType::Load_Once();
-    Hook_Combat_Seams();
     BuildingType::Init_Types();
     Hook_Aircraft_Seams();
-    Hook_Type_Numbers();
     Hook_Infantry_Seams();
     UnitType::Init_Types();
-    Hook_Unit_Seams();
 }
 
 namespace {

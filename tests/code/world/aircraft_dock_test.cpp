@@ -29,9 +29,6 @@ protected:
         UnitType::Init_Types();
         AircraftType::Init_Types();
         BuildingCalls = BuildingServices{};
-        InfantryCalls = InfantryServices{};
-        // The real objects answer for themselves.
-        Hook_Type_Numbers();
         Hook_Aircraft_Seams();
         for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) MapScreen[cell].Flags |= CELL_MAPPED;
         MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = -1;
@@ -44,7 +41,6 @@ protected:
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         TechnoTest::TearDown();
         BuildingCalls = BuildingServices{};
-        InfantryCalls = InfantryServices{};
         Hook_Aircraft_Seams();
     }
 

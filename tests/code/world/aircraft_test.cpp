@@ -43,7 +43,6 @@ protected:
     void TearDown() override
     {
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
-        AircraftCalls = AircraftServices{};
         AllowVoice = true;
         TechnoTest::TearDown();
     }
@@ -289,7 +288,7 @@ TEST_F(AircraftTest, VoicesComeFromTheirListsCutEachOtherOffAndDrawNothingTheWor
 {
     static std::vector<std::pair<int, int>> voices;
     voices.clear();
-    AircraftCalls.Voice = [](int sound, int variation) { voices.emplace_back(sound, variation); };
+    SoundCalls.Voice = [](int sound, int variation) { voices.emplace_back(sound, variation); };
     Make(AIRCRAFT_HELICOPTER, Good, MIDDLE);
     AircraftObject* heli = Make(AIRCRAFT_HELICOPTER, Good, MIDDLE + 3);
     const int variation = -(Aircraft.Index_Of(heli) + 1);

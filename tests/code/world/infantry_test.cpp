@@ -33,13 +33,7 @@ protected:
         InfantryType::Init_Types();
         InfantryObject::Init_Heap();
         Voices.clear();
-        InfantryCalls = InfantryServices{};
-        InfantryCalls.Speak = [](int sound, int variation) { Voices.push_back({sound, variation}); };
-    }
-    void TearDown() override
-    {
-        InfantryCalls = InfantryServices{};
-        TechnoTest::TearDown();
+        SoundCalls.Voice = [](int sound, int variation) { Voices.push_back({sound, variation}); };
     }
 
     static InfantryObject* Soldier(int type, HouseTypeId house, CellIndex cell)

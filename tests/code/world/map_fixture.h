@@ -101,7 +101,6 @@ inline void Clear_Type_Rules()
     Terrain_Spawns_Davezozo = nullptr;
     Concrete_Fill = nullptr;
     HouseRules = HouseSeam{};
-    CrateRules = CrateSeam{};
 }
 
 class MapTest : public ::testing::Test {

@@ -328,7 +328,8 @@ TEST_F(ThreatTest, CandidatesTheThreatRulesOut)
     Vehicle* hunter = Place<Vehicle>(Hunter, Good, HOME);
     const uint16_t threat = THREAT_AREA | THREAT_VEHICLES | THREAT_BUILDINGS;
     Vehicle* boat = Enemy(1, 0, 10);
-    TechnoCalls.Unit_Locomotion = [](const TechnoObject*) { return 5; };
+    UnitType::Init_Types();
+    boat->Class = UnitType::Type_Record(UNIT_BOAT);
     EXPECT_EQ(hunter->Pick_Best_Threat(threat), TARGET_NONE);
     EXPECT_EQ(hunter->Pick_Best_Threat(threat | THREAT_BOATS), boat->Target_Number());
     EXPECT_EQ(hunter->Pick_Best_Threat(threat | THREAT_BOATS | THREAT_CIVILIANS), TARGET_NONE);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -250,39 +251,16 @@ inline const uint8_t UnitsTable[256] = {};
 
 inline void Hook_Recorders()
 {
-    TechnoCalls = TechnoServices{};
-    TechnoCalls.Sound_Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
-    TechnoCalls.Post_Mission_Event = [](Target object, MissionType mission, Target target, Target destination) {
-        Seen.Events.push_back({object, mission, target, destination});
-        return Seen.PostAccepted;
-    };
     TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int, uint32_t flags, const uint8_t* remap,
                                 const uint8_t* table) { Seen.Draws.push_back({shape, frame, x, y, flags, remap, table}); };
-    TechnoCalls.Shade_Table = ShadeTable;
-    TechnoCalls.Units_Table = UnitsTable;
-    TechnoCalls.Voice_Responses = [] { return Seen.Voices; };
-    TechnoCalls.Type_Number = [](const TechnoObject* object) {
-        auto found = Records.find(object);
-        return found == Records.end() ? -1 : found->second.TypeNumber;
+    SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
+    EventCalls.Post_Mission = [](Target object, int mission, Target target, Target destination) {
+        Seen.Events.push_back({object, MissionType(mission), target, destination});
+        return Seen.PostAccepted;
     };
-    TechnoCalls.Altitude = [](const TechnoObject* object) { return Records[object].Altitude; };
-    TechnoCalls.Is_Moving = [](const TechnoObject* object) { return Records[object].Moving; };
-    TechnoCalls.Unit_Last_State = [](const TechnoObject* object) { return Records[object].LastState; };
-    TechnoCalls.Rescue_Rating = [](const TechnoObject* object, Target) { return Records[object].Rescue; };
-    TechnoCalls.Help_Timer_Running = [](const TechnoObject* object) { return Seen.HelpTimers.count(object) > 0; };
-    TechnoCalls.Set_Help_Timer = [](TechnoObject* object, int32_t frames) { Seen.HelpTimers[object] = frames; };
-    TechnoCalls.Release_Low_Teams = [] { ++Seen.TeamsReleased; };
-    TechnoCalls.Bullet_Flags = [](int type) {
-        auto found = Seen.BulletFlags.find(type);
-        return found == Seen.BulletFlags.end() ? 0u : found->second;
-    };
-    TechnoCalls.Make_Anim = [](int anim, ::Coord coord, TechnoObject*) { Seen.Anims.emplace_back(anim, coord); };
-    TechnoCalls.Create_Bullet = [](int type, Target target, TechnoObject* firer, int damage, bool inaccurate) {
-        void* slot = Take_Object_Slot(Bullets);
-        if (!slot) return static_cast<Bullet*>(nullptr);
-        Seen.Launches.push_back({type, target, firer, damage, inaccurate});
-        return static_cast<Bullet*>(::new (slot) TestBullet());
-    };
+    DisplayCalls.Shade_Table = ShadeTable;
+    DisplayCalls.Units_Table = UnitsTable;
+    OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
 }
 
 // The heaps, the map with a playable area of 1..62 in both directions, the
@@ -331,7 +309,6 @@ protected:
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         House::Init();
         MapScreen.Init_Cells();
-        TechnoCalls = TechnoServices{};
         PlayerHouse = nullptr;
         GameActive = 0;
         SpecialFlags = 0;

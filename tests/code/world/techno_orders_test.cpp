@@ -311,14 +311,18 @@ TEST_F(TechnoTest, ActionsForCellsByModifierKeys)
         EXPECT_EQ(c.Actor->Action_For(c.Cell), c.Action) << c.Name;
     }
 
-    // A wall is a target of its own, when the warhead breaks it.
+    // A wall is a target of its own, when the warhead breaks it: sandbags
+    // fall to high explosive, not to fire.
+    OverlayType::Init_Types();
+    BulletType::Init_Types();
     OverlayRules wall{LAND_WALL, 2, 10, OVERLAY_IS_WALL};
     OverlayTypeRules[1] = &wall;
     MapScreen[open].Overlay = 1;
     Hold_Keys(false, false, false);
-    EXPECT_EQ(mine->Action_For(open), ACTION_ATTACK);
-    TechnoCalls.Bullet_Hurts_Overlay = [](int, uint8_t) { return false; };
-    EXPECT_EQ(mine->Action_For(open), ACTION_MOVE);
+    const VehicleType cannon = Make_Type<VehicleType>("CANNON", 9);
+    const VehicleType flamer = Make_Type<VehicleType>("FLAMER", 5);
+    EXPECT_EQ(Place<Vehicle>(cannon, Good, Beside(-2, -2))->Action_For(open), ACTION_ATTACK);
+    EXPECT_EQ(Place<Vehicle>(flamer, Good, Beside(-2, -4))->Action_For(open), ACTION_MOVE);
     OverlayTypeRules[1] = nullptr;
 }
 
