@@ -395,7 +395,7 @@ bool DriveObject::Track_Step()
         return false;
     }
     int max = Class->MaxSpeed;
-    if (Kind_Of() == ClassKind::Vehicle && static_cast<const Unit*>(this)->FlagOwner != Unit::FLAG_NONE) max /= 2;
+    if (Carries_Flag()) max /= 2;
     int credit = SpeedAccum + ((Speed * max + 128) >> 8);
     if (credit <= 10) {
         SpeedAccum = uint8_t(credit);

@@ -46,6 +46,8 @@ public:
     void Mark_Track(::Coord coord, bool on);
 
     const UnitType& Unit_Class() const { return *Class; }
+    // A capture-the-flag flag halves the speed.
+    virtual bool Carries_Flag() const { return false; }
 
     const UnitType* Class;
     uint8_t Davezozo;

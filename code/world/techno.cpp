@@ -427,15 +427,15 @@ bool TechnoObject::Evaluate_Object(uint16_t threat, uint32_t kinds, int range, T
         !(kind == ClassKind::Structure && Is_Civilian_Building(object))) {
         return false;
     }
-    if (!(threat & THREAT_BOATS) && kind == ClassKind::Vehicle && static_cast<const Unit*>(object)->Class) {
-        const int locomotion = static_cast<const Unit*>(object)->Class->MovementClass;
+    if (!(threat & THREAT_BOATS) && kind == ClassKind::Vehicle && static_cast<const DriveObject*>(object)->Class) {
+        const int locomotion = static_cast<const DriveObject*>(object)->Class->MovementClass;
         if (locomotion == LOCOMOTION_WATER || locomotion == LOCOMOTION_HOVER) return false;
     }
     if (Is_Human_Owned() && kind == ClassKind::Structure && !object->Has_Weapon()) return false;
     if (threat & THREAT_ECONOMY) {
         bool economy = false;
         if (kind == ClassKind::Vehicle) {
-            const Unit* vehicle = static_cast<const Unit*>(object);
+            const DriveObject* vehicle = static_cast<const DriveObject*>(object);
             economy = vehicle->Class && vehicle->Class->Has_Unit_Flag(UnitType::IS_HARVESTER);
         }
         if (kind == ClassKind::Structure) {
@@ -631,7 +631,7 @@ void TechnoObject::Frame_Update()
                 CloakState = CLOAK_CLOAKED;
                 CloakStage.Countdown = CloakStage.Rate = 0;
                 const bool vehicle = Kind_Of() == ClassKind::Vehicle;
-                if (vehicle && static_cast<const Unit*>(this)->FlagOwner != Unit::FLAG_NONE) {
+                if (vehicle && static_cast<const DriveObject*>(this)->Carries_Flag()) {
                     Flicker_Cloak();
                 } else {
                     Forget_Everywhere(false);

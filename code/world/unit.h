@@ -94,6 +94,7 @@ public:
     int Body_Frame() const;
     int Turret_Frame() const;
     bool Is_Type(int id) const { return Class && Class->TypeId == id; }
+    bool Carries_Flag() const override { return FlagOwner != FLAG_NONE; }
 
     uint8_t FlagOwner = FLAG_NONE;
 

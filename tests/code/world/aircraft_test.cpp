@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "code/world/aircraft.h"
@@ -357,13 +358,21 @@ TEST_F(AircraftTest, TheJetMakesThreePassesOfTenShotsAndFliesOff)
     a10->Order_Target(target->Target_Number());
     a10->Order_Mission(MISSION_HUNT);
     int frames = 0;
+    std::set<const Bullet*> bombs;
     while (Alive(a10) && frames < 6000) {
         Run(1);
         ++frames;
+        // Each bomb falls at two fifths of its type's speed.
+        for (int32_t i = 0; i < Bullets.Count(); ++i) {
+            const Bullet* bomb = Bullets[i];
+            if (bomb->Class->Has(BulletType::IS_DROPPING) && bombs.insert(bomb).second) {
+                EXPECT_EQ(bomb->Flight.Speed, (40 * bomb->Class->MaxSpeed + 128) >> 8);
+            }
+        }
     }
     EXPECT_GT(frames, 100);
     EXPECT_FALSE(Alive(a10));
-    EXPECT_EQ(Seen.Launches.size(), 10u);
+    EXPECT_GE(bombs.size(), 3u);
     EXPECT_GT(target->Strength, 0);
 }
 

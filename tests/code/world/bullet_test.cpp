@@ -199,6 +199,7 @@ TEST_F(BulletTest, InstantTypeHitsAtLaunch)
 TEST_F(BulletTest, AnAircraftMovedAwayIsUnhurtAndNothingElseIs)
 {
     Plane* plane = Stand<Plane>(Aircraft, Cell_Coord(XY_Cell(33, 30)));
+    plane->Altitude = 24;  // in the air
     Vehicle* below = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(33, 30)));
     Launch(1, Cell_Coord(XY_Cell(30, 30)), plane->Target_Number());
     plane->Coord = Coord_Add(plane->Coord, XY_Coord(129, 0));

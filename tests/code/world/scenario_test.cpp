@@ -736,7 +736,7 @@ TEST_F(ScenarioTest, HumansWithBasesGetTheMobileBaseAndTheirShareOfForces)
         TechnoObject* object = nullptr;
         if (kind == ClassKind::Vehicle) object = new technotest::Vehicle(&vehicle, house);
         else object = new technotest::Soldier(&soldier, house);
-        if (object) technotest::Records[object].TypeNumber = type;
+        if (object) technotest::Give_Class(object, type);
         return object;
     };
     Write("SCM01EA", Multiplayer_Scenario(6));

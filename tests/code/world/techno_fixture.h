@@ -234,14 +234,19 @@ inline bool TestBullet::Put_On_Map(::Coord coord, Facing facing)
 template <class T>
 void Give_Class(T* object, int number)
 {
+    Records[object].TypeNumber = number;
     if (number < 0) return;
     if constexpr (std::is_base_of_v<Building, T>) {
+        if (!BuildingType::Type_Record(0)) BuildingType::Init_Types();
         object->Class = BuildingType::Type_Record(number);
     } else if constexpr (std::is_base_of_v<InfantryObject, T>) {
+        if (!InfantryType::Type_Record(0)) InfantryType::Init_Types();
         object->Class = InfantryType::Type_Record(number);
     } else if constexpr (std::is_base_of_v<AircraftObject, T>) {
+        if (!AircraftType::Type_Record(0)) AircraftType::Init_Types();
         object->Class = AircraftType::Type_Record(number);
     } else if constexpr (std::is_base_of_v<DriveObject, T>) {
+        if (!UnitType::Type_Record(0)) UnitType::Init_Types();
         object->Class = UnitType::Type_Record(number);
     }
 }
@@ -275,6 +280,8 @@ protected:
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(1, 1, 62, 62);
         Build_House_Types();
+        AnimType::Init_Types();
+        BulletType::Init_Types();
         Hook_House_Seams();
         Good = new House(HOUSE_GOODGUY);
         Bad = new House(HOUSE_BADGUY);
@@ -300,6 +307,7 @@ protected:
         Clear_Selection();
         Logic.Clear();
         for (Layer& layer : MapScreen.Layers) layer.Clear();
+        Anim::Init();
         while (Bullets.Count() > 0) delete Bullets[Bullets.Count() - 1];
         // Buildings first: a vehicle let out into a building's cells sits in
         // the chain the building leaves.
@@ -330,7 +338,6 @@ protected:
     static T* Place(const Type& type, House* house, CellIndex cell, int number = -1)
     {
         T* object = new T(&type, house);
-        Records[object].TypeNumber = number;
         Give_Class(object, number);
         EXPECT_TRUE(object->Put_On_Map(Cell_Coord(cell)));
         return object;

@@ -278,7 +278,7 @@ TEST_F(UnitTest, DestroyedVehicles)
     EXPECT_EQ(Units.Count(), 1);
 
     // The flame tank's own fire hurts what stands beside it.
-    Unit* flame = Make(UNIT_FTNK, Good, 20 * 64 + 20);
+    Unit* flame = Make(UNIT_FTNK, Good, 20 * 64 + 22);
     ASSERT_EQ(flame->Class->DeathAnim, 10);
     damage = 10000;
     EXPECT_EQ(flame->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
@@ -286,12 +286,12 @@ TEST_F(UnitTest, DestroyedVehicles)
     delete neighbour;
 
     // The gunboat takes three times its strength from high explosive.
-    Unit* boat = Make(UNIT_BOAT, Good, 20 * 64 + 20);
+    Unit* boat = Make(UNIT_BOAT, Good, 24 * 64 + 20);
     damage = 1;
     EXPECT_EQ(boat->Absorb_Damage(damage, 0, 4, nullptr), RESULT_DESTROYED);
 
     // Losing the headquarters vehicle dooms its house.
-    Unit* hq = Make(UNIT_MHQ, Good, 20 * 64 + 20);
+    Unit* hq = Make(UNIT_MHQ, Good, 26 * 64 + 20);
     damage = 10000;
     hq->Absorb_Damage(damage, 0, 0, nullptr);
     EXPECT_NE(Good->Flags & House::IS_TO_DIE, 0u);
