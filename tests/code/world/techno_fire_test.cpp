@@ -358,3 +358,19 @@ TEST_F(ThreatTest, CandidatesTheThreatRulesOut)
     guard->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
     EXPECT_EQ(hunter->Pick_Best_Threat(THREAT_AREA | THREAT_BUILDINGS), guard->Target_Number());
 }
+
+namespace {
+
+TEST_F(TechnoTest, TheNearestObjectSkipsAHiddenEnemyButNotOnesOwn)
+{
+    const VehicleType gun = Make_Type<VehicleType>("GUN", 0);
+    Vehicle* enemy = Place<Vehicle>(gun, Bad, HOME);
+    EXPECT_EQ(MapScreen.Nearest_Object_To(Cell_Coord(HOME)), enemy);
+    enemy->CloakState = CLOAK_CLOAKED;
+    EXPECT_EQ(MapScreen.Nearest_Object_To(Cell_Coord(HOME)), nullptr);
+    Vehicle* mine = Place<Vehicle>(gun, Good, Beside(2, 0));
+    mine->CloakState = CLOAK_CLOAKED;
+    EXPECT_EQ(MapScreen.Nearest_Object_To(Cell_Coord(Beside(2, 0))), mine);
+}
+
+}  // namespace
