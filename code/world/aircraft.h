@@ -127,7 +127,7 @@ private:
 
 extern ObjectHeap<AircraftObject> Aircraft;
 
-// Points the type, techno and building layers' questions about aircraft
-// (making one, its height, whether it is a plane, how it lands) here.
+// Points the building layer's questions about aircraft (whether it is a
+// plane, how it lands) here.
 void Hook_Aircraft_Seams();
 
