@@ -9,10 +9,27 @@
 
 #include <cstdint>
 
+#include "library/types.h"
+
+class ViewPort;
+
 // Sound effects and voice replies.
 struct SoundSeam {
+    // An effect heard from the coordinate (0: full volume).
+    void (*Effect)(int sound, Coord at);
+    // A voice reply at full volume; each variation cuts off its own last one.
+    void (*Voice)(int sound, int variation);
 };
 extern SoundSeam SoundCalls;
+
+inline void Sound_Effect(int sound, Coord at)
+{
+    if (SoundCalls.Effect) SoundCalls.Effect(sound, at);
+}
+inline void Voice_Reply(int sound, int variation)
+{
+    if (SoundCalls.Voice) SoundCalls.Voice(sound, variation);
+}
 
 // Speech lines for the player.
 struct SpeechSeam {
@@ -27,6 +44,7 @@ inline void Say_Speech(int speech)
     if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
+
 // The music themes.
 struct ThemeSeam {
     // The theme of a name; null: 255, none.
@@ -39,8 +57,12 @@ extern ThemeSeam ThemeCalls;
 struct OptionsSeam {
     // The settings put into effect at a mission's start.
     void (*Apply_Options)();
+    // Selection and order acknowledgements; new options have them on.
+    bool (*Voice_Responses)();
 };
 extern OptionsSeam OptionsCalls;
+
+inline bool Voice_Responses_On() { return !OptionsCalls.Voice_Responses || OptionsCalls.Voice_Responses(); }
 
 // The numbered texts of the language file; null: an empty line.
 struct TextSeam {
@@ -50,6 +72,8 @@ extern TextSeam TextCalls;
 // The side panels: radar drawing, sidebar and production strips, power bar,
 // tab bar.
 struct PanelSeam {
+    // The radar, while it shows the players' names.
+    void (*Refresh_Player_Names)();
 };
 extern PanelSeam PanelCalls;
 
@@ -62,11 +86,24 @@ extern MessageListSeam MessageCalls;
 
 // The tactical display's drawing tables, ports and redraws.
 struct DisplaySeam {
+    // The "SHADE" and "UNITS" tables, the shadow table and the translucency
+    // tables of projectiles and of animations; null: drawn without.
+    const uint8_t* Shade_Table;
+    const uint8_t* Units_Table;
+    const uint8_t* Shadow_Table;
+    const uint8_t* Translucency;
+    const uint8_t* Anim_Translucency[3];
+    // The view port on a text window; null: the whole drawing page.
+    bool (*Window_Port)(int window, ViewPort& port);
 };
 extern DisplaySeam DisplayCalls;
 
 // The outgoing event list; null: the event is dropped, as a full list drops it.
 struct EventSeam {
+    // A MEGAMISSION order; false when dropped.
+    bool (*Post_Mission)(Target object, int mission, Target target, Target destination);
+    // The marker shown where a move was ordered.
+    void (*Post_Move_Marker)(int cell);
 };
 extern EventSeam EventCalls;
 
@@ -81,6 +118,13 @@ struct ScreenSeam {
     // The manual clock the 180-tick waits run on; null: they don't wait.
     void (*Wait_Tick)();
     void (*Exit_Program)(int code);
+    // The nuclear flash: to white over the ticks, and back to the game
+    // palette; never waits on the wall clock.
+    void (*Flash_White)(int ticks);
+    void (*Flash_Back)(int ticks);
+    void (*Shake_Screen)(int count);
+    // The 640-pixel modes; null: high resolution.
+    bool (*Is_High_Resolution)();
 };
 extern ScreenSeam ScreenCalls;
 

@@ -25,7 +25,6 @@
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
 #include "code/world/typenumber.h"
-#include "code/world/typeseam.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
 #include "library/gamefile.h"
@@ -77,11 +76,6 @@ void Prepare_Game(const GameSetup& setup)
     Install_Types();
     ReinforcementCalls.Make_Loaner = Mark_Loaner;
     ReinforcementCalls.Find_Airfield = Head_For_Airfield;
-    // The type tables make their objects (reinforcements, production).
-    UnitTypeCalls.Make_Unit = [](int type, HouseTypeId house) -> Unit* { return new Unit(type, house); };
-    TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {
-        return new InfantryObject(type.TypeId, house);
-    };
     PlayerWins = PlayerLoses = false;
     // A game of its own, never the next mission of one run before it; a
     // network game's scenario leaves the build level as the game began.
@@ -148,14 +142,10 @@ void Start_Up_World()
     // Animation lifetimes come from the shapes' frame counts, screen or not.
     BulletType::Load_Once();
     AnimType::Load_Once();
-    Hook_Combat_Seams();
     BuildingType::Init_Types();
-    Hook_Building_Seams();
     Hook_Aircraft_Seams();
-    Hook_Type_Numbers();
     Hook_Infantry_Seams();
     UnitType::Init_Types();
-    Hook_Unit_Seams();
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)

@@ -1,22 +1,25 @@
+#include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
+#include "code/world/anim.h"
+#include "code/world/bullet.h"
 #include "code/world/objectimage.h"
 
 #include "code/interface/mouse.h"
 #include "code/network/counter.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/infantrytype.h"
 #include "code/world/target.h"
 #include "code/world/team.h"
-#include "code/world/typeseam.h"
+#include "code/world/typenumber.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
 
 ObjectHeap<AircraftObject> Aircraft;
-AircraftServices AircraftCalls = {};
 
 namespace {
 
@@ -34,7 +37,7 @@ Facing Facing_To(Coord from, Coord to)
     return Facing(Facing_Between_Points(Coord_X(from), Coord_Y(from), Coord_X(to), Coord_Y(to)));
 }
 
-int Type_Number(const TechnoObject* object) { return TechnoCalls.Type_Number ? TechnoCalls.Type_Number(object) : -1; }
+int Type_Number(const TechnoObject* object) { return Class_Type_Number(object); }
 
 bool Is_Building_Of_Type(const GameObject* object, int type)
 {
@@ -52,7 +55,7 @@ bool Is_Evacuee(const GameObject* passenger)
     if (!passenger || passenger->Kind_Of() != ClassKind::Infantry) return false;
     const InfantryType& type = static_cast<const InfantryType&>(passenger->Type_Of());
     if (!type.Has_Infantry_Flag(InfantryType::IS_CIVILIAN)) return false;
-    return !(AircraftCalls.Is_Technician && AircraftCalls.Is_Technician(passenger));
+    return !(static_cast<const InfantryObject*>(passenger)->InfantryFlags & InfantryObject::INF_TECHNICIAN);
 }
 
 // A cell of the grid, or CELL_NONE off it.
@@ -60,11 +63,6 @@ CellIndex Neighbour(CellIndex cell, int dir)
 {
     const int next = cell + AdjacentCell[dir];
     return Cell_On_Grid(next) ? CellIndex(next) : CELL_NONE;
-}
-
-GameObject* Make_Aircraft(const AircraftType& type, HouseTypeId house)
-{
-    return new AircraftObject(type.TypeId, house);
 }
 
 struct Hooker {
@@ -75,11 +73,6 @@ struct Hooker {
 
 void Hook_Aircraft_Seams()
 {
-    TypeCalls.Make_Aircraft = Make_Aircraft;
-    TechnoCalls.Altitude = [](const TechnoObject* object) {
-        const AircraftObject* plane = As_Aircraft(object);
-        return plane ? int(plane->Altitude) : 0;
-    };
     BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* object) {
         const AircraftObject* plane = As_Aircraft(object);
         return plane && plane->Class && plane->Class_Of().Is_Fixed_Wing();
@@ -134,7 +127,7 @@ AircraftObject::~AircraftObject()
     if (GameActive && Class) {
         while (GameObject* passenger = Cargo.Detach_Object()) delete passenger;
         Lift_Off_Map();
-        if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+        if (Team) Team->Drop_Member(this);
     }
 }
 
@@ -325,14 +318,14 @@ void AircraftObject::Player_Order_Mission(MissionType mission, Target target, Ta
             Voice_Move();
         }
     }
-    if (TechnoCalls.Post_Mission_Event) TechnoCalls.Post_Mission_Event(Target_Number(), mission, target, destination);
+    if (EventCalls.Post_Mission) EventCalls.Post_Mission(Target_Number(), mission, target, destination);
 }
 
 void AircraftObject::Speak(const int* sounds, int count)
 {
-    if (!AllowVoice || !AircraftCalls.Voice) return;
+    if (!AllowVoice) return;
     // Each aircraft's voice cuts off its own last one.
-    AircraftCalls.Voice(sounds[Voice_Random(0, count - 1)], -(Aircraft.Index_Of(this) + 1));
+    Voice_Reply(sounds[Voice_Random(0, count - 1)], -(Aircraft.Index_Of(this) + 1));
 }
 
 void AircraftObject::Voice_Select()
@@ -525,7 +518,7 @@ DamageResult AircraftObject::Absorb_Damage(int32_t& damage, int distance, uint8_
     if (result == RESULT_DESTROYED) {
         Kill_Cargo(source);
         Announce_Loss(nullptr);
-        if (TechnoCalls.Make_Anim) TechnoCalls.Make_Anim(ANIM_FBALL1, Aim_Coord(), nullptr);
+        Anim::Create(ANIM_FBALL1, Aim_Coord());
         delete this;
     }
     return result;
@@ -536,11 +529,8 @@ Bullet* AircraftObject::Shoot_At(Target target, int which)
     Bullet* bullet = FootObject::Shoot_At(target, which);
     if (!bullet) return nullptr;
     const WeaponType* weapon = Weapon(which);
-    if (weapon && weapon->Sound != 255 && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(weapon->Sound, Coord);
-    if (weapon && TechnoCalls.Bullet_Flags && (TechnoCalls.Bullet_Flags(weapon->Bullet) & BULLET_DROPPING) &&
-        AircraftCalls.Bomb_Speed) {
-        AircraftCalls.Bomb_Speed(bullet, 40);
-    }
+    if (weapon && weapon->Sound != 255) Sound_Effect(weapon->Sound, Coord);
+    if (bullet->Class && bullet->Class->Has(BulletType::IS_DROPPING)) bullet->Flight.Set_Speed(40, bullet->Class->MaxSpeed);
     return bullet;
 }
 
@@ -642,11 +632,10 @@ void AircraftObject::Draw_At(int x, int y, int window)
         bob = BobTable[BobCount % 16];
     }
 
-    auto draw = TechnoCalls.Draw_Shape;
-    if (draw && Visibility_Grade(true) <= 2) draw(image, frame, x + 1, y + 2, window, 0x330, nullptr, TechnoCalls.Shade_Table);
+    if (Visibility_Grade(true) <= 2) Draw_Techno_Shape(image, frame, x + 1, y + 2, window, 0x330, nullptr, DisplayCalls.Shade_Table);
     Draw_Cloaked(image, frame, x, y + bob - Altitude, window);
 
-    if (type.Is_Rotor_Equipped() && draw) {
+    if (type.Is_Rotor_Equipped()) {
         const int rotor = Altitude != 0 ? AnimStage.Stage % 4 : AnimStage.Stage % 8 + 4;
         const uint32_t flags = Altitude != 0 ? 0x330 : 0x1030;
         if (type.TypeId == AIRCRAFT_TRANSPORT) {
@@ -655,11 +644,11 @@ void AircraftObject::Draw_At(int x, int y, int window)
             int16_t px = int16_t(x);
             int16_t py = int16_t(y - Altitude);
             Advance_Point(px, py, NoseFacing.Current, d);
-            draw(AircraftType::RRotorShape, rotor, px, py - 2, window, flags, nullptr, TechnoCalls.Units_Table);
+            Draw_Techno_Shape(AircraftType::RRotorShape, rotor, px, py - 2, window, flags, nullptr, DisplayCalls.Units_Table);
             Advance_Point(px, py, Facing(NoseFacing.Current + 128), 2 * d);
-            draw(AircraftType::LRotorShape, rotor, px, py - 2, window, flags, nullptr, TechnoCalls.Units_Table);
+            Draw_Techno_Shape(AircraftType::LRotorShape, rotor, px, py - 2, window, flags, nullptr, DisplayCalls.Units_Table);
         } else {
-            draw(AircraftType::RRotorShape, rotor, x, y - Altitude - 2, window, flags, nullptr, TechnoCalls.Units_Table);
+            Draw_Techno_Shape(AircraftType::RRotorShape, rotor, x, y - Altitude - 2, window, flags, nullptr, DisplayCalls.Units_Table);
         }
     }
     TechnoObject::Draw_At(x, y - Altitude, window);
@@ -1096,7 +1085,7 @@ int AircraftObject::Unload_Mission_Step()
                 Radio->Has_Techno_Layer() ? static_cast<TechnoObject*>(Radio)->Find_Way_Out(passenger) : 0;
             if (exit > 0 && Cell_On_Grid(exit)) {
                 if (Drop_Passenger(passenger, exit)) {
-                    if (Is_Owned_By_Player() && AircraftCalls.Say) AircraftCalls.Say(SPEECH_REINFORCEMENTS);
+                    if (Is_Owned_By_Player()) Say_Speech(SPEECH_REINFORCEMENTS);
                     if (passenger->Has_Techno_Layer()) {
                         TechnoObject* techno = static_cast<TechnoObject*>(passenger);
                         techno->Flags = (techno->Flags & ~uint32_t(IS_DELIVERY)) | IS_LOCATED;
@@ -1328,7 +1317,7 @@ void AircraftObject::Go_Idle(bool)
                 mission = delivery ? MISSION_UNLOAD : MISSION_MOVE;
             }
         } else {
-            if (delivery && Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+            if (delivery && Team) Team->Drop_Member(this);
             if (!armed) {
                 if (Team) return;
                 Order_Destination(Nearest_Own_Building());
@@ -1351,7 +1340,7 @@ void AircraftObject::Go_Idle(bool)
         if (Cargo.Is_Something_Attached()) {
             mission = MISSION_UNLOAD;
         } else {
-            if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+            if (Team) Team->Drop_Member(this);
             mission = MISSION_RETREAT;
         }
     } else {

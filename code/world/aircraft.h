@@ -127,21 +127,7 @@ private:
 
 extern ObjectHeap<AircraftObject> Aircraft;
 
-// What aircraft ask of modules that have not landed yet. Left null, each
-// does nothing or answers as noted.
-struct AircraftServices {
-    // Speech for the player.
-    void (*Say)(int speech);
-    // A voice reply at full volume with its variation.
-    void (*Voice)(int sound, int variation);
-    // The infantry's technician mark; null: none is.
-    bool (*Is_Technician)(const GameObject* infantry);
-    // A dropped projectile takes this fraction of its type's speed.
-    void (*Bomb_Speed)(Bullet* bullet, int fraction);
-};
-extern AircraftServices AircraftCalls;
-
-// Points the type, techno and building layers' questions about aircraft
-// (making one, its height, whether it is a plane, how it lands) here.
+// Points the building layer's questions about aircraft (whether it is a
+// plane, how it lands) here.
 void Hook_Aircraft_Seams();
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "code/shell/shapes.h"
+#include "code/world/aircraft.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/typefiles.h"
-#include "code/world/typeseam.h"
 #include "library/misc.h"
 
 const void* AircraftType::LRotorShape = nullptr;
@@ -100,7 +100,7 @@ void AircraftType::Pixel_Size(int& width, int& height) const
 
 GameObject* AircraftType::Make_Instance(HouseTypeId house) const
 {
-    return TypeCalls.Make_Aircraft ? TypeCalls.Make_Aircraft(*this, house) : nullptr;
+    return new AircraftObject(TypeId, house);
 }
 
 const CellIndex* AircraftType::Footprint(bool) const
@@ -125,7 +125,7 @@ Building* AircraftType::Builder_For(bool, bool legal, HouseTypeId house) const
         HouseTypeId act_like = Building_Act_Like(building, house);
         if (act_like < 0 || act_like >= 16 || !(OwnerMask & (1u << act_like))) continue;
         if (static_cast<const BuildingType&>(building->Type_Of()).Produces != ClassKind::AircraftType) continue;
-        if (legal && TypeCalls.Can_Build && !TypeCalls.Can_Build(building->House, *this, act_like)) continue;
+        if (legal && !building->House->Can_Build(this, act_like)) continue;
         if (building->Flags & TechnoObject::IS_LEADER) return building;
         found = building;
     }

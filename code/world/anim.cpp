@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
@@ -22,7 +23,6 @@
 #include "library/video/shapedraw.h"
 
 ObjectHeap<Anim> Anims;
-CombatSeam CombatCalls;
 
 namespace {
 
@@ -162,7 +162,7 @@ uint8_t Scaled_Rate(const AnimType& type)
 
 void Play_Sound(int sound, Coord at)
 {
-    if (sound != AnimType::NO_SOUND && CombatCalls.Play_Effect_At) CombatCalls.Play_Effect_At(sound, at);
+    if (sound != AnimType::NO_SOUND) Sound_Effect(sound, at);
 }
 
 void Scorch(Coord at, HouseTypeId owner)
@@ -421,17 +421,17 @@ void Anim::Draw_At(int x, int y, int window)
     int32_t flags = SHAPE_CENTER;
     const uint8_t* table = nullptr;
     if (id == ANIM_ATOMSFX || (id >= ANIM_TRIC && id <= ANIM_RAPT)) {
-        table = CombatCalls.Anim_Translucency[0];
+        table = DisplayCalls.Anim_Translucency[0];
     } else if (Class->Has(AnimType::IS_TRANSLUCENT_1)) {
-        table = CombatCalls.Anim_Translucency[1];
+        table = DisplayCalls.Anim_Translucency[1];
     } else if (Class->Has(AnimType::IS_TRANSLUCENT_2)) {
-        table = CombatCalls.Anim_Translucency[2];
+        table = DisplayCalls.Anim_Translucency[2];
     }
     if (table) flags |= SHAPE_TRANSLUCENT;
     const uint8_t* fade = nullptr;
     if (AnimFlags & IS_FADED) {
         flags |= SHAPE_FADING;
-        fade = CombatCalls.Shadow_Table;
+        fade = DisplayCalls.Shadow_Table;
     }
     Draw_Shape(Class->ImageData, frame, x, y, window, flags, fade, table);
 }
@@ -557,7 +557,7 @@ void Anim::Middle()
     if (type.Id == ANIM_ATOMSFX) {
         TechnoObject* source = Credit_Source(owner, "TMPL");
         const bool single = GameType == 0;
-        if (single && CombatCalls.Flash_White) CombatCalls.Flash_White(30);
+        if (single && ScreenCalls.Flash_White) ScreenCalls.Flash_White(30);
         const int strength = single ? 1000 : 200;
         const int radius = single ? 4 : 3;
         if (!Coord_Off_Map(centre)) {
@@ -573,8 +573,8 @@ void Anim::Middle()
                 }
             }
         }
-        if (CombatCalls.Shake_Screen) CombatCalls.Shake_Screen(3);
-        if (single && CombatCalls.Flash_Back) CombatCalls.Flash_Back(15);
+        if (ScreenCalls.Shake_Screen) ScreenCalls.Shake_Screen(3);
+        if (single && ScreenCalls.Flash_Back) ScreenCalls.Flash_Back(15);
     }
 
     if (type.Has(AnimType::LEAVES_SCORCH)) Scorch(centre, owner);

@@ -1,8 +1,7 @@
 // Animations (Anim) and their 78 types (AnimType): explosions, fires,
 // smoke, flashes, the ion beam and the nuclear blast, crate symbols and
 // dying creatures; what each shows, how long it plays, what follows it and
-// what it does at its middle frame. Also the seam through which combat
-// reaches the sound, the palette and the screen.
+// what it does at its middle frame.
 #pragma once
 
 #include <cstddef>
@@ -11,25 +10,6 @@
 #include "code/world/object.h"
 #include "code/world/type.h"
 #include "library/heap.h"
-
-// What projectiles and animations ask of modules that have not landed yet,
-// or that a run without a screen leaves out. Left null, each does nothing
-// (or answers as noted); tests point them at recorders.
-struct CombatSeam {
-    void (*Play_Effect_At)(int sound, Coord at);
-    // The nuclear flash: fade to white over the ticks, and back to the
-    // game palette. Never waits on the wall clock.
-    void (*Flash_White)(int ticks);
-    void (*Flash_Back)(int ticks);
-    void (*Shake_Screen)(int count);
-    // Whether an aircraft is in flight; null: every aircraft is.
-    bool (*Is_Airborne)(const GameObject* aircraft);
-    // The drawing tables: shadows, and the three translucency tables.
-    const uint8_t* Shadow_Table;
-    const uint8_t* Translucency;
-    const uint8_t* Anim_Translucency[3];
-};
-extern CombatSeam CombatCalls;
 
 class AnimType : public ObjectType {
 public:

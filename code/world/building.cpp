@@ -1,3 +1,4 @@
+#include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/objectimage.h"
 
@@ -24,7 +25,6 @@
 #include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/typenumber.h"
-#include "code/world/typeseam.h"
 #include "code/world/unit.h"
 #include "library/endian.h"
 #include "library/random.h"
@@ -59,7 +59,7 @@ constexpr uint32_t RULE_SMART_DEFENCE = 1u << 11;
 
 void Sound(int sound, Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
 void Say(int speech)
@@ -1170,15 +1170,6 @@ bool Building::Load_Image(const uint8_t* bytes)
 
 namespace {
 
-GameObject* Seam_Make_Building(const BuildingType& type, HouseTypeId house) { return new Building(type.TypeId, house); }
-
-HouseTypeId Seam_Act_Like(const Building* building)
-{
-    if (!building) return HOUSE_NONE;
-    if (building->Class) return building->ActLike;
-    return building->House ? building->House->ActLike : HOUSE_NONE;
-}
-
 // The partners that have landed: vehicles, infantry and aircraft made from
 // their tables, the harvester's load, the vehicles' tracks and the
 // computer's base plan.
@@ -1260,17 +1251,7 @@ Coord Seam_Base_Coord(House* house, int type)
     return node ? node->Coord : 0;
 }
 
-struct Hooker {
-    Hooker() { Hook_Building_Seams(); }
-} HookAtStartUp;
-
 }  // namespace
-
-void Hook_Building_Seams()
-{
-    TypeCalls.Make_Building = Seam_Make_Building;
-    TypeCalls.Act_Like = Seam_Act_Like;
-}
 
 void Hook_Building_Partners()
 {
@@ -1285,5 +1266,4 @@ void Hook_Building_Partners()
     BuildingCalls.Is_Fixed_Wing = Seam_Is_Fixed_Wing;
     BuildingCalls.Landing_Facing = Seam_Landing_Facing;
     BuildingCalls.Base_Coord = Seam_Base_Coord;
-    if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
 }

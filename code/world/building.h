@@ -224,8 +224,6 @@ extern bool TheaterImage;
 
 extern ObjectHeap<Building> Buildings;
 
-// Points the type table's seams at this class.
-void Hook_Building_Seams();
 // Points the building services at the vehicles, infantry, aircraft and the
 // computer's base plan, and the type-number question at the objects' tables
 // when nothing else answers it.

@@ -6,6 +6,9 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
+#include "code/shell/shapes.h"
+#include "code/world/aircraft.h"
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/cell.h"
@@ -14,6 +17,7 @@
 #include "code/world/houseseam.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
+#include "code/world/typenumber.h"
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/video/shape.h"
@@ -43,7 +47,7 @@ constexpr uint32_t BULLET_HOMING = 1u << 11;
 
 void Sound(int sound, Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
 void Say(int speech)
@@ -72,7 +76,7 @@ TechnoObject* As_Techno(RadioObject* object)
 int Type_Number(const TechnoObject* object)
 {
     if (object && object->Kind_Of() == ClassKind::Structure) return static_cast<const Building*>(object)->Type_Id();
-    return TechnoCalls.Type_Number ? TechnoCalls.Type_Number(object) : -1;
+    return Class_Type_Number(object);
 }
 
 // The cell one west and one south of the building's centre.
@@ -562,7 +566,7 @@ Target Building::Pick_Best_Threat(uint16_t threat)
         if (House && !House->Is_Human()) threat |= THREAT_BUILDINGS;
     }
     const WeaponType* weapon = Weapon(0);
-    if (weapon && TechnoCalls.Bullet_Flags && (TechnoCalls.Bullet_Flags(weapon->Bullet) & BULLET_HOMING)) {
+    if (weapon && (Bullet_Type_Flags(weapon->Bullet) & BULLET_HOMING)) {
         threat |= THREAT_VEHICLES;
     }
     return TechnoObject::Pick_Best_Threat(threat);
@@ -574,9 +578,9 @@ void Building::Order_Target(Target target)
     if (!Is(STRUCT_SAM) && target != TARGET_NONE && Class) {
         const WeaponType* weapon = Weapon(0);
         const GameObject* object = Target_To_Object(target);
-        if (weapon && object && object->Kind_Of() == ClassKind::Aircraft && TechnoCalls.Altitude &&
-            TechnoCalls.Altitude(static_cast<const TechnoObject*>(object)) > 0 && TechnoCalls.Bullet_Flags &&
-            !(TechnoCalls.Bullet_Flags(weapon->Bullet) & BULLET_HOMING)) {
+        if (weapon && object && object->Kind_Of() == ClassKind::Aircraft &&
+            static_cast<const AircraftObject*>(object)->Altitude > 0 &&
+            !(Bullet_Type_Flags(weapon->Bullet) & BULLET_HOMING)) {
             target = TARGET_NONE;
         }
     }
@@ -934,8 +938,7 @@ int Building::Missile_Mission_Step()
         Status = 2;
         return 14;
     case 2: {
-        Bullet* up = TechnoCalls.Create_Bullet ? TechnoCalls.Create_Bullet(BULLET_NUKE_UP, TARGET_NONE, this, 1, false)
-                                                : nullptr;
+        Bullet* up = Make_Bullet(BULLET_NUKE_UP, TARGET_NONE, this, 1, false);
         if (!up) return 60;
         const ::Coord at = Offset_Coord(Body_Centre(), 1, 416);
         if (!up->Put_On_Map(at, 0)) {
@@ -949,9 +952,7 @@ int Building::Missile_Mission_Step()
     }
     case 3: {
         const CellIndex aim = House ? House->NukeTarget : 0;
-        Bullet* down = TechnoCalls.Create_Bullet
-                           ? TechnoCalls.Create_Bullet(BULLET_NUKE_DOWN, As_Target(aim), this, 1, false)
-                           : nullptr;
+        Bullet* down = Make_Bullet(BULLET_NUKE_DOWN, As_Target(aim), this, 1, false);
         if (down) {
             const ::Coord at = Cell_Coord(XY_Cell(Cell_X(aim), 1));
             if (down->Put_On_Map(at, 128)) {
@@ -1087,16 +1088,15 @@ void Building::Draw_At(int x, int y, int window)
         const int dy = Lepton_To_Pixel(Coord_Y(Radio->Draw_Coord()) - Coord_Y(Draw_Coord()));
         Radio->Draw_At(x + dx, y + dy, window);
     }
-    if (Is(STRUCT_WEAP) && Strength > 1 && TechnoCalls.Draw_Shape) {
+    if (Is(STRUCT_WEAP) && Strength > 1) {
         const int door = Door.Door_Stage() + (Strength_Fraction() < 128 ? 10 : 0);
-        TechnoCalls.Draw_Shape(BuildingType::FactoryDoorShape, door, x, y, window, 0, Colour_Remap(), nullptr);
+        Draw_Techno_Shape(BuildingType::FactoryDoorShape, door, x, y, window, 0, Colour_Remap(), nullptr);
     }
-    if (Has_Flag(REPAIRING) && Has_Flag(REPAIR_BLINK) && BuildingCalls.Repair_Icon && TechnoCalls.Draw_Shape) {
+    if (Has_Flag(REPAIRING) && Has_Flag(REPAIR_BLINK) && BuildingCalls.Repair_Icon) {
         int width = 0;
         int height = 0;
         Class->Pixel_Size(width, height);
-        TechnoCalls.Draw_Shape(BuildingCalls.Repair_Icon, 2, x + width / 2, y + height / 2, window, 0, nullptr,
-                               nullptr);
+        Draw_Techno_Shape(BuildingCalls.Repair_Icon, 2, x + width / 2, y + height / 2, window, 0, nullptr, nullptr);
     }
     TechnoObject::Draw_At(x, y, window);
 }

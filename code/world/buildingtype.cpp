@@ -409,7 +409,7 @@ void BuildingType::Pixel_Size(int& width, int& height) const
 GameObject* BuildingType::Make_Instance(HouseTypeId house) const
 {
     if (house == HOUSE_NONE) house = HOUSE_NEUTRAL;
-    return TypeCalls.Make_Building ? TypeCalls.Make_Building(*this, house) : nullptr;
+    return new Building(TypeId, house);
 }
 
 bool BuildingType::Spawn_At(CellIndex cell, HouseTypeId house) const
@@ -532,7 +532,7 @@ Building* BuildingType::Builder_For(bool in_theory, bool legal, HouseTypeId hous
         if (type.Produces != ClassKind::StructureType || building->Mission == MISSION_DECONSTRUCTION) continue;
         HouseTypeId act_like = Building_Act_Like(building, house);
         if (act_like < 0 || act_like >= 16 || !(OwnerMask & (1u << act_like))) continue;
-        if (legal && TypeCalls.Can_Build && !TypeCalls.Can_Build(building->House, *this, act_like)) continue;
+        if (legal && !building->House->Can_Build(this, act_like)) continue;
         if (!in_theory && building->In_Radio_Contact()) continue;
         return building;
     }

@@ -5,7 +5,9 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/shell/shapes.h"
+#include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "library/video/shapedraw.h"
 #include "code/world/overlay.h"
@@ -75,7 +77,7 @@ bool Is_Airborne_Aircraft(Target target)
     if (Target_Kind(target) != TargetKind::Aircraft) return false;
     const GameObject* object = Target_To_Object(target);
     if (!object || !object->Is_Active() || object->In_Limbo()) return false;
-    return !CombatCalls.Is_Airborne || CombatCalls.Is_Airborne(object);
+    return static_cast<const AircraftObject*>(object)->Altitude > 0;
 }
 
 }  // namespace
@@ -386,11 +388,11 @@ void Bullet::Draw_At(int x, int y, int window)
     if (type.Id == BULLET_ID_BOMB) frame += Frame % 8;
     const int32_t translucent = type.Has(BulletType::IS_TRANSLUCENT) ? SHAPE_TRANSLUCENT : 0;
     if (Height > 0) {
-        Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | SHAPE_FADING, CombatCalls.Shadow_Table,
+        Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | SHAPE_FADING, DisplayCalls.Shadow_Table,
                    nullptr);
         y -= (Height * PIXELS_PER_CELL + 128) / 256;
     }
-    Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | translucent, nullptr, CombatCalls.Translucency);
+    Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | translucent, nullptr, DisplayCalls.Translucency);
 }
 
 void Bullet::Swizzle_Pointers()
@@ -470,8 +472,6 @@ bool Bullet::Load_Image(const uint8_t* bytes)
     return type != nullptr;
 }
 
-namespace {
-
 Bullet* Make_Bullet(int type, Target target, TechnoObject* firer, int damage, bool inaccurate)
 {
     if (!BulletType::Type_Record(type)) return nullptr;
@@ -484,13 +484,13 @@ Bullet* Make_Bullet(int type, Target target, TechnoObject* firer, int damage, bo
     return bullet;
 }
 
-uint32_t Flags_Of(int type)
+uint32_t Bullet_Type_Flags(int type)
 {
     const BulletType* record = BulletType::Type_Record(type);
     return record ? record->Flags : 0;
 }
 
-bool Hurts_Overlay(int type, uint8_t overlay)
+bool Bullet_Hurts_Overlay(int type, uint8_t overlay)
 {
     const BulletType* record = BulletType::Type_Record(type);
     const OverlayRules* rules = Overlay_Rules(overlay);
@@ -505,14 +505,4 @@ void Muzzle_Flash(int type, Coord coord, TechnoObject* owner)
     if (!anim || !owner) return;
     anim->OwnerHouse = int8_t(owner->Owner());
     anim->Attach_To(owner);
-}
-
-}  // namespace
-
-void Hook_Combat_Seams()
-{
-    TechnoCalls.Create_Bullet = Make_Bullet;
-    TechnoCalls.Bullet_Flags = Flags_Of;
-    TechnoCalls.Bullet_Hurts_Overlay = Hurts_Overlay;
-    TechnoCalls.Make_Anim = Muzzle_Flash;
 }

@@ -164,6 +164,12 @@ int Bullet::Load(File& file)
 }
 
 
-// Points the techno layer's seams at the projectiles and animations: shots
-// make real projectiles, muzzle flashes real animations.
-void Hook_Combat_Seams();
+// A projectile of the type aimed at the target, with the firer and the
+// damage, in limbo; null for a bad type or a full heap.
+Bullet* Make_Bullet(int type, Target target, TechnoObject* firer, int damage, bool inaccurate);
+// The type's flags; 0 for a bad type.
+uint32_t Bullet_Type_Flags(int type);
+// Whether the type's warhead harms the overlay (anything but a wall is).
+bool Bullet_Hurts_Overlay(int type, uint8_t overlay);
+// A muzzle flash at the coordinate, attached to the firer when given.
+void Muzzle_Flash(int anim, Coord coord, TechnoObject* owner);

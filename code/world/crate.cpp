@@ -1,18 +1,23 @@
 #include "code/world/crate.h"
 
 #include "code/interface/mouse.h"
+#include "code/network/counter.h"
 #include "code/shell/globals.h"
+#include "code/world/anim.h"
+#include "code/world/buildingtype.h"
 #include "code/world/cell.h"
 #include "code/world/house.h"
+#include "code/world/infantrytype.h"
 #include "code/world/logic.h"
 #include "code/world/object.h"
+#include "code/world/specialcharge.h"
 #include "code/world/techno.h"
+#include "code/world/unittype.h"
+#include "code/world/warhead.h"
 #include "library/random.h"
 
 const uint8_t CrateTable[34] = {13, 13, 14, 14, 2, 4, 5, 5, 6, 6, 6, 6, 7, 7, 8, 8, 9,
                                 9, 9, 9, 10, 10, 10, 11, 11, 11, 11, 11, 1, 1, 1, 1, 1, 12};
-
-CrateSeam CrateRules = {};
 
 namespace {
 
@@ -34,25 +39,44 @@ enum : int {
     ANIM_NUCLEAR = 69,
 };
 
-void Anim_At(int anim, Coord at)
+void Anim_At(int anim, Coord at) { Anim::Create(anim, at); }
+
+// Type -1: any at all. Owning counts every live object, in limbo or not.
+bool Owns(HouseTypeId house, int kind, int type)
 {
-    if (CrateRules.Make_Anim) CrateRules.Make_Anim(anim, at);
+    const House* owner = House::Find_By_Type(house);
+    if (!owner) return false;
+    const uint32_t present = owner->Masks[kind].Present;
+    return type < 0 ? present != 0 : (present & House::Type_Bit(type)) != 0;
 }
 
-bool Owns_Structure(HouseTypeId house, int type)
+bool Owns_Structure(HouseTypeId house, int type) { return Owns(house, House::KIND_BUILDING, type); }
+
+bool Owns_Vehicle(HouseTypeId house, int type) { return Owns(house, House::KIND_UNIT, type); }
+
+int32_t Money(HouseTypeId house)
 {
-    return CrateRules.Owns_Structure && CrateRules.Owns_Structure(house, type);
+    const House* owner = House::Find_By_Type(house);
+    return owner ? owner->Total_Money() : 0;
 }
 
-bool Owns_Vehicle(HouseTypeId house, int type) { return CrateRules.Owns_Vehicle && CrateRules.Owns_Vehicle(house, type); }
-
-int32_t Money(HouseTypeId house) { return CrateRules.Total_Money ? CrateRules.Total_Money(house) : 0; }
-
-int32_t Cost(int type) { return CrateRules.Structure_Cost ? CrateRules.Structure_Cost(type) : 0; }
+int32_t Cost(int type)
+{
+    const BuildingType* record = BuildingType::Type_Record(type);
+    return record ? record->Cost : 0;
+}
 
 bool Has_Special(HouseTypeId house, int special)
 {
-    return CrateRules.Has_Special && CrateRules.Has_Special(house, special);
+    House* owner = House::Find_By_Type(house);
+    SpecialCharge* charge = owner ? owner->Special_Charge(special) : nullptr;
+    return charge && charge->Is_Present();
+}
+
+bool Map_Revealed(HouseTypeId house)
+{
+    const House* owner = House::Find_By_Type(house);
+    return owner && (owner->Flags & House::DID_CRATE_BONUS);
 }
 
 HouseTypeId Player_Id() { return PlayerHouse && PlayerHouse->Class ? PlayerHouse->Class->House : HOUSE_NONE; }
@@ -71,7 +95,9 @@ bool Wants_Gatherer(HouseTypeId house)
 bool Vehicle_Qualifies(int type, HouseTypeId house)
 {
     if (type == CRATE_BASE_VEHICLE && !MPlayerBases) return false;
-    return CrateRules.Vehicle_Qualifies && CrateRules.Vehicle_Qualifies(type, house);
+    const UnitType* record = UnitType::Type_Record(type);
+    return record && record->Has_Flag(TechnoType::BUILDABLE) && house >= 0 && house < HOUSE_TYPE_COUNT &&
+           (record->Owner_Mask() & (1u << house)) && record->BuildLevel <= BuildLevel + 2;
 }
 
 bool Any_Vehicle_Qualifies(HouseTypeId house)
@@ -99,7 +125,7 @@ int Choose_Kind(GameObject* object, HouseTypeId house)
     if (Random_In_Range(0, 1) == 0 && Wants_Base_Vehicle(house)) return CRATE_FREE_VEHICLE;
     for (;;) {
         int kind = CrateTable[Random_In_Range(0, 33)];
-        if (kind == CRATE_REVEAL && CrateRules.Map_Revealed && CrateRules.Map_Revealed(house)) continue;
+        if (kind == CRATE_REVEAL && Map_Revealed(house)) continue;
         if (kind == CRATE_AIR_STRIKE && Has_Special(house, SPECIAL_AIR_STRIKE)) continue;
         if (kind == CRATE_NUCLEAR && Has_Special(house, SPECIAL_NUCLEAR_MISSILE)) continue;
         if (kind == CRATE_ION && Has_Special(house, SPECIAL_ION_CANNON)) continue;
@@ -112,17 +138,20 @@ int Choose_Kind(GameObject* object, HouseTypeId house)
 // when nothing could be placed.
 bool Place_Vehicle(int type, HouseTypeId house, Coord centre)
 {
-    GameObject* vehicle = CrateRules.Make_Vehicle ? CrateRules.Make_Vehicle(type, house) : nullptr;
+    const UnitType* record = UnitType::Type_Record(type);
+    GameObject* vehicle = record ? record->Make_Instance(house) : nullptr;
     if (!vehicle) return true;
     if (vehicle->Put_On_Map(centre, 0)) return false;
-    if (CrateRules.Delete_Object) CrateRules.Delete_Object(vehicle);
+    delete vehicle;
     return true;
 }
 
 void Special_Bonus(HouseTypeId house, int special, int anim, Coord centre)
 {
     Anim_At(anim, centre);
-    bool newly = CrateRules.Enable_Special && CrateRules.Enable_Special(house, special);
+    House* owner = House::Find_By_Type(house);
+    SpecialCharge* charge = owner ? owner->Special_Charge(special) : nullptr;
+    const bool newly = charge && charge->Enable(true, owner == PlayerHouse, false);
     if (newly && house == Player_Id()) {
         MapScreen.Add(PRODUCE_SPECIAL, special);
         SidebarStrip::Mark_Dirty(0);
@@ -146,7 +175,7 @@ bool MapCell::Collect_Crate(GameObject* object)
     Coord centre = Cell_Centre();
     if (overlay == OVERLAY_DEVICE_PART) {
         if (house == HOUSE_BADGUY) {
-            if (CrateRules.Gather_Bomb_Part) CrateRules.Gather_Bomb_Part(house);
+            if (House* owner = House::Find_By_Type(house)) owner->Gather_Bomb_Part(-1);
             Anim_At(ANIM_MAP, centre);
         }
         return true;
@@ -159,7 +188,10 @@ bool MapCell::Collect_Crate(GameObject* object)
         kind = CRATE_MONEY;
     }
 
-    if (GameType == GAME_INTERNET && CrateRules.Count_Crate) CrateRules.Count_Crate(house, kind);
+    if (GameType == GAME_INTERNET) {
+        House* owner = House::Find_By_Type(house);
+        if (owner && owner->Counters[House::CRATES_FOUND]) owner->Counters[House::CRATES_FOUND]->Increment(kind);
+    }
 
     --CrateCount;
     if (GameType != 0 && CrateCount <= 0 && !CrateTime.Running) CrateTime.Begin(1);
@@ -169,7 +201,7 @@ bool MapCell::Collect_Crate(GameObject* object)
     default: {
         Anim_At(ANIM_MONEY, centre);
         int32_t credits = GameType == 0 ? 2000 : Random_In_Range(0, 19) * 100 + 100;
-        if (CrateRules.Give_Credits) CrateRules.Give_Credits(house, credits);
+        if (House* owner = House::Find_By_Type(house)) owner->Give_Back_Money(credits);
         return true;
     }
 
@@ -222,7 +254,7 @@ bool MapCell::Collect_Crate(GameObject* object)
             int distance = Random_In_Range(0, 512);
             Coord point = Jitter_Coord(centre, distance, false);
             Anim_At(ANIM_BLAST, point);
-            if (CrateRules.Blast_Damage) CrateRules.Blast_Damage(point, 400, 1);
+            Blast_Damage(point, 400, nullptr, 1);
         }
         return true;
     }
@@ -231,7 +263,7 @@ bool MapCell::Collect_Crate(GameObject* object)
         Coord body = object->Body_Centre();
         Coord point = XY_Coord((Coord_X(body) + Coord_X(centre)) / 2, (Coord_Y(body) + Coord_Y(centre)) / 2);
         Anim_At(ANIM_FIRE_BLAST, point);
-        if (CrateRules.Blast_Damage) CrateRules.Blast_Damage(point, 600, 3);
+        Blast_Damage(point, 600, nullptr, 3);
         return true;
     }
 
@@ -239,7 +271,8 @@ bool MapCell::Collect_Crate(GameObject* object)
         static const uint8_t squad[12] = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6};
         for (int i = 0; i < 5; ++i) {
             int type = squad[Random_In_Range(0, 11)];
-            if (CrateRules.Spawn_Infantry) CrateRules.Spawn_Infantry(type, Cell_Number(), house);
+            const InfantryType* record = InfantryType::Type_Record(type);
+            if (record) record->Spawn_At(Cell_Number(), house);
         }
         return false;
     }
@@ -267,7 +300,7 @@ bool MapCell::Collect_Crate(GameObject* object)
 
     case CRATE_REVEAL:
         Anim_At(ANIM_MAP, centre);
-        if (CrateRules.Set_Map_Revealed) CrateRules.Set_Map_Revealed(house);
+        if (House* owner = House::Find_By_Type(house)) owner->Flags |= House::DID_CRATE_BONUS;
         if (house == Player_Id()) {
             for (int32_t i = 0; i < MapScreen.Count(); ++i) MapScreen.Reveal_Cell(i, PlayerHouse);
         }

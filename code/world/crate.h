@@ -1,8 +1,6 @@
 // Crates: what picking one up gives. The cell answers the pickup
-// (MapCell::Collect_Crate); what a bonus does beyond the cell reaches the
-// houses, animations, vehicle and infantry types and damage through the
-// seam below, which their modules fill as they land. An empty entry does
-// nothing, knows nothing and owns nothing.
+// (MapCell::Collect_Crate); a bonus reaches the houses, animations, vehicle
+// and infantry types and damage.
 #pragma once
 
 #include <cstdint>
@@ -32,31 +30,6 @@ enum CrateKind : int {
 
 // The draw table of network crates.
 extern const uint8_t CrateTable[34];
-
-struct CrateSeam {
-    void (*Make_Anim)(int anim, Coord at);
-    // type -1: any structure or vehicle at all
-    bool (*Owns_Structure)(HouseTypeId house, int type);
-    bool (*Owns_Vehicle)(HouseTypeId house, int type);
-    int32_t (*Total_Money)(HouseTypeId house);
-    int32_t (*Structure_Cost)(int type);
-    void (*Give_Credits)(HouseTypeId house, int32_t credits);
-    void (*Gather_Bomb_Part)(HouseTypeId house);
-    bool (*Has_Special)(HouseTypeId house, int special);
-    // Enables the special as one-time; true when it was not there before.
-    bool (*Enable_Special)(HouseTypeId house, int special);
-    bool (*Map_Revealed)(HouseTypeId house);
-    void (*Set_Map_Revealed)(HouseTypeId house);
-    void (*Count_Crate)(HouseTypeId house, int kind);
-    // Buildable, allowed to the house and within the tech level.
-    bool (*Vehicle_Qualifies)(int type, HouseTypeId house);
-    // A new vehicle in limbo; null when its heap is full.
-    GameObject* (*Make_Vehicle)(int type, HouseTypeId house);
-    void (*Delete_Object)(GameObject* object);
-    void (*Spawn_Infantry)(int type, int cell, HouseTypeId house);
-    void (*Blast_Damage)(Coord at, int32_t damage, uint8_t warhead);
-};
-extern CrateSeam CrateRules;
 
 // The vehicle and structure types the crates know by number.
 enum : int {

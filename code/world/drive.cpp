@@ -1,13 +1,15 @@
+#include "code/shell/pending.h"
 #include "code/world/drive.h"
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
+#include "code/world/overlay.h"
 #include "code/world/target.h"
+#include "code/world/typenumber.h"
+#include "code/world/unit.h"
 #include "code/world/unittype.h"
-
-DriveServices DriveCalls = {};
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr uint32_t SPECIAL_SCATTER = 1u << 23;
 
 void Play(int sound, ::Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
 MapCell* Cell_At(int cell)
@@ -152,7 +154,7 @@ void DriveObject::Order_Destination(Target target)
     if (Radio && Class->Has_Flag(TechnoType::CARRIES_PASSENGERS) && Radio->Is_Soldier()) Send_Radio(RADIO_OVER_OUT);
 
     Building* bay = Target_To_Building(target);
-    if (bay && TechnoCalls.Type_Number && TechnoCalls.Type_Number(bay) == BUILDING_FIX) {
+    if (bay && Class_Type_Number(bay) == BUILDING_FIX) {
         if (bay->In_Radio_Contact()) {
             target = TARGET_NONE;
         } else {
@@ -393,7 +395,7 @@ bool DriveObject::Track_Step()
         return false;
     }
     int max = Class->MaxSpeed;
-    if (DriveCalls.Carries_Flag && DriveCalls.Carries_Flag(*this)) max /= 2;
+    if (Carries_Flag()) max /= 2;
     int credit = SpeedAccum + ((Speed * max + 128) >> 8);
     if (credit <= 10) {
         SpeedAccum = uint8_t(credit);
@@ -505,7 +507,7 @@ void DriveObject::Crush_Test(CellIndex index, bool check_only)
             occupant->Lift_Off_Map();
             delete occupant;
             crushed = true;
-            if (DriveCalls.Make_Squish) DriveCalls.Make_Squish(index);
+            Overlay::Create(OVERLAY_SQUISH, index, OWNER_NONE);
         }
         occupant = next;
     }

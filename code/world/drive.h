@@ -46,6 +46,8 @@ public:
     void Mark_Track(::Coord coord, bool on);
 
     const UnitType& Unit_Class() const { return *Class; }
+    // A capture-the-flag flag halves the speed.
+    virtual bool Carries_Flag() const { return false; }
 
     const UnitType* Class;
     uint8_t Davezozo;
@@ -54,15 +56,6 @@ public:
     int8_t TrackNumber;
     int8_t TrackIndex;
 };
-
-// What track movement asks of modules that have not landed yet.
-struct DriveServices {
-    // Whether the vehicle carries a capture-the-flag flag (half speed).
-    bool (*Carries_Flag)(const DriveObject& vehicle);
-    // Leaves a squashed-soldier overlay in the cell; null: none.
-    void (*Make_Squish)(CellIndex cell);
-};
-extern DriveServices DriveCalls;
 
 // The occupancy bit of a vehicle's track in a cell.
 constexpr uint8_t OCCUPY_VEHICLE = 0x20;

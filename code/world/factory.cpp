@@ -43,10 +43,6 @@ bool Live_Techno_Slot(Target target)
     }
 }
 
-struct Hooker {
-    Hooker() { LogicSteps.Factories = Factory::Process_All; }
-} HookAtStartUp;
-
 }  // namespace
 
 void* Factory::operator new(size_t) noexcept

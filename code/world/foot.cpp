@@ -1,3 +1,5 @@
+#include "code/shell/pending.h"
+#include "code/world/bullet.h"
 #include "code/world/foot.h"
 
 #include <cstdint>
@@ -7,12 +9,16 @@
 #include "code/shell/globals.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
+#include "code/world/scenario.h"
 #include "code/world/target.h"
 #include "code/world/team.h"
+#include "code/world/trigger.h"
+#include "code/world/typenumber.h"
+#include "code/world/unit.h"
+#include "code/world/unittype.h"
 #include "library/misc.h"
 #include "library/random.h"
 
-FootServices FootCalls = {};
 bool KeepHomeTargets = false;
 
 namespace {
@@ -27,7 +33,7 @@ int Random_Delay() { return 15 + Random_In_Range(0, 4); }
 
 bool Weapon_Hits_Aircraft(const WeaponType* weapon)
 {
-    return weapon && TechnoCalls.Bullet_Flags && (TechnoCalls.Bullet_Flags(weapon->Bullet) & BULLET_HITS_AIRCRAFT);
+    return weapon && (Bullet_Type_Flags(weapon->Bullet) & BULLET_HITS_AIRCRAFT);
 }
 
 bool Is_Armed_Techno(Target target)
@@ -36,10 +42,7 @@ bool Is_Armed_Techno(Target target)
     return techno && techno->Has_Weapon();
 }
 
-int Type_Number_Of(const FootObject& object)
-{
-    return FootCalls.Type_Number ? FootCalls.Type_Number(object) : -1;
-}
+int Type_Number_Of(const FootObject& object) { return Class_Type_Number(&object); }
 
 }  // namespace
 
@@ -219,8 +222,8 @@ bool FootObject::Sellable() const
 {
     const ClassKind kind = Kind_Of();
     if ((kind == ClassKind::Vehicle || kind == ClassKind::Aircraft) && Radio &&
-        Radio->Kind_Of() == ClassKind::Structure && TechnoCalls.Type_Number &&
-        TechnoCalls.Type_Number(static_cast<const TechnoObject*>(Radio)) == BUILDING_FIX &&
+        Radio->Kind_Of() == ClassKind::Structure &&
+        Class_Type_Number(static_cast<const TechnoObject*>(Radio)) == BUILDING_FIX &&
         ::Distance(Aim_Coord(), Radio->Body_Centre()) < 128) {
         return true;
     }
@@ -230,7 +233,7 @@ bool FootObject::Sellable() const
 void FootObject::Sell_Off(int control)
 {
     if (!control) return;
-    if (Is_Owned_By_Player() && TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(102, 0);
+    if (Is_Owned_By_Player()) Sound_Effect(102, 0);
     if (House) House->Give_Back_Money(Refund_Value());
     Freeze_Motion();
     Lift_Off_Map();
@@ -245,7 +248,7 @@ void FootObject::Sell_Off(int control)
 
 bool FootObject::Lift_Off_Map()
 {
-    if (Team && !In_Limbo() && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+    if (Team && !In_Limbo()) Team->Drop_Member(this);
     return TechnoObject::Lift_Off_Map();
 }
 
@@ -259,7 +262,7 @@ bool FootObject::Put_On_Map(::Coord coord, Facing facing)
 
 void FootObject::Forget_Everywhere(bool all)
 {
-    if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+    if (Team) Team->Drop_Member(this);
     Team = nullptr;
     TechnoObject::Forget_Everywhere(all);
 }
@@ -334,8 +337,8 @@ void FootObject::Order_With_Click(ActionType action, CellIndex cell)
     const Target target = As_Target(cell);
     switch (int(action)) {
     case ACTION_MOVE:
-        if (TechnoCalls.Voice_Responses && TechnoCalls.Voice_Responses() && FootCalls.Post_Move_Marker) {
-            FootCalls.Post_Move_Marker(cell);
+        if (Voice_Responses_On() && EventCalls.Post_Move_Marker) {
+            EventCalls.Post_Move_Marker(cell);
         }
         [[fallthrough]];
     case ACTION_NOMOVE:
@@ -388,8 +391,8 @@ RadioMessage FootObject::Hear_Radio(RadioObject* from, RadioMessage message, int
 DamageResult FootObject::Absorb_Damage(int32_t& damage, int distance, uint8_t warhead, TechnoObject* source)
 {
     const DamageResult result = TechnoObject::Absorb_Damage(damage, distance, warhead, source);
-    if (result != RESULT_NONE && Team && FootCalls.Team_Took_Damage) {
-        if (GameType != 0 || !source || !Is_Friendly_To(source)) FootCalls.Team_Took_Damage(Team, this, result, source);
+    if (result != RESULT_NONE && Team) {
+        if (GameType != 0 || !source || !Is_Friendly_To(source)) Team->Took_Damage(this, source);
     }
     if (result == RESULT_DESTROYED) return result;
     if (source && Mission == MISSION_STICKY) Go_Idle(false);
@@ -477,8 +480,8 @@ void FootObject::Cell_Arrival(bool at_centre)
             Clear_Path();
         }
     }
-    if (CloakState != CLOAK_CLOAKED && FootCalls.Spring_Cell_Trigger && Cell_On_Grid(here)) {
-        FootCalls.Spring_Cell_Trigger(here, Owner());
+    if (CloakState != CLOAK_CLOAKED && Cell_On_Grid(here) && here < MapScreen.Count()) {
+        Trigger::Spring_Cell(MapScreen[here].Trigger_Here(), EVENT_PLAYER_ENTERED, here);
     }
     TechnoObject::Cell_Arrival(at_centre);
 }
@@ -584,7 +587,8 @@ int FootObject::Hunt_Mission_Step()
 int FootObject::Timed_Hunt_Mission_Step()
 {
     if (!Is_Human_Owned() && House) {
-        const bool due = FootCalls.Hunt_Due && FootCalls.Hunt_Due(*House);
+        // Due by the scenario's countdown, or while the force is short of its limit.
+        const bool due = (TimedHuntFlag && House->MoveTime.Expired()) || House->UnitCount < House->MaxUnit * 4 / 5;
         if (due || Random_In_Range(0, 1000) == 0) {
             Change_Mission(MISSION_HUNT);
             return Random_Delay();
@@ -596,7 +600,8 @@ int FootObject::Timed_Hunt_Mission_Step()
 
 int FootObject::Area_Guard_Mission_Step()
 {
-    if (FootCalls.Is_Harvester && FootCalls.Is_Harvester(*this)) {
+    if (Kind_Of() == ClassKind::Vehicle && static_cast<const DriveObject*>(this)->Class &&
+        static_cast<const DriveObject*>(this)->Class->Has_Unit_Flag(UnitType::IS_HARVESTER)) {
         Change_Mission(MISSION_HARVEST);
         return Random_In_Range(2, 11);
     }

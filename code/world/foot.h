@@ -101,24 +101,3 @@ public:
 // vehicle is lifted into a cargo hold).
 extern bool KeepHomeTargets;
 
-// What the foot layer asks of modules that have not landed yet. Left null,
-// each does nothing or answers as noted.
-struct FootServices {
-    // The house's count of foot objects.
-    void (*Count_Foot)(::House* house, int change);
-    // The AI team: a member leaves it; it hears of damage.
-    void (*Drop_Member)(::Team* team, FootObject* member);
-    void (*Team_Took_Damage)(::Team* team, FootObject* member, DamageResult result, TechnoObject* source);
-    // A cell's trigger springs for the house (event 0).
-    void (*Spring_Cell_Trigger)(CellIndex cell, HouseTypeId house);
-    // Whether the object is a harvesting vehicle (Area Guard hands it to
-    // Harvest) and the number of its type in its own table; null: no, -1.
-    bool (*Is_Harvester)(const FootObject& object);
-    int (*Type_Number)(const FootObject& object);
-    // Timed Hunt: whether the house's hunt is due by its timers and its
-    // foot object count against its limit.
-    bool (*Hunt_Due)(const ::House& house);
-    // The move marker an order to a cell shows (animation 71); null: none.
-    void (*Post_Move_Marker)(CellIndex cell);
-};
-extern FootServices FootCalls;

@@ -765,37 +765,6 @@ bool Seam_Is_Human(HouseTypeId id)
     const House* house = Of(id);
     return house && house->Is_Human();
 }
-int32_t Seam_Total_Money(HouseTypeId id)
-{
-    const House* house = Of(id);
-    return house ? house->Total_Money() : 0;
-}
-void Seam_Give_Credits(HouseTypeId id, int32_t credits)
-{
-    if (House* house = Of(id)) house->Give_Back_Money(credits);
-}
-void Seam_Gather_Bomb_Part(HouseTypeId id)
-{
-    if (House* house = Of(id)) house->Gather_Bomb_Part(-1);
-}
-bool Seam_Has_Special(HouseTypeId id, int special)
-{
-    House* house = Of(id);
-    SpecialCharge* charge = house ? house->Special_Charge(special) : nullptr;
-    return charge && charge->Is_Present();
-}
-bool Seam_Enable_Special(HouseTypeId id, int special)
-{
-    House* house = Of(id);
-    SpecialCharge* charge = house ? house->Special_Charge(special) : nullptr;
-    return charge && charge->Enable(true, house == PlayerHouse, false);
-}
-void Seam_Count_Crate(HouseTypeId id, int kind)
-{
-    House* house = Of(id);
-    if (house && house->Counters[House::CRATES_FOUND]) house->Counters[House::CRATES_FOUND]->Increment(kind);
-}
-
 struct Hooker {
     Hooker() { Hook_House_Seams(); }
 } HookAtStartUp;
@@ -810,10 +779,4 @@ void Hook_House_Seams()
     HouseRules.Distribute_Threat = Seam_Distribute_Threat;
     HouseRules.Region_Threat = Seam_Region_Threat;
     HouseRules.Is_Human = Seam_Is_Human;
-    CrateRules.Total_Money = Seam_Total_Money;
-    CrateRules.Give_Credits = Seam_Give_Credits;
-    CrateRules.Gather_Bomb_Part = Seam_Gather_Bomb_Part;
-    CrateRules.Has_Special = Seam_Has_Special;
-    CrateRules.Enable_Special = Seam_Enable_Special;
-    CrateRules.Count_Crate = Seam_Count_Crate;
 }

@@ -285,6 +285,11 @@ void Hook_Plan_Seams();
 // Offers a house event with its value to the house's triggers.
 void House_Offer_Event(House* house, int event, int32_t value);
 
+// The logic pass's house steps: each house's turn, and the masks of the
+// types each house owns.
+void All_Houses_AI();
+void All_Type_Masks();
+
 extern ObjectHeap<House> Houses;
 
 #include "code/world/saveimage.h"

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
+#include "code/world/bullet.h"
 #include "code/world/techno.h"
 #include "library/random.h"
 #include "code/world/house.h"
@@ -105,39 +107,16 @@ void Remove_Teams_And_Triggers(House* house)
 
 void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
 
-void All_Houses_AI();
-void All_Type_Masks();
-
 void Hook_AI_Seams()
 {
     HouseCalls.Spring_House_Triggers = Spring_Event;
     HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
-    LogicSteps.Teams = Team::All_Frame_Update;
-    LogicSteps.Houses = All_Houses_AI;
-    LogicSteps.Type_Masks = All_Type_Masks;
     HouseAICalls.Blast_Damage = [](Coord coord, int32_t strength, uint8_t warhead) {
         ::Blast_Damage(coord, strength, nullptr, warhead);
     };
     HouseAICalls.No_Survivors = [](Building* building) { building->BFlags |= Building::NO_SURVIVORS; };
-    if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
     Hook_Plan_Seams();
     TriggerCalls.Create_Reinforcement = Create_Reinforcement;
-    FootCalls.Drop_Member = [](Team* team, FootObject* member) {
-        if (team) team->Drop_Member(member);
-    };
-    FootCalls.Team_Took_Damage = [](Team* team, FootObject* member, DamageResult, TechnoObject* source) {
-        if (team) team->Took_Damage(member, source);
-    };
-    // A computer house's timed hunters go hunting once its countdown from the
-    // scenario read runs out, or while its force is short of its limit.
-    FootCalls.Hunt_Due = [](const House& house) {
-        return (TimedHuntFlag && house.MoveTime.Expired()) || house.UnitCount < house.MaxUnit * 4 / 5;
-    };
-    // A loaded landing craft heads for the shore the display finds.
-    UnitCalls.Entry_Point_Cell = [](HouseTypeId id) { return MapScreen.Entry_Point_Cell(5, House::Find_By_Type(id)); };
-    FootCalls.Spring_Cell_Trigger = [](CellIndex cell, HouseTypeId) {
-        if (cell < MapScreen.Count()) Trigger::Spring_Cell(MapScreen[cell].Trigger_Here(), EVENT_PLAYER_ENTERED, cell);
-    };
 }
 
 namespace {
@@ -915,7 +894,7 @@ int House::Place_Produced_Object(int kind, int cell)
     factory->Clear_Done();
     Cancel_Build(kind);
     if (this == PlayerHouse) {
-        if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(SOUND_PLACE_BUILDING, 0);
+        Sound_Effect(SOUND_PLACE_BUILDING, 0);
         MapScreen.Set_Placement_Shape(nullptr);
         MapScreen.PendingObject = nullptr;
         MapScreen.PendingType = nullptr;

@@ -2,6 +2,7 @@
 // the player's manual placement.
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/aircrafttype.h"
 #include "code/world/anim.h"
@@ -203,7 +204,7 @@ int House::Launch_Special_Weapon(int special, int cell)
                     delete missile;
                 } else {
                     if (HouseCalls.Say) HouseCalls.Say(SPEECH_NUKE_LAUNCHED);
-                    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(SOUND_NUKE_LAUNCH, launch);
+                    Sound_Effect(SOUND_NUKE_LAUNCH, launch);
                 }
             }
         }

@@ -1,4 +1,5 @@
 #include "code/world/infantry.h"
+#include "code/world/anim.h"
 #include "code/world/objectimage.h"
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/shell/ini.h"
 #include "code/world/abstract.h"
 #include "code/world/aircrafttype.h"
@@ -20,16 +22,16 @@
 #include "code/world/housetype.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
+#include "code/world/team.h"
 #include "code/world/trigger.h"
+#include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "code/world/warhead.h"
-#include "code/world/typeseam.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
 
 ObjectHeap<InfantryObject> Infantry;
-InfantryServices InfantryCalls = {};
 
 namespace {
 
@@ -39,17 +41,12 @@ const InfantryObject* Arriving = nullptr;
 
 void Sound_At(int sound, ::Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
 void Anim_At(int anim, ::Coord coord)
 {
-    if (TechnoCalls.Make_Anim) TechnoCalls.Make_Anim(anim, coord, nullptr);
-}
-
-GameObject* Make_Soldier(const InfantryType& type, HouseTypeId house)
-{
-    return new InfantryObject(type.TypeId, house);
+    Anim::Create(anim, coord);
 }
 
 constexpr bool Is_Death(int action)
@@ -115,14 +112,13 @@ InfantryObject::~InfantryObject()
     if (Arriving == this) Arriving = nullptr;
     if (GameActive && Class) {
         InfantryObject::Lift_Off_Map();
-        if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+        if (Team) Team->Drop_Member(this);
     }
 }
 
 void InfantryObject::Init_Heap()
 {
     Infantry.Release_All();
-    TypeCalls.Make_Infantry = Make_Soldier;
 }
 
 Target InfantryObject::Target_Number() const { return Build_Target(TargetKind::Infantry, Infantry.Index_Of(this)); }
@@ -456,9 +452,9 @@ void InfantryObject::Step_Aside(::Coord coord, bool forced)
 void InfantryObject::Play_Voice(const int* sounds, int count)
 {
     if (!Class || count <= 0) return;
-    if (TechnoCalls.Voice_Responses && !TechnoCalls.Voice_Responses()) return;
+    if (!Voice_Responses_On()) return;
     const int sound = sounds[Voice_Random(0, count - 1)];
-    if (InfantryCalls.Speak) InfantryCalls.Speak(sound, Infantry.Index_Of(this) + 1);
+    Voice_Reply(sound, Infantry.Index_Of(this) + 1);
 }
 
 void InfantryObject::Voice_Select()
@@ -955,9 +951,9 @@ Target InfantryObject::Pick_Best_Threat(uint16_t threat)
         return TechnoObject::Pick_Best_Threat(uint16_t(threat | 0x28));
     }
     if (!armed && Class->TypeId != INFANTRY_E6) return TARGET_NONE;
-    if (armed && TechnoCalls.Bullet_Flags) {
+    if (armed) {
         const WeaponType* weapon = Weapon(0);
-        if (weapon && weapon->Bullet >= 0 && (TechnoCalls.Bullet_Flags(weapon->Bullet) & 0x800)) threat |= 0x04;
+        if (weapon && weapon->Bullet >= 0 && (Bullet_Type_Flags(weapon->Bullet) & 0x800)) threat |= 0x04;
     }
     return FootObject::Pick_Best_Threat(threat);
 }
@@ -1090,13 +1086,6 @@ TechnoObject* Make_Survivor(ClassKind kind, int type, HouseTypeId house)
     return OtherMaker ? OtherMaker(kind, type, house) : nullptr;
 }
 
-FootObject* Make_Crew(int type, bool technician, HouseTypeId house)
-{
-    InfantryObject* crew = new InfantryObject(type, house);
-    if (crew && technician) crew->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
-    return crew;
-}
-
 void Make_Technician(TechnoObject* soldier)
 {
     if (soldier && soldier->Kind_Of() == ClassKind::Infantry) {
@@ -1120,7 +1109,6 @@ void Hook_Infantry_Seams()
     }
     BuildingCalls.Set_Technician = Make_Technician;
     BuildingCalls.Infantry_Type_Flag = Earns_Technician;
-    UnitCalls.Make_Infantry = Make_Crew;
 }
 
 // ---------------------------------------------------------------- saved games

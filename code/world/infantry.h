@@ -121,12 +121,5 @@ private:
 };
 
 
-// What infantry ask of services outside the world.
-struct InfantryServices {
-    // A voice reply at full volume; variation is the heap index + 1.
-    void (*Speak)(int sound, int variation);
-};
-extern InfantryServices InfantryCalls;
-
 // The buildings' survivors and the vehicles' crews are infantry made here.
 void Hook_Infantry_Seams();

@@ -6,6 +6,7 @@
 #include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/house.h"
+#include "code/world/infantry.h"
 #include "code/world/typefiles.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -137,7 +138,7 @@ int32_t InfantryType::Frame_Of(int sequence, int direction, int stage) const
 
 GameObject* InfantryType::Make_Instance(HouseTypeId house) const
 {
-    return TypeCalls.Make_Infantry ? TypeCalls.Make_Infantry(*this, house) : nullptr;
+    return new InfantryObject(TypeId, house);
 }
 
 bool InfantryType::Spawn_At(CellIndex cell, HouseTypeId house) const
@@ -167,7 +168,7 @@ Building* InfantryType::Builder_For(bool in_theory, bool legal, HouseTypeId hous
         if (building->Mission == MISSION_DECONSTRUCTION) continue;
         HouseTypeId act_like = Building_Act_Like(building, house);
         if (act_like < 0 || act_like >= 16 || !(OwnerMask & (1u << act_like))) continue;
-        if (legal && TypeCalls.Can_Build && !TypeCalls.Can_Build(building->House, *this, act_like)) continue;
+        if (legal && !building->House->Can_Build(this, act_like)) continue;
         if (!in_theory && building->In_Radio_Contact()) continue;
         if (building->Flags & TechnoObject::IS_LEADER) return building;
         found = building;

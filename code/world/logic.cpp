@@ -2,13 +2,15 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/world/factory.h"
+#include "code/world/house.h"
 #include "code/world/object.h"
+#include "code/world/team.h"
 #include "library/globals.h"
 #include "library/random.h"
 
 LogicLayer Logic;
 CrateTimer CrateTime;
-LogicSeam LogicSteps = {};
 int32_t CrateCount = 0;
 
 void CrateTimer::Begin(int32_t delay)
@@ -28,7 +30,7 @@ void LogicLayer::Frame_Update()
         CrateTime.Begin(Random_In_Range(7, 15) * 900);
     }
 
-    if (LogicSteps.Teams) LogicSteps.Teams();
+    Team::All_Frame_Update();
 
     // An object may lift itself off the map during its turn: then the next
     // one has moved into its place and runs at the same index.
@@ -38,10 +40,10 @@ void LogicLayer::Frame_Update()
         if (i < Used_Count() && Data[i] == object) ++i;
     }
 
-    if (LogicSteps.Type_Masks) LogicSteps.Type_Masks();
+    All_Type_Masks();
 
     MapScreen.Logic();
 
-    if (LogicSteps.Factories) LogicSteps.Factories();
-    if (LogicSteps.Houses) LogicSteps.Houses();
+    Factory::Process_All();
+    All_Houses_AI();
 }

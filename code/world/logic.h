@@ -14,17 +14,6 @@ public:
 // Every placed object whose type needs per-frame logic.
 extern LogicLayer Logic;
 
-// The steps of the pass whose classes have no per-frame turn yet: every
-// live team, the houses' masks of the types they own, every factory's
-// production step and each house's turn. Their modules set them as they land.
-struct LogicSeam {
-    void (*Teams)();
-    void (*Type_Masks)();
-    void (*Factories)();
-    void (*Houses)();
-};
-extern LogicSeam LogicSteps;
-
 // The network crate timer, on the logic frame counter.
 struct CrateTimer {
     int32_t Start;

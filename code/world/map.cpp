@@ -436,6 +436,11 @@ GameObject* Map::Nearest_Object_To(Coord coord)
         MapCell& here = Data[cell];
         for (GameObject* object = here.First_Occupant(); object; object = object->Next) {
             if (!object->Is_Active()) continue;
+            // A hidden enemy is not there to be found.
+            if (object->Has_Techno_Layer()) {
+                const TechnoObject* techno = static_cast<const TechnoObject*>(object);
+                if (!techno->Is_Owned_By_Player() && techno->CloakState == CLOAK_CLOAKED) continue;
+            }
             int distance;
             if (object->Kind_Of() == ClassKind::Structure) {
                 distance = Distance(coord, here.Cell_Centre());

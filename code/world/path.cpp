@@ -6,10 +6,10 @@
 #include "code/world/coord.h"
 #include "code/world/foot.h"
 #include "code/world/map.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
 #include "library/globals.h"
 #include "library/misc.h"
-
-PathServices PathCalls = {};
 
 const uint8_t MoveCost[8] = {1, 1, 3, 8, 10, 0, 0, 1};
 
@@ -255,8 +255,7 @@ int Step_Cost(const FootObject& mover, CellIndex cell, uint8_t direction, int32_
     if (m > threshold) return 0;
     if (GameType == 0 && threat_limit != -1 && Map::Cells_Apart(cell, Current.Destination) > 5) {
         const HouseTypeId house = mover.Owner();
-        const int32_t threat = PathCalls.Region_Threat ? PathCalls.Region_Threat(cell, house)
-                                                       : MapScreen.Region_Threat(cell, house);
+        const int32_t threat = MapScreen.Region_Threat(cell, house);
         if (threat > threat_limit) return 0;
     }
     return MoveCost[m];
@@ -265,8 +264,9 @@ int Step_Cost(const FootObject& mover, CellIndex cell, uint8_t direction, int32_
 const PathRecord* Plot_Path(FootObject& mover, CellIndex destination, uint8_t* buffer, int size, int threshold)
 {
     if (!buffer) return nullptr;
-    int32_t weight = 0;
-    const bool avoids = PathCalls.Team_Avoids_Threat && PathCalls.Team_Avoids_Threat(mover, weight);
+    // A team whose type goes round danger relaxes by its members' summed weight.
+    const bool avoids = mover.Team && mover.Team->Class && mover.Team->Class->Is(TeamType::IS_ROUNDABOUT);
+    const int32_t weight = avoids ? mover.Team->TotalStrength : 0;
     Current = Search{&mover, destination, avoids ? 0 : -1, threshold};
     int relaxations = 0;
 

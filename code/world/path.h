@@ -45,13 +45,3 @@ void Optimize_Moves(const FootObject& mover, PathRecord& path, int threshold);
 int32_t Side_Of_Line(int px, int py, int ax, int ay, int bx, int by);
 CellIndex Nearest_Free_Cell_In_Squares(const FootObject& mover, CellIndex from, CellIndex centre, int first_radius,
                                        int end_radius);
-
-// What the planner asks of modules outside it.
-struct PathServices {
-    // Whether the mover's AI team avoids threat, with the summed threat
-    // weight of its members; null: no team does.
-    bool (*Team_Avoids_Threat)(const FootObject& mover, int32_t& weight);
-    // The mover's house's view of a cell's region threat; null: the map's.
-    int32_t (*Region_Threat)(int cell, HouseTypeId house);
-};
-extern PathServices PathCalls;

@@ -87,12 +87,6 @@ void Reference_Trigger(Trigger* trigger)
 {
     if (trigger) ++trigger->AttachCount;
 }
-Trigger* Find_And_Reference_Trigger(const char* name)
-{
-    Trigger* trigger = Find_Trigger(name);
-    Reference_Trigger(trigger);
-    return trigger;
-}
 
 TechnoObject* Make_Object(ClassKind kind, int type, House* house)
 {
@@ -127,7 +121,6 @@ void Remove_Structure(int type)
 
 void Hook_Scenario_Seams()
 {
-    UnitCalls.Find_Trigger = Find_And_Reference_Trigger;
     BuildingCalls.Find_Trigger = Find_Trigger;
     BuildingCalls.Attach_Trigger = Reference_Trigger;
     TerrainRules.Find_Trigger = Find_Trigger;

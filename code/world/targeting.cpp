@@ -1,3 +1,5 @@
+#include "code/shell/pending.h"
+#include "code/world/bullet.h"
 #include "code/world/targeting.h"
 
 #include "code/world/target.h"
@@ -32,8 +34,8 @@ void TargetingObject::Frame_Update()
             if (!Class->Has_Unit_Flag(UnitType::ATTACK_ANIMATES)) FootFlags &= ~FOOT_FIRING;
             if (TurretObject::Shoot_At(FireTarget, which)) {
                 const WeaponType* weapon = Weapon(which);
-                if (weapon && weapon->Sound != 255 && TechnoCalls.Sound_Effect) {
-                    TechnoCalls.Sound_Effect(weapon->Sound, Coord);
+                if (weapon && weapon->Sound != 255) {
+                    Sound_Effect(weapon->Sound, Coord);
                 }
             }
             break;

@@ -188,8 +188,8 @@ bool Team::AI()
         Set(IS_FORCED_ACTIVE, false);
         const int action = Random_In_Range(1, 2) == 1 ? 27 : 29;
         for (FootObject* member = Member; member; member = member->NextMember) {
-            if (member->Kind_Of() == ClassKind::Infantry && !member->In_Limbo() && TeamCalls.Do_Action) {
-                TeamCalls.Do_Action(static_cast<InfantryObject*>(member), action);
+            if (member->Kind_Of() == ClassKind::Infantry && !member->In_Limbo()) {
+                static_cast<InfantryObject*>(member)->Start_Action(action, false);
             }
             if (join_all) member->FootFlags |= FootObject::FOOT_TEAM;
         }
@@ -298,8 +298,6 @@ int Cell_Of(const GameObject* object) { return Coord_Cell(object->Coord); }
 int Cells_Between(int a, int b) { return Map::Cells_Apart(a, b); }
 
 }  // namespace
-
-TeamServices TeamCalls = {};
 
 int Team::Class_Of(const FootObject* object) const
 {
@@ -596,7 +594,6 @@ void Team::Coordinate_Unload()
             } else if (member->Current_Mission() != MISSION_UNLOAD) {
                 member->Order_Mission(MISSION_UNLOAD);
                 member->Order_Destination(TeamTarget);
-                if (TeamCalls.Unload_At) TeamCalls.Unload_At(member, TeamTarget);
             }
         }
         member = next;

@@ -18,15 +18,6 @@ class FootObject;
 class TechnoObject;
 class InfantryObject;
 
-// What teams ask of modules not landed yet; null does nothing.
-struct TeamServices {
-    // An infantry member plays an action (27 or 29) as the team sets out.
-    void (*Do_Action)(InfantryObject* member, int action);
-    // A member was ordered to unload at a target.
-    void (*Unload_At)(FootObject* member, Target target);
-};
-extern TeamServices TeamCalls;
-
 class Team : public AbstractObject {
 public:
     enum : uint16_t {

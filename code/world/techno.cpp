@@ -2,12 +2,17 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
+#include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
 #include "code/world/houseseam.h"
 #include "code/world/infantry.h"
+#include "code/world/overlay.h"
+#include "code/world/team.h"
+#include "code/world/typenumber.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "library/keyboard.h"
@@ -15,7 +20,18 @@
 #include "library/random.h"
 #include "library/video/drawbuff.h"
 
+
 TechnoServices TechnoCalls = {};
+
+void Draw_Techno_Shape(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
+                       const uint8_t* table)
+{
+    if (TechnoCalls.Draw_Shape) {
+        TechnoCalls.Draw_Shape(shape, frame, x, y, window, flags, remap, table);
+    } else {
+        Draw_Shape(shape, frame, x, y, window, int32_t(flags), remap, table);
+    }
+}
 
 const WeaponType Weapons[WEAPON_COUNT] = {
     {0, 125, 40, 1408, 57, 255},  {16, 25, 50, 1024, 45, 50},  {1, 1, 7, 448, 41, 255},
@@ -65,18 +81,29 @@ HouseTypeId Player_Id() { return PlayerHouse ? PlayerHouse->Class_Id() : HOUSE_N
 
 bool Key_Down(int key) { return (Keyboard::Down(key) & 0x8000) != 0; }
 
-int Type_Number(const TechnoObject* object) { return TechnoCalls.Type_Number ? TechnoCalls.Type_Number(object) : -1; }
+int Type_Number(const TechnoObject* object) { return Class_Type_Number(object); }
 
-uint32_t Bullet_Flags(int type) { return TechnoCalls.Bullet_Flags ? TechnoCalls.Bullet_Flags(type) : 0; }
+uint32_t Bullet_Flags(int type) { return Bullet_Type_Flags(type); }
 
-int Altitude_Of(const TechnoObject* object) { return TechnoCalls.Altitude ? TechnoCalls.Altitude(object) : 0; }
+int Altitude_Of(const TechnoObject* object)
+{
+    if (!object || object->Kind_Of() != ClassKind::Aircraft) return 0;
+    return static_cast<const AircraftObject*>(object)->Altitude;
+}
 
 void Sound_At(int sound, Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
-bool Voice_On() { return TechnoCalls.Voice_Responses && TechnoCalls.Voice_Responses(); }
+bool Voice_On() { return Voice_Responses_On(); }
+
+// The villages' buildings, the only ones the civilian-building threat takes.
+bool Is_Civilian_Building(const TechnoObject* object)
+{
+    const int type = static_cast<const Building*>(object)->Type_Id();
+    return type >= STRUCT_V01 && type <= STRUCT_V37;
+}
 
 void Spring(Trigger* trigger, TriggerEvent event, GameObject* object)
 {
@@ -326,11 +353,9 @@ Bullet* TechnoObject::Shoot_At(Target target, int which)
         facing = Facing_Between_Points(Coord_X(from), Coord_Y(from), Coord_X(aim), Coord_Y(aim));
     }
 
-    const bool inaccurate = (SpecialFlags & 0x20) && Kind_Of() != ClassKind::Structure && TechnoCalls.Is_Moving &&
-                            TechnoCalls.Is_Moving(this);
-    Bullet* bullet = TechnoCalls.Create_Bullet
-                         ? TechnoCalls.Create_Bullet(weapon->Bullet, target, this, weapon->Damage, inaccurate)
-                         : nullptr;
+    const bool inaccurate = (SpecialFlags & 0x20) && Kind_Of() != ClassKind::Structure &&
+                            static_cast<const FootObject*>(this)->Is_Moving();
+    Bullet* bullet = Make_Bullet(weapon->Bullet, target, this, weapon->Damage, inaccurate);
     if (!bullet) return nullptr;
     // A shot that could not be placed still counts.
     if (!bullet->Put_On_Map(from, facing)) {
@@ -346,7 +371,7 @@ Bullet* TechnoObject::Shoot_At(Target target, int which)
     if (anim == ANIM_MUZZLE_A || anim == ANIM_MUZZLE_B || anim == ANIM_MUZZLE_C) {
         anim += ((int(Fire_Facing()) + 16) / 32) % 8;
     }
-    if (anim != ANIM_NONE && TechnoCalls.Make_Anim) TechnoCalls.Make_Anim(anim, Muzzle_Coord(which), this);
+    if (anim != ANIM_NONE) Muzzle_Flash(anim, Muzzle_Coord(which), this);
 
     if (Ammo > 0) --Ammo;
     Mark_Area(MARK_CHANGE);
@@ -399,24 +424,23 @@ bool TechnoObject::Evaluate_Object(uint16_t threat, uint32_t kinds, int range, T
 
     if ((threat & THREAT_CIVILIANS) && object->Owner() != HOUSE_NEUTRAL) return false;
     if ((threat & THREAT_CIVIL_BUILDINGS) &&
-        !(kind == ClassKind::Structure && TechnoCalls.Is_Civilian_Building &&
-          TechnoCalls.Is_Civilian_Building(object))) {
+        !(kind == ClassKind::Structure && Is_Civilian_Building(object))) {
         return false;
     }
-    if (!(threat & THREAT_BOATS) && kind == ClassKind::Vehicle && TechnoCalls.Unit_Locomotion) {
-        const int locomotion = TechnoCalls.Unit_Locomotion(object);
+    if (!(threat & THREAT_BOATS) && kind == ClassKind::Vehicle && static_cast<const DriveObject*>(object)->Class) {
+        const int locomotion = static_cast<const DriveObject*>(object)->Class->MovementClass;
         if (locomotion == LOCOMOTION_WATER || locomotion == LOCOMOTION_HOVER) return false;
     }
     if (Is_Human_Owned() && kind == ClassKind::Structure && !object->Has_Weapon()) return false;
     if (threat & THREAT_ECONOMY) {
         bool economy = false;
         if (kind == ClassKind::Vehicle) {
-            const UnitType* type = static_cast<const Unit*>(object)->Class;
-            economy = type && type->Has_Unit_Flag(UnitType::IS_HARVESTER);
+            const DriveObject* vehicle = static_cast<const DriveObject*>(object);
+            economy = vehicle->Class && vehicle->Class->Has_Unit_Flag(UnitType::IS_HARVESTER);
         }
         if (kind == ClassKind::Structure) {
-            const BuildingType* type = static_cast<const Building*>(object)->Class;
-            economy = type && type->Storage > 0;
+            const Building* building = static_cast<const Building*>(object);
+            economy = building->Class && building->Class->Storage > 0;
         }
         if (!economy) return false;
     }
@@ -607,7 +631,7 @@ void TechnoObject::Frame_Update()
                 CloakState = CLOAK_CLOAKED;
                 CloakStage.Countdown = CloakStage.Rate = 0;
                 const bool vehicle = Kind_Of() == ClassKind::Vehicle;
-                if (vehicle && TechnoCalls.Unit_Last_State && TechnoCalls.Unit_Last_State(this) != 255) {
+                if (vehicle && static_cast<const DriveObject*>(this)->Carries_Flag()) {
                     Flicker_Cloak();
                 } else {
                     Forget_Everywhere(false);
@@ -747,18 +771,16 @@ void TechnoObject::Flicker_Cloak()
 
 void TechnoObject::Draw_Cloaked(const void* shape, int frame, int x, int y, int window)
 {
-    auto draw = TechnoCalls.Draw_Shape;
-    if (!draw) return;
     const int grade = Visibility_Grade(true);
     if (grade <= 3) {
         if (grade == 3) {
-            draw(shape, frame, x, y, window, 0x330, nullptr, TechnoCalls.Shade_Table);
+            Draw_Techno_Shape(shape, frame, x, y, window, 0x330, nullptr, DisplayCalls.Shade_Table);
         } else {
-            draw(shape, frame, x, y, window, 0x1130, Colour_Remap(), TechnoCalls.Units_Table);
-            if (grade == 2) draw(shape, frame, x, y, window, 0x330, Colour_Remap(), TechnoCalls.Shade_Table);
+            Draw_Techno_Shape(shape, frame, x, y, window, 0x1130, Colour_Remap(), DisplayCalls.Units_Table);
+            if (grade == 2) Draw_Techno_Shape(shape, frame, x, y, window, 0x330, Colour_Remap(), DisplayCalls.Shade_Table);
         }
     }
-    if (grade >= 1 && grade <= 4) draw(shape, frame, x, y, window, 0x230, nullptr, nullptr);
+    if (grade >= 1 && grade <= 4) Draw_Techno_Shape(shape, frame, x, y, window, 0x230, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- radio
@@ -884,11 +906,10 @@ ActionType TechnoObject::Action_For(CellIndex cell) const
     const uint8_t overlay = MapScreen[cell].Overlay;
     const WeaponType* weapon = Techno_Type_Class().Primary();
     if (own && weapon) {
-        bool target = overlay != OVERLAY_NONE && (TechnoCalls.Overlay_Is_Target ? TechnoCalls.Overlay_Is_Target(overlay)
-                                                                               : Overlay_Is_Wall(overlay));
+        const OverlayType* kind = overlay != OVERLAY_NONE ? OverlayType::Type_Record(overlay) : nullptr;
+        const bool target = kind && (kind->TypeFlags & ObjectType::IS_LEGAL_TARGET);
         if (ctrl || target) {
-            const bool hurts = overlay == OVERLAY_NONE || !TechnoCalls.Bullet_Hurts_Overlay ||
-                               TechnoCalls.Bullet_Hurts_Overlay(weapon->Bullet, overlay);
+            const bool hurts = overlay == OVERLAY_NONE || Bullet_Hurts_Overlay(weapon->Bullet, overlay);
             if (hurts && (Player_May_Move() || Within_Reach(As_Target(cell), 0))) return ACTION_ATTACK;
         }
     }
@@ -908,7 +929,7 @@ void TechnoObject::Player_Order_Mission(MissionType mission, Target target, Targ
             Voice_Move();
         }
     }
-    if (TechnoCalls.Post_Mission_Event) TechnoCalls.Post_Mission_Event(Target_Number(), mission, target, destination);
+    if (EventCalls.Post_Mission) EventCalls.Post_Mission(Target_Number(), mission, target, destination);
 }
 
 // ---------------------------------------------------------------- damage and kills
@@ -953,7 +974,7 @@ void TechnoObject::Log_Kill(TechnoObject* source)
     const bool building = kind == ClassKind::Structure;
     if (House) {
         if (building) {
-            if (TechnoCalls.Was_Captured && TechnoCalls.Was_Captured(this)) ++House->BuildingsLost;
+            if (static_cast<const Building*>(this)->BFlags & Building::CAPTURED) ++House->BuildingsLost;
         } else if (Is_Unit_Kind(kind)) {
             ++House->UnitsLost;
         }
@@ -979,7 +1000,7 @@ void TechnoObject::Log_Kill(TechnoObject* source)
             if (counter >= 0 && number >= 0 && killer->Counters[counter]) killer->Counters[counter]->Increment(number);
         }
     }
-    if (TechnoCalls.Refresh_Player_Names) TechnoCalls.Refresh_Player_Names();
+    if (PanelCalls.Refresh_Player_Names) PanelCalls.Refresh_Player_Names();
 }
 
 void TechnoObject::Forget(Target target, bool everywhere)
@@ -1013,10 +1034,11 @@ void TechnoObject::Call_For_Help(TechnoObject* attacker)
         const int number = Type_Number(attacker);
         if (number == UNIT_GUNBOAT || number == UNIT_HOVERCRAFT) return;
     }
-    if (TechnoCalls.Help_Timer_Running && TechnoCalls.Help_Timer_Running(attacker)) return;
+    FootObject* mover = static_cast<FootObject*>(attacker);
+    if (!mover->HelpTimer.Expired()) return;
 
     int32_t need = 2 * attacker->Threat_Weight();
-    if (TechnoCalls.Release_Low_Teams) TechnoCalls.Release_Low_Teams();
+    Team::Suspend_Teams(20);
 
     struct Candidate {
         TechnoObject* Object;
@@ -1028,7 +1050,7 @@ void TechnoObject::Call_For_Help(TechnoObject* attacker)
     auto rate = [&](TechnoObject* object) {
         if (need <= 0 || !object || object->Owner() != Owner()) return;
         if (object->Mission == MISSION_SLEEP || object->Mission == MISSION_STICKY) return;
-        const int32_t rating = TechnoCalls.Rescue_Rating ? TechnoCalls.Rescue_Rating(object, attacker_target) : 0;
+        const int32_t rating = static_cast<FootObject*>(object)->Rescue_Rating(attacker_target);
         if (rating < 0) {
             need += rating;
         } else if (rating > 0) {
@@ -1060,7 +1082,7 @@ void TechnoObject::Call_For_Help(TechnoObject* attacker)
         held[i].Object->Order_Target(attacker_target);
         sum += held[i].Object->Threat_Weight();
     }
-    if (sum > need && TechnoCalls.Set_Help_Timer) TechnoCalls.Set_Help_Timer(attacker, HELP_DELAY);
+    if (sum > need) mover->HelpTimer.Set(HELP_DELAY);
 }
 
 // ---------------------------------------------------------------- value, survivors, docks
@@ -1161,8 +1183,8 @@ void TechnoObject::Draw_At(int x, int y, int window)
     if (!Is_Selected() && !(SpecialFlags & (1u << 17))) return;
 
     ViewPort port;
-    if (TechnoCalls.Window_Port) {
-        if (!TechnoCalls.Window_Port(window, port)) return;
+    if (DisplayCalls.Window_Port) {
+        if (!DisplayCalls.Window_Port(window, port)) return;
     } else {
         if (!LogicPage) return;
         port = *LogicPage;
@@ -1179,7 +1201,7 @@ void TechnoObject::Draw_At(int x, int y, int window)
 
     const bool bar = Strength > 0 && (friendly || (SpecialFlags & 0x01));
     if (bar && width > 2) {
-        if (TechnoCalls.Shade_Table) port.Remap_Rect(left + 1, top + 1, width - 2, 2, TechnoCalls.Shade_Table);
+        if (DisplayCalls.Shade_Table) port.Remap_Rect(left + 1, top + 1, width - 2, 2, DisplayCalls.Shade_Table);
         port.Draw_Rect(int16_t(left), int16_t(top), int16_t(left + width - 1), int16_t(top + 3), 12);
         const int fraction = Strength_Fraction();
         int length = (fraction * (width - 2) + 128) / 256;
@@ -1215,8 +1237,7 @@ void TechnoObject::Draw_At(int x, int y, int window)
 
 void TechnoObject::Draw_Cargo_Pips(int x, int y, int window)
 {
-    auto draw = TechnoCalls.Draw_Shape;
-    if (!draw || !PipShapes) return;
+    if (!PipShapes) return;
     const int slots = Type_Of().Pip_Capacity();
     if (Techno_Type_Class().Has_Flag(TechnoType::CARRIES_PASSENGERS)) {
         const GameObject* passenger = Cargo.First();
@@ -1227,7 +1248,8 @@ void TechnoObject::Draw_Cargo_Pips(int x, int y, int window)
                 if (passenger->Kind_Of() == ClassKind::Infantry) {
                     const TechnoObject* soldier = static_cast<const TechnoObject*>(passenger);
                     const int number = Type_Number(soldier);
-                    if (TechnoCalls.Infantry_Flag && TechnoCalls.Infantry_Flag(soldier)) {
+                    const InfantryType* type = static_cast<const InfantryObject*>(soldier)->Class;
+                    if (type && type->Has_Infantry_Flag(InfantryType::IS_CIVILIAN)) {
                         frame = 6;
                     } else if (number == 5) {
                         frame = 5;
@@ -1237,13 +1259,13 @@ void TechnoObject::Draw_Cargo_Pips(int x, int y, int window)
                 }
                 passenger = passenger->Next;
             }
-            draw(PipShapes, frame, x + i * 3, y, window, 0, nullptr, nullptr);
+            Draw_Techno_Shape(PipShapes, frame, x + i * 3, y, window, 0, nullptr, nullptr);
         }
     } else {
         const int pips = Cargo_Pips();
-        for (int i = 0; i < slots; ++i) draw(PipShapes, i < pips ? 1 : 0, x + i * 3, y, window, 0, nullptr, nullptr);
+        for (int i = 0; i < slots; ++i) Draw_Techno_Shape(PipShapes, i < pips ? 1 : 0, x + i * 3, y, window, 0, nullptr, nullptr);
     }
-    if (Flags & IS_LEADER) draw(PipShapes, 2, x - 2, y - 3, window, 0, nullptr, nullptr);
+    if (Flags & IS_LEADER) Draw_Techno_Shape(PipShapes, 2, x - 2, y - 3, window, 0, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- saved games

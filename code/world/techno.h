@@ -259,55 +259,13 @@ public:
     int32_t PricePaid;
 };
 
-// What the techno layer asks of modules that have not landed yet or that
-// run outside the simulation: sounds, speech, the outgoing event list,
-// shape drawing, the display's tables, the radar and the houses' tallies.
-// Left null, each does nothing (or answers as noted); tests record them.
+// The techno layers' shape drawing; null: the shape library's own. The
+// drawing tests read each call here.
 struct TechnoServices {
-    void (*Sound_Effect)(int sound, Coord coord);
-    // Null: the order is dropped (0).
-    bool (*Post_Mission_Event)(Target object, MissionType mission, Target target, Target destination);
     void (*Draw_Shape)(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
                        const uint8_t* table);
-    // The display's "SHADE" and "UNITS" tables.
-    const uint8_t* Shade_Table;
-    const uint8_t* Units_Table;
-    // Refreshes the radar when it shows the players' names.
-    void (*Refresh_Player_Names)();
-    // The view port on a text window; null: the whole drawing page.
-    bool (*Window_Port)(int window, ViewPort& port);
-    // Whether an overlay is a legal target (null: walls are), and whether a
-    // projectile type's warhead harms it (null: it does).
-    bool (*Overlay_Is_Target)(uint8_t overlay);
-    bool (*Bullet_Hurts_Overlay)(int bullet_type, uint8_t overlay);
-    // The voice-response option.
-    bool (*Voice_Responses)();
-    // The live vehicle's locomotion and the building type's civilian flag,
-    // for the target search.
-    int (*Unit_Locomotion)(const TechnoObject* unit);
-    bool (*Is_Civilian_Building)(const TechnoObject* building);
-    // Whether a building's capture marker is set.
-    bool (*Was_Captured)(const TechnoObject* building);
-    // The mover's own rules that live in the foot layer.
-    bool (*Is_Moving)(const TechnoObject* object);
-    int32_t (*Rescue_Rating)(const TechnoObject* object, Target attacker);
-    bool (*Help_Timer_Running)(const TechnoObject* attacker);
-    void (*Set_Help_Timer)(TechnoObject* attacker, int32_t frames);
-    // Teams of priority below 20 let their members go.
-    void (*Release_Low_Teams)();
-    // The bullet layer: the type id's flags and altitude rules.
-    uint32_t (*Bullet_Flags)(int bullet_type);
-    int (*Altitude)(const TechnoObject* object);
-    // A vehicle's last state byte (255: done) and the infantry flag the
-    // cargo pips show.
-    int (*Unit_Last_State)(const TechnoObject* unit);
-    bool (*Infantry_Flag)(const TechnoObject* infantry);
-    // The number of the object's type in its own table; null: -1.
-    int (*Type_Number)(const TechnoObject* object);
-    // A projectile of the type aimed at the target, with the firer and the
-    // damage; null when the heap is full (or no bullets yet).
-    Bullet* (*Create_Bullet)(int bullet_type, Target target, TechnoObject* firer, int damage, bool inaccurate);
-    // Makes a muzzle flash at the coordinate, attached to the firer.
-    void (*Make_Anim)(int anim, Coord coord, TechnoObject* owner);
 };
 extern TechnoServices TechnoCalls;
+
+void Draw_Techno_Shape(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
+                       const uint8_t* table);

@@ -1,3 +1,5 @@
+#include "code/shell/pending.h"
+#include "code/world/bullet.h"
 #include "code/world/turret.h"
 
 #include "code/world/target.h"
@@ -13,7 +15,7 @@ int Absolute(int value) { return value < 0 ? -value : value; }
 
 bool Homing(const WeaponType* weapon)
 {
-    return weapon && TechnoCalls.Bullet_Flags && (TechnoCalls.Bullet_Flags(weapon->Bullet) & BULLET_HOMING);
+    return weapon && (Bullet_Type_Flags(weapon->Bullet) & BULLET_HOMING);
 }
 
 Facing Facing_Toward(::Coord from, ::Coord to)

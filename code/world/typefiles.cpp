@@ -1,10 +1,9 @@
 #include "code/world/typefiles.h"
 
+#include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "library/mix.h"
-
-TypeServices TypeCalls = {};
 
 const void* Fetch_Type_File(const char* name, int32_t* size)
 {
@@ -24,7 +23,7 @@ int Shape_Frame_Count(const void* shape, int32_t size)
 
 bool Type_High_Resolution()
 {
-    return TypeCalls.Is_High_Resolution ? TypeCalls.Is_High_Resolution() : true;
+    return ScreenCalls.Is_High_Resolution ? ScreenCalls.Is_High_Resolution() : true;
 }
 
 const char* Theater_Suffix(int theater)
@@ -35,6 +34,7 @@ const char* Theater_Suffix(int theater)
 
 HouseTypeId Building_Act_Like(const Building* building, HouseTypeId house)
 {
-    if (TypeCalls.Act_Like) return TypeCalls.Act_Like(building);
-    return building && building->House ? building->House->ActLike : house;
+    if (!building) return house;
+    if (building->Class) return building->ActLike;
+    return building->House ? building->House->ActLike : house;
 }

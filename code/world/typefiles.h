@@ -1,11 +1,11 @@
 // What the building, infantry and aircraft type tables share: their art
-// fetched from the cached archives, the theater suffixes and the seams of
-// typeseam.h.
+// fetched from the cached archives, the theater suffixes, the screen mode
+// and a building's act-like house.
 #pragma once
 
 #include <cstdint>
 
-#include "code/world/typeseam.h"
+#include "library/types.h"
 
 class Building;
 

@@ -14,13 +14,6 @@ int Number_Of(const TechnoObject* object)
     return typed->Class ? int(typed->Class->TypeId) : -1;
 }
 
-struct Hooker {
-    Hooker()
-    {
-        if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
-    }
-} HookAtStartUp;
-
 }  // namespace
 
 int Class_Type_Number(const TechnoObject* object)
@@ -34,5 +27,3 @@ int Class_Type_Number(const TechnoObject* object)
     default: return -1;
     }
 }
-
-void Hook_Type_Numbers() { TechnoCalls.Type_Number = Class_Type_Number; }

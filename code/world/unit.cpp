@@ -1,3 +1,6 @@
+#include "code/shell/pending.h"
+#include "code/world/team.h"
+#include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "code/world/objectimage.h"
 
@@ -23,7 +26,6 @@
 #include "library/random.h"
 
 ObjectHeap<Unit> Units;
-UnitServices UnitCalls = {};
 
 namespace {
 
@@ -48,7 +50,7 @@ const int SpotOffsets[5][2] = {{128, 128}, {64, 64}, {192, 64}, {64, 192}, {192,
 
 void Play(int sound, ::Coord coord)
 {
-    if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(sound, coord);
+    Sound_Effect(sound, coord);
 }
 
 MapCell* Cell_At(int cell)
@@ -67,16 +69,22 @@ bool FrameOwnerGone = false;
 
 int Warhead_Of(const WeaponType* weapon)
 {
-    if (!weapon || weapon->Bullet < 0 || !UnitCalls.Bullet_Warhead) return -1;
-    return UnitCalls.Bullet_Warhead(weapon->Bullet);
+    const BulletType* type = weapon && weapon->Bullet >= 0 ? BulletType::Type_Record(weapon->Bullet) : nullptr;
+    return type ? type->Warhead : -1;
 }
 
 bool Is_Creature_Id(int id) { return id >= UNIT_TRIC && id <= UNIT_STEG; }
 
+void Attached_Anim(int anim, ::Coord coord, Unit* attach)
+{
+    Anim* made = Anim::Create(anim, coord);
+    if (made && attach) made->Attach_To(attach);
+}
+
 int Type_Of_Building(const GameObject* object)
 {
-    if (!object || object->Kind_Of() != ClassKind::Structure || !TechnoCalls.Type_Number) return -1;
-    return TechnoCalls.Type_Number(static_cast<const TechnoObject*>(object));
+    if (!object || object->Kind_Of() != ClassKind::Structure) return -1;
+    return Class_Type_Number(static_cast<const TechnoObject*>(object));
 }
 
 // The house-controlled question asked of a house that may be gone.
@@ -139,7 +147,7 @@ Unit::~Unit()
     if (GameActive && Class) {
         while (GameObject* passenger = Cargo.Detach_Object()) delete passenger;
         Lift_Off_Map();
-        if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+        if (Team) Team->Drop_Member(this);
     }
 }
 
@@ -328,9 +336,9 @@ uint8_t Unit::Cell_Entry_Check(CellIndex cell, Facing facing) const
             if (rules->Flags & OVERLAY_IS_WALL) {
                 if (!armed) return 5;
                 const bool wooden = (rules->Flags & OVERLAY_WOODEN) != 0;
-                const bool breaks = UnitCalls.Warhead_Breaks_Walls &&
-                                    (UnitCalls.Warhead_Breaks_Walls(warhead, false) ||
-                                     (wooden && UnitCalls.Warhead_Breaks_Walls(warhead, true)));
+                const bool breaks = warhead >= 0 && warhead <= 255 &&
+                                    (Warhead_Breaks_Walls(uint8_t(warhead)) ||
+                                     (wooden && Warhead_Breaks_Wood(uint8_t(warhead))));
                 const bool allied = House && here.Owner != OWNER_NONE && House->Friendly_To(here.Owner);
                 if (breaks && !Human(House) && !allied) return 3;
                 return 5;
@@ -434,12 +442,12 @@ DamageResult Unit::Absorb_Damage(int32_t& damage, int distance, uint8_t warhead,
     const DamageResult result = TargetingObject::Absorb_Damage(damage, distance, warhead, source);
     if (result != RESULT_DESTROYED) {
         const int id = Class->TypeId;
-        if (Strength_Fraction() < 128 && !(Bits & 0x20) && id != UNIT_VICE && !Is_Creature_Id(id) && UnitCalls.Make_Anim) {
-            UnitCalls.Make_Anim(ANIM_SMOKE_M, XY_Coord(Coord_X(Coord), Coord_Y(Coord) - 84), this);
+        if (Strength_Fraction() < 128 && !(Bits & 0x20) && id != UNIT_VICE && !Is_Creature_Id(id)) {
+            Attached_Anim(ANIM_SMOKE_M, XY_Coord(Coord_X(Coord), Coord_Y(Coord) - 84), this);
         }
-        if (Is_Type(UNIT_BOAT) && result == RESULT_HALF && UnitCalls.Make_Anim) {
+        if (Is_Type(UNIT_BOAT) && result == RESULT_HALF) {
             const int r = Random_In_Range(0, 16);
-            UnitCalls.Make_Anim(ANIM_BURN_M, XY_Coord(Coord_X(Coord) + (r * 256 - 2036) / 24, Coord_Y(Coord) - 20),
+            Attached_Anim(ANIM_BURN_M, XY_Coord(Coord_X(Coord) + (r * 256 - 2036) / 24, Coord_Y(Coord) - 20),
                                 this);
         }
         if (!Team && source && !Is_Tethered() && House && !House->Friendly_To_Object(source) &&
@@ -469,10 +477,10 @@ DamageResult Unit::Absorb_Damage(int32_t& damage, int distance, uint8_t warhead,
         int anim = Class->DeathAnim;
         if (Is_Type(UNIT_MLRS) && Ammo > 0) anim = ANIM_FLAME_DEATH;
         if (Class->Has_Unit_Flag(UnitType::IS_CREATURE)) Play(SOUND_CREATURE_DIE, Coord);
-        if (UnitCalls.Make_Anim) UnitCalls.Make_Anim(anim, Coord, nullptr);
+        Anim::Create(anim, Coord);
         // The type's own flame death blasts, not a launcher shown burning.
-        if (Class->DeathAnim == ANIM_FLAME_DEATH && UnitCalls.Blast_Damage) {
-            UnitCalls.Blast_Damage(Coord, 200, source, WARHEAD_FIRE);
+        if (Class->DeathAnim == ANIM_FLAME_DEATH) {
+            Blast_Damage(Coord, 200, source, WARHEAD_FIRE);
         }
     }
     Mark_Area(MARK_UP);
@@ -483,10 +491,11 @@ DamageResult Unit::Absorb_Damage(int32_t& damage, int distance, uint8_t warhead,
         if (selected) soldier->Select();
     };
     if (Class->Has_Flag(TechnoType::CREW_ESCAPES) && !Class->Has_Flag(TechnoType::CARRIES_PASSENGERS)) {
-        if (Random_In_Range(0, 1) == 0 && UnitCalls.Make_Infantry) {
+        if (Random_In_Range(0, 1) == 0) {
             const bool armed = Class->Primary() != nullptr;
-            FootObject* crew = UnitCalls.Make_Infantry(armed ? INFANTRY_E1 : INFANTRY_C1, !armed, Owner());
+            InfantryObject* crew = new InfantryObject(armed ? INFANTRY_E1 : INFANTRY_C1, Owner());
             if (crew) {
+                if (!armed) crew->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
                 if (crew->Put_On_Map(Coord, 0)) {
                     crew->Strength = int16_t(Random_In_Range(5, crew->Type_Of().MaxStrength / 2));
                     free_soldier(crew);
@@ -507,7 +516,7 @@ DamageResult Unit::Absorb_Damage(int32_t& damage, int distance, uint8_t warhead,
             }
         }
     }
-    if (Is_Type(UNIT_MHQ) && UnitCalls.Schedule_Destruction) UnitCalls.Schedule_Destruction(House);
+    if (Is_Type(UNIT_MHQ) && House) House->Schedule_Destruction();
     // Killed on its own drive (a crate that blows up under it), its frame
     // still has to return.
     Delete_Self();
@@ -569,11 +578,11 @@ void Unit::Draw_At(int x, int y, int window)
     }
     if (!Class->ImageData) return;
     if (Visibility_Grade(true) != 5) {
-        if (Is_Type(UNIT_BOAT) && UnitType::WakeShapes && TechnoCalls.Draw_Shape) {
+        if (Is_Type(UNIT_BOAT) && UnitType::WakeShapes) {
             const Facing f = BodyFacing.Current;
             const int wake = AnimStage.Stage % 6 + ((f >= 16 && f <= 111) ? 0 : 6);
             const int shift = (f >= 16 && f <= 111) ? 0 : 4;
-            TechnoCalls.Draw_Shape(UnitType::WakeShapes, wake, x - 1 + shift, y + 3, window, 0, nullptr, nullptr);
+            Draw_Techno_Shape(UnitType::WakeShapes, wake, x - 1 + shift, y + 3, window, 0, nullptr, nullptr);
         }
         int bx = x;
         int by = y;
@@ -615,11 +624,11 @@ void Unit::Draw_At(int x, int y, int window)
             passenger->Draw_At(px, py, 2);
         }
     }
-    if (FlagOwner != FLAG_NONE && TechnoCalls.Draw_Shape) {
+    if (FlagOwner != FLAG_NONE) {
         const void* flag = Fetch_Shape("FLAGFLY.SHP");
         const ::House* owner = House::Find_By_Type(FlagOwner);
         if (flag && owner) {
-            TechnoCalls.Draw_Shape(flag, Frame % 14, x, y, window, 0x1120, owner->Choose_Remap_Table(false, true),
+            Draw_Techno_Shape(flag, Frame % 14, x, y, window, 0x1120, owner->Choose_Remap_Table(false, true),
                                    nullptr);
         }
     }
@@ -635,7 +644,7 @@ const uint8_t* Unit::Colour_Remap() const
 
 void Unit::Voice_Select()
 {
-    if (!Class || !TechnoCalls.Voice_Responses || !TechnoCalls.Voice_Responses()) return;
+    if (!Class || !Voice_Responses_On()) return;
     static const int Sounds[6] = {31, 30, 32, 32, 32, 21};
     const int sound = Class->Has_Unit_Flag(UnitType::IS_CREATURE) ? 105 : Sounds[Voice_Random(0, 5)];
     Play(sound, 0);
@@ -643,7 +652,7 @@ void Unit::Voice_Select()
 
 void Unit::Voice_Move()
 {
-    if (!Class || !TechnoCalls.Voice_Responses || !TechnoCalls.Voice_Responses()) return;
+    if (!Class || !Voice_Responses_On()) return;
     static const int Sounds[6] = {22, 22, 22, 19, 20, 20};
     const int sound = Class->Has_Unit_Flag(UnitType::IS_CREATURE) ? 104 : Sounds[Voice_Random(0, 5)];
     Play(sound, 0);
@@ -651,7 +660,7 @@ void Unit::Voice_Move()
 
 void Unit::Voice_Attack()
 {
-    if (!Class || !TechnoCalls.Voice_Responses || !TechnoCalls.Voice_Responses()) return;
+    if (!Class || !Voice_Responses_On()) return;
     static const int Sounds[5] = {20, 19, 32, 32, 32};
     const int sound = Class->Has_Unit_Flag(UnitType::IS_CREATURE) ? 104 : Sounds[Voice_Random(0, 4)];
     Play(sound, 0);
@@ -717,7 +726,10 @@ void Unit::Read_INI(const char* text)
         strength = strength > 256 ? 256 : strength;
         Unit* unit = new Unit(type, house);
         if (!unit) continue;
-        if (std::strcmp(fields[6], "None") != 0 && UnitCalls.Find_Trigger) unit->Trigger = UnitCalls.Find_Trigger(fields[6]);
+        if (std::strcmp(fields[6], "None") != 0) {
+            unit->Trigger = Trigger::Find_By_Name(fields[6]);
+            if (unit->Trigger) ++unit->Trigger->AttachCount;
+        }
         if (!unit->Put_On_Map(Cell_Coord(CellIndex(cell)), Facing(facing))) {
             // Never placed, never counted.
             if (unit->Trigger) --unit->Trigger->AttachCount;
@@ -1071,7 +1083,7 @@ int Unit::Unload_Mission_Step()
         if (Status == 0) {
             if (Land_Cargo()) Status = 1;
         } else {
-            if (Team && FootCalls.Drop_Member) FootCalls.Drop_Member(Team, this);
+            if (Team) Team->Drop_Member(this);
             Leave_Map();
         }
         return 15;
@@ -1096,11 +1108,27 @@ namespace {
 
 bool Yard_Fits(Unit& vehicle, CellIndex cell)
 {
-    if (!UnitCalls.Yard_Fits || !Cell_On_Grid(cell)) return false;
+    const BuildingType* yard = BuildingType::Type_Record(STRUCT_FACT);
+    if (!yard || !Cell_On_Grid(cell)) return false;
     vehicle.Mark_Area(MARK_UP);
-    const bool fits = UnitCalls.Yard_Fits(vehicle, cell);
+    const bool fits = yard->Placement_Allowed(cell);
     vehicle.Mark_Area(MARK_DOWN);
     return fits;
+}
+
+// A yard of the house with its top-left cell there; false: not placed.
+bool Place_Yard(::House* house, CellIndex cell, int strength)
+{
+    if (!house) return false;
+    Building* yard = new Building(STRUCT_FACT, house->Class_Id());
+    if (!yard) return false;
+    if (!yard->Put_On_Map(Cell_Coord(cell), 0)) {
+        delete yard;
+        return false;
+    }
+    yard->On_Reveal(house);
+    yard->Strength = int16_t(strength);
+    return true;
 }
 
 }  // namespace
@@ -1133,7 +1161,7 @@ bool Unit::Try_Deploy()
         const int strength = (Strength_Fraction() * 800 + 128) >> 8;
         // The yard's footprint covers the vehicle's own cell: its marks come up first.
         Mark_Area(MARK_UP);
-        if (UnitCalls.Place_Yard && UnitCalls.Place_Yard(House, top_left, strength)) {
+        if (Place_Yard(House, top_left, strength)) {
             Remove_Self();
             return true;
         }
@@ -1141,7 +1169,7 @@ bool Unit::Try_Deploy()
         FootFlags &= uint8_t(~FOOT_DEPLOYING);
         return false;
     }
-    if (Is_Owned_By_Player() && UnitCalls.Say) UnitCalls.Say(SPEECH_CANNOT_DEPLOY);
+    if (Is_Owned_By_Player()) Say_Speech(SPEECH_CANNOT_DEPLOY);
     FootFlags &= uint8_t(~FOOT_DEPLOYING);
     return false;
 }
@@ -1151,11 +1179,11 @@ bool Unit::Try_Deploy()
 void Unit::Head_For_Beach()
 {
     if (!Is_Type(UNIT_LST) || !Cargo.Is_Something_Attached() || (FootFlags & FOOT_TURRET_ROTATING) ||
-        Destination != TARGET_NONE || !UnitCalls.Entry_Point_Cell) {
+        Destination != TARGET_NONE) {
         return;
     }
     // No landing cell found is 0: the craft stays where it is.
-    const CellIndex cell = UnitCalls.Entry_Point_Cell(Owner());
+    const CellIndex cell = MapScreen.Entry_Point_Cell(5, House);
     if (cell > 0) Order_Destination(As_Target(cell));
 }
 
@@ -1379,7 +1407,7 @@ void Unit::Cell_Arrival(bool at_centre)
             }
             if (at_centre && flag_house && House && here == House->FlagHome) {
                 flag_house->Flag_Remove(Target_Number(), true);
-                if (UnitCalls.Schedule_Destruction) UnitCalls.Schedule_Destruction(flag_house);
+                if (flag_house) flag_house->Schedule_Destruction();
             }
         }
     }
@@ -1488,79 +1516,6 @@ void Unit::Freeze_Motion()
         if (flag_house) flag_house->Flag_To_Cell(Coord_Cell(Coord), false);
     }
     TargetingObject::Freeze_Motion();
-}
-
-// ---------------------------------------------------------------- the landed modules' seams
-
-namespace {
-
-void Seam_Make_Anim(int anim, ::Coord coord, Unit* attach)
-{
-    Anim* made = Anim::Create(anim, coord);
-    if (made && attach) made->Attach_To(attach);
-}
-
-void Seam_Blast_Damage(::Coord coord, int damage, TechnoObject* source, int warhead)
-{
-    Blast_Damage(coord, damage, source, uint8_t(warhead));
-}
-
-void Seam_Schedule_Destruction(::House* house)
-{
-    if (house) house->Schedule_Destruction();
-}
-
-int Seam_Bullet_Warhead(int bullet_type)
-{
-    const BulletType* type = BulletType::Type_Record(bullet_type);
-    return type ? type->Warhead : -1;
-}
-
-bool Seam_Yard_Fits(const Unit&, CellIndex cell)
-{
-    const BuildingType* yard = BuildingType::Type_Record(STRUCT_FACT);
-    return yard && yard->Placement_Allowed(cell);
-}
-
-bool Seam_Place_Yard(::House* house, CellIndex cell, int strength)
-{
-    if (!house) return false;
-    Building* yard = new Building(STRUCT_FACT, house->Class_Id());
-    if (!yard) return false;
-    if (!yard->Put_On_Map(Cell_Coord(cell), 0)) {
-        delete yard;
-        return false;
-    }
-    yard->On_Reveal(house);
-    yard->Strength = int16_t(strength);
-    return true;
-}
-
-::Trigger* Seam_Find_Trigger(const char* name)
-{
-    ::Trigger* trigger = Trigger::Find_By_Name(name);
-    if (trigger) ++trigger->AttachCount;
-    return trigger;
-}
-
-bool Seam_Breaks_Walls(int warhead, bool wooden)
-{
-    if (warhead < 0 || warhead > 255) return false;
-    return wooden ? Warhead_Breaks_Wood(uint8_t(warhead)) : Warhead_Breaks_Walls(uint8_t(warhead));
-}
-
-}  // namespace
-
-void Hook_Unit_Seams()
-{
-    UnitCalls.Make_Anim = Seam_Make_Anim;
-    UnitCalls.Blast_Damage = Seam_Blast_Damage;
-    UnitCalls.Schedule_Destruction = Seam_Schedule_Destruction;
-    UnitCalls.Bullet_Warhead = Seam_Bullet_Warhead;
-    UnitCalls.Yard_Fits = Seam_Yard_Fits;
-    UnitCalls.Place_Yard = Seam_Place_Yard;
-    UnitCalls.Find_Trigger = Seam_Find_Trigger;
-    UnitCalls.Warhead_Breaks_Walls = Seam_Breaks_Walls;
 }
 
 // ---------------------------------------------------------------- saved games

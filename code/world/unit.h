@@ -94,6 +94,7 @@ public:
     int Body_Frame() const;
     int Turret_Frame() const;
     bool Is_Type(int id) const { return Class && Class->TypeId == id; }
+    bool Carries_Flag() const override { return FlagOwner != FLAG_NONE; }
 
     uint8_t FlagOwner = FLAG_NONE;
 
@@ -114,33 +115,3 @@ extern ObjectHeap<Unit> Units;
 void Recoil_Shift(int frame, int& dx, int& dy);
 void Mount_Shift(int frame, int& dx, int& dy);
 
-// What the vehicles ask of modules that have not landed yet or that run
-// outside the simulation. Left null, each does nothing or answers as noted.
-struct UnitServices {
-    // An animation at the coordinate, attached to the vehicle when given.
-    void (*Make_Anim)(int anim, ::Coord coord, Unit* attach);
-    void (*Blast_Damage)(::Coord coord, int damage, TechnoObject* source, int warhead);
-    // A soldier of the type for the house, in limbo; null: none.
-    FootObject* (*Make_Infantry)(int type, bool technician, HouseTypeId house);
-    void (*Schedule_Destruction)(::House* house);
-    // The warhead of a projectile type; null: -1.
-    int (*Bullet_Warhead)(int bullet_type);
-    // Whether a construction yard fits with its top-left cell there.
-    bool (*Yard_Fits)(const Unit& vehicle, CellIndex cell);
-    // Puts a yard of the house there with the strength; false: not placed.
-    bool (*Place_Yard)(::House* house, CellIndex cell, int strength);
-    // The landing cell on the southern shore; 0 for none.
-    CellIndex (*Entry_Point_Cell)(HouseTypeId house);
-    void (*Say)(int speech);
-    // The trigger of that name with its reference count raised; null: none.
-    ::Trigger* (*Find_Trigger)(const char* name);
-    // Walls that this warhead destroys (wooden when asked).
-    bool (*Warhead_Breaks_Walls)(int warhead, bool wooden);
-};
-extern UnitServices UnitCalls;
-
-// Points the seams above at the landed animations, blasts, infantry,
-// buildings, projectiles, warheads and triggers (the display's and the
-// speech's stay as they are), the buildings' bail and track seams at the
-// vehicles, and the techno objects' type numbers at each kind's table.
-void Hook_Unit_Seams();

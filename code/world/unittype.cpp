@@ -14,7 +14,6 @@
 #include "library/mix.h"
 #include "library/random.h"
 
-UnitTypeServices UnitTypeCalls = {};
 const void* UnitType::WakeShapes = nullptr;
 
 namespace {
@@ -241,8 +240,7 @@ void UnitType::Pixel_Size(int& width, int& height) const
 
 GameObject* UnitType::Make_Instance(HouseTypeId house) const
 {
-    if (!UnitTypeCalls.Make_Unit) return nullptr;
-    return UnitTypeCalls.Make_Unit(TypeId, house);
+    return new Unit(TypeId, house);
 }
 
 bool UnitType::Spawn_At(CellIndex cell, HouseTypeId house) const
@@ -272,13 +270,11 @@ Building* UnitType::Builder_For(bool in_theory, bool legal, HouseTypeId house) c
     for (int32_t i = 0; i < Buildings.Count(); ++i) {
         Building* building = Buildings[i];
         if (!building || building->In_Limbo() || building->Owner() != house || !building->House) continue;
-        if (!UnitTypeCalls.Production_Kind || UnitTypeCalls.Production_Kind(*building) != int(ClassKind::VehicleType)) {
-            continue;
-        }
+        if (!building->Class || building->Class->Produces != ClassKind::VehicleType) continue;
         if (building->Current_Mission() == MISSION_DECONSTRUCTION) continue;
         const HouseTypeId act_like = building->House->ActLike;
         if (act_like < 0 || act_like >= HOUSE_TYPE_COUNT || !(OwnerMask & (1u << act_like))) continue;
-        if (legal && UnitTypeCalls.Can_Build && !UnitTypeCalls.Can_Build(*building->House, TypeId, act_like)) continue;
+        if (legal && !building->House->Can_Build(this, act_like)) continue;
         if (!in_theory && building->In_Radio_Contact()) continue;
         if (building->Flags & TechnoObject::IS_LEADER) return building;
         found = building;

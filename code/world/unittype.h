@@ -131,15 +131,3 @@ public:
 
 // The table's rows in the order the records are built.
 extern const UnitType::Row UnitTypeRows[UNIT_TYPE_COUNT];
-
-// What the vehicle types ask of modules that have not landed: making a
-// vehicle object, a factory's production kind and the house's build rule.
-struct UnitTypeServices {
-    // A new vehicle of the type for the house, in limbo; null when full.
-    Unit* (*Make_Unit)(int type_id, HouseTypeId house);
-    // The kind of object a building produces (4: vehicles); null: none.
-    int (*Production_Kind)(const Building& building);
-    // Whether the house may build the type acting like that house; null: yes.
-    bool (*Can_Build)(const ::House& house, int type_id, HouseTypeId act_like);
-};
-extern UnitTypeServices UnitTypeCalls;

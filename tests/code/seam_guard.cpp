@@ -28,7 +28,6 @@
 #include "code/world/techno.h"
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
-#include "code/world/typeseam.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
 
@@ -47,30 +46,18 @@ struct StartSeams {
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
-    CombatSeam Combat = CombatCalls;
-    PathServices Path = PathCalls;
-    UnitTypeServices UnitType = UnitTypeCalls;
     TriggerServices Trigger = TriggerCalls;
     HouseAIServices HouseAI = HouseAICalls;
     HouseServices House = HouseCalls;
-    CrateSeam Crate = CrateRules;
-    DriveServices Drive = DriveCalls;
     ScenarioServices Scenario = ScenarioCalls;
-    FootServices Foot = FootCalls;
     HouseSeam HouseRule = HouseRules;
-    AircraftServices Aircraft = AircraftCalls;
     MessageSeam Messages = ScreenMessages;
-    TeamServices Team = TeamCalls;
-    TypeServices Type = TypeCalls;
-    UnitServices Unit = UnitCalls;
     CellDrawSeam CellDraw = CellDrawRules;
+    TechnoServices Techno = TechnoCalls;
     BuildingServices Building = BuildingCalls;
     TerrainSeam Terrain = TerrainRules;
-    TechnoServices Techno = TechnoCalls;
     BaseListSeam Base = BaseCalls;
-    LogicSeam Logic = LogicSteps;
     ReinforcementServices Reinforcement = ReinforcementCalls;
-    InfantryServices Infantry = InfantryCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -98,30 +85,18 @@ struct StartSeams {
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
-        CombatCalls = Combat;
-        PathCalls = Path;
-        UnitTypeCalls = UnitType;
         TriggerCalls = Trigger;
         HouseAICalls = HouseAI;
         HouseCalls = House;
-        CrateRules = Crate;
-        DriveCalls = Drive;
         ScenarioCalls = Scenario;
-        FootCalls = Foot;
         HouseRules = HouseRule;
-        AircraftCalls = Aircraft;
         ScreenMessages = Messages;
-        TeamCalls = Team;
-        TypeCalls = Type;
-        UnitCalls = Unit;
         CellDrawRules = CellDraw;
+        TechnoCalls = Techno;
         BuildingCalls = Building;
         TerrainRules = Terrain;
-        TechnoCalls = Techno;
         BaseCalls = Base;
-        LogicSteps = Logic;
         ReinforcementCalls = Reinforcement;
-        InfantryCalls = Infantry;
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);

@@ -76,7 +76,6 @@ protected:
         Dir.Write("SCB02EA.INI", text.Text());
         maptest::Clear_Type_Rules();
         Rules.Install();
-        LogicSteps.Factories = Factory::Process_All;
         Runner_Start_Up();
     }
     void TearDown() override

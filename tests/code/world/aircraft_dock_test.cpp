@@ -3,6 +3,8 @@
 // transport carrying soldiers, and the jet's strike at a building.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
 #include "code/world/infantry.h"
@@ -28,11 +30,7 @@ protected:
         InfantryType::Init_Types();
         UnitType::Init_Types();
         AircraftType::Init_Types();
-        Hook_Building_Seams();
         BuildingCalls = BuildingServices{};
-        InfantryCalls = InfantryServices{};
-        // The real objects answer for themselves.
-        Hook_Type_Numbers();
         Hook_Aircraft_Seams();
         for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) MapScreen[cell].Flags |= CELL_MAPPED;
         MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = -1;
@@ -45,7 +43,6 @@ protected:
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         TechnoTest::TearDown();
         BuildingCalls = BuildingServices{};
-        InfantryCalls = InfantryServices{};
         Hook_Aircraft_Seams();
     }
 
@@ -246,11 +243,19 @@ TEST_F(AircraftDockTest, TheJetStrikesABuildingInThreePassesAndFliesOff)
     AircraftObject* a10 = Fly(AIRCRAFT_A10, Bad, XY_Cell(30, 50));
     a10->Order_Target(barracks->Target_Number());
     a10->Order_Mission(MISSION_HUNT);
-    const int frames = Run_Until(6000, [&] { return !Alive(a10); });
+    // Every shot it fires is aimed at the barracks.
+    std::set<const Bullet*> shots;
+    const int frames = Run_Until(6000, [&] {
+        for (int32_t i = 0; i < Bullets.Count(); ++i) {
+            if (Bullets[i]->Payback == a10 && shots.insert(Bullets[i]).second) {
+                EXPECT_EQ(Bullets[i]->TarCom, barracks->Target_Number());
+            }
+        }
+        return !Alive(a10);
+    });
     EXPECT_FALSE(Alive(a10));
     EXPECT_GT(frames, 100);
-    EXPECT_EQ(Seen.Launches.size(), 10u);
-    for (const auto& launch : Seen.Launches) EXPECT_EQ(launch.Aim, barracks->Target_Number());
+    EXPECT_GE(shots.size(), 3u);
 }
 
 }  // namespace

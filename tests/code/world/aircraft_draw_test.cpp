@@ -50,12 +50,9 @@ protected:
         Page = std::make_unique<DrawBuffer>(200, 160, nullptr, 0);
         Old = Select_Drawing_Page(Page.get());
         // The game's own drawing, through the writer's tables.
-        TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int window, uint32_t flags,
-                                    const uint8_t* remap, const uint8_t* table) {
-            Draw_Shape(shape, frame, x, y, window, int32_t(flags), remap, table);
-        };
-        TechnoCalls.Units_Table = Units().data();
-        TechnoCalls.Shade_Table = Shade().data();
+        TechnoCalls.Draw_Shape = nullptr;
+        DisplayCalls.Units_Table = Units().data();
+        DisplayCalls.Shade_Table = Shade().data();
     }
     void TearDown() override
     {

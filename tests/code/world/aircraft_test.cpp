@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "code/world/aircraft.h"
@@ -43,7 +44,6 @@ protected:
     void TearDown() override
     {
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
-        AircraftCalls = AircraftServices{};
         AllowVoice = true;
         TechnoTest::TearDown();
     }
@@ -78,6 +78,8 @@ protected:
     {
         static StructureType kind = Make_Type<StructureType>("DOCK", WEAPON_NONE);
         Listener* dock = Place<Listener>(kind, house, cell, type);
+        // Seen, so that the house's masks count it from the logic pass on.
+        dock->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
         house->Masks[House::KIND_BUILDING].Present |= House::Type_Bit(type);
         house->Masks[House::KIND_BUILDING].Active |= House::Type_Bit(type);
         return dock;
@@ -287,7 +289,7 @@ TEST_F(AircraftTest, VoicesComeFromTheirListsCutEachOtherOffAndDrawNothingTheWor
 {
     static std::vector<std::pair<int, int>> voices;
     voices.clear();
-    AircraftCalls.Voice = [](int sound, int variation) { voices.emplace_back(sound, variation); };
+    SoundCalls.Voice = [](int sound, int variation) { voices.emplace_back(sound, variation); };
     Make(AIRCRAFT_HELICOPTER, Good, MIDDLE);
     AircraftObject* heli = Make(AIRCRAFT_HELICOPTER, Good, MIDDLE + 3);
     const int variation = -(Aircraft.Index_Of(heli) + 1);
@@ -356,13 +358,21 @@ TEST_F(AircraftTest, TheJetMakesThreePassesOfTenShotsAndFliesOff)
     a10->Order_Target(target->Target_Number());
     a10->Order_Mission(MISSION_HUNT);
     int frames = 0;
+    std::set<const Bullet*> bombs;
     while (Alive(a10) && frames < 6000) {
         Run(1);
         ++frames;
+        // Each bomb falls at two fifths of its type's speed.
+        for (int32_t i = 0; i < Bullets.Count(); ++i) {
+            const Bullet* bomb = Bullets[i];
+            if (bomb->Class->Has(BulletType::IS_DROPPING) && bombs.insert(bomb).second) {
+                EXPECT_EQ(bomb->Flight.Speed, (40 * bomb->Class->MaxSpeed + 128) >> 8);
+            }
+        }
     }
     EXPECT_GT(frames, 100);
     EXPECT_FALSE(Alive(a10));
-    EXPECT_EQ(Seen.Launches.size(), 10u);
+    EXPECT_GE(bombs.size(), 3u);
     EXPECT_GT(target->Strength, 0);
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "code/world/typeseam.h"
 #include "library/mix.h"
+#include "code/shell/pending.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/mix_writer.h"
@@ -111,16 +111,6 @@ TEST(AircraftTypeTable, LookupsAndEdgeValues)
 
 class AircraftWorld : public technotest::TechnoTest {
 protected:
-    void SetUp() override
-    {
-        TechnoTest::SetUp();
-        TypeCalls = TypeServices{};
-    }
-    void TearDown() override
-    {
-        TypeCalls = TypeServices{};
-        TechnoTest::TearDown();
-    }
     technotest::Structure* Pad(House* house, CellIndex cell)
     {
         return Place<technotest::Structure>(*BuildingType::Type_Record(STRUCT_HPAD), house, cell);
@@ -129,9 +119,6 @@ protected:
 
 TEST_F(AircraftWorld, NeverSpawnedAtACell)
 {
-    TypeCalls.Make_Aircraft = [](const AircraftType& type, HouseTypeId house) -> GameObject* {
-        return new technotest::Plane(&type, House::Find_By_Type(house));
-    };
     for (int id = 0; id < AIRCRAFT_TYPE_COUNT; ++id) EXPECT_FALSE(Type(id).Spawn_At(XY_Cell(10, 10), HOUSE_GOODGUY));
     EXPECT_EQ(Aircraft.Count(), 0);
     GameObject* made = Type(AIRCRAFT_HELICOPTER).Make_Instance(HOUSE_BADGUY);
@@ -165,7 +152,8 @@ TEST_F(AircraftWorld, ThePrimaryPadWhereverItStands)
     second->Mission = MISSION_DECONSTRUCTION;
     EXPECT_EQ(heli.Builder_For(false, false, HOUSE_GOODGUY), first);
     EXPECT_EQ(Type(AIRCRAFT_KITE).Builder_For(false, false, HOUSE_GOODGUY), nullptr);
-    TypeCalls.Can_Build = [](House*, const TechnoType&, HouseTypeId) { return false; };
+    // Below the type's build level the houses' production test refuses it.
+    BuildLevel = 0;
     EXPECT_EQ(heli.Builder_For(false, true, HOUSE_GOODGUY), nullptr);
     EXPECT_EQ(heli.Builder_For(false, false, HOUSE_GOODGUY), first);
 }
@@ -180,7 +168,7 @@ protected:
     {
         delete Archive;
         AircraftType::Load_Once();
-        TypeCalls = TypeServices{};
+        ScreenCalls.Is_High_Resolution = nullptr;
     }
     testsupport::WorkingDir Dir;
     MixArchive* Archive = nullptr;
@@ -209,10 +197,10 @@ TEST_F(AircraftArt, ImagesIconsRotorsAndTheaterIcons)
     EXPECT_EQ(AircraftType::RRotorShape, nullptr);
 
     // Outside the high-resolution mode the theater leaves the icons alone.
-    TypeCalls.Is_High_Resolution = [] { return false; };
+    ScreenCalls.Is_High_Resolution = [] { return false; };
     AircraftType::Load_Theater_Images(3);
     EXPECT_NE(Type(AIRCRAFT_TRANSPORT).IconShapes, nullptr);
-    TypeCalls.Is_High_Resolution = nullptr;
+    ScreenCalls.Is_High_Resolution = nullptr;
     AircraftType::Load_Theater_Images(3);
     EXPECT_NE(Type(AIRCRAFT_HELICOPTER).IconShapes, nullptr);
     EXPECT_EQ(Type(AIRCRAFT_TRANSPORT).IconShapes, nullptr);

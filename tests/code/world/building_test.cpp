@@ -81,7 +81,7 @@ TechnoObject* Make_Stand_In(ClassKind kind, int type, HouseTypeId id)
     default: return nullptr;
     }
     if (!object) return nullptr;
-    Records[object].TypeNumber = type;
+    Give_Class(object, type);
     Saw.Made.push_back({kind, type, object});
     return object;
 }
@@ -97,7 +97,6 @@ protected:
             return true;
         }();
         (void)once;
-        Hook_Building_Seams();
         Saw = BuildingSeen();
         HouseCalls = HouseServices{};
         HouseCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
@@ -768,7 +767,7 @@ TEST_F(BuildingTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor)
 {
     Building* factory = Build(STRUCT_WEAP, Good, 1040);
     Mover* tank = new Mover(&TankKind, Good);
-    Records[tank].TypeNumber = TANK;
+    Give_Class(tank, TANK);
     std::vector<int> tracks;
     static std::vector<int>* seen = nullptr;
     seen = &tracks;
@@ -808,14 +807,12 @@ TEST_F(BuildingTest, TempleMissileComesDownOnTheTargetCell)
     EXPECT_EQ(temple->Missile_Mission_Step(), 14);
     EXPECT_EQ(temple->Missile_Mission_Step(), 120);
     EXPECT_EQ(temple->Missile_Mission_Step(), 105);
-    ASSERT_EQ(Seen.Launches.size(), 2u);
-    EXPECT_EQ(Seen.Launches[0].Type, 13);
-    EXPECT_EQ(Seen.Launches[0].Aim, TARGET_NONE);
-    EXPECT_EQ(Seen.Launches[0].Heading, 0);
-    EXPECT_EQ(Seen.Launches[1].Type, 14);
-    EXPECT_EQ(Seen.Launches[1].Aim, As_Target(Good->NukeTarget));
-    EXPECT_EQ(Seen.Launches[1].Heading, 128);
-    EXPECT_EQ(Coord_Cell(Seen.Launches[1].From), XY_Cell(20, 1));
+    ASSERT_EQ(Bullets.Count(), 2);
+    EXPECT_EQ(Bullets[0]->Class, BulletType::Type_Record(13));
+    EXPECT_EQ(Bullets[0]->TarCom, TARGET_NONE);
+    EXPECT_EQ(Bullets[1]->Class, BulletType::Type_Record(14));
+    EXPECT_EQ(Bullets[1]->TarCom, As_Target(Good->NukeTarget));
+    EXPECT_EQ(Coord_Cell(Bullets[1]->Coord), XY_Cell(20, 1));
     EXPECT_EQ(Saw.Speeches, (std::vector<int>{29, 21}));
     Remove_All(Bullets);
 }
@@ -899,14 +896,14 @@ TEST_F(BuildingTest, GroundDefenceDropsAnAircraftItCanNeverHit)
 {
     Building* tower = Build(STRUCT_GTWR, Bad, 1040);
     Plane* heli = Place<Plane>(HeliKind, Good, 1044, HELI);
-    Records[heli].Altitude = 256;
+    heli->Altitude = 256;
     tower->Order_Target(heli->Target_Number());
     EXPECT_EQ(tower->FireTarget, TARGET_NONE);
-    Seen.BulletFlags[tower->Weapon(0)->Bullet] = 1u << 11;
-    tower->Order_Target(heli->Target_Number());
-    EXPECT_EQ(tower->FireTarget, heli->Target_Number());
-    Records[heli].Altitude = 0;
-    Seen.BulletFlags.clear();
+    // A rocket defence keeps it.
+    Building* sam = Build(STRUCT_SAM, Bad, 1050);
+    sam->Order_Target(heli->Target_Number());
+    EXPECT_EQ(sam->FireTarget, heli->Target_Number());
+    heli->Altitude = 0;
     tower->Order_Target(TARGET_NONE);
     tower->Order_Target(heli->Target_Number());
     EXPECT_EQ(tower->FireTarget, heli->Target_Number()) << "a landed aircraft is a ground target";
@@ -1079,7 +1076,7 @@ struct BuildableKind : VehicleType {
     GameObject* Make_Instance(HouseTypeId id) const override
     {
         Mover* mover = new Mover(this, House::Find_By_Type(id));
-        if (mover) Records[mover].TypeNumber = TANK;
+        if (mover) Give_Class(mover, TANK);
         return mover;
     }
 };

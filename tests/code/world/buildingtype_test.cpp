@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "code/world/typeseam.h"
 #include "library/mix.h"
+#include "code/shell/pending.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/mix_writer.h"
@@ -431,16 +431,6 @@ TEST_F(BuildingRules, BibsAndPlacementFootprints)
 
 class BuildingWorld : public technotest::TechnoTest {
 protected:
-    void SetUp() override
-    {
-        TechnoTest::SetUp();
-        TypeCalls = TypeServices{};
-    }
-    void TearDown() override
-    {
-        TypeCalls = TypeServices{};
-        TechnoTest::TearDown();
-    }
     technotest::Structure* Put(const char* name, House* house, CellIndex cell)
     {
         return Place<technotest::Structure>(Named(name), house, cell);
@@ -495,27 +485,17 @@ TEST_F(BuildingWorld, TheYardThatBuildsAType)
     EXPECT_EQ(Named("OBLI").Builder_For(false, false, HOUSE_GOODGUY), second);
     Good->ActLike = HOUSE_GOODGUY;
 
-    // The houses' production test when legal.
-    static const TechnoType* refused = nullptr;
-    refused = &plant;
-    TypeCalls.Can_Build = [](House*, const TechnoType& type, HouseTypeId) { return &type != refused; };
-    EXPECT_EQ(plant.Builder_For(false, true, HOUSE_GOODGUY), nullptr);
-    EXPECT_EQ(plant.Builder_For(false, false, HOUSE_GOODGUY), second);
-    EXPECT_EQ(Named("SILO").Builder_For(false, true, HOUSE_GOODGUY), second);
+    // The houses' production test when legal: no refinery, no silo.
+    EXPECT_EQ(plant.Builder_For(false, true, HOUSE_GOODGUY), second);
+    EXPECT_EQ(Named("SILO").Builder_For(false, true, HOUSE_GOODGUY), nullptr);
+    EXPECT_EQ(Named("SILO").Builder_For(false, false, HOUSE_GOODGUY), second);
 }
 
 TEST_F(BuildingWorld, SpawningMakesAndPlacesOrLeavesNothing)
 {
-    EXPECT_FALSE(Named("NUKE").Spawn_At(XY_Cell(10, 10), HOUSE_GOODGUY));
-    EXPECT_EQ(Named("NUKE").Make_Instance(HOUSE_GOODGUY), nullptr);
-    static HouseTypeId made_for = HOUSE_NONE;
-    TypeCalls.Make_Building = [](const BuildingType& type, HouseTypeId house) -> GameObject* {
-        made_for = house;
-        return new technotest::Structure(&type, House::Find_By_Type(house));
-    };
     GameObject* loose = Named("NUKE").Make_Instance(HOUSE_NONE);
     ASSERT_NE(loose, nullptr);
-    EXPECT_EQ(made_for, HOUSE_NEUTRAL);
+    EXPECT_EQ(loose->Owner(), HOUSE_NEUTRAL);
     delete loose;
 
     EXPECT_TRUE(Named("NUKE").Spawn_At(XY_Cell(10, 10), HOUSE_GOODGUY));
@@ -544,7 +524,7 @@ protected:
         delete Archive;
         // Nothing left pointing into the freed archive.
         BuildingType::Load_Once();
-        TypeCalls = TypeServices{};
+        ScreenCalls.Is_High_Resolution = nullptr;
     }
     // A shape file header of that many frames; the types read only the count.
     static std::vector<uint8_t> Shape(int frames)
@@ -627,7 +607,7 @@ TEST_F(BuildingArt, BuildUpRatesImagesIconsAndAnimations)
     EXPECT_EQ(nuke.IconShapes, nullptr);
     EXPECT_EQ(Named("V01").ImageData, nullptr);
 
-    TypeCalls.Is_High_Resolution = [] { return false; };
+    ScreenCalls.Is_High_Resolution = [] { return false; };
     BuildingType::Load_Once();
     EXPECT_EQ(nuke.IconShapes, nullptr);  // "NUKEICON.SHP" is not there
 }

@@ -199,6 +199,7 @@ TEST_F(BulletTest, InstantTypeHitsAtLaunch)
 TEST_F(BulletTest, AnAircraftMovedAwayIsUnhurtAndNothingElseIs)
 {
     Plane* plane = Stand<Plane>(Aircraft, Cell_Coord(XY_Cell(33, 30)));
+    plane->Altitude = 24;  // in the air
     Vehicle* below = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(33, 30)));
     Launch(1, Cell_Coord(XY_Cell(30, 30)), plane->Target_Number());
     plane->Coord = Coord_Add(plane->Coord, XY_Coord(129, 0));
@@ -229,26 +230,23 @@ TEST_F(BulletTest, OffTheMapItIsGoneWithoutEffect)
 
 TEST_F(BulletTest, TheTechnoLayersShotsMakeRealProjectiles)
 {
-    const TechnoServices saved = TechnoCalls;
-    Hook_Combat_Seams();
     Vehicle* tank = Stand<Vehicle>(Units, Cell_Coord(XY_Cell(20, 20)));
-    Bullet* shot = TechnoCalls.Create_Bullet(0, As_Target(XY_Cell(22, 20)), tank, 30, true);
+    Bullet* shot = Make_Bullet(0, As_Target(XY_Cell(22, 20)), tank, 30, true);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->Class_Of().Warhead, 8);
     EXPECT_EQ(shot->Payback, tank);
     EXPECT_EQ(shot->Strength, 30);
     EXPECT_NE(shot->BulletFlags & Bullet::IS_INACCURATE, 0);
-    EXPECT_EQ(TechnoCalls.Create_Bullet(19, TARGET_NONE, tank, 1, false), nullptr);
-    EXPECT_EQ(TechnoCalls.Bullet_Flags(4) & BulletType::IS_PROXIMITY, BulletType::IS_PROXIMITY);
+    EXPECT_EQ(Make_Bullet(19, TARGET_NONE, tank, 1, false), nullptr);
+    EXPECT_EQ(Bullet_Type_Flags(4) & BulletType::IS_PROXIMITY, BulletType::IS_PROXIMITY);
     // Sandbags fall to warhead 2 but not to fire; the wooden fence to both.
-    EXPECT_TRUE(TechnoCalls.Bullet_Hurts_Overlay(2, 1));
-    EXPECT_FALSE(TechnoCalls.Bullet_Hurts_Overlay(8, 1));
-    EXPECT_TRUE(TechnoCalls.Bullet_Hurts_Overlay(8, 5));
-    TechnoCalls.Make_Anim(34, tank->Coord, tank);
+    EXPECT_TRUE(Bullet_Hurts_Overlay(2, 1));
+    EXPECT_FALSE(Bullet_Hurts_Overlay(8, 1));
+    EXPECT_TRUE(Bullet_Hurts_Overlay(8, 5));
+    Muzzle_Flash(34, tank->Coord, tank);
     ASSERT_EQ(Anims.Count(), 1);
     EXPECT_EQ(Anims[0]->Object, tank);
     delete shot;
-    TechnoCalls = saved;
 }
 
 TEST_F(BulletTest, SavedImageOfSixtyBytesKeepsEntryZero)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code/shell/pending.h"
 #include "code/world/anim.h"
 #include "code/world/bullet.h"
 #include "code/world/overlay.h"
@@ -89,11 +90,10 @@ protected:
         BurnOuts.clear();
         Sounds.clear();
         Screen.clear();
-        CombatCalls = CombatSeam{};
-        CombatCalls.Play_Effect_At = [](int sound, Coord at) { Sounds.emplace_back(sound, at); };
-        CombatCalls.Flash_White = [](int ticks) { Screen.push_back("white " + std::to_string(ticks)); };
-        CombatCalls.Flash_Back = [](int ticks) { Screen.push_back("back " + std::to_string(ticks)); };
-        CombatCalls.Shake_Screen = [](int count) { Screen.push_back("shake " + std::to_string(count)); };
+        SoundCalls.Effect = [](int sound, Coord at) { Sounds.emplace_back(sound, at); };
+        ScreenCalls.Flash_White = [](int ticks) { Screen.push_back("white " + std::to_string(ticks)); };
+        ScreenCalls.Flash_Back = [](int ticks) { Screen.push_back("back " + std::to_string(ticks)); };
+        ScreenCalls.Shake_Screen = [](int count) { Screen.push_back("shake " + std::to_string(count)); };
         NoDamage = false;
         Seed_Runtime_Random(5);
     }
@@ -106,7 +106,8 @@ protected:
         while (Units.Count() > 0) Destroy_In(Units, Units[0]);
         while (Aircraft.Count() > 0) Destroy_In(Aircraft, Aircraft[0]);
         GameActive = active;
-        CombatCalls = CombatSeam{};
+        SoundCalls = SoundSeam{};
+        ScreenCalls = ScreenSeam{};
         NoDamage = false;
         WorldTest::TearDown();
     }

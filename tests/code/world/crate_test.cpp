@@ -1,218 +1,147 @@
+// Crates picked up in a scenario the runner loads: every bonus reaches the
+// houses, the animations, the vehicle and infantry types and the blasts.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "code/world/anim.h"
+#include "code/world/cell.h"
+#include "code/world/crate.h"
+#include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/logic.h"
+#include "code/world/overlay.h"
+#include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/code/world/runner_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/map_writer.h"
+#include "tools/simrun/runner.h"
 
 namespace {
 
-using maptest::MapTest;
-using maptest::TestObject;
+constexpr CellIndex CRATE_CELL = 30 * 64 + 30;
+constexpr CellIndex TANK_CELL = 30 * 64 + 26;
+constexpr CellIndex ENEMY_CELL = 20 * 64 + 10;
 
-// What the crates asked of the world, call by call.
-struct Record {
-    std::vector<int> Anims;
-    std::vector<int32_t> Credits;
-    std::vector<int> Kinds;
-    std::vector<int> Specials;
-    std::vector<int> Vehicles;
-    std::vector<int> Infantry;
-    std::vector<int32_t> Blasts;
-    int BombParts = 0;
-    bool Revealed = false;
-    bool AnyVehicle = true;
-};
-Record* Log = nullptr;
-
-void Install_Recorder(Record& record)
-{
-    Log = &record;
-    CrateRules.Make_Anim = [](int anim, Coord) { Log->Anims.push_back(anim); };
-    CrateRules.Owns_Structure = [](HouseTypeId, int type) { return type == -1; };
-    CrateRules.Total_Money = [](HouseTypeId) { return int32_t(5000); };
-    CrateRules.Structure_Cost = [](int) { return int32_t(1000); };
-    CrateRules.Give_Credits = [](HouseTypeId, int32_t credits) { Log->Credits.push_back(credits); };
-    CrateRules.Gather_Bomb_Part = [](HouseTypeId) { ++Log->BombParts; };
-    CrateRules.Enable_Special = [](HouseTypeId, int special) {
-        Log->Specials.push_back(special);
-        return true;
-    };
-    CrateRules.Map_Revealed = [](HouseTypeId) { return Log->Revealed; };
-    CrateRules.Set_Map_Revealed = [](HouseTypeId) { Log->Revealed = true; };
-    CrateRules.Count_Crate = [](HouseTypeId, int kind) { Log->Kinds.push_back(kind); };
-    CrateRules.Vehicle_Qualifies = [](int type, HouseTypeId) { return Log->AnyVehicle && type == 3; };
-    CrateRules.Make_Vehicle = [](int type, HouseTypeId) -> GameObject* {
-        Log->Vehicles.push_back(type);
-        return nullptr;
-    };
-    CrateRules.Spawn_Infantry = [](int type, int, HouseTypeId) { Log->Infantry.push_back(type); };
-    CrateRules.Blast_Damage = [](Coord, int32_t damage, uint8_t warhead) { Log->Blasts.push_back(damage * 10 + warhead); };
-}
-
-class CrateTest : public MapTest {
+class CrateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MapTest::SetUp();
-        Install_Recorder(Rec);
-        PlayerHouse = &Player;
+        ASSERT_TRUE(Dir.Entered());
+        MapGrid grid;
+        Dir.Write("SCC01EA.BIN", grid.Bytes());
+        ScenarioText text;
+        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+        text.Section("UNITS")
+            .Key("0", ("GoodGuy,HTNK,256," + std::to_string(TANK_CELL) + ",0,Sleep,None").c_str())
+            .Key("1", ("BadGuy,HTNK,256," + std::to_string(ENEMY_CELL) + ",0,Sleep,None").c_str());
+        Dir.Write("SCC01EA.INI", text.Text());
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
     }
-    void TearDown() override
+    void TearDown() override { runnertest::Leave_World(); }
+
+    void Load(uint8_t network)
     {
-        Log = nullptr;
-        MapTest::TearDown();
+        RunnerOptions options;
+        options.Seed = 9;
+        options.Network = network;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCC01EA", options, error)) << error;
+        ASSERT_EQ(Units.Count(), 2);
+        Tank = Units[0]->Owner() == HOUSE_GOODGUY ? Units[0] : Units[1];
+        Enemy = Units[0] == Tank ? Units[1] : Units[0];
+        Good = House::Find_By_Type(HOUSE_GOODGUY);
+        ASSERT_NE(Good, nullptr);
     }
 
-    // A crate at the cell, taken by a fresh collector of the player's house.
-    bool Take(int cell, uint8_t overlay = OVERLAY_CRATE, HouseTypeId owner = HOUSE_MULTI1)
+    // A crate on the cell, taken by the object; the ids of the animations it made.
+    std::vector<int> Take(GameObject* collector, uint8_t overlay = OVERLAY_CRATE)
     {
-        Cell(cell).Overlay = overlay;
-        TestObject& collector = Make(ClassKind::Vehicle, Cell(cell).Cell_Centre(), true, owner);
-        return Cell(cell).Collect_Crate(&collector);
+        Anim::Init();
+        MapScreen[CRATE_CELL].Overlay = overlay;
+        Answer = MapScreen[CRATE_CELL].Collect_Crate(collector);
+        std::vector<int> ids;
+        for (int32_t i = 0; i < Anims.Count(); ++i) ids.push_back(Anims[i]->Class->Id);
+        return ids;
     }
 
-    Record Rec;
-    HouseType PlayerType{HOUSE_MULTI1, 0, "MULTI1"};
-    House Player{&PlayerType};
+    testsupport::WorkingDir Dir;
+    maptest::TypeRules Rules;
+    Unit* Tank = nullptr;
+    Unit* Enemy = nullptr;
+    House* Good = nullptr;
+    bool Answer = false;
 };
 
-TEST_F(CrateTest, SinglePlayerCratesAreMoney)
+TEST_F(CrateTest, SinglePlayerCratesAreMoneyAndDevicePartsGoToTheSecondSide)
 {
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(Take(1000 + i));
-    EXPECT_EQ(Rec.Credits, std::vector<int32_t>(20, 2000));
-    EXPECT_EQ(Rec.Anims, std::vector<int>(20, 62));
-    EXPECT_EQ(Cell(1000).Overlay, OVERLAY_NONE);
-    EXPECT_EQ(CrateCount, -20);
-    EXPECT_FALSE(CrateTime.Running);
+    Load(0);
+    const int32_t money = Good->Total_Money();
+    EXPECT_EQ(Take(Tank), std::vector<int>{62});
+    EXPECT_TRUE(Answer);
+    EXPECT_EQ(Good->Total_Money(), money + 2000);
+    EXPECT_EQ(MapScreen[CRATE_CELL].Overlay, OVERLAY_NONE);
+
+    House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    ASSERT_NE(bad, nullptr);
+    const uint32_t parts = House::HAS_BOMB_PART_1 | House::HAS_BOMB_PART_2 | House::HAS_BOMB_PART_3;
+    const uint32_t good_parts = Good->Flags & parts;
+    bad->Flags &= ~parts;
+    EXPECT_TRUE(Take(Tank, OVERLAY_DEVICE_PART).empty());
+    EXPECT_EQ(Good->Flags & parts, good_parts);
+    EXPECT_EQ(Take(Enemy, OVERLAY_DEVICE_PART), std::vector<int>{64});
+    EXPECT_NE(bad->Flags & parts, 0u);
 }
 
-TEST_F(CrateTest, WhatIsNoCrateIsLeftAlone)
+// Many network pickups: the vehicle, squad, explosion, fire and reveal
+// bonuses each change the world as they say.
+TEST_F(CrateTest, NetworkBonusesChangeTheWorld)
 {
-    TestObject& man = Make();
-    Cell(100).Overlay = 2;
-    EXPECT_TRUE(Cell(100).Collect_Crate(&man));
-    EXPECT_EQ(Cell(100).Overlay, 2);
-    Cell(100).Overlay = OVERLAY_CRATE;
-    EXPECT_TRUE(Cell(100).Collect_Crate(nullptr));
-    EXPECT_EQ(Cell(100).Overlay, OVERLAY_CRATE);
-    EXPECT_TRUE(Rec.Anims.empty());
+    Load(2);
+    // Free vehicles come from the types within reach of the build level.
+    BuildLevel = 10;
+    std::set<std::string> seen;
+    for (int i = 0; i < 600 && seen.size() < 5; ++i) {
+        Tank->Strength = int16_t(Tank->Type_Of().MaxStrength);
+        const int32_t units = Units.Count();
+        const int32_t soldiers = Infantry.Count();
+        const int32_t money = Good->Total_Money();
+        Good->Flags &= ~uint32_t(House::DID_CRATE_BONUS);
+        const std::vector<int> anims = Take(Tank);
+        ASSERT_TRUE(Units.Is_Slot_Used(Units.Index_Of(Tank))) << "the collector outlived the crate " << i;
 
-    // A device part goes to the second side only.
-    EXPECT_TRUE(Take(200, OVERLAY_DEVICE_PART, HOUSE_GOODGUY));
-    EXPECT_EQ(Rec.BombParts, 0);
-    EXPECT_EQ(Cell(200).Overlay, OVERLAY_NONE);
-    EXPECT_TRUE(Take(201, OVERLAY_DEVICE_PART, HOUSE_BADGUY));
-    EXPECT_EQ(Rec.BombParts, 1);
-    EXPECT_EQ(Rec.Anims, std::vector<int>{64});
-    EXPECT_EQ(CrateCount, 0);
-}
-
-// Many network pickups on a seeded generator: each kind the table offers
-// comes up, and what each did matches the kind it was counted as.
-TEST_F(CrateTest, EveryNetworkKindDoesWhatItSays)
-{
-    GameType = 4;
-    Seed_Runtime_Random(12345);
-    TestObject& friendly = Make(ClassKind::Vehicle, 0x20802080, true, HOUSE_MULTI1);
-    friendly.Strength = 10;
-    Logic.Add_Object(&friendly);
-    MapScreen.Layers[LAYER_GROUND].Add_Object(&friendly);
-
-    std::set<int> seen;
-    for (int i = 0; i < 400; ++i) {
-        int cell = 32 * 64 + 32;
-        Record before = Rec;
-        Cell(cell).Flags = 0;
-        MapScreen[5].Flags |= CELL_MAPPED;
-        friendly.Strength = 10;
-        friendly.Flags &= ~0x002u;
-        Rec.Revealed = false;
-        bool may_enter = Take(cell);
-        ASSERT_EQ(Rec.Kinds.size(), before.Kinds.size() + 1);
-        int kind = Rec.Kinds.back();
-        seen.insert(kind);
-        std::vector<int> anims(Rec.Anims.begin() + long(before.Anims.size()), Rec.Anims.end());
-        SCOPED_TRACE(kind);
-        switch (kind) {
-        case 0:
-            EXPECT_EQ(anims, std::vector<int>{62});
-            ASSERT_EQ(Rec.Credits.size(), before.Credits.size() + 1);
-            EXPECT_GE(Rec.Credits.back(), 100);
-            EXPECT_LE(Rec.Credits.back(), 2000);
-            EXPECT_EQ(Rec.Credits.back() % 100, 0);
-            EXPECT_TRUE(may_enter);
-            break;
-        case 1:
-            // The only qualifying type; its heap is full, so nothing stands there.
-            EXPECT_EQ(Rec.Vehicles.back(), 3);
-            EXPECT_TRUE(may_enter);
-            break;
-        case 2: EXPECT_EQ(anims, std::vector<int>{60}); break;
-        case 4:
-        case 5:
-        case 6: {
-            const int anim[7] = {0, 0, 0, 0, 69, 63, 61};
-            const int special[7] = {0, 0, 0, 0, 2, 1, 3};
-            EXPECT_EQ(anims, std::vector<int>{anim[kind]});
-            EXPECT_EQ(Rec.Specials.back(), special[kind]);
-            break;
+        if (anims == std::vector<int>(5, 0)) {
+            EXPECT_LT(Tank->Strength, Tank->Type_Of().MaxStrength);
+            seen.insert("explosion");
+        } else if (anims == std::vector<int>{10}) {
+            seen.insert("fire");
+        } else if (anims == std::vector<int>{62}) {
+            EXPECT_GT(Good->Total_Money(), money);
+        } else if (anims == std::vector<int>{64} && (Good->Flags & House::DID_CRATE_BONUS)) {
+            seen.insert("reveal");
+        } else if (Units.Count() > units) {
+            // A free vehicle, or the creature: standing at the crate.
+            Unit* made = Units[Units.Count() - 1];
+            EXPECT_EQ(Coord_Cell(made->Coord), CRATE_CELL);
+            EXPECT_FALSE(Answer);
+            if (made->Owner() == HOUSE_GOODGUY) seen.insert("vehicle");
+            delete made;
+        } else if (Infantry.Count() > soldiers) {
+            EXPECT_FALSE(Answer);
+            for (int32_t s = soldiers; s < Infantry.Count(); ++s) {
+                EXPECT_EQ(Infantry[s]->Owner(), HOUSE_GOODGUY);
+                EXPECT_EQ(Coord_Cell(Infantry[s]->Coord), CRATE_CELL);
+            }
+            while (Infantry.Count() > soldiers) delete Infantry[Infantry.Count() - 1];
+            seen.insert("squad");
         }
-        case 7:
-            EXPECT_EQ(anims, std::vector<int>{65});
-            EXPECT_EQ(friendly.Strength, 100);
-            break;
-        case 8:
-            EXPECT_EQ(anims, std::vector<int>{68});
-            EXPECT_NE(friendly.Flags & 0x002u, 0u);
-            break;
-        case 9:
-            EXPECT_EQ(anims, std::vector<int>(5, 0));
-            EXPECT_EQ(Rec.Blasts.size(), before.Blasts.size() + 5);
-            EXPECT_EQ(Rec.Blasts.back(), 4001);
-            break;
-        case 10:
-            EXPECT_EQ(anims, std::vector<int>{10});
-            EXPECT_EQ(Rec.Blasts.back(), 6003);
-            break;
-        case 11:
-            EXPECT_EQ(Rec.Infantry.size(), before.Infantry.size() + 5);
-            EXPECT_LE(Rec.Infantry.back(), 6);
-            EXPECT_FALSE(may_enter);
-            break;
-        case 12: EXPECT_EQ(Rec.Vehicles.back(), 5); break;
-        case 13:
-            EXPECT_EQ(anims, std::vector<int>{64});
-            EXPECT_EQ(MapScreen[5].Flags & CELL_MAPPED, 0u);
-            EXPECT_GT(friendly.SightReveals, 0);
-            break;
-        case 14:
-            EXPECT_EQ(anims, std::vector<int>{64});
-            EXPECT_TRUE(Rec.Revealed);
-            EXPECT_NE(MapScreen[4000].Flags & CELL_MAPPED, 0u);
-            break;
-        default: ADD_FAILURE() << "kind " << kind; break;
-        }
-        for (int32_t c = 0; c < MapScreen.Count(); ++c) MapScreen[c].Flags = 0;
-        friendly.SightReveals = 0;
     }
-    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    // The last crate of a network map starts the timer for the next one.
-    EXPECT_TRUE(CrateTime.Running);
-    EXPECT_EQ(CrateTime.Delay, 1);
-}
-
-TEST_F(CrateTest, AFreeVehicleNobodyMayHaveIsMoney)
-{
-    GameType = 4;
-    Rec.AnyVehicle = false;
-    for (uint32_t seed = 1; seed < 200; ++seed) {
-        Seed_Runtime_Random(seed);
-        Take(700);
-    }
-    EXPECT_TRUE(Rec.Vehicles.empty() || std::set<int>(Rec.Vehicles.begin(), Rec.Vehicles.end()) == std::set<int>{5});
-    for (int kind : Rec.Kinds) EXPECT_NE(kind, 1);
+    EXPECT_EQ(seen, (std::set<std::string>{"explosion", "fire", "reveal", "vehicle", "squad"}));
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ protected:
     {
         maptest::Clear_Type_Rules();
         Rules.Install();
-        LogicSteps.Factories = Factory::Process_All;
         Runner_Start_Up();
     }
     void Next_Game()

@@ -31,7 +31,6 @@ protected:
         ASSERT_TRUE(Dir.Entered());
         maptest::Clear_Type_Rules();
         Rules.Install();
-        LogicSteps.Factories = Factory::Process_All;
         Runner_Start_Up();
     }
     void TearDown() override { runnertest::Leave_World(); }

@@ -167,8 +167,7 @@ TEST_F(FactoryTest, ProcessAllRunsFromTheLogicPass)
     Factory* job = new Factory();
     ASSERT_TRUE(job->Set_Object_Type(VehicleType, house));
     ASSERT_TRUE(job->Start());
-    ASSERT_NE(LogicSteps.Factories, nullptr);
-    for (int frame = 0; frame < 20; ++frame) LogicSteps.Factories();
+    for (int frame = 0; frame < 20; ++frame) Logic.Frame_Update();
     EXPECT_EQ(job->Stage(), 2);
 }
 

@@ -491,15 +491,6 @@ TEST_F(HouseTest, SeamsAnswerForTheHouses)
     HouseRules.Distribute_Threat(HOUSE_GOODGUY, 100, 40);
     EXPECT_EQ(HouseRules.Region_Threat(HOUSE_GOODGUY, 100), 40);
     EXPECT_EQ(HouseRules.Region_Threat(HOUSE_GOODGUY, 400), 0);
-    CrateRules.Give_Credits(HOUSE_GOODGUY, 5);
-    EXPECT_EQ(CrateRules.Total_Money(HOUSE_GOODGUY), 15);
-    EXPECT_FALSE(CrateRules.Has_Special(HOUSE_GOODGUY, SPECIAL_ION_CANNON));
-    EXPECT_TRUE(CrateRules.Enable_Special(HOUSE_GOODGUY, SPECIAL_ION_CANNON));
-    EXPECT_FALSE(CrateRules.Enable_Special(HOUSE_GOODGUY, SPECIAL_ION_CANNON));
-    EXPECT_TRUE(good->IonCannon.Is_One_Time());
-    CrateRules.Count_Crate(HOUSE_GOODGUY, 14);
-    CrateRules.Count_Crate(HOUSE_GOODGUY, 15);
-    EXPECT_EQ(good->Counters[House::CRATES_FOUND]->Value(14), 1u);
 }
 
 TEST_F(HouseTest, SavedImagesRoundTripAtTheirSizes)

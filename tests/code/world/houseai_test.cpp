@@ -93,7 +93,6 @@ protected:
         Base.Clear();
         TeamClasses = TeamClassLookup{};
         TriggerCalls = TriggerServices{};
-        LogicSteps = LogicSeam{};
         HouseAICalls = HouseAIServices{};
         BuildingCalls = BuildingServices{};
         MapScreen.SellMode = false;
@@ -132,8 +131,7 @@ TEST_F(HouseAITest, PresenceMasksComeFromTheLogicPassAndDescribeTheFrameJustRun)
         if (c.located) vehicle->Flags |= TechnoObject::IS_LOCATED;
         if (!c.limbo) vehicle->Bits &= ~uint32_t(GameObject::IN_LIMBO);
         if (c.seen) vehicle->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
-        ASSERT_NE(LogicSteps.Type_Masks, nullptr);
-        LogicSteps.Type_Masks();
+        All_Type_Masks();
         // Nothing shows before the house's turn copies the twins.
         EXPECT_EQ(c.owner->Masks[House::KIND_UNIT].Present, 0u);
         c.owner->AI();

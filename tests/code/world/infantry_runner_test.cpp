@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
@@ -37,8 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        InfantryCalls = InfantryServices{};
-        TechnoCalls.Voice_Responses = nullptr;
         runnertest::Leave_World();
     }
 
@@ -233,8 +232,8 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
         Load("SCI02EA", 11);
         EXPECT_EQ(Infantry.Count(), 40);
         if (local) {
-            InfantryCalls.Speak = [](int, int) {};
-            TechnoCalls.Voice_Responses = [] { return true; };
+            SoundCalls.Voice = [](int, int) {};
+            OptionsCalls.Voice_Responses = [] { return true; };
         }
         std::vector<uint32_t> sums;
         for (int frame = 0; frame < 5000; ++frame) {
@@ -257,8 +256,8 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
         }
         Clear_Selection();
         sums.push_back(Runner_Checksum());
-        InfantryCalls = InfantryServices{};
-        TechnoCalls.Voice_Responses = nullptr;
+        SoundCalls = SoundSeam{};
+        OptionsCalls = OptionsSeam{};
         return std::make_pair(sums, Infantry.Count());
     };
     const auto first = run(false);

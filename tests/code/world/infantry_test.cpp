@@ -33,13 +33,7 @@ protected:
         InfantryType::Init_Types();
         InfantryObject::Init_Heap();
         Voices.clear();
-        InfantryCalls = InfantryServices{};
-        InfantryCalls.Speak = [](int sound, int variation) { Voices.push_back({sound, variation}); };
-    }
-    void TearDown() override
-    {
-        InfantryCalls = InfantryServices{};
-        TechnoTest::TearDown();
+        SoundCalls.Voice = [](int sound, int variation) { Voices.push_back({sound, variation}); };
     }
 
     static InfantryObject* Soldier(int type, HouseTypeId house, CellIndex cell)
@@ -145,11 +139,13 @@ TEST_F(InfantryTest, TheFlameChemicalAndGrenadeSoldiersBurstOnTheirNeighbours)
     for (const Case& c : cases) {
         InfantryObject* victim = Soldier(c.Type, HOUSE_BADGUY, cell);
         InfantryObject* neighbour = Soldier(INFANTRY_E1, HOUSE_BADGUY, cell);
-        Seen.Anims.clear();
+        Anim::Init();
         int32_t damage = 500;
         EXPECT_EQ(victim->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
         EXPECT_EQ(neighbour->Strength < 50, c.Hurts) << c.Type;
-        EXPECT_EQ(!Seen.Anims.empty() && Seen.Anims[0].first == c.Anim, c.Hurts) << c.Type;
+        bool burst = false;
+        for (int32_t i = 0; i < Anims.Count(); ++i) burst |= Anims[i]->Class->Id == c.Anim;
+        EXPECT_EQ(burst, c.Hurts) << c.Type;
         cell += 3;
     }
 }

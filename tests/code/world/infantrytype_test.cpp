@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "code/world/typeseam.h"
 #include "library/mix.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
@@ -222,19 +221,6 @@ TEST(InfantryTypeTable, FramesByDirectionAndStage)
 
 class InfantryWorld : public technotest::TechnoTest {
 protected:
-    void SetUp() override
-    {
-        TechnoTest::SetUp();
-        TypeCalls = TypeServices{};
-        TypeCalls.Make_Infantry = [](const InfantryType& type, HouseTypeId house) -> GameObject* {
-            return new technotest::Soldier(&type, House::Find_By_Type(house));
-        };
-    }
-    void TearDown() override
-    {
-        TypeCalls = TypeServices{};
-        TechnoTest::TearDown();
-    }
     technotest::Structure* Put(const char* name, House* house, CellIndex cell)
     {
         return Place<technotest::Structure>(*BuildingType::Type_Record(BuildingType::Find_By_Name(name)), house, cell);
@@ -255,8 +241,6 @@ TEST_F(InfantryWorld, SpawningTakesAFreeSpot)
     EXPECT_FALSE(Type(INFANTRY_E1).Spawn_At(-1, HOUSE_GOODGUY));
     EXPECT_FALSE(Type(INFANTRY_E1).Spawn_At(4096, HOUSE_GOODGUY));
     EXPECT_EQ(Infantry.Count(), 1);
-    TypeCalls.Make_Infantry = nullptr;
-    EXPECT_FALSE(Type(INFANTRY_E1).Spawn_At(XY_Cell(20, 20), HOUSE_GOODGUY));
 }
 
 TEST_F(InfantryWorld, ThePrimaryBarracksBuilds)
@@ -283,8 +267,10 @@ TEST_F(InfantryWorld, ThePrimaryBarracksBuilds)
     second->Radio = nullptr;
     // E4 is not for the house the barracks act like.
     EXPECT_EQ(Type(INFANTRY_E4).Builder_For(false, false, HOUSE_GOODGUY), nullptr);
-    TypeCalls.Can_Build = [](House*, const TechnoType&, HouseTypeId) { return false; };
+    // Below the type's build level the houses' production test refuses it.
+    BuildLevel = 0;
     EXPECT_EQ(rifle.Builder_For(false, true, HOUSE_GOODGUY), nullptr);
+    EXPECT_EQ(rifle.Builder_For(false, false, HOUSE_GOODGUY), first);
 }
 
 TEST(InfantryTypeArt, ImagesAndIconsByTheirFourLetterNames)

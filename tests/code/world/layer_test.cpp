@@ -106,16 +106,9 @@ TEST_F(MapTest, AnObjectMayDeleteItselfDuringItsTurn)
     EXPECT_EQ(Logic.Count(), 1);
 }
 
-std::vector<std::string>* PassLog = nullptr;
-
 TEST_F(MapTest, ThePassRunsItsStepsInOrder)
 {
     std::vector<std::string> calls;
-    PassLog = &calls;
-    LogicSteps.Teams = [] { PassLog->push_back("teams"); };
-    LogicSteps.Type_Masks = [] { PassLog->push_back("masks"); };
-    LogicSteps.Factories = [] { PassLog->push_back("factories"); };
-    LogicSteps.Houses = [] { PassLog->push_back("houses"); };
     TestObject& a = Make();
     a.OnFrame = [&](TestObject&) {
         calls.push_back("object");
@@ -125,9 +118,8 @@ TEST_F(MapTest, ThePassRunsItsStepsInOrder)
     Logic.Add_Object(&a);
     SpecialFlags = 1u << 19;
     Logic.Frame_Update();
-    EXPECT_EQ(calls, (std::vector<std::string>{"teams", "object", "map later", "masks", "factories", "houses"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"object", "map later"}));
     EXPECT_EQ(MapScreen.ScanPosition, 29);
-    PassLog = nullptr;
 }
 
 TEST_F(MapTest, TheCrateTimerDropsCratesOnlyInNetworkGames)

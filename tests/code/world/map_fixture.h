@@ -101,8 +101,6 @@ inline void Clear_Type_Rules()
     Terrain_Spawns_Davezozo = nullptr;
     Concrete_Fill = nullptr;
     HouseRules = HouseSeam{};
-    CrateRules = CrateSeam{};
-    LogicSteps = LogicSeam{};
 }
 
 class MapTest : public ::testing::Test {

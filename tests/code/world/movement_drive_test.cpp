@@ -5,6 +5,10 @@
 
 #include "library/misc.h"
 
+#include "code/shell/pending.h"
+#include "code/world/anim.h"
+#include "code/world/building.h"
+#include "code/world/bullet.h"
 #include "code/world/unittype.h"
 #include "tests/code/world/grid_mover.h"
 #include "tests/code/world/probe.h"
@@ -60,21 +64,15 @@ protected:
     {
         WorldTest::SetUp();
         UnitType::Init_Types();
-        SavedTechno = TechnoCalls;
-        TechnoCalls.Sound_Effect = Record_Sound;
-        // The movers are vehicles of no vehicle class: the game's own answer
-        // would read them as one.
-        TechnoCalls.Type_Number = nullptr;
+        SoundCalls.Effect = Record_Sound;
         Sounds.clear();
         SavedFlags = SpecialFlags;
     }
     void TearDown() override
     {
-        TechnoCalls = SavedTechno;
         SpecialFlags = SavedFlags;
         WorldTest::TearDown();
     }
-    TechnoServices SavedTechno;
     uint32_t SavedFlags;
     TextGrid Open{{"."}};
 };
@@ -252,9 +250,8 @@ TEST_F(DriveTest, BailsCargoAndTheRepairBay)
     bay->Coord = Cell_Coord(5 * 64 + 5);
     DriveMover other(&Open, UNIT_JEEP);
     bay->Radio = &other;
-    TechnoCalls.Type_Number = [](const TechnoObject* object) {
-        return object->Kind_Of() == ClassKind::Structure ? 17 : -1;
-    };
+    BuildingType::Init_Types();
+    bay->Class = BuildingType::Type_Record(STRUCT_FIX);
     tank.Stand(10 * 64 + 10, 0);
     tank.Order_Destination(bay->Target_Number());
     EXPECT_EQ(tank.Destination, TARGET_NONE);
@@ -298,26 +295,19 @@ TEST_F(DriveTest, TheWheeledArcKeepsALongPlanWhole)
     EXPECT_EQ(moves[0], DIR_E) << "the arc starts along the body";
 }
 
-int BulletsMade = 0;
-Bullet* Fake_Bullet(int, Target, TechnoObject*, int, bool)
-{
-    ++BulletsMade;
-    return Make_In<Dummy<Bullet>>(Bullets);
-}
-uint32_t Homing_Flags(int) { return 0x004; }
 
 class TurretTest : public DriveTest {
 protected:
     void SetUp() override
     {
         DriveTest::SetUp();
-        TechnoCalls.Create_Bullet = Fake_Bullet;
-        BulletsMade = 0;
+        BulletType::Init_Types();
     }
     void TearDown() override
     {
+        Anim::Init();
+        while (Bullets.Count() > 0) delete Bullets[0];
         DriveTest::TearDown();
-        while (Bullets.Count() > 0) Destroy_In(Bullets, static_cast<Dummy<Bullet>*>(Bullets[0]));
     }
     const int Here = 20 * 64 + 20;
 };
@@ -359,12 +349,13 @@ TEST_F(TurretTest, FacingErrorsAndTheFlameTank)
     tank.FootFlags |= FootObject::FOOT_FIRING;
     EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_OK);
     tank.FootFlags = 0;
-    TechnoCalls.Bullet_Flags = Homing_Flags;
-    tank.TurretFacing.Current = 31;
-    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_OK);
-    tank.TurretFacing.Current = 32;
-    EXPECT_EQ(tank.Fire_Readiness(north, 0), FIRE_FACING);
-    TechnoCalls.Bullet_Flags = nullptr;
+    // A homing weapon's wider error.
+    DriveMover rockets(&Open, UNIT_MSAM);
+    rockets.Stand(Here, 0);
+    rockets.TurretFacing.Current = rockets.TurretFacing.Desired = 31;
+    EXPECT_EQ(rockets.Fire_Readiness(north, 0), FIRE_OK);
+    rockets.TurretFacing.Current = rockets.TurretFacing.Desired = 32;
+    EXPECT_EQ(rockets.Fire_Readiness(north, 0), FIRE_FACING);
 
     DriveMover flamer(&Open, UNIT_FTNK);
     // The body 10 off due east: a target due east snaps to the body's way.
@@ -386,9 +377,9 @@ TEST_F(TurretTest, ATurretlessTrackedVehicleTurnsOnlyOnceStopped)
     arty.Destination = As_Target(CellIndex(Here));
     arty.Frame_Update();
     EXPECT_EQ(arty.BodyFacing.Desired, 0) << "no turning while it has somewhere to go";
-    EXPECT_EQ(BulletsMade, 0);
+    EXPECT_EQ(Bullets.Count(), 0);
     arty.Destination = TARGET_NONE;
-    for (int frame = 0; frame < 80 && BulletsMade == 0; ++frame) {
+    for (int frame = 0; frame < 80 && Bullets.Count() == 0; ++frame) {
         arty.Frame_Update();
         arty.ReloadCount = 0;
     }
@@ -397,7 +388,7 @@ TEST_F(TurretTest, ATurretlessTrackedVehicleTurnsOnlyOnceStopped)
     EXPECT_EQ(arty.BodyFacing.Desired, toward);
     EXPECT_LE(std::abs(int8_t(uint8_t(toward - arty.BodyFacing.Current))), 7);
     EXPECT_GT(arty.BodyFacing.Current, 32) << "it turned first";
-    EXPECT_EQ(BulletsMade, 1);
+    EXPECT_EQ(Bullets.Count(), 1);
 }
 
 TEST_F(TurretTest, TheDishSpinsAndTwoRocketsStartOneReload)
@@ -421,7 +412,7 @@ TEST_F(TurretTest, TheDishSpinsAndTwoRocketsStartOneReload)
     Frame = 105;
     ASSERT_NE(mlrs.Shoot_At(north, 0), nullptr);
     EXPECT_EQ(mlrs.ReloadTimer.Start, 100) << "the running countdown is kept";
-    EXPECT_EQ(BulletsMade, 2);
+    EXPECT_EQ(Bullets.Count(), 2);
 }
 
 TEST_F(TurretTest, MuzzlePoints)

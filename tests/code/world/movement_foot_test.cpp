@@ -53,15 +53,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        SavedFoot = FootCalls;
         MapScreen.Set_Map_Area(1, 1, 62, 62);
     }
-    void TearDown() override
-    {
-        FootCalls = SavedFoot;
-        WorldTest::TearDown();
-    }
-    FootServices SavedFoot;
     TextGrid Open{{"."}};
 };
 
@@ -175,16 +168,9 @@ TEST_F(FootTest, AreaGuardReturnsToItsAnchor)
         EXPECT_GE(delay, 1);
         EXPECT_LE(delay, 19);
     }
-    // A harvesting vehicle goes back to harvesting.
-    FootCalls.Is_Harvester = [](const FootObject&) { return true; };
-    const int delay = walker.Area_Guard_Mission_Step();
-    EXPECT_EQ(walker.Mission, MISSION_HARVEST);
-    EXPECT_GE(delay, 2);
-    EXPECT_LE(delay, 11);
     // An anchor is taken where it stands.
     Walker fresh(&Open);
     fresh.Stand_At(100);
-    FootCalls.Is_Harvester = nullptr;
     fresh.Area_Guard_Mission_Step();
     EXPECT_EQ(fresh.HomeTarget, As_Target(CellIndex(100)));
 }

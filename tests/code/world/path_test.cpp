@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "code/interface/mouse.h"
+#include "code/world/cell.h"
+#include "code/world/map.h"
 #include "code/world/path.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
 #include "library/globals.h"
 #include "tests/code/world/grid_mover.h"
 
@@ -217,36 +222,33 @@ TEST(PathTest, LoopsAreCutAndReversalsKeepTheirCost)
     EXPECT_FALSE(Register_Move(path, 66, DIR_N, 1));
 }
 
-// Threat in rows 10 and 11, but for a gap at columns 30 and 31 when asked.
+// Threat in the regions of rows 8 to 11, but for a gap at columns 28 to 31
+// when asked.
 bool ThreatGap = false;
 int ThreatAsked = 0;
-int32_t Band_Threat(int cell, HouseTypeId)
+int32_t Band_Threat(HouseTypeId, int region)
 {
     ++ThreatAsked;
-    const int row = cell >> 6;
-    const int column = cell & 63;
-    if (ThreatGap && (column == 30 || column == 31)) return 0;
-    return (row == 10 || row == 11) ? 100 : 0;
-}
-bool Team_Avoids(const FootObject&, int32_t& weight)
-{
-    weight = 10;
-    return true;
+    const int row = region / REGION_WIDTH - 1;
+    const int column = region % REGION_WIDTH - 1;
+    if (ThreatGap && column == 7) return 0;
+    return row == 2 ? 100 : 0;
 }
 
 class PathThreatTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Saved = PathCalls;
-        PathCalls.Region_Threat = Band_Threat;
-        PathCalls.Team_Avoids_Threat = Team_Avoids;
+        if (MapScreen.Count() == 0) MapScreen.Load_Once();
+        MapScreen.Init_Cells();
+        HouseRules.Region_Threat = Band_Threat;
+        Roundabout.Flags |= TeamType::IS_ROUNDABOUT;
+        Squad.TotalStrength = 10;
         SavedGameType = GameType;
         ThreatAsked = 0;
     }
     void TearDown() override
     {
-        PathCalls = Saved;
         GameType = SavedGameType;
         ThreatGap = false;
     }
@@ -254,11 +256,15 @@ protected:
     {
         FootMover mover(&Open);
         mover.Stand_At(2 * 64 + 5);
+        mover.Team = Roundabout_Team ? &Squad : nullptr;
         uint8_t buffer[PATH_BUFFER_SIZE];
         const PathRecord* path = Plot_Path(mover, 20 * 64 + 5, buffer, PATH_BUFFER_SIZE, 4);
         return Cells_Of(2 * 64 + 5, Moves_Of(*path));
     }
-    PathServices Saved;
+    // A team whose type goes round danger.
+    TeamType Roundabout;
+    Team Squad{&Roundabout, nullptr};
+    bool Roundabout_Team = true;
     uint8_t SavedGameType;
     TextGrid Open{{"."}};
 };
@@ -271,10 +277,16 @@ TEST_F(PathThreatTest, AThreatenedTeamGoesRoundTheDangerInSinglePlayerOnly)
     ASSERT_FALSE(round.empty());
     EXPECT_EQ(round.back(), 20 * 64 + 5);
     for (int cell : round) {
-        if ((cell >> 6) == 10 || (cell >> 6) == 11) {
-            EXPECT_GE(cell & 63, 30) << "through the gap";
+        if ((cell >> 6) >= 8 && (cell >> 6) <= 11) {
+            EXPECT_GE(cell & 63, 28) << "through the gap";
         }
     }
+    // Outside such a team the threat is never asked.
+    Roundabout_Team = false;
+    ThreatAsked = 0;
+    EXPECT_EQ(Plan_Down().size(), 18u);
+    EXPECT_EQ(ThreatAsked, 0);
+    Roundabout_Team = true;
 
     GameType = 1;
     ThreatAsked = 0;

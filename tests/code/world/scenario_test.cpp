@@ -642,7 +642,6 @@ TEST_F(ScenarioTest, ComputerHousesHuntOnceTheirDrawnDelayRunsOut)
         ASSERT_TRUE(Read_Scenario("SCM01EA"));
     }
     ASSERT_TRUE(TimedHuntFlag);
-    ASSERT_NE(FootCalls.Hunt_Due, nullptr);
     Unit* hunter = nullptr;
     for (int id = HOUSE_MULTI1; id < HOUSE_MULTI1 + 4; ++id) {
         House* house = House::Find_By_Type(id);
@@ -652,21 +651,23 @@ TEST_F(ScenarioTest, ComputerHousesHuntOnceTheirDrawnDelayRunsOut)
         EXPECT_LE(house->MoveTime.Delay, 14000) << id;
         // Only the countdown may send it hunting.
         house->MaxUnit = 0;
-        EXPECT_FALSE(FootCalls.Hunt_Due(*house)) << id;
     }
     for (int i = 0; i < Units.Count() && !hunter; ++i) {
         if (Units[i]->Current_Mission() == MISSION_TIMED_HUNT) hunter = Units[i];
     }
     ASSERT_NE(hunter, nullptr);
+    hunter->Timed_Hunt_Mission_Step();
+    EXPECT_EQ(hunter->Current_Mission(), MISSION_TIMED_HUNT);
     House* house = House::Find_By_Type(hunter->Owner());
     Frame += house->MoveTime.Delay;
-    EXPECT_TRUE(FootCalls.Hunt_Due(*house));
     hunter->Timed_Hunt_Mission_Step();
     EXPECT_EQ(hunter->Current_Mission(), MISSION_HUNT);
     // A house short of four fifths of its limit hunts at once.
+    hunter->Mission = MISSION_TIMED_HUNT;
     house->MoveTime.Set(14000);
     house->MaxUnit = 150;
-    EXPECT_TRUE(FootCalls.Hunt_Due(*house));
+    hunter->Timed_Hunt_Mission_Step();
+    EXPECT_EQ(hunter->Current_Mission(), MISSION_HUNT);
 }
 
 TEST_F(ScenarioTest, ALostMissionRestartsOrEnds)
@@ -835,8 +836,6 @@ TEST_F(ScenarioTest, EntryPointsBySeaByAirAndInView)
             for (int y = 30; y <= bottom; ++y) water(x, y);
         }
         EXPECT_EQ(MapScreen.Entry_Point_Cell(5, nullptr), c.Expected) << c.Count << " " << c.Theater;
-        // Where a loaded landing craft heads.
-        EXPECT_EQ(UnitCalls.Entry_Point_Cell(HOUSE_GOODGUY), c.Expected);
     }
     MapScreen.Clear_Map_State();
     MapScreen.Set_Map_Area(2, 3, 40, 30);

@@ -111,16 +111,13 @@ protected:
         // they go: no layer may keep them for the next test.
         for (int32_t i = 0; i < Infantry.Count(); ++i) Infantry[i]->Lift_Off_Map();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
-        TeamCalls = TeamServices{};
         ReinforcementCalls = ReinforcementServices{};
-        FootCalls = FootServices{};
         GameActive = 0;
         Trigger::Init();
         Base.Clear();
         TeamClasses = TeamClassLookup{};
         BaseCalls = BaseListSeam{};
         TriggerCalls = TriggerServices{};
-        LogicSteps = LogicSeam{};
         HouseTest::TearDown();
     }
 
@@ -282,9 +279,6 @@ TEST_F(ScriptTest, ThreeSoldiersFormATeamThatMovesAndLoops)
     Add_Team_Types(text, {Line("squad", "BadGuy", 7, 1, {{"E1", 3}}, {{"Move", 3}, {"Loop", 0}})});
     TeamType::Read_INI(text.Text().c_str());
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
-    static std::vector<int> actions;
-    actions.clear();
-    TeamCalls.Do_Action = [](InfantryObject*, int action) { actions.push_back(action); };
     new TestSoldier(bad, XY_Cell(10, 10));
     new TestSoldier(bad, XY_Cell(11, 10));
     Team* team = TeamTypes[0]->Form_Team();
@@ -298,6 +292,8 @@ TEST_F(ScriptTest, ThreeSoldiersFormATeamThatMovesAndLoops)
     EXPECT_EQ(team->MemberCount, 3);
     team->AI();
     EXPECT_TRUE(team->Is(Team::IS_RUNNING));
+    std::vector<int> actions;
+    for (int32_t i = 0; i < Infantry.Count(); ++i) actions.push_back(Infantry[i]->Doing);
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_TRUE(actions[0] == 27 || actions[0] == 29);
     EXPECT_EQ(actions[1], actions[0]);

@@ -2,6 +2,8 @@
 // target search.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/code/world/techno_fixture.h"
 
 using namespace technotest;
@@ -55,15 +57,17 @@ TEST_F(TechnoTest, FireReadinessInOrder)
     Vehicle* near = Place<Vehicle>(truck_type, Bad, Beside(2, 0));
     Vehicle* far = Place<Vehicle>(truck_type, Bad, Beside(10, 0));
     Plane* plane = Place<Plane>(plane_type, Bad, Beside(0, 2));
-    Records[plane].Altitude = 256;
+    plane->Altitude = 256;
     const Target target = near->Target_Number();
 
     EXPECT_EQ(shooter->Fire_Readiness(target, 0), FIRE_OK);
     EXPECT_EQ(shooter->Fire_Readiness(TARGET_NONE, 0), FIRE_ILLEGAL);
     EXPECT_EQ(shooter->Fire_Readiness(target, 1), FIRE_CANT);
     EXPECT_EQ(shooter->Fire_Readiness(plane->Target_Number(), 0), FIRE_CANT);
-    Seen.BulletFlags[0] = 0x800;
-    EXPECT_EQ(shooter->Fire_Readiness(plane->Target_Number(), 0), FIRE_OK);
+    // Weapon 13's rocket reaches aircraft.
+    const VehicleType launcher = Make_Type<VehicleType>("ROCKETS", 13);
+    Vehicle* rockets = Place<Vehicle>(launcher, Good, Beside(1, 2));
+    EXPECT_NE(rockets->Fire_Readiness(plane->Target_Number(), 0), FIRE_CANT);
     EXPECT_EQ(shooter->Fire_Readiness(far->Target_Number(), 0), FIRE_RANGE);
 
     // Each rule hides the ones after it.
@@ -138,46 +142,45 @@ TEST_F(TechnoTest, ShotsInPairsAndSingly)
 
 TEST_F(TechnoTest, ShootAtLaunchesAProjectile)
 {
-    const VehicleType gun = Make_Type<VehicleType>("GUN", 5, 4, 0, 0, 0, 3);  // muzzle flash 14; ammo 3
+    // Weapon 1 shows the eight-way flash 50; weapon 4's rocket leaves along
+    // the firer's facing, without recoil or flash.
+    const VehicleType gun = Make_Type<VehicleType>("GUN", 1, 4, 0, 0, 0, 3);
     Vehicle* shooter = Place<Vehicle>(gun, Good, HOME);
     Vehicle* enemy = Place<Vehicle>(gun, Bad, Beside(2, 0));
     shooter->BodyFacing.Current = 64;
     Bullet* bullet = shooter->Shoot_At(enemy->Target_Number(), 0);
     ASSERT_NE(bullet, nullptr);
-    ASSERT_EQ(Seen.Launches.size(), 1u);
-    const Launch& launch = Seen.Launches[0];
-    EXPECT_EQ(launch.Type, 8);
-    EXPECT_EQ(launch.Damage, 35);
-    EXPECT_EQ(launch.Firer, shooter);
-    EXPECT_EQ(launch.Aim, enemy->Target_Number());
-    EXPECT_FALSE(launch.Inaccurate);
-    EXPECT_EQ(launch.From, Cell_Coord(HOME));
-    EXPECT_EQ(launch.Heading, 63);  // due east, as the direction finder sees it
+    EXPECT_EQ(Bullets.Count(), 1);
+    EXPECT_EQ(bullet->Class, BulletType::Type_Record(16));
+    EXPECT_EQ(bullet->Strength, 25);
+    EXPECT_EQ(bullet->Payback, shooter);
+    EXPECT_EQ(bullet->TarCom, enemy->Target_Number());
+    EXPECT_EQ(bullet->BulletFlags & Bullet::IS_INACCURATE, 0);
     EXPECT_EQ(shooter->Ammo, 2);
     EXPECT_TRUE(shooter->Flags & TechnoObject::IS_IN_RECOIL);
-    // The eastward flash of the eight.
-    ASSERT_EQ(Seen.Anims.size(), 1u);
-    EXPECT_EQ(Seen.Anims[0].first, 14 + 2);
+    // The eastward flash of the eight, on the firer.
+    ASSERT_EQ(Anims.Count(), 1);
+    EXPECT_EQ(Anims[0]->Class->Id, 50 + 2);
+    EXPECT_EQ(Anims[0]->Object, shooter);
 
-    // Projectiles that leave along the firer's facing, from its centre, and
-    // without recoil.
-    Seen.BulletFlags[7] = 0x008 | 0x080;
     shooter->Flags &= ~uint32_t(TechnoObject::IS_IN_RECOIL);
     shooter->BodyFacing.Current = 100;
     SpecialFlags = 0x20;
-    Records[shooter].Moving = true;
-    ASSERT_NE(shooter->Shoot_At(enemy->Target_Number(), 1), nullptr);
-    EXPECT_EQ(Seen.Launches.back().Heading, 100);
-    EXPECT_TRUE(Seen.Launches.back().Inaccurate);
+    shooter->FootFlags |= FootObject::FOOT_MOVING;
+    Bullet* rocket = shooter->Shoot_At(enemy->Target_Number(), 1);
+    ASSERT_NE(rocket, nullptr);
+    // Along the firer's facing, turned only by the moving firer's scatter.
+    EXPECT_LE(std::abs(int(int8_t(uint8_t(rocket->PrimaryFacing.Current - 100)))), 8);
+    EXPECT_NE(rocket->BulletFlags & Bullet::IS_INACCURATE, 0);
     EXPECT_FALSE(shooter->Flags & TechnoObject::IS_IN_RECOIL);
-    EXPECT_EQ(Seen.Anims.size(), 1u);  // weapon 4 has no flash
+    EXPECT_EQ(Anims.Count(), 1);
 
     // Nothing is fired at nothing, nor without a projectile.
     EXPECT_EQ(shooter->Shoot_At(TARGET_NONE, 0), nullptr);
     const VehicleType unarmed = Make_Type<VehicleType>("TRUCK", WEAPON_NONE);
     Vehicle* truck = Place<Vehicle>(unarmed, Good, Beside(0, 1));
     EXPECT_EQ(truck->Shoot_At(enemy->Target_Number(), 0), nullptr);
-    EXPECT_EQ(Seen.Launches.size(), 2u);
+    EXPECT_EQ(Bullets.Count(), 2);
 }
 
 TEST_F(TechnoTest, AFullHeapFiresNothingAndAFailedPlacementStillCounts)
@@ -197,8 +200,10 @@ TEST_F(TechnoTest, AFullHeapFiresNothingAndAFailedPlacementStillCounts)
     delete filler.back();
     filler.pop_back();
     const int32_t before = Bullets.Count();
-    Seen.FailPlacement = true;
+    // Out of play a projectile is never placed.
+    GameActive = 0;
     EXPECT_EQ(shooter->Shoot_At(target->Target_Number(), 0), nullptr);
+    GameActive = 1;
     EXPECT_EQ(Bullets.Count(), before);
     EXPECT_EQ(shooter->ReloadCount, 43);
     EXPECT_EQ(shooter->Ammo, 4);
@@ -328,7 +333,8 @@ TEST_F(ThreatTest, CandidatesTheThreatRulesOut)
     Vehicle* hunter = Place<Vehicle>(Hunter, Good, HOME);
     const uint16_t threat = THREAT_AREA | THREAT_VEHICLES | THREAT_BUILDINGS;
     Vehicle* boat = Enemy(1, 0, 10);
-    TechnoCalls.Unit_Locomotion = [](const TechnoObject*) { return 5; };
+    UnitType::Init_Types();
+    boat->Class = UnitType::Type_Record(UNIT_BOAT);
     EXPECT_EQ(hunter->Pick_Best_Threat(threat), TARGET_NONE);
     EXPECT_EQ(hunter->Pick_Best_Threat(threat | THREAT_BOATS), boat->Target_Number());
     EXPECT_EQ(hunter->Pick_Best_Threat(threat | THREAT_BOATS | THREAT_CIVILIANS), TARGET_NONE);
@@ -352,3 +358,19 @@ TEST_F(ThreatTest, CandidatesTheThreatRulesOut)
     guard->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
     EXPECT_EQ(hunter->Pick_Best_Threat(THREAT_AREA | THREAT_BUILDINGS), guard->Target_Number());
 }
+
+namespace {
+
+TEST_F(TechnoTest, TheNearestObjectSkipsAHiddenEnemyButNotOnesOwn)
+{
+    const VehicleType gun = Make_Type<VehicleType>("GUN", 0);
+    Vehicle* enemy = Place<Vehicle>(gun, Bad, HOME);
+    EXPECT_EQ(MapScreen.Nearest_Object_To(Cell_Coord(HOME)), enemy);
+    enemy->CloakState = CLOAK_CLOAKED;
+    EXPECT_EQ(MapScreen.Nearest_Object_To(Cell_Coord(HOME)), nullptr);
+    Vehicle* mine = Place<Vehicle>(gun, Good, Beside(2, 0));
+    mine->CloakState = CLOAK_CLOAKED;
+    EXPECT_EQ(MapScreen.Nearest_Object_To(Cell_Coord(Beside(2, 0))), mine);
+}
+
+}  // namespace

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -227,44 +229,43 @@ inline bool TestBullet::Put_On_Map(::Coord coord, Facing facing)
     return true;
 }
 
+// The type record of that number in its own table, as a scenario's object
+// carries it; none below 0.
+template <class T>
+void Give_Class(T* object, int number)
+{
+    Records[object].TypeNumber = number;
+    if (number < 0) return;
+    if constexpr (std::is_base_of_v<Building, T>) {
+        if (!BuildingType::Type_Record(0)) BuildingType::Init_Types();
+        object->Class = BuildingType::Type_Record(number);
+    } else if constexpr (std::is_base_of_v<InfantryObject, T>) {
+        if (!InfantryType::Type_Record(0)) InfantryType::Init_Types();
+        object->Class = InfantryType::Type_Record(number);
+    } else if constexpr (std::is_base_of_v<AircraftObject, T>) {
+        if (!AircraftType::Type_Record(0)) AircraftType::Init_Types();
+        object->Class = AircraftType::Type_Record(number);
+    } else if constexpr (std::is_base_of_v<DriveObject, T>) {
+        if (!UnitType::Type_Record(0)) UnitType::Init_Types();
+        object->Class = UnitType::Type_Record(number);
+    }
+}
+
 inline const uint8_t ShadeTable[256] = {};
 inline const uint8_t UnitsTable[256] = {};
 
 inline void Hook_Recorders()
 {
-    TechnoCalls = TechnoServices{};
-    TechnoCalls.Sound_Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
-    TechnoCalls.Post_Mission_Event = [](Target object, MissionType mission, Target target, Target destination) {
-        Seen.Events.push_back({object, mission, target, destination});
-        return Seen.PostAccepted;
-    };
     TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int, uint32_t flags, const uint8_t* remap,
                                 const uint8_t* table) { Seen.Draws.push_back({shape, frame, x, y, flags, remap, table}); };
-    TechnoCalls.Shade_Table = ShadeTable;
-    TechnoCalls.Units_Table = UnitsTable;
-    TechnoCalls.Voice_Responses = [] { return Seen.Voices; };
-    TechnoCalls.Type_Number = [](const TechnoObject* object) {
-        auto found = Records.find(object);
-        return found == Records.end() ? -1 : found->second.TypeNumber;
+    SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
+    EventCalls.Post_Mission = [](Target object, int mission, Target target, Target destination) {
+        Seen.Events.push_back({object, MissionType(mission), target, destination});
+        return Seen.PostAccepted;
     };
-    TechnoCalls.Altitude = [](const TechnoObject* object) { return Records[object].Altitude; };
-    TechnoCalls.Is_Moving = [](const TechnoObject* object) { return Records[object].Moving; };
-    TechnoCalls.Unit_Last_State = [](const TechnoObject* object) { return Records[object].LastState; };
-    TechnoCalls.Rescue_Rating = [](const TechnoObject* object, Target) { return Records[object].Rescue; };
-    TechnoCalls.Help_Timer_Running = [](const TechnoObject* object) { return Seen.HelpTimers.count(object) > 0; };
-    TechnoCalls.Set_Help_Timer = [](TechnoObject* object, int32_t frames) { Seen.HelpTimers[object] = frames; };
-    TechnoCalls.Release_Low_Teams = [] { ++Seen.TeamsReleased; };
-    TechnoCalls.Bullet_Flags = [](int type) {
-        auto found = Seen.BulletFlags.find(type);
-        return found == Seen.BulletFlags.end() ? 0u : found->second;
-    };
-    TechnoCalls.Make_Anim = [](int anim, ::Coord coord, TechnoObject*) { Seen.Anims.emplace_back(anim, coord); };
-    TechnoCalls.Create_Bullet = [](int type, Target target, TechnoObject* firer, int damage, bool inaccurate) {
-        void* slot = Take_Object_Slot(Bullets);
-        if (!slot) return static_cast<Bullet*>(nullptr);
-        Seen.Launches.push_back({type, target, firer, damage, inaccurate});
-        return static_cast<Bullet*>(::new (slot) TestBullet());
-    };
+    DisplayCalls.Shade_Table = ShadeTable;
+    DisplayCalls.Units_Table = UnitsTable;
+    OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
 }
 
 // The heaps, the map with a playable area of 1..62 in both directions, the
@@ -279,6 +280,8 @@ protected:
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(1, 1, 62, 62);
         Build_House_Types();
+        AnimType::Init_Types();
+        BulletType::Init_Types();
         Hook_House_Seams();
         Good = new House(HOUSE_GOODGUY);
         Bad = new House(HOUSE_BADGUY);
@@ -304,6 +307,7 @@ protected:
         Clear_Selection();
         Logic.Clear();
         for (Layer& layer : MapScreen.Layers) layer.Clear();
+        Anim::Init();
         while (Bullets.Count() > 0) delete Bullets[Bullets.Count() - 1];
         // Buildings first: a vehicle let out into a building's cells sits in
         // the chain the building leaves.
@@ -313,7 +317,6 @@ protected:
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         House::Init();
         MapScreen.Init_Cells();
-        TechnoCalls = TechnoServices{};
         PlayerHouse = nullptr;
         GameActive = 0;
         SpecialFlags = 0;
@@ -335,7 +338,7 @@ protected:
     static T* Place(const Type& type, House* house, CellIndex cell, int number = -1)
     {
         T* object = new T(&type, house);
-        Records[object].TypeNumber = number;
+        Give_Class(object, number);
         EXPECT_TRUE(object->Put_On_Map(Cell_Coord(cell)));
         return object;
     }

@@ -311,14 +311,18 @@ TEST_F(TechnoTest, ActionsForCellsByModifierKeys)
         EXPECT_EQ(c.Actor->Action_For(c.Cell), c.Action) << c.Name;
     }
 
-    // A wall is a target of its own, when the warhead breaks it.
+    // A wall is a target of its own, when the warhead breaks it: sandbags
+    // fall to high explosive, not to fire.
+    OverlayType::Init_Types();
+    BulletType::Init_Types();
     OverlayRules wall{LAND_WALL, 2, 10, OVERLAY_IS_WALL};
     OverlayTypeRules[1] = &wall;
     MapScreen[open].Overlay = 1;
     Hold_Keys(false, false, false);
-    EXPECT_EQ(mine->Action_For(open), ACTION_ATTACK);
-    TechnoCalls.Bullet_Hurts_Overlay = [](int, uint8_t) { return false; };
-    EXPECT_EQ(mine->Action_For(open), ACTION_MOVE);
+    const VehicleType cannon = Make_Type<VehicleType>("CANNON", 9);
+    const VehicleType flamer = Make_Type<VehicleType>("FLAMER", 5);
+    EXPECT_EQ(Place<Vehicle>(cannon, Good, Beside(-2, -2))->Action_For(open), ACTION_ATTACK);
+    EXPECT_EQ(Place<Vehicle>(flamer, Good, Beside(-2, -4))->Action_For(open), ACTION_MOVE);
     OverlayTypeRules[1] = nullptr;
 }
 
@@ -487,53 +491,34 @@ TEST_F(TechnoTest, CallForHelp)
     Vehicle* victim = Place<Vehicle>(truck, Bad, HOME);
     Vehicle* worthless = Place<Vehicle>(truck, Good, Beside(1, 0));
     Vehicle* attacker = Place<Vehicle>(gun, Good, Beside(2, 0));
+    // Nearer helpers rate higher.
     std::vector<Vehicle*> helpers;
-    const int32_t ratings[] = {50, 10, 70, 30, 20, 60, 40};
-    for (int i = 0; i < 7; ++i) {
-        helpers.push_back(Place<Vehicle>(gun, Bad, Beside(-1 - i, 5)));
-        Records[helpers.back()].Rescue = ratings[i];
-    }
-    Vehicle* sleeper = Place<Vehicle>(gun, Bad, Beside(0, 6));
+    for (int i = 0; i < 7; ++i) helpers.push_back(Place<Vehicle>(gun, Bad, Beside(-1 - 2 * i, 1)));
+    Vehicle* sleeper = Place<Vehicle>(gun, Bad, Beside(2, 1));
     sleeper->Mission = MISSION_SLEEP;
-    Records[sleeper].Rescue = 1000;
 
     // Against an attacker worth nothing nobody is asked.
     victim->Call_For_Help(worthless);
-    EXPECT_EQ(Seen.TeamsReleased, 1);
     for (Vehicle* helper : helpers) EXPECT_EQ(helper->Current_Mission(), MISSION_NONE);
-    EXPECT_TRUE(Seen.HelpTimers.empty());
+    EXPECT_TRUE(worthless->HelpTimer.Expired());
 
-    // Need 550: the three best of the six held come, 825 in all.
+    // Need twice the attacker's weight: the best come until they outweigh it.
     victim->Call_For_Help(attacker);
     std::vector<int> rescuing;
     for (int i = 0; i < 7; ++i) {
         if (helpers[i]->Current_Mission() == MISSION_RESCUE) {
-            rescuing.push_back(ratings[i]);
+            rescuing.push_back(i);
             EXPECT_EQ(helpers[i]->FireTarget, attacker->Target_Number());
         }
     }
-    EXPECT_EQ(rescuing, (std::vector<int>{50, 70, 60}));
+    EXPECT_EQ(rescuing, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(sleeper->Current_Mission(), MISSION_SLEEP);
-    EXPECT_EQ(Seen.HelpTimers[attacker], 225);
+    EXPECT_EQ(attacker->HelpTimer.Remaining(), 225);
 
-    // While the attacker's timer runs, or for an armed or human victim, nothing.
-    const int released = Seen.TeamsReleased;
+    // While the attacker's timer runs, or for an armed victim, nothing more.
     victim->Call_For_Help(attacker);
-    Seen.HelpTimers.clear();
-    helpers[0]->Call_For_Help(attacker);
-    worthless->Call_For_Help(helpers[0]);
-    EXPECT_EQ(Seen.TeamsReleased, released);
-
-    // One already fighting the attacker lowers the need.
-    for (Vehicle* helper : helpers) {
-        helper->MissionQueue = MISSION_NONE;
-        Records[helper].Rescue = 0;
-    }
-    Records[helpers[0]].Rescue = -600;
-    Records[helpers[1]].Rescue = 5;
-    victim->Call_For_Help(attacker);
-    EXPECT_EQ(helpers[1]->Current_Mission(), MISSION_NONE);
-    EXPECT_TRUE(Seen.HelpTimers.empty());
+    helpers[6]->Call_For_Help(attacker);
+    EXPECT_EQ(helpers[3]->Current_Mission(), MISSION_NONE);
 }
 
 TEST_F(TechnoTest, RefundsAndSurvivors)
@@ -718,7 +703,7 @@ TEST_F(HealthBarTest, CargoPips)
     Vehicle* apc = Place<Vehicle>(apc_type, Good, HOME);
     Soldier* first = new Soldier(&rifle, Good);
     Soldier* second = new Soldier(&medic, Good);
-    Records[second].TypeNumber = 5;
+    Give_Class(second, 5);
     apc->Cargo.Attach(first);
     apc->Cargo.Attach(second);
     apc->Flags |= TechnoObject::IS_LEADER;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
 #include "code/world/house.h"
@@ -307,6 +308,78 @@ TEST_F(TankBattleTest, TheTanksFightWhicheverLineComesFirst)
         Unit::Init();
         runnertest::Leave_World();
     }
+}
+
+
+// An open map of the test's own [UNITS] and [STRUCTURES] lines.
+class BattleRunnerTest : public ScenarioDirTest {
+protected:
+    void Start_With(const std::vector<std::string>& units, const std::vector<std::string>& structures)
+    {
+        MapGrid grid;
+        Dir.Write("SCM01EA.BIN", grid.Bytes());
+        ScenarioText text;
+        text.Section("Basic").Key("Player", "GoodGuy");
+        text.Section("MAP").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
+        text.Section("UNITS");
+        for (size_t i = 0; i < units.size(); ++i) text.Key(std::to_string(i), units[i]);
+        text.Section("STRUCTURES");
+        for (size_t i = 0; i < structures.size(); ++i) text.Key(std::to_string(i), structures[i]);
+        Start(text);
+    }
+    static Unit* First_Unit(HouseTypeId owner, int type)
+    {
+        for (int32_t i = 0; i < Units.Count(); ++i) {
+            if (Units[i]->Owner() == owner && Units[i]->Is_Type(type)) return Units[i];
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(BattleRunnerTest, AHarvesterOnAreaGuardGoesBackToHarvesting)
+{
+    Start_With({"GoodGuy,HARV,256,2080,0,Area Guard,None"}, {});
+    Unit* harvester = First_Unit(HOUSE_GOODGUY, UNIT_HARV);
+    ASSERT_NE(harvester, nullptr);
+    EXPECT_EQ(harvester->Current_Mission(), MISSION_GUARD_AREA);
+    for (int frame = 0; frame < 30 && harvester->Current_Mission() == MISSION_GUARD_AREA; ++frame) Runner_Frame();
+    EXPECT_EQ(harvester->Current_Mission(), MISSION_HARVEST);
+}
+
+TEST_F(BattleRunnerTest, AHitHarvesterOfTheComputerCallsItsTanksToTheRescue)
+{
+    // The tanks stand far beyond their own sight of the attacker.
+    Start_With({"GoodGuy,HTNK,256,1300,0,Sleep,None", "BadGuy,HARV,256,1303,0,Sleep,None",
+                "BadGuy,LTNK,256,2900,0,Guard,None", "BadGuy,LTNK,256,2910,0,Guard,None",
+                "BadGuy,LTNK,256,2920,0,Guard,None"},
+               {});
+    Unit* attacker = First_Unit(HOUSE_GOODGUY, UNIT_HTNK);
+    Unit* harvester = First_Unit(HOUSE_BADGUY, UNIT_HARV);
+    ASSERT_NE(attacker, nullptr);
+    ASSERT_NE(harvester, nullptr);
+    attacker->Order_Target(harvester->Target_Number());
+    attacker->Order_Mission(MISSION_ATTACK);
+    int rescuers = 0;
+    for (int frame = 0; frame < 600 && rescuers == 0; ++frame) {
+        Runner_Frame();
+        for (int32_t i = 0; i < Units.Count(); ++i) {
+            if (Units[i]->Is_Type(UNIT_LTNK) && Units[i]->FireTarget == attacker->Target_Number()) ++rescuers;
+        }
+    }
+    EXPECT_GT(rescuers, 0);
+}
+
+TEST_F(BattleRunnerTest, ADefenceShowsItsMuzzleFlashOnItself)
+{
+    Start_With({"GoodGuy,HTNK,256,1300,0,Sleep,None"}, {"BadGuy,GUN,256,1296,0,None"});
+    ASSERT_EQ(Buildings.Count(), 1);
+    const Building* gun = Buildings[0];
+    bool flashed = false;
+    for (int frame = 0; frame < 300 && !flashed; ++frame) {
+        Runner_Frame();
+        for (int32_t i = 0; i < Anims.Count(); ++i) flashed |= Anims[i]->Object == gun;
+    }
+    EXPECT_TRUE(flashed);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
+#include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/buildingtype.h"
 #include "code/world/factory.h"
@@ -33,9 +35,15 @@
 namespace {
 
 std::vector<int> Speeches;
-std::vector<std::pair<int, Coord>> Anims;
-std::vector<int> Blasts;
 std::vector<int> Sounds;
+
+// The animations standing in their heap, by type.
+std::vector<int> Anim_Types()
+{
+    std::vector<int> types;
+    for (int32_t i = 0; i < Anims.Count(); ++i) types.push_back(Anims[i]->Class->Id);
+    return types;
+}
 
 // The mission ordered, queued or begun.
 template <class Object>
@@ -50,6 +58,9 @@ protected:
     {
         if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
         if (Units.Length() != UNIT_MAX) Units.Set_Heap(UNIT_MAX);
+        if (Anims.Length() == 0) Anims.Set_Heap(ANIM_MAX);
+        if (Buildings.Length() == 0) Buildings.Set_Heap(BUILDING_MAX);
+        AnimType::Init_Types();
         if (MapScreen.Count() == 0) MapScreen.Load_Once();
         MapScreen.Init_Cells();
         Area[0] = MapScreen.MapCellX;
@@ -67,28 +78,22 @@ protected:
         Good = new House(HOUSE_GOODGUY);
         Bad = new House(HOUSE_BADGUY);
         PlayerHouse = Good;
-        SavedUnit = UnitCalls;
-        SavedTechno = TechnoCalls;
         Speeches.clear();
-        Anims.clear();
-        Blasts.clear();
         Sounds.clear();
-        UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
-        UnitCalls.Make_Anim = [](int anim, Coord coord, Unit*) { Anims.emplace_back(anim, coord); };
-        UnitCalls.Blast_Damage = [](Coord, int damage, TechnoObject*, int) { Blasts.push_back(damage); };
-        TechnoCalls.Sound_Effect = [](int sound, Coord) { Sounds.push_back(sound); };
+        SpeechCalls.Say = [](int speech) { Speeches.push_back(speech); };
+        SoundCalls.Effect = [](int sound, Coord) { Sounds.push_back(sound); };
     }
     void TearDown() override
     {
         // The layers and the logic list let go of what is freed below.
         Logic.Clear();
         for (Layer& layer : MapScreen.Layers) layer.Clear();
+        Anim::Init();
+        while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
         Unit::Init();
         GameActive = 0;
         House::Init();
         PlayerHouse = nullptr;
-        UnitCalls = SavedUnit;
-        TechnoCalls = SavedTechno;
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(Area[0], Area[1], Area[2], Area[3]);
     }
@@ -111,8 +116,6 @@ protected:
     }
     House* Good = nullptr;
     House* Bad = nullptr;
-    UnitServices SavedUnit;
-    TechnoServices SavedTechno;
     int32_t Area[4];
 };
 
@@ -266,35 +269,35 @@ TEST_F(UnitTest, CrusherDrivesOverCrushableEnemies)
 TEST_F(UnitTest, DestroyedVehicles)
 {
     // A launcher holding rockets shows the flame death but does not blast.
+    Unit* neighbour = Make(UNIT_HTNK, Bad, 20 * 64 + 21);
+    const int16_t whole = neighbour->Strength;
     Unit* launcher = Make(UNIT_MLRS, Good, 20 * 64 + 20);
     int32_t damage = 10000;
     EXPECT_EQ(launcher->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
-    ASSERT_FALSE(Anims.empty());
-    EXPECT_EQ(Anims.back().first, 10);
-    EXPECT_TRUE(Blasts.empty());
-    EXPECT_EQ(Units.Count(), 0);
+    ASSERT_FALSE(Anim_Types().empty());
+    EXPECT_EQ(Anim_Types().back(), 10);
+    EXPECT_EQ(neighbour->Strength, whole);
+    EXPECT_EQ(Units.Count(), 1);
 
-    Unit* flame = Make(UNIT_FTNK, Good, 20 * 64 + 20);
-    if (flame->Class->DeathAnim == 10) {
-        damage = 10000;
-        EXPECT_EQ(flame->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
-        ASSERT_EQ(Blasts.size(), 1u);
-        EXPECT_EQ(Blasts[0], 200);
-    }
+    // The flame tank's own fire hurts what stands beside it.
+    Unit* flame = Make(UNIT_FTNK, Good, 20 * 64 + 22);
+    ASSERT_EQ(flame->Class->DeathAnim, 10);
+    damage = 10000;
+    EXPECT_EQ(flame->Absorb_Damage(damage, 0, 0, nullptr), RESULT_DESTROYED);
+    EXPECT_LT(neighbour->Strength, whole);
+    delete neighbour;
 
     // The gunboat takes three times its strength from high explosive.
-    Unit* boat = Make(UNIT_BOAT, Good, 20 * 64 + 20);
+    Unit* boat = Make(UNIT_BOAT, Good, 24 * 64 + 20);
     damage = 1;
     EXPECT_EQ(boat->Absorb_Damage(damage, 0, 4, nullptr), RESULT_DESTROYED);
 
-    std::vector<House*> scheduled;
-    static std::vector<House*>* seen = &scheduled;
-    UnitCalls.Schedule_Destruction = [](House* house) { seen->push_back(house); };
-    Unit* hq = Make(UNIT_MHQ, Good, 20 * 64 + 20);
+    // Losing the headquarters vehicle dooms its house.
+    Unit* hq = Make(UNIT_MHQ, Good, 26 * 64 + 20);
     damage = 10000;
     hq->Absorb_Damage(damage, 0, 0, nullptr);
-    ASSERT_EQ(scheduled.size(), 1u);
-    EXPECT_EQ(scheduled[0], Good);
+    EXPECT_NE(Good->Flags & House::IS_TO_DIE, 0u);
+    EXPECT_EQ(Bad->Flags & House::IS_TO_DIE, 0u);
 }
 
 TEST_F(UnitTest, HarvesterTakesWhatTheCellAndItsRoomAllow)
@@ -380,15 +383,7 @@ TEST_F(UnitTest, HarvesterIdleChoice)
 
 TEST_F(UnitTest, DeployTurnsThenBecomesAYardOrSaysNo)
 {
-    static int placed_strength = -1;
-    static CellIndex placed_cell = -1;
-    static bool fits = true;
-    UnitCalls.Yard_Fits = [](const Unit&, CellIndex) { return fits; };
-    UnitCalls.Place_Yard = [](House*, CellIndex cell, int strength) {
-        placed_cell = cell;
-        placed_strength = strength;
-        return true;
-    };
+    BuildingType::Init_Types();
     const int at = 20 * 64 + 20;
     Unit* mcv = Make(UNIT_MCV, Good, at, 0);
     mcv->Strength = int16_t(mcv->Class->MaxStrength / 2);
@@ -399,17 +394,18 @@ TEST_F(UnitTest, DeployTurnsThenBecomesAYardOrSaysNo)
     mcv->BodyFacing.Current = 160;
     const int fraction = mcv->Strength_Fraction();
     EXPECT_TRUE(mcv->Try_Deploy());
-    EXPECT_EQ(placed_cell, at - 65);
-    EXPECT_EQ(placed_strength, (fraction * 800 + 128) >> 8);
+    ASSERT_EQ(Buildings.Count(), 1);
+    EXPECT_EQ(Buildings[0]->Type_Id(), STRUCT_FACT);
+    EXPECT_EQ(Coord_Cell(Buildings[0]->Coord), at - 65);
+    EXPECT_EQ(Buildings[0]->Strength, (fraction * 800 + 128) >> 8);
     EXPECT_EQ(Units.Count(), 0);
 
-    fits = false;
-    mcv = Make(UNIT_MCV, Good, at, 0);
+    // Against the map's edge the yard has no room.
+    mcv = Make(UNIT_MCV, Good, 64 + 1, 0);
     mcv->Flags |= TechnoObject::IS_OWNED_BY_PLAYER;
     EXPECT_FALSE(mcv->Try_Deploy());
     EXPECT_EQ(Speeches, std::vector<int>{6});
     EXPECT_EQ(Units.Count(), 1);
-    fits = true;
 }
 
 TEST_F(UnitTest, LoadingFacingByWinningDirection)
@@ -509,7 +505,6 @@ TEST_F(UnitTest, ReadsTheUnitsSection)
 
 TEST_F(UnitTest, AVehicleNeverPlacedCountsNothingOnItsTrigger)
 {
-    Hook_Unit_Seams();
     if (Triggers.Length() == 0) Triggers.Set_Heap(TRIGGER_MAX);
     ScenarioText text;
     Add_Triggers(text, {{"kill", "Destroyed", "Win", 0, "GoodGuy", "None", ""}});
@@ -537,7 +532,7 @@ TEST_F(UnitTest, ComputerVehicleIdlesInANetworkGame)
 
 TEST_F(UnitTest, VoicesLeaveTheSharedSequenceAlone)
 {
-    TechnoCalls.Voice_Responses = [] { return true; };
+    OptionsCalls.Voice_Responses = [] { return true; };
     Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
     const uint8_t before = Table_Random();
     const int16_t was = Table_Random();
@@ -888,13 +883,8 @@ protected:
         InfantryType::Init_Types();
         InfantryObject::Init_Heap();
         SavedBuilding = BuildingCalls;
-        Hook_Unit_Seams();
         Hook_Infantry_Seams();
         Hook_Building_Partners();
-        Hook_Type_Numbers();
-        UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
-        UnitCalls.Make_Anim = [](int anim, Coord coord, Unit*) { Anims.emplace_back(anim, coord); };
-        UnitCalls.Blast_Damage = [](Coord, int damage, TechnoObject*, int) { Blasts.push_back(damage); };
         Good->Flags |= House::IS_HUMAN;
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "code/world/building.h"
 #include "code/world/unittype.h"
 #include "tests/code/world/probe.h"
 
@@ -140,12 +141,7 @@ TEST_F(UnitTypeTest, NamesPricesSizesFootprintsAndPips)
     EXPECT_EQ(UnitType::Type_Record(UNIT_HARV)->Pip_Capacity(), 7);
     EXPECT_EQ(UnitType::Type_Record(UNIT_APC)->Pip_Capacity(), 5);
     EXPECT_EQ(UnitType::Type_Record(UNIT_HTNK)->Pip_Capacity(), 0);
-    // No vehicle objects yet: nothing is made, nothing spawned.
-    EXPECT_EQ(UnitType::Type_Record(UNIT_HTNK)->Make_Instance(HOUSE_GOODGUY), nullptr);
-    EXPECT_FALSE(UnitType::Type_Record(UNIT_HTNK)->Spawn_At(100, HOUSE_GOODGUY));
 }
-
-int Factory_Kind(const Building&) { return int(ClassKind::VehicleType); }
 
 class BuilderTest : public WorldTest {
 protected:
@@ -153,24 +149,22 @@ protected:
     {
         WorldTest::SetUp();
         UnitType::Init_Types();
-        Saved = UnitTypeCalls;
-        UnitTypeCalls.Production_Kind = Factory_Kind;
+        BuildingType::Init_Types();
     }
     void TearDown() override
     {
         for (Building* building : Made) Destroy_In(Buildings, building);
-        UnitTypeCalls = Saved;
         WorldTest::TearDown();
     }
     Building* Factory(::House* house = Good_Side())
     {
         auto* building = Make_In<Dummy<Building>>(Buildings);
         building->House = house;
+        building->Class = BuildingType::Type_Record(STRUCT_WEAP);
         building->Bits &= ~GameObject::IN_LIMBO;
         Made.push_back(building);
         return building;
     }
-    UnitTypeServices Saved;
     std::vector<Building*> Made;
 };
 
