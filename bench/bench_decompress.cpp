@@ -231,8 +231,7 @@ public:
         // Interleaved runs come in any order; the summary goes by name.
         std::sort(Rates.begin(), Rates.end());
         const double memcpy_rate = Median(Of("BM_Memcpy"));
-        std::printf("\n%-36s %12s %10s %10s\n", "640 x 400, 256000 bytes (medians)", "MB/s", "of memcpy",
-                    "to LZ4 HC");
+        std::printf("\n%-36s %12s %10s %10s\n", "640 x 400, 256000 bytes (medians)", "MB/s", "of memcpy", "to LZ4 HC");
         const std::string block = "BM_Decompress_Block_";
         for (const auto& [name, rates] : Rates) {
             const double rate = Median(rates);

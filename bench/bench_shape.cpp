@@ -153,7 +153,8 @@ public:
                                                              {"BM_TransparentSpriteClipped", "BM_PlainCopy_24x40"}};
         for (const auto& [sprite, copy] : pairs) {
             const double drawn = Median(Rates[sprite]), copied = Median(Rates[copy]);
-            if (drawn > 0 && copied > 0) std::printf("%-34s %14.0f %14.0f %7.2fx\n", sprite, drawn, copied, drawn / copied);
+            if (drawn <= 0 || copied <= 0) continue;
+            std::printf("%-34s %14.0f %14.0f %7.2fx\n", sprite, drawn, copied, drawn / copied);
         }
     }
 

@@ -286,8 +286,8 @@ bool Scan_Frame(MoviePlayer* player, bool& has_sound)
         int32_t codec = 0;
         if (Is_Sound_Chunk(id, alternate, codec)) {
             has_sound = has_sound || alternate == alternate_wanted;
-        } else if (id == Id("VQFR") || id == Id("VQFK") || id == Id("VPT0") || id == Id("VPTZ") ||
-                   id == Id("VPTD") || id == Id("VPTK")) {
+        } else if (id == Id("VQFR") || id == Id("VQFK") || id == Id("VPT0") || id == Id("VPTZ") || id == Id("VPTD") ||
+                   id == Id("VPTK")) {
             return true;
         }
     }

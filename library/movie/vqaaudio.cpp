@@ -101,7 +101,6 @@ void Fill_Silence(const MovieSound& sound, void* first, uint32_t first_bytes, vo
     if (second) std::memset(second, value, second_bytes);
 }
 
-
 // How close the play cursor may come to the end of what was fed before a
 // block the loader has not filled yet is given up for silence.
 constexpr int64_t UNDERRUN_MARGIN_MS = 48;
@@ -150,6 +149,7 @@ int32_t Feed_Block(MoviePlayer* player)
         if (sound.ReadPosition >= sound.RingSize) sound.ReadPosition = 0;
         sound.CurrentBlock = (sound.CurrentBlock + 1) % sound.BlockCount;
         sound.NextBlock = (sound.CurrentBlock + 1) % sound.BlockCount;
+        sound.LoaderWaiting.store(0, std::memory_order_release);
     }
     if (ready || sound.TrackDone.load(std::memory_order_acquire) || sound.LoaderWaiting.exchange(0)) {
         // The track moves on, through the silence after its end too, so the
@@ -272,6 +272,7 @@ int32_t Start_Movie_Sound(MoviePlayer* player)
         sound.LastBlockStart = -1;
         sound.SilentBlocks = 0;
         sound.AfterSilence = 0;
+        sound.LoaderWaiting = 0;
         Paused.store(false);
         // A block not yet loaded is left to the timer, which waits for it
         // as long as the stream can.

@@ -151,8 +151,8 @@ TEST_F(MovieSoundTest, NoBlockIsHeardTwiceAtEitherBlockSize)
         int32_t Bits, Block, Prime;
     };
     // A prime of 6 frames leaves only the first block in when the sound starts.
-    for (const Case c : {Case{8, 8192, 6}, Case{8, 8192, 15}, Case{8, 2048, 6}, Case{16, 8192, 6},
-                         Case{16, 8192, 15}, Case{16, 2048, 15}}) {
+    for (const Case c : {Case{8, 8192, 6}, Case{8, 8192, 15}, Case{8, 2048, 6}, Case{16, 8192, 6}, Case{16, 8192, 15},
+                         Case{16, 2048, 15}}) {
         SCOPED_TRACE(testing::Message() << c.Bits << "-bit, blocks of " << c.Block << ", prime " << c.Prime);
         platform::Reset_Headless_Audio();
         VqaMovieSpec spec = Sound_Spec(45, c.Bits, 1, VQA_SOUND_IMA);
