@@ -136,6 +136,44 @@ DynamicVector<Trigger*>& House_Triggers(int id)
     return lists[uint32_t(id) < uint32_t(HOUSE_TYPE_COUNT) ? id : HOUSE_TYPE_COUNT];
 }
 
+namespace {
+
+// The live house of each type, oldest first when two share one: the threat
+// map asks for every house type on each move of an armed object.
+House* HouseOfType[HOUSE_TYPE_COUNT] = {};
+
+bool Is_Live_House(const House* house)
+{
+    const int32_t slot = Houses.Index_Of(house);
+    return Houses.Is_Slot_Used(slot) && Houses.Slot_Object(slot) == house;
+}
+
+House* Scan_For_Type(int id, const House* skip)
+{
+    for (int32_t i = 0; i < Houses.Count(); ++i) {
+        House* house = Houses[i];
+        if (house != skip && house->Class_Id() == id) return house;
+    }
+    return nullptr;
+}
+
+void Index_House(House* house)
+{
+    const int id = house->Class_Id();
+    if (id < 0 || id >= HOUSE_TYPE_COUNT || !Is_Live_House(house)) return;
+    House*& entry = HouseOfType[id];
+    if (!entry || !Is_Live_House(entry) || entry->Class_Id() != id) entry = Scan_For_Type(id, nullptr);
+}
+
+void Unindex_House(const House* house)
+{
+    for (House*& entry : HouseOfType) {
+        if (entry == house) entry = Scan_For_Type(int(&entry - HouseOfType), house);
+    }
+}
+
+}  // namespace
+
 void* House::operator new(size_t) noexcept
 {
     void* slot = Houses.Allocate_Object();
@@ -180,6 +218,7 @@ House::House(HouseTypeId id)
     if (Class) Allies = 1u << id;
     Make_Counters();
     if (Class) House_Triggers(id).Clear();
+    Index_House(this);
 }
 
 House::House(NoInitClass) : Counters{} {}
@@ -191,6 +230,7 @@ House::~House()
         counter = nullptr;
     }
     Flags &= ~IS_ACTIVE;
+    Unindex_House(this);
 }
 
 void House::Make_Counters()
@@ -203,11 +243,12 @@ void House::Make_Counters()
 House* House::Find_By_Type(int id)
 {
     if (id < 0 || id >= HOUSE_TYPE_COUNT) return nullptr;
-    for (int32_t i = 0; i < Houses.Count(); ++i) {
-        House* house = Houses[i];
-        if (house->Class_Id() == id) return house;
-    }
-    return nullptr;
+    House* house = HouseOfType[id];
+    if (!house) return nullptr;
+    // A slot given back without its destructor (a refused saved record) is
+    // caught here and the heap asked again.
+    if (!Is_Live_House(house) || house->Class_Id() != id) house = HouseOfType[id] = Scan_For_Type(id, nullptr);
+    return house;
 }
 
 void House::Init()
@@ -731,6 +772,7 @@ bool House::Load_Image(const uint8_t* bytes)
     // The remap table is found again from the colour scheme.
     RemapTable = RemapColour == type->RemapIndex ? type->RemapTable : HouseRemaps.Table[RemapColour];
     Make_Counters();
+    Index_House(this);
     return true;
 }
 
@@ -738,31 +780,6 @@ namespace {
 
 House* Of(HouseTypeId id) { return House::Find_By_Type(id); }
 
-int Seam_Radar_Colour(HouseTypeId id)
-{
-    const House* house = Of(id);
-    return house && house->Class ? house->Class->Colour : 0;
-}
-bool Seam_Is_Ally(HouseTypeId id, HouseTypeId other)
-{
-    const House* house = Of(id);
-    return house && house->Friendly_To(other);
-}
-bool Seam_In_Play(HouseTypeId id) { return Of(id) != nullptr; }
-void Seam_Distribute_Threat(HouseTypeId id, int region, int32_t threat)
-{
-    if (House* house = Of(id)) house->Distribute_Threat(region, threat);
-}
-int32_t Seam_Region_Threat(HouseTypeId id, int region)
-{
-    const House* house = Of(id);
-    return house && region >= 0 && region < REGION_COUNT ? house->Threat[region] : 0;
-}
-bool Seam_Is_Human(HouseTypeId id)
-{
-    const House* house = Of(id);
-    return house && house->Is_Human();
-}
 int32_t Seam_Total_Money(HouseTypeId id)
 {
     const House* house = Of(id);
@@ -802,12 +819,6 @@ struct Hooker {
 
 void Hook_House_Seams()
 {
-    HouseRules.Radar_Colour = Seam_Radar_Colour;
-    HouseRules.Is_Ally = Seam_Is_Ally;
-    HouseRules.In_Play = Seam_In_Play;
-    HouseRules.Distribute_Threat = Seam_Distribute_Threat;
-    HouseRules.Region_Threat = Seam_Region_Threat;
-    HouseRules.Is_Human = Seam_Is_Human;
     CrateRules.Total_Money = Seam_Total_Money;
     CrateRules.Give_Credits = Seam_Give_Credits;
     CrateRules.Gather_Bomb_Part = Seam_Gather_Bomb_Part;

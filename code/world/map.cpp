@@ -7,6 +7,7 @@
 #include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/bullet.h"
+#include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
@@ -304,7 +305,9 @@ int Map::Cells_Apart(int cell1, int cell2)
 int Map::Region_Threat(int cell, int house)
 {
     if (cell < 0 || cell >= Length) return 0;
-    int32_t threat = HouseRules.Region_Threat ? HouseRules.Region_Threat(HouseTypeId(house), Region_Of(cell)) : 0;
+    const House* owner = House::Find_By_Type(house);
+    const int region = Region_Of(cell);
+    const int32_t threat = owner && region >= 0 && region < REGION_COUNT ? owner->Threat[region] : 0;
     if (threat == 0 && (Data[cell].Flags & CELL_VISIBLE)) return 1;
     return threat;
 }

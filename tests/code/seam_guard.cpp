@@ -57,7 +57,6 @@ struct StartSeams {
     DriveServices Drive = DriveCalls;
     ScenarioServices Scenario = ScenarioCalls;
     FootServices Foot = FootCalls;
-    HouseSeam HouseRule = HouseRules;
     AircraftServices Aircraft = AircraftCalls;
     MessageSeam Messages = ScreenMessages;
     TeamServices Team = TeamCalls;
@@ -108,7 +107,6 @@ struct StartSeams {
         DriveCalls = Drive;
         ScenarioCalls = Scenario;
         FootCalls = Foot;
-        HouseRules = HouseRule;
         AircraftCalls = Aircraft;
         ScreenMessages = Messages;
         TeamCalls = Team;

@@ -475,13 +475,6 @@ TEST_F(HouseTest, SeamsAnswerForTheHouses)
     House* good = Make(HOUSE_GOODGUY);
     good->Flags |= House::IS_HUMAN;
     good->Credits = 10;
-    EXPECT_TRUE(HouseRules.In_Play(HOUSE_GOODGUY));
-    EXPECT_FALSE(HouseRules.In_Play(HOUSE_BADGUY));
-    EXPECT_TRUE(HouseRules.Is_Human(HOUSE_GOODGUY));
-    EXPECT_EQ(HouseRules.Radar_Colour(HOUSE_GOODGUY), 180);
-    HouseRules.Distribute_Threat(HOUSE_GOODGUY, 100, 40);
-    EXPECT_EQ(HouseRules.Region_Threat(HOUSE_GOODGUY, 100), 40);
-    EXPECT_EQ(HouseRules.Region_Threat(HOUSE_GOODGUY, 400), 0);
     CrateRules.Give_Credits(HOUSE_GOODGUY, 5);
     EXPECT_EQ(CrateRules.Total_Money(HOUSE_GOODGUY), 15);
     EXPECT_FALSE(CrateRules.Has_Special(HOUSE_GOODGUY, SPECIAL_ION_CANNON));
@@ -491,6 +484,53 @@ TEST_F(HouseTest, SeamsAnswerForTheHouses)
     CrateRules.Count_Crate(HOUSE_GOODGUY, 14);
     CrateRules.Count_Crate(HOUSE_GOODGUY, 15);
     EXPECT_EQ(good->Counters[House::CRATES_FOUND]->Value(14), 1u);
+}
+
+TEST_F(HouseTest, ThreatReachesEveryOtherHouseInPlayButAllies)
+{
+    House* good = Make(HOUSE_GOODGUY);
+    House* bad = Make(HOUSE_BADGUY);
+    House* neutral = Make(HOUSE_NEUTRAL);
+    House* multi = Make(HOUSE_MULTI3);
+    good->Allies |= 1u << HOUSE_NEUTRAL;
+    const int cell = 5 * 64 + 9;
+    const int region = MapScreen.Region_Of(cell);
+    MapScreen[cell].Update_Threat(HOUSE_GOODGUY, 30);
+    EXPECT_EQ(bad->Threat[region], 30);
+    EXPECT_EQ(multi->Threat[region], 30);
+    EXPECT_EQ(neutral->Threat[region], 0);
+    EXPECT_EQ(good->Threat[region], 0);
+    EXPECT_EQ(MapScreen.Region_Threat(cell, HOUSE_BADGUY), 30);
+    EXPECT_EQ(MapScreen.Region_Threat(cell, HOUSE_MULTI6), 0);
+    MapScreen[cell].Flags |= CELL_VISIBLE;
+    EXPECT_EQ(MapScreen.Region_Threat(cell, HOUSE_MULTI6), 1);
+
+    // A structure shows its owner's colour on the radar.
+    TestBuilding* hut = new TestBuilding(bad);
+    MapScreen[cell].Enter_Footprint(hut);
+    EXPECT_EQ(MapScreen[cell].Map_Colour(true), bad->Class->Colour);
+    MapScreen[cell].Leave_Footprint(hut);
+    delete hut;
+}
+
+TEST_F(HouseTest, FindingByTypeFollowsHousesMadeAndDeleted)
+{
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), nullptr);
+    EXPECT_EQ(House::Find_By_Type(-1), nullptr);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_TYPE_COUNT), nullptr);
+    House* first = Make(HOUSE_BADGUY);
+    House* second = Make(HOUSE_BADGUY);
+    House* good = Make(HOUSE_GOODGUY);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), first);
+    delete first;
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), second);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_GOODGUY), good);
+    delete second;
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), nullptr);
+    // A new house in a freed slot is found under its own type only.
+    House* multi = Make(HOUSE_MULTI1);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_MULTI1), multi);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), nullptr);
 }
 
 TEST_F(HouseTest, SavedImagesRoundTripAtTheirSizes)
