@@ -80,14 +80,6 @@ void Hook_Aircraft_Seams()
         const AircraftObject* plane = As_Aircraft(object);
         return plane ? int(plane->Altitude) : 0;
     };
-    BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* object) {
-        const AircraftObject* plane = As_Aircraft(object);
-        return plane && plane->Class && plane->Class_Of().Is_Fixed_Wing();
-    };
-    BuildingCalls.Landing_Facing = [](const TechnoObject* object) {
-        const AircraftObject* plane = As_Aircraft(object);
-        return plane && plane->Class ? plane->Landing_Facing() : Facing(0);
-    };
 }
 
 // ---------------------------------------------------------------- life

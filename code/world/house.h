@@ -279,8 +279,6 @@ void Format_Names(char* out, size_t size, const char* text, const char* first, c
 
 // A techno object's id in its own type table, as the presence masks count it.
 int Techno_Type_Id(const TechnoObject* object);
-// Points the buildings' production choice and base spots at the houses.
-void Hook_Plan_Seams();
 
 // Offers a house event with its value to the house's triggers.
 void House_Offer_Event(House* house, int event, int32_t value);

@@ -120,7 +120,6 @@ void Hook_AI_Seams()
     };
     HouseAICalls.No_Survivors = [](Building* building) { building->BFlags |= Building::NO_SURVIVORS; };
     if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
-    Hook_Plan_Seams();
     TriggerCalls.Create_Reinforcement = Create_Reinforcement;
     FootCalls.Drop_Member = [](Team* team, FootObject* member) {
         if (team) team->Drop_Member(member);

@@ -242,31 +242,3 @@ bool House::Begin_Manual_Placement(Building* builder, TechnoObject* object)
     return true;
 }
 
-namespace {
-
-const TechnoType* Next_Build(House* house, ClassKind kind)
-{
-    switch (kind) {
-    case ClassKind::InfantryType: return house->Suggest_New_Object(1);
-    case ClassKind::VehicleType: return house->Suggest_New_Object(3);
-    case ClassKind::AircraftType: return house->Suggest_New_Object(5);
-    case ClassKind::StructureType: return house->Suggest_New_Object(7);
-    default: return nullptr;
-    }
-}
-
-// The spot the plan keeps for a building type the house lacks.
-Coord Base_Coord(House* house, int type)
-{
-    if (!house || Base.House != house->Class_Id()) return 0;
-    const BaseNode* node = Base.Next_Buildable(type);
-    return node ? node->Coord : 0;
-}
-
-}  // namespace
-
-void Hook_Plan_Seams()
-{
-    BuildingCalls.Next_Build = Next_Build;
-    BuildingCalls.Base_Coord = Base_Coord;
-}

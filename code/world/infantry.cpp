@@ -1081,14 +1081,6 @@ void InfantryObject::Read_INI(const char* text)
 
 namespace {
 
-TechnoObject* (*OtherMaker)(ClassKind, int, HouseTypeId) = nullptr;
-
-TechnoObject* Make_Survivor(ClassKind kind, int type, HouseTypeId house)
-{
-    if (kind == ClassKind::Infantry) return new InfantryObject(type, house);
-    return OtherMaker ? OtherMaker(kind, type, house) : nullptr;
-}
-
 FootObject* Make_Crew(int type, bool technician, HouseTypeId house)
 {
     InfantryObject* crew = new InfantryObject(type, house);
@@ -1096,29 +1088,10 @@ FootObject* Make_Crew(int type, bool technician, HouseTypeId house)
     return crew;
 }
 
-void Make_Technician(TechnoObject* soldier)
-{
-    if (soldier && soldier->Kind_Of() == ClassKind::Infantry) {
-        static_cast<InfantryObject*>(soldier)->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
-    }
-}
-
-bool Earns_Technician(int type)
-{
-    const InfantryType* record = InfantryType::Type_Record(type);
-    return record && record->Has_Flag(TechnoType::SHOWS_TRUE_NAME);
-}
-
 }  // namespace
 
 void Hook_Infantry_Seams()
 {
-    if (BuildingCalls.Make_Object != Make_Survivor) {
-        OtherMaker = BuildingCalls.Make_Object;
-        BuildingCalls.Make_Object = Make_Survivor;
-    }
-    BuildingCalls.Set_Technician = Make_Technician;
-    BuildingCalls.Infantry_Type_Flag = Earns_Technician;
     UnitCalls.Make_Infantry = Make_Crew;
 }
 

@@ -129,8 +129,6 @@ struct Hooker {
 void Hook_Scenario_Seams()
 {
     UnitCalls.Find_Trigger = Find_And_Reference_Trigger;
-    BuildingCalls.Find_Trigger = Find_Trigger;
-    BuildingCalls.Attach_Trigger = Reference_Trigger;
     TerrainRules.Find_Trigger = Find_Trigger;
     TerrainRules.Reference_Trigger = Reference_Trigger;
     ScenarioCalls.Create_Object = Make_Object;

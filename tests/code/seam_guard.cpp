@@ -63,7 +63,6 @@ struct StartSeams {
     TypeServices Type = TypeCalls;
     UnitServices Unit = UnitCalls;
     CellDrawSeam CellDraw = CellDrawRules;
-    BuildingServices Building = BuildingCalls;
     TerrainSeam Terrain = TerrainRules;
     TechnoServices Techno = TechnoCalls;
     BaseListSeam Base = BaseCalls;
@@ -113,7 +112,6 @@ struct StartSeams {
         TypeCalls = Type;
         UnitCalls = Unit;
         CellDrawRules = CellDraw;
-        BuildingCalls = Building;
         TerrainRules = Terrain;
         TechnoCalls = Techno;
         BaseCalls = Base;

@@ -440,7 +440,6 @@ void Prepare_Game(const RunnerOptions& options)
     Empty_Scenario();
     Hook_House_Seams();
     Hook_AI_Seams();
-    Hook_Building_Partners();
     Hook_Scenario_Seams();
     Install_Types();
     ScenarioCalls.Load_Theater = Load_Theater;

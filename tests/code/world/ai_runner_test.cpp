@@ -81,7 +81,6 @@ protected:
     }
     void TearDown() override
     {
-        BuildingCalls = BuildingServices{};
         runnertest::Leave_World();
     }
 

@@ -29,7 +29,6 @@ protected:
         UnitType::Init_Types();
         AircraftType::Init_Types();
         Hook_Building_Seams();
-        BuildingCalls = BuildingServices{};
         InfantryCalls = InfantryServices{};
         // The real objects answer for themselves.
         Hook_Type_Numbers();
@@ -44,7 +43,6 @@ protected:
     {
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         TechnoTest::TearDown();
-        BuildingCalls = BuildingServices{};
         InfantryCalls = InfantryServices{};
         Hook_Aircraft_Seams();
     }
@@ -57,6 +55,12 @@ protected:
         const bool placed = building->Put_On_Map(Cell_Coord(cell));
         --ScenarioInit;
         EXPECT_TRUE(placed);
+        // A computer's pad comes with its own aircraft; the tests fly their own.
+        while (Aircraft.Count() > 0) {
+            AircraftObject* own = Aircraft[Aircraft.Count() - 1];
+            own->Lift_Off_Map();
+            delete own;
+        }
         return building;
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/aircraft.h"
 #include "code/world/baselist.h"
@@ -125,19 +126,19 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     // this machine's view shows the beam or clips it.
     static int beams = 0;
     beams = 0;
-    BuildingCalls.Draw_Beam = [](Coord, Coord) {
+    DisplayCalls.Draw_Beam = [](Coord, Coord) {
         ++beams;
         return true;
     };
     std::vector<uint32_t> first = Run(11, 400);
     const std::string report = Runner_Report();
     const int shown = beams;
-    BuildingCalls.Draw_Beam = [](Coord, Coord) {
+    DisplayCalls.Draw_Beam = [](Coord, Coord) {
         ++beams;
         return false;
     };
     std::vector<uint32_t> second = Run(11, 400);
-    BuildingCalls.Draw_Beam = nullptr;
+    DisplayCalls.Draw_Beam = nullptr;
     EXPECT_GT(shown, 0);
     EXPECT_GT(beams, shown);
     EXPECT_EQ(first, second);

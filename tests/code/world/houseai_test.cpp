@@ -95,7 +95,6 @@ protected:
         TriggerCalls = TriggerServices{};
         LogicSteps = LogicSeam{};
         HouseAICalls = HouseAIServices{};
-        BuildingCalls = BuildingServices{};
         MapScreen.SellMode = false;
         MapScreen.RadarState = 0;
         MapScreen.PendingObject = nullptr;

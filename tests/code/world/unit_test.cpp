@@ -861,10 +861,8 @@ protected:
         (void)once;
         InfantryType::Init_Types();
         InfantryObject::Init_Heap();
-        SavedBuilding = BuildingCalls;
         Hook_Unit_Seams();
         Hook_Infantry_Seams();
-        Hook_Building_Partners();
         Hook_Type_Numbers();
         UnitCalls.Say = [](int speech) { Speeches.push_back(speech); };
         UnitCalls.Make_Anim = [](int anim, Coord coord, Unit*) { Anims.emplace_back(anim, coord); };
@@ -876,7 +874,6 @@ protected:
         Unit::Init();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
-        BuildingCalls = SavedBuilding;
         UnitTest::TearDown();
     }
     static InfantryObject* Soldier(House* house, CellIndex cell)
@@ -897,7 +894,6 @@ protected:
             ++Frame;
         }
     }
-    BuildingServices SavedBuilding;
 };
 
 TEST_F(UnitWorldTest, DeployingBecomesAConstructionYardOnlyWhereOneFits)
