@@ -72,6 +72,8 @@ struct DisplaySeam {
     bool (*Draw_Beam)(Coord from, Coord to);
     // The placement icon set: icon 0 a cell the pending placement may take, 2 one it may not.
     const void* Placement_Icons;
+    // The white table of a flashing object; null: no flash.
+    const uint8_t* Flash_Table;
 };
 extern DisplaySeam DisplayCalls;
 
@@ -108,19 +110,6 @@ inline int32_t Options_Scale_Delay(int32_t delay)
     if (OptionsCalls.Scale_Delay_For_Speed) return OptionsCalls.Scale_Delay_For_Speed(delay);
     if (delay <= 4) return delay;
     return int32_t(uint32_t(delay) * 8u / 5u);
-}
-inline const char* Text_Line(int number)
-{
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
-    return text ? text : "";
-}
-inline void Post_Message(const char* text, int colour, int style, int frames)
-{
-    if (MessageCalls.Add_Message) MessageCalls.Add_Message(text, colour, style, frames);
-}
-inline void Panel_Sidebar_Add(ClassKind kind, int type)
-{
-    if (PanelCalls.Sidebar_Add) PanelCalls.Sidebar_Add(kind, type);
 }
 inline void Post_Primary_Event(Target building)
 {

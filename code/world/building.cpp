@@ -18,7 +18,6 @@
 #include "code/world/reinforce.h"
 #include "code/world/teamtype.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
 #include "code/world/map.h"
 #include "code/world/overlay.h"
 #include "code/world/saveimage.h"
@@ -66,10 +65,10 @@ void Sound(int sound, Coord coord)
 
 void Say(int speech)
 {
-    if (HouseCalls.Say) HouseCalls.Say(speech);
+    if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
-int32_t Scaled(int32_t delay) { return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay; }
+int32_t Scaled(int32_t delay) { return Options_Scale_Delay(delay); }
 
 TechnoObject* Make(ClassKind kind, int type, HouseTypeId house)
 {

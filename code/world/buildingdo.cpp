@@ -19,7 +19,6 @@
 #include "code/world/cell.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
 #include "library/misc.h"
@@ -55,7 +54,7 @@ void Sound(int sound, Coord coord)
 
 void Say(int speech)
 {
-    if (HouseCalls.Say) HouseCalls.Say(speech);
+    if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
 // The owner, when set, carries the animation.

@@ -11,7 +11,7 @@
 #include "code/world/cell.h"
 #include "code/world/crate.h"
 #include "code/world/factory.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/object.h"
 #include "code/world/target.h"
@@ -22,7 +22,6 @@
 #include "library/random.h"
 
 ObjectHeap<House> Houses;
-HouseServices HouseCalls = {};
 
 namespace {
 
@@ -62,7 +61,7 @@ constexpr uint8_t OVERLAY_FLAG_SPOT = 27;
 
 int32_t Scale_Delay(int32_t delay)
 {
-    return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay;
+    return Options_Scale_Delay(delay);
 }
 
 template <class T>
@@ -83,10 +82,10 @@ void Drop_Allied_Targets(ObjectHeap<T>& heap, const House* house)
     for (int32_t i = 0; i < heap.Count(); ++i) {
         T* object = heap[i];
         if (object->House != house || object->In_Limbo()) continue;
-        const Target target = HouseCalls.Attack_Target(object);
+        const Target target = object->FireTarget;
         if (!Target_Legal(target)) continue;
         TechnoObject* victim = Target_To_Techno(target);
-        if (victim && house->Friendly_To(victim->Owner())) HouseCalls.Assign_Attack_Target(object, TARGET_NONE);
+        if (victim && house->Friendly_To(victim->Owner())) object->Order_Target(TARGET_NONE);
     }
 }
 
@@ -273,7 +272,7 @@ void House::Remove_From_Game()
     Delete_Owned(Infantry, this);
     Delete_Owned(Units, this);
     Delete_Owned(Buildings, this);
-    if (HouseCalls.Remove_Teams_And_Triggers) HouseCalls.Remove_Teams_And_Triggers(this);
+    Remove_Teams_And_Triggers();
     if (PlayerHouse == this) PlayerHouse = nullptr;
     delete this;
 }
@@ -371,10 +370,11 @@ void House::Update_Storage_Images(int32_t old_davezozo, int32_t old_capacity)
         return capacity > 0 ? int64_t(stored) * 5 / capacity : 0;
     };
     if (fifths(old_davezozo, old_capacity) == fifths(Davezozo, Capacity)) return;
-    if (!HouseCalls.Refresh_Storage) return;
     for (int32_t i = 0; i < Buildings.Count(); ++i) {
         Building* building = Buildings[i];
-        if (building->House == this) HouseCalls.Refresh_Storage(building);
+        if (building->House == this && building->Class && building->Class->Storage > 0 && !building->In_Limbo()) {
+            building->Mark_Area(MARK_CHANGE);
+        }
     }
 }
 
@@ -401,13 +401,13 @@ bool House::Friendly_To_Object(const GameObject* object) const { return object &
 
 void House::Post_Alliance_Message(int text, int ally, int frames) const
 {
-    if (HouseCalls.Add_Message) {
+    if (MessageCalls.Add_Message) {
         const House* other = Find_By_Type(ally);
         const char* other_name = other ? other->Name : HouseType::Type_Record(ally)->IniName;
-        const char* format = HouseCalls.Text_String ? HouseCalls.Text_String(text) : nullptr;
+        const char* format = TextCalls.Text_String ? TextCalls.Text_String(text) : nullptr;
         char line[160];
         Format_Names(line, sizeof line, format, Name, other_name);
-        HouseCalls.Add_Message(line, RemapColour, MESSAGE_STYLE, frames);
+        MessageCalls.Add_Message(line, RemapColour, MESSAGE_STYLE, frames);
     }
     MapScreen.Mark_Dirty(false);
 }
@@ -423,7 +423,7 @@ bool House::Join_Alliance(int id)
     }
     Allies |= 1u << id;
     if (GameType != 0 && ScenarioInit == 0) {
-        if (HouseCalls.Attack_Target && HouseCalls.Assign_Attack_Target) {
+        {
             Drop_Allied_Targets(Units, this);
             Drop_Allied_Targets(Infantry, this);
             Drop_Allied_Targets(Aircraft, this);
@@ -448,7 +448,7 @@ bool House::Leave_Alliance(int id)
 
 const uint8_t* House::Choose_Remap_Table(bool flashing, bool is_unit) const
 {
-    if (flashing && HouseCalls.Flash_Table) return HouseCalls.Flash_Table;
+    if (flashing && DisplayCalls.Flash_Table) return DisplayCalls.Flash_Table;
     if (GameType != 0) return RemapTable;
     if (Class_Id() == HOUSE_BADGUY && !is_unit) return HouseRemaps.Table[1];
     return Class ? Class->RemapTable : RemapTable;
@@ -515,9 +515,9 @@ void House::Attacked()
 {
     if (!SpeakAttackDelay.Expired()) return;
     if (!PlayerHouse || PlayerHouse->Class_Id() != Class_Id()) return;
-    if (HouseCalls.Say) HouseCalls.Say(SPEECH_BASE_ATTACKED);
+    if (SpeechCalls.Say) SpeechCalls.Say(SPEECH_BASE_ATTACKED);
     SpeakAttackDelay.Set(Scale_Delay(1800));
-    if (HouseCalls.Spring_House_Triggers) HouseCalls.Spring_House_Triggers(this, EVENT_ATTACKED);
+    House_Offer_Event(this, EVENT_ATTACKED, 0);
 }
 
 void House::Sell_Wall_Piece(int cell)
@@ -527,8 +527,9 @@ void House::Sell_Wall_Piece(int cell)
     MapCell& here = MapScreen[cell];
     const int overlay = here.Overlay;
     if (overlay == OVERLAY_NONE || !Overlay_Is_Wall(uint8_t(overlay)) || here.Owner != uint8_t(Class_Id())) return;
-    if (overlay >= WALL_OVERLAY_FIRST && overlay <= WALL_OVERLAY_LAST && HouseCalls.Building_Price) {
-        Give_Back_Money(HouseCalls.Building_Price(WALL_BUILDING_FIRST + overlay - WALL_OVERLAY_FIRST) / 2);
+    if (overlay >= WALL_OVERLAY_FIRST && overlay <= WALL_OVERLAY_LAST) {
+        const BuildingType* wall = BuildingType::Type_Record(WALL_BUILDING_FIRST + overlay - WALL_OVERLAY_FIRST);
+        if (wall) Give_Back_Money(wall->Price() / 2);
     }
     here.Overlay = OVERLAY_NONE;
     here.OverlayData = 0;
@@ -544,9 +545,7 @@ void House::Flag_Remove(Target target, bool clear_home)
     if (target == TARGET_NONE) return;
     if (Target_Kind(target) == TargetKind::Vehicle) {
         Unit* vehicle = Target_To_Unit(target);
-        if (vehicle && Units.Is_Slot_Used(Target_Index(target)) && HouseCalls.Vehicle_Flag_Remove) {
-            HouseCalls.Vehicle_Flag_Remove(vehicle);
-        }
+        if (vehicle && Units.Is_Slot_Used(Target_Index(target))) vehicle->Flag_Remove();
     } else if (Is_Target_Cell(target)) {
         const int cell = Target_Index(target);
         if (MapScreen.In_Map(cell)) MapScreen[cell].Lift_Flag();
@@ -599,7 +598,7 @@ bool House::Flag_Attach(Unit* vehicle)
 {
     if (!vehicle || vehicle->In_Limbo()) return false;
     Flag_Remove(FlagLocation, false);
-    if (HouseCalls.Vehicle_Flag_Attach) HouseCalls.Vehicle_Flag_Attach(vehicle, this);
+    vehicle->Flag_Attach(Class_Id());
     FlagLocation = vehicle->Target_Number();
     return true;
 }

@@ -96,6 +96,8 @@ public:
     static void Read_INI(const char* text);
     void Detach(Target, bool) {}
     void Remove_From_Game();
+    // The team-type and trigger half of taking the house out of the game.
+    void Remove_Teams_And_Triggers();
 
     int32_t Total_Money() const { return Davezozo + Credits; }
     void Gather(int32_t amount);

@@ -7,7 +7,7 @@
 #include "library/random.h"
 #include "code/world/house.h"
 #include "code/world/scenario.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/interface/mouse.h"
 #include "code/world/cell.h"
 #include "code/world/foot.h"
@@ -76,13 +76,15 @@ void Offer_House_Event(House* house, int event, int32_t value)
     }
 }
 
-void Spring_Event(House* house, int event) { Offer_House_Event(house, event, 0); }
+}  // namespace
 
-void Remove_Teams_And_Triggers(House* house)
+void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
+
+void House::Remove_Teams_And_Triggers()
 {
-    const HouseTypeId id = house->Class_Id();
+    const HouseTypeId id = Class_Id();
     for (int32_t i = Teams.Count() - 1; i >= 0; --i) {
-        if (i < Teams.Count() && Teams[i]->House == house) delete Teams[i];
+        if (i < Teams.Count() && Teams[i]->House == this) delete Teams[i];
     }
     for (int32_t i = TeamTypes.Count() - 1; i >= 0; --i) {
         if (i >= TeamTypes.Count()) continue;
@@ -101,17 +103,12 @@ void Remove_Teams_And_Triggers(House* house)
     }
 }
 
-}  // namespace
-
-void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
 
 void All_Houses_AI();
 void All_Type_Masks();
 
 void Hook_AI_Seams()
 {
-    HouseCalls.Spring_House_Triggers = Spring_Event;
-    HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
     LogicSteps.Teams = Team::All_Frame_Update;
     LogicSteps.Houses = All_Houses_AI;
     LogicSteps.Type_Masks = All_Type_Masks;
@@ -201,12 +198,12 @@ void Offer_House_Triggers(House* house, bool time)
 
 int32_t Scale_For_Speed(int32_t delay)
 {
-    return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay;
+    return Options_Scale_Delay(delay);
 }
 
 void Say(int speech)
 {
-    if (HouseCalls.Say) HouseCalls.Say(speech);
+    if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
 // Whatever stands on a house's flag home is told to make way; what can't
@@ -665,11 +662,11 @@ constexpr int DEFEAT_FRAMES = 600;
 
 void Post_Defeat(const char* name, int colour)
 {
-    if (!HouseCalls.Add_Message) return;
-    const char* format = HouseCalls.Text_String ? HouseCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
+    if (!MessageCalls.Add_Message) return;
+    const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
     char line[160];
     Format_Names(line, sizeof line, format, name, nullptr);
-    HouseCalls.Add_Message(line, colour, House::MESSAGE_STYLE, DEFEAT_FRAMES);
+    MessageCalls.Add_Message(line, colour, House::MESSAGE_STYLE, DEFEAT_FRAMES);
 }
 
 int Player_Count()
@@ -739,7 +736,7 @@ void House::MPlayer_Defeated()
         MapScreen.Mark_Dirty(true);
         Post_Defeat(PlayerName, PlayerColour);
     } else if (Is_Human()) {
-        const char* name = HouseCalls.Text_String ? HouseCalls.Text_String(TEXT_COMPUTER_NAME) : nullptr;
+        const char* name = TextCalls.Text_String ? TextCalls.Text_String(TEXT_COMPUTER_NAME) : nullptr;
         int colour = RemapColour;
         for (int i = 0; i < Player_Count(); ++i) {
             if (MPlayerSides[i] != Class_Id()) continue;
@@ -895,7 +892,7 @@ int House::Place_Produced_Object(int kind, int cell)
     }
     builder->Send_Radio(RADIO_HELLO, object);
     if (!object->Put_On_Map(Cell_Coord(CellIndex(cell)))) {
-        if (this == PlayerHouse && HouseCalls.Say) HouseCalls.Say(SPEECH_CANNOT_DEPLOY);
+        if (this == PlayerHouse && SpeechCalls.Say) SpeechCalls.Say(SPEECH_CANNOT_DEPLOY);
         builder->Send_Radio(RADIO_OVER_OUT, object);
         return 0;
     }

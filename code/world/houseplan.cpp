@@ -9,7 +9,7 @@
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/infantrytype.h"
 #include "code/world/reinforce.h"
@@ -202,7 +202,7 @@ int House::Launch_Special_Weapon(int special, int cell)
                 if (!missile->Put_On_Map(launch, 128)) {
                     delete missile;
                 } else {
-                    if (HouseCalls.Say) HouseCalls.Say(SPEECH_NUKE_LAUNCHED);
+                    if (SpeechCalls.Say) SpeechCalls.Say(SPEECH_NUKE_LAUNCHED);
                     if (TechnoCalls.Sound_Effect) TechnoCalls.Sound_Effect(SOUND_NUKE_LAUNCH, launch);
                 }
             }

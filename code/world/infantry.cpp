@@ -16,7 +16,7 @@
 #include "code/world/coord.h"
 #include "code/world/facing.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/housetype.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
@@ -230,8 +230,8 @@ bool InfantryObject::Start_Action(int action, bool force)
     Doing = int8_t(action);
     if (rewiden) Mark_Area(MARK_OVERLAP_DOWN);
     int rate = DoInfo[action].Rate;
-    if ((action == DO_IDLE1 || action == DO_IDLE2) && HouseCalls.Scale_Delay_For_Speed) {
-        rate = HouseCalls.Scale_Delay_For_Speed(rate);
+    if (action == DO_IDLE1 || action == DO_IDLE2) {
+        rate = Options_Scale_Delay(rate);
         rate = rate < 0 ? 0 : rate > 255 ? 255 : rate;
     }
     AnimStage.Set(0, uint8_t(rate), uint8_t(rate));

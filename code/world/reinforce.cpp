@@ -8,7 +8,7 @@
 #include "code/world/cell.h"
 #include "code/world/foot.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/unit.h"
@@ -301,8 +301,8 @@ int Create_Reinforcement(TeamType* type)
         return 0;
     }
 
-    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17 && HouseCalls.Say) {
-        HouseCalls.Say(SPEECH_REINFORCEMENTS);
+    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17 && SpeechCalls.Say) {
+        SpeechCalls.Say(SPEECH_REINFORCEMENTS);
     }
     return 1;
 }

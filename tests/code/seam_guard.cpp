@@ -17,7 +17,6 @@
 #include "code/world/drive.h"
 #include "code/world/foot.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/map.h"
@@ -52,7 +51,6 @@ struct StartSeams {
     UnitTypeServices UnitType = UnitTypeCalls;
     TriggerServices Trigger = TriggerCalls;
     HouseAIServices HouseAI = HouseAICalls;
-    HouseServices House = HouseCalls;
     CrateSeam Crate = CrateRules;
     DriveServices Drive = DriveCalls;
     ScenarioServices Scenario = ScenarioCalls;
@@ -101,7 +99,6 @@ struct StartSeams {
         UnitTypeCalls = UnitType;
         TriggerCalls = Trigger;
         HouseAICalls = HouseAI;
-        HouseCalls = House;
         CrateRules = Crate;
         DriveCalls = Drive;
         ScenarioCalls = Scenario;

@@ -77,8 +77,7 @@ protected:
         (void)once;
         Hook_Building_Seams();
         Saw = BuildingSeen();
-        HouseCalls = HouseServices{};
-        HouseCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
+        SpeechCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
         InfantryType::Init_Types();
         UnitType::Init_Types();
         AircraftType::Init_Types();
@@ -106,7 +105,6 @@ protected:
         Smudge::Init();
         Overlay::Init();
         TechnoTest::TearDown();
-        HouseCalls = HouseServices{};
         Compatibility = 0;
         ScenarioNumber = 0;
     }

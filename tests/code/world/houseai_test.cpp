@@ -362,7 +362,7 @@ protected:
         }
         PlayerHouse = House::Find_By_Type(HOUSE_MULTI1);
         std::strcpy(PlayerName, "Anne");
-        HouseCalls.Text_String = [](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; };
+        TextCalls.Text_String = [](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; };
     }
     static House* Multi(int i) { return House::Find_By_Type(HOUSE_MULTI1 + i); }
 };
