@@ -263,19 +263,6 @@ void Hook_House_Seams();
 // Points the houses' trigger and team seams and the logic pass's team step
 // at the AI modules.
 void Hook_AI_Seams();
-// What the house AI asks of modules not landed yet; null does nothing.
-struct HouseAIServices {
-    // An explosion at a coordinate, with no source.
-    void (*Blast_Damage)(Coord coord, int32_t strength, uint8_t warhead);
-    // A building about to be blown up releases no survivors.
-    void (*No_Survivors)(Building* building);
-    // The type a production kind (1-8) and id name; null: the type tables.
-    const TechnoType* (*Type_From_Kind)(int kind, int id);
-    // Removes every peer from the network manager after a game over.
-    void (*Drop_Peers)();
-};
-extern HouseAIServices HouseAICalls;
-
 // Every "%s" of the text replaced by the next name, "%%" by "%".
 void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second);
 

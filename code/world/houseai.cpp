@@ -112,12 +112,7 @@ void Hook_AI_Seams()
     LogicSteps.Teams = Team::All_Frame_Update;
     LogicSteps.Houses = All_Houses_AI;
     LogicSteps.Type_Masks = All_Type_Masks;
-    HouseAICalls.Blast_Damage = [](Coord coord, int32_t strength, uint8_t warhead) {
-        ::Blast_Damage(coord, strength, nullptr, warhead);
-    };
-    HouseAICalls.No_Survivors = [](Building* building) { building->BFlags |= Building::NO_SURVIVORS; };
     if (!TechnoCalls.Type_Number) Hook_Type_Numbers();
-    TriggerCalls.Create_Reinforcement = Create_Reinforcement;
     FootCalls.Drop_Member = [](Team* team, FootObject* member) {
         if (team) team->Drop_Member(member);
     };
@@ -228,7 +223,7 @@ void Clear_Flag_Home(House* house)
         }
     };
     for (int blow = 0; blow < 5 && live() && !here->In_Limbo(); ++blow) {
-        if (HouseAICalls.Blast_Damage) HouseAICalls.Blast_Damage(here->Body_Centre(), 32767, 1);
+        ::Blast_Damage(here->Body_Centre(), 32767, nullptr, 1);
     }
 }
 
@@ -438,7 +433,6 @@ void House::AI()
     }
 }
 
-HouseAIServices HouseAICalls = {};
 
 void All_Houses_AI()
 {
@@ -575,7 +569,7 @@ namespace {
 
 void Blast(const GameObject* object, uint8_t warhead)
 {
-    if (HouseAICalls.Blast_Damage) HouseAICalls.Blast_Damage(object->Body_Centre(), 32767, warhead);
+    ::Blast_Damage(object->Body_Centre(), 32767, nullptr, warhead);
 }
 
 // The house's objects out of limbo, in heap order, taken before any blow:
@@ -631,7 +625,7 @@ void House::Blowup_All()
         const int count = Snapshot(Buildings, this, list);
         for (int i = 0; i < count; ++i) {
             if (!Still_Here(Buildings, list[i], this)) continue;
-            if (HouseAICalls.No_Survivors) HouseAICalls.No_Survivors(list[i]);
+            list[i]->BFlags |= Building::NO_SURVIVORS;
             Blow_Up(Buildings, list[i], this);
         }
     }
@@ -756,7 +750,7 @@ void House::MPlayer_Defeated()
     }
     Record_Scores();
     if (GameType == 3 || GameType == 4) {
-        if (HouseAICalls.Drop_Peers) HouseAICalls.Drop_Peers();
+        if (NetworkCalls.Drop_Peers) NetworkCalls.Drop_Peers();
         MPlayerCount = 0;
     }
     MapScreen.Paint();
@@ -766,7 +760,6 @@ namespace {
 
 const TechnoType* Type_From_Kind(int kind, int id)
 {
-    if (HouseAICalls.Type_From_Kind) return HouseAICalls.Type_From_Kind(kind, id);
     switch (kind) {
     case 1:
     case 2: return InfantryType::Type_Record(id);

@@ -3,6 +3,7 @@
 #include "code/interface/gadget.h"
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
@@ -24,7 +25,6 @@
 #include "library/video/mouse.h"
 
 Gadget* Buttons = nullptr;
-MessageSeam ScreenMessages = {};
 DrawBuffer* ShadowPage = nullptr;
 
 namespace {
@@ -192,10 +192,10 @@ void GameScreen::Paint()
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Draw_At((RedrawFlags & REDRAW_COMPLETE) != 0);
     if (Buttons) Buttons->Draw_All(false);
-    if (ScreenMessages.Num_Messages && ScreenMessages.Num_Messages() > 0 && ScreenMessages.Set_Width) {
-        ScreenMessages.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
+    if (MessageCalls.Num_Messages && MessageCalls.Num_Messages() > 0 && MessageCalls.Set_Width) {
+        MessageCalls.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
     }
-    if (ScreenMessages.Draw) ScreenMessages.Draw();
+    if (MessageCalls.Draw) MessageCalls.Draw();
     Blit_Display();
     Select_Drawing_Page(old);
     RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED);

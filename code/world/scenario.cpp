@@ -129,8 +129,6 @@ struct Hooker {
 void Hook_Scenario_Seams()
 {
     UnitCalls.Find_Trigger = Find_And_Reference_Trigger;
-    TerrainRules.Find_Trigger = Find_Trigger;
-    TerrainRules.Reference_Trigger = Reference_Trigger;
     ScenarioCalls.Create_Object = Make_Object;
     ScenarioCalls.Refresh_Structures = Refresh_All_Structures;
     ScenarioCalls.Remove_Sabotaged_Structure = Remove_Structure;

@@ -48,7 +48,6 @@ protected:
     }
     void TearDown() override
     {
-        ReinforcementCalls = ReinforcementServices{};
         runnertest::Leave_World();
     }
 
@@ -319,8 +318,8 @@ TEST_F(BuildingPartnerTest, AirstripsDeliveryComesByCargoPlane)
     text.Section("STRUCTURES").Key("0", "BadGuy,AFLD,256,1300,0,None");
     Load(text);
     Building* strip = Buildings[0];
-    // The display names no entry points yet: the planes come in at the west edge.
-    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(XY_Cell(1, 20)); };
+    // The planes come in at the reinforcement waypoint, on the west edge.
+    MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = int16_t(XY_Cell(1, 20));
     Unit* tank = new Unit(UNIT_MTNK, HOUSE_BADGUY);
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(strip->Let_Out_Result(tank), 2);
