@@ -564,7 +564,9 @@ void Building::First_Placement(bool captured)
     }
 
     if (Is(STRUCT_HPAD) && !captured) {
-        if (!House->Is_Human() || PricePaid > Class->Price()) {
+        // Against the pad's own price without its aircraft: paying the full
+        // price buys the aircraft too.
+        if (!House->Is_Human() || PricePaid > Class->Base_Price()) {
             // Still raised while it lands: the pad's own cell refuses an
             // aircraft's entry check, so the pad would never keep its aircraft.
             TechnoObject* craft;

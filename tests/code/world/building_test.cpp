@@ -687,9 +687,9 @@ TEST_F(BuildingTest, HelipadsFreeAircraftLandsOrIsNotKept)
     for (const Case c : {Case{false, true, 1}, Case{true, true, 0}}) {
         Saw = BuildingSeen();
         if (c.HeapFull) Fill_Heap<Flier>(HeliKind);
-        // The player's pad, bought at more than its price, comes into play.
+        // The player's pad, bought at its full price, comes into play.
         Building* pad = Build(STRUCT_HPAD, Good, 1040);
-        pad->PricePaid = pad->Class->Price() + 1;
+        pad->PricePaid = pad->Class->Price();
         pad->First_Placement(false);
         EXPECT_EQ(Count_Made(ClassKind::Aircraft), c.Aircraft);
         if (c.Aircraft) {
@@ -702,10 +702,11 @@ TEST_F(BuildingTest, HelipadsFreeAircraftLandsOrIsNotKept)
         delete pad;
         Remove_All(Aircraft);
     }
-    // Paid no more than the pad's price: no aircraft.
+    // Paid no more than the pad alone costs: no aircraft.
     Saw = BuildingSeen();
     Building* pad = Build(STRUCT_HPAD, Good, 1040);
-    pad->PricePaid = pad->Class->Price();
+    ASSERT_LT(pad->Class->Base_Price(), pad->Class->Price());
+    pad->PricePaid = pad->Class->Base_Price();
     pad->First_Placement(false);
     EXPECT_EQ(Aircraft.Count(), 0);
 }
