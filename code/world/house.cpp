@@ -137,7 +137,7 @@ DynamicVector<Trigger*>& House_Triggers(int id)
 
 namespace {
 
-// The live house of each type, oldest first when two share one: the threat
+// The live house of each type, the oldest when two share one: the threat
 // map asks for every house type on each move of an armed object.
 House* HouseOfType[HOUSE_TYPE_COUNT] = {};
 
@@ -242,12 +242,9 @@ void House::Make_Counters()
 House* House::Find_By_Type(int id)
 {
     if (id < 0 || id >= HOUSE_TYPE_COUNT) return nullptr;
-    House* house = HouseOfType[id];
-    if (!house) return nullptr;
-    // A slot given back without its destructor (a refused saved record) is
-    // caught here and the heap asked again.
-    if (!Is_Live_House(house) || house->Class_Id() != id) house = HouseOfType[id] = Scan_For_Type(id, nullptr);
-    return house;
+    // Kept by the houses' construction, loading and destruction; a refused
+    // saved record is never entered.
+    return HouseOfType[id];
 }
 
 void House::Init()
