@@ -66,4 +66,23 @@ void BM_LogicPass300Vehicles(benchmark::State& state)
 }
 BENCHMARK(BM_LogicPass300Vehicles)->Arg(1)->Arg(6);
 
+// What each map move of an armed object costs the threat maps of six houses.
+void BM_ThreatUpdateSixHouses(benchmark::State& state)
+{
+    Runner_Start_Up();
+    MapScreen.Clear_Map_State();
+    static const HouseTypeId sides[] = {HOUSE_GOODGUY, HOUSE_BADGUY, HOUSE_NEUTRAL,
+                                        HOUSE_MULTI1,  HOUSE_MULTI2,  HOUSE_MULTI3};
+    for (HouseTypeId side : sides) new House(side);
+    int cell = 0;
+    for (auto _ : state) {
+        MapScreen[cell].Update_Threat(HOUSE_GOODGUY, 10);
+        MapScreen[cell].Update_Threat(HOUSE_GOODGUY, -10);
+        cell = (cell + 65) & 4095;
+    }
+    House::Init();
+    state.counters["updates/s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThreatUpdateSixHouses);
+
 }  // namespace

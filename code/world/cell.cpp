@@ -482,10 +482,12 @@ void MapCell::Update_Threat(int house, int32_t threat)
 {
     const int region = Map::Region_Of(Cell_Number());
     const House* owner = House::Find_By_Type(house);
-    for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) {
-        House* other = House::Find_By_Type(id);
-        if (!other || id == house) continue;
-        if (owner && owner->Friendly_To(HouseTypeId(id))) continue;
+    // The houses in play only; the sums come out the same in any order.
+    for (int32_t i = 0; i < Houses.Count(); ++i) {
+        House* other = Houses[i];
+        const int id = other->Class_Id();
+        if (id == house || House::Find_By_Type(id) != other) continue;
+        if (owner && owner->Friendly_To(id)) continue;
         other->Distribute_Threat(region, threat);
     }
     if (DebugThreat) MapScreen.Mark_Dirty(true);
