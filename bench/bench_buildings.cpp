@@ -62,14 +62,10 @@ void BM_LogicPass300Buildings(benchmark::State& state)
     options.Seed = 1;
     std::string error;
     if (Runner_Load("BENCH", options, error)) {
-        BuildingCalls.Next_Build = [](House*, ClassKind kind) -> const TechnoType* {
-            return kind == ClassKind::StructureType ? BuildingType::Type_Record(STRUCT_SILO) : nullptr;
-        };
         for (int i = 0; i < Buildings.Count(); ++i) Buildings[i]->House->Flags |= House::IS_STARTED;
         for (auto _ : state) Runner_Frame();
         state.counters["buildings"] = double(Buildings.Count());
         state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-        BuildingCalls = BuildingServices{};
     } else {
         state.SkipWithError(error.c_str());
     }

@@ -1,5 +1,6 @@
 // Vehicles: a logic pass of 300 vehicles, tanks driving to random cells and
-// harvesters working davezozo fields, in frames per second.
+// harvesters working davezozo fields, in frames per second; with one house in
+// play and with six, whose threat maps each move of an armed vehicle updates.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,7 +20,9 @@ void BM_LogicPass300Vehicles(benchmark::State& state)
     Runner_Start_Up();
     MapScreen.Clear_Map_State();
     MapScreen.Set_Map_Area(1, 1, 62, 62);
-    new House(HOUSE_GOODGUY);
+    static const HouseTypeId sides[] = {HOUSE_GOODGUY, HOUSE_BADGUY, HOUSE_NEUTRAL,
+                                        HOUSE_MULTI1,  HOUSE_MULTI2,  HOUSE_MULTI3};
+    for (int i = 0; i < state.range(0) && i < 6; ++i) new House(sides[i]);
     GameActive = 1;
     ScenarioInit = 1;
     GameType = 0;
@@ -61,6 +64,25 @@ void BM_LogicPass300Vehicles(benchmark::State& state)
     GameActive = 0;
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LogicPass300Vehicles);
+BENCHMARK(BM_LogicPass300Vehicles)->Arg(1)->Arg(6);
+
+// What each map move of an armed object costs the threat maps of six houses.
+void BM_ThreatUpdateSixHouses(benchmark::State& state)
+{
+    Runner_Start_Up();
+    MapScreen.Clear_Map_State();
+    static const HouseTypeId sides[] = {HOUSE_GOODGUY, HOUSE_BADGUY, HOUSE_NEUTRAL,
+                                        HOUSE_MULTI1,  HOUSE_MULTI2,  HOUSE_MULTI3};
+    for (HouseTypeId side : sides) new House(side);
+    int cell = 0;
+    for (auto _ : state) {
+        MapScreen[cell].Update_Threat(HOUSE_GOODGUY, 10);
+        MapScreen[cell].Update_Threat(HOUSE_GOODGUY, -10);
+        cell = (cell + 65) & 4095;
+    }
+    House::Init();
+    state.counters["updates/s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThreatUpdateSixHouses);
 
 }  // namespace

@@ -59,6 +59,10 @@ struct OptionsSeam {
     void (*Apply_Options)();
     // Selection and order acknowledgements; new options have them on.
     bool (*Voice_Responses)();
+    // Whether losses are announced by side; a new options object has it on.
+    bool (*Death_Announce)();
+    // A delay scaled by the game speed; null: game speed 4's row.
+    int32_t (*Scale_Delay_For_Speed)(int32_t delay);
 };
 extern OptionsSeam OptionsCalls;
 
@@ -66,6 +70,7 @@ inline bool Voice_Responses_On() { return !OptionsCalls.Voice_Responses || Optio
 
 // The numbered texts of the language file; null: an empty line.
 struct TextSeam {
+    const char* (*Text_String)(int number);
 };
 extern TextSeam TextCalls;
 
@@ -74,6 +79,12 @@ extern TextSeam TextCalls;
 struct PanelSeam {
     // The radar, while it shows the players' names.
     void (*Refresh_Player_Names)();
+    void (*Redraw_Power_Bar)();
+    void (*Recompute_Sidebar)();
+    // A production entry of a kind and type id joins its strip.
+    void (*Sidebar_Add)(ClassKind kind, int type);
+    // The shared repair icon drawn over a building being repaired.
+    const void* Repair_Icon;
 };
 extern PanelSeam PanelCalls;
 
@@ -81,6 +92,12 @@ extern PanelSeam PanelCalls;
 struct MessageListSeam {
     // Ends the player's message being typed.
     void (*Close_Input)();
+    // Posts a line of the list, shown for the given frames.
+    void (*Add_Message)(const char* text, int colour, int style, int frames);
+    // The messages over the map, drawn by the screen's paint.
+    int (*Num_Messages)();
+    void (*Set_Width)(int pixels);
+    void (*Draw)();
 };
 extern MessageListSeam MessageCalls;
 
@@ -95,6 +112,12 @@ struct DisplaySeam {
     const uint8_t* Anim_Translucency[3];
     // The view port on a text window; null: the whole drawing page.
     bool (*Window_Port)(int window, ViewPort& port);
+    // Draws the beam on the visible page; false when clipped out of view.
+    bool (*Draw_Beam)(Coord from, Coord to);
+    // The placement icon set: icon 0 a cell the pending placement may take, 2 one it may not.
+    const void* Placement_Icons;
+    // The white table of a flashing object; null: no flash.
+    const uint8_t* Flash_Table;
 };
 extern DisplaySeam DisplayCalls;
 
@@ -104,6 +127,8 @@ struct EventSeam {
     bool (*Post_Mission)(Target object, int mission, Target target, Target destination);
     // The marker shown where a move was ordered.
     void (*Post_Move_Marker)(int cell);
+    // The PRIMARY event for a building.
+    bool (*Post_Primary)(Target building);
 };
 extern EventSeam EventCalls;
 
@@ -130,6 +155,8 @@ extern ScreenSeam ScreenCalls;
 
 // Network departures after a game over.
 struct NetworkSeam {
+    // Removes every peer from the network manager after a game over.
+    void (*Drop_Peers)();
 };
 extern NetworkSeam NetworkCalls;
 
@@ -156,4 +183,17 @@ inline int Front_End_Box(int text, int button1, int button2)
 inline void Show_Front_End_Movie(const char* name, int theme, bool first_briefing = false)
 {
     if (FrontEnd.Show_Movie) FrontEnd.Show_Movie(name, theme, first_briefing);
+}
+
+// The calls whose null answers are shared by many callers.
+inline bool Options_Death_Announce() { return OptionsCalls.Death_Announce ? OptionsCalls.Death_Announce() : true; }
+inline int32_t Options_Scale_Delay(int32_t delay)
+{
+    if (OptionsCalls.Scale_Delay_For_Speed) return OptionsCalls.Scale_Delay_For_Speed(delay);
+    if (delay <= 4) return delay;
+    return int32_t(uint32_t(delay) * 8u / 5u);
+}
+inline void Post_Primary_Event(Target building)
+{
+    if (EventCalls.Post_Primary) EventCalls.Post_Primary(building);
 }

@@ -71,11 +71,8 @@ void Prepare_Game(const GameSetup& setup)
     Empty_Scenario();
     Hook_House_Seams();
     Hook_AI_Seams();
-    Hook_Building_Partners();
     Hook_Scenario_Seams();
     Install_Types();
-    ReinforcementCalls.Make_Loaner = Mark_Loaner;
-    ReinforcementCalls.Find_Airfield = Head_For_Airfield;
     PlayerWins = PlayerLoses = false;
     // A game of its own, never the next mission of one run before it; a
     // network game's scenario leaves the build level as the game began.
@@ -143,8 +140,6 @@ void Start_Up_World()
     BulletType::Load_Once();
     AnimType::Load_Once();
     BuildingType::Init_Types();
-    Hook_Aircraft_Seams();
-    Hook_Infantry_Seams();
     UnitType::Init_Types();
 }
 

@@ -65,23 +65,7 @@ CellIndex Neighbour(CellIndex cell, int dir)
     return Cell_On_Grid(next) ? CellIndex(next) : CELL_NONE;
 }
 
-struct Hooker {
-    Hooker() { Hook_Aircraft_Seams(); }
-} Hook;
-
 }  // namespace
-
-void Hook_Aircraft_Seams()
-{
-    BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* object) {
-        const AircraftObject* plane = As_Aircraft(object);
-        return plane && plane->Class && plane->Class_Of().Is_Fixed_Wing();
-    };
-    BuildingCalls.Landing_Facing = [](const TechnoObject* object) {
-        const AircraftObject* plane = As_Aircraft(object);
-        return plane && plane->Class ? plane->Landing_Facing() : Facing(0);
-    };
-}
 
 // ---------------------------------------------------------------- life
 

@@ -127,7 +127,3 @@ private:
 
 extern ObjectHeap<AircraftObject> Aircraft;
 
-// Points the building layer's questions about aircraft (whether it is a
-// plane, how it lands) here.
-void Hook_Aircraft_Seams();
-

@@ -12,7 +12,7 @@
 #include "code/world/bullet.h"
 #include "code/world/house.h"
 #include "code/world/infantry.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/smudge.h"
 #include "code/world/target.h"
 #include "code/world/techno.h"
@@ -154,8 +154,8 @@ const CellIndex OneCell[] = {0, END};
 uint8_t Scaled_Rate(const AnimType& type)
 {
     int32_t rate = type.Rate;
-    if (type.Has(AnimType::SCALES_WITH_SPEED) && HouseCalls.Scale_Delay_For_Speed) {
-        rate = HouseCalls.Scale_Delay_For_Speed(rate);
+    if (type.Has(AnimType::SCALES_WITH_SPEED)) {
+        rate = Options_Scale_Delay(rate);
     }
     return uint8_t(rate < 0 ? 0 : (rate > 255 ? 255 : rate));
 }

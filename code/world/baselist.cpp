@@ -12,19 +12,16 @@
 #include "library/misc.h"
 
 BaseList Base;
-BaseListSeam BaseCalls = {};
 
 namespace {
 
 int Type_Id_Of(const Building* building)
 {
-    if (BaseCalls.Building_Type_Id) return BaseCalls.Building_Type_Id(building);
     return BuildingType::Find_By_Name(building->Type_Of().Name());
 }
 
 int Type_By_Name(const char* name)
 {
-    if (BaseCalls.Type_By_Name) return BaseCalls.Type_By_Name(name);
     return BuildingType::Find_By_Name(name);
 }
 

@@ -21,14 +21,6 @@ struct BaseNode {
     bool operator!=(const BaseNode& other) const { return Is_Different(other); }
 };
 
-// How the list asks a standing building for its type id; left null, the
-// building type table is asked by the type's name.
-struct BaseListSeam {
-    int (*Building_Type_Id)(const Building* building);
-    int (*Type_By_Name)(const char* name);
-};
-extern BaseListSeam BaseCalls;
-
 class BaseList {
 public:
     static constexpr int32_t RECORD_TAG = 29;

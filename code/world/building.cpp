@@ -7,8 +7,10 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/shell/ini.h"
 #include "code/world/aircraft.h"
+#include "code/world/anim.h"
 #include "code/world/baselist.h"
 #include "code/world/cell.h"
 #include "code/world/drive.h"
@@ -17,7 +19,6 @@
 #include "code/world/reinforce.h"
 #include "code/world/teamtype.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
 #include "code/world/map.h"
 #include "code/world/overlay.h"
 #include "code/world/saveimage.h"
@@ -27,10 +28,10 @@
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "library/endian.h"
+#include "library/misc.h"
 #include "library/random.h"
 
 ObjectHeap<Building> Buildings;
-BuildingServices BuildingCalls = {};
 int SabotagedType = -1;
 bool TempleNuked = false;
 bool TheaterImage = false;
@@ -64,27 +65,79 @@ void Sound(int sound, Coord coord)
 
 void Say(int speech)
 {
-    if (HouseCalls.Say) HouseCalls.Say(speech);
+    if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
-int32_t Scaled(int32_t delay) { return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay; }
-
-void Anim_At(int anim, Coord coord, GameObject* owner, int start, int loops)
-{
-    if (BuildingCalls.Make_Anim) BuildingCalls.Make_Anim(anim, coord, owner, start, loops);
-}
-
-void Smudge_At(int smudge, Coord coord)
-{
-    if (BuildingCalls.Make_Smudge) BuildingCalls.Make_Smudge(smudge, coord);
-}
+int32_t Scaled(int32_t delay) { return Options_Scale_Delay(delay); }
 
 TechnoObject* Make(ClassKind kind, int type, HouseTypeId house)
 {
-    return BuildingCalls.Make_Object ? BuildingCalls.Make_Object(kind, type, house) : nullptr;
+    switch (kind) {
+    case ClassKind::Vehicle: return UnitType::Type_Record(type) ? new Unit(type, house) : nullptr;
+    case ClassKind::Infantry: return InfantryType::Type_Record(type) ? new InfantryObject(type, house) : nullptr;
+    case ClassKind::Aircraft: return AircraftType::Type_Record(type) ? new AircraftObject(type, house) : nullptr;
+    default: return nullptr;
+    }
 }
 
-int32_t Price_Of(ClassKind kind, int type) { return BuildingCalls.Object_Price ? BuildingCalls.Object_Price(kind, type) : 0; }
+int32_t Price_Of(ClassKind kind, int type)
+{
+    const TechnoType* record = nullptr;
+    if (kind == ClassKind::Vehicle) record = UnitType::Type_Record(type);
+    if (kind == ClassKind::Aircraft) record = AircraftType::Type_Record(type);
+    if (kind == ClassKind::Infantry) record = InfantryType::Type_Record(type);
+    return record ? record->Price() : 0;
+}
+
+void Smudge_At(int smudge, Coord coord) { Smudge::Create(smudge, coord, uint8_t(HOUSE_NONE)); }
+
+// The owner, when set, carries the animation.
+void Anim_At(int anim, Coord coord, GameObject* owner, int start, int loops)
+{
+    Anim* made = Anim::Create(anim, coord, uint8_t(start), uint8_t(loops));
+    if (!made || !owner) return;
+    made->OwnerHouse = int8_t(owner->Owner());
+    made->Attach_To(owner);
+}
+
+// The named trigger, referenced by the object it is attached to; null for "None".
+::Trigger* Attach_Named_Trigger(const char* name)
+{
+    if (!name || Compare_No_Case(name, "None") == 0) return nullptr;
+    ::Trigger* trigger = Trigger::Find_By_Name(name);
+    if (trigger) ++trigger->AttachCount;
+    return trigger;
+}
+
+Facing Landing_Facing_Of(const TechnoObject* craft)
+{
+    if (!craft || craft->Kind_Of() != ClassKind::Aircraft) return 0;
+    return static_cast<const AircraftObject*>(craft)->Landing_Facing();
+}
+
+// The production kind (1-8, 24) of what a factory makes.
+int Production_Kind(ClassKind kind)
+{
+    switch (kind) {
+    case ClassKind::InfantryType: return 1;
+    case ClassKind::VehicleType: return 3;
+    case ClassKind::AircraftType: return 5;
+    case ClassKind::StructureType: return 7;
+    default: return uint8_t(kind) == PRODUCE_SPECIAL ? PRODUCE_SPECIAL : 0;
+    }
+}
+
+// A survivor of a type that shows its true name takes the technician's panic.
+void Make_Technician(TechnoObject* survivor, int type)
+{
+    const InfantryType* record = InfantryType::Type_Record(type);
+    if (!survivor || survivor->Kind_Of() != ClassKind::Infantry || !record ||
+        !record->Has_Flag(TechnoType::SHOWS_TRUE_NAME)) {
+        return;
+    }
+    static_cast<InfantryObject*>(survivor)->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
+}
+
 
 // Where the house counts factories of what the type produces; -1 for none.
 int Factory_Kind(const BuildingType* type)
@@ -125,7 +178,7 @@ int Wall_Overlay(int type)
 
 void Power_Bar()
 {
-    if (BuildingCalls.Redraw_Power_Bar) BuildingCalls.Redraw_Power_Bar();
+    if (PanelCalls.Redraw_Power_Bar) PanelCalls.Redraw_Power_Bar();
 }
 
 bool In_Grid(int cell) { return cell >= 0 && cell < MAP_CELL_TOTAL; }
@@ -332,7 +385,7 @@ void Building::Announce_Loss(TechnoObject*)
 {
     if (!Class) return;
     if (!Is_Owned_By_Player() && !Is_Discovered_By_Player()) return;
-    const bool option = BuildingCalls.Death_Announce && BuildingCalls.Death_Announce();
+    const bool option = Options_Death_Announce();
     if (!Is_Owned_By_Player()) {
         if (GameType != 0 && option) Say(SPEECH_LOST_OTHER);
         return;
@@ -368,7 +421,7 @@ void Building::Forget_Everywhere(bool all)
                 Bits |= IN_LIMBO;
                 const bool none = current->Object()->Type_Of().Builder_For(true, false, Owner()) == nullptr;
                 Bits = old_bits;
-                if (none && BuildingCalls.Cancel_Build) BuildingCalls.Cancel_Build(House, Class->Produces);
+                if (none) House->Cancel_Build(Production_Kind(Class->Produces));
             }
         }
     }
@@ -386,8 +439,13 @@ uint8_t Building::Cell_Entry_Check(CellIndex cell, Facing) const
 void Building::Lay_Bib(bool down, HouseTypeId house)
 {
     const int bib = Class ? Class->Bib_Type() : -1;
-    if (bib < 0 || !BuildingCalls.Lay_Bib) return;
-    BuildingCalls.Lay_Bib(bib, CellIndex(Coord_Cell(Coord) + Class->Bib_Offset()), house, down);
+    if (bib < 0) return;
+    const CellIndex cell = CellIndex(Coord_Cell(Coord) + Class->Bib_Offset());
+    if (down) {
+        Smudge::Create(bib, Cell_Coord(cell), uint8_t(house));
+    } else {
+        Smudge::Disown(cell, bib);
+    }
 }
 
 bool Building::Mark_Area(MarkType mark)
@@ -422,7 +480,7 @@ bool Building::Put_On_Map(::Coord coord, Facing facing)
         const CellIndex cell = Coord_Cell(coord);
         if (Cell_Entry_Check(cell, 0) != MOVE_OK) return false;
         const int overlay = Wall_Overlay(Class->TypeId);
-        if (BuildingCalls.Place_Wall) BuildingCalls.Place_Wall(overlay, Owner(), coord);
+        Overlay::Create(overlay, cell, uint8_t(Owner()));
         if (In_Grid(cell)) MapScreen[cell].Owner = uint8_t(Owner());
         Send_Radio(RADIO_OVER_OUT);
         delete this;
@@ -466,10 +524,10 @@ bool Building::Lift_Off_Map()
         House->Change_Storage(-Class->Storage, true);
         if (Is_Owned_By_Player()) {
             Power_Bar();
-            if (ScenarioInit <= 0 && BuildingCalls.Recompute_Sidebar) {
+            if (ScenarioInit <= 0 && PanelCalls.Recompute_Sidebar) {
                 const uint32_t old_bits = Bits;
                 Bits |= IN_LIMBO;
-                BuildingCalls.Recompute_Sidebar();
+                PanelCalls.Recompute_Sidebar();
                 Bits = old_bits;
             }
         }
@@ -508,16 +566,21 @@ void Building::First_Placement(bool captured)
     }
 
     if (Is(STRUCT_HPAD) && !captured) {
-        if (!House->Is_Human() || PricePaid > Class->Price()) {
+        // Against the pad's own price without its aircraft: paying the full
+        // price buys the aircraft too.
+        if (!House->Is_Human() || PricePaid > Class->Base_Price()) {
+            // Still raised while it lands: the pad's own cell refuses an
+            // aircraft's entry check, so the pad would never keep its aircraft.
             TechnoObject* craft;
+            bool landed;
             {
                 ScenarioInitRaise raise;
                 craft = Make(ClassKind::Aircraft, House->ActLike != 0 ? 2 : 4, Owner());
+                landed = craft && craft->Put_On_Map(Dock_Point(), Landing_Facing_Of(craft));
             }
             // A full heap makes none; one that cannot land is not kept.
             if (craft) {
-                const Facing facing = BuildingCalls.Landing_Facing ? BuildingCalls.Landing_Facing(craft) : 0;
-                if (craft->Put_On_Map(Dock_Point(), facing)) {
+                if (landed) {
                     craft->Order_Mission(MISSION_GUARD);
                     if (Send_Radio(RADIO_HELLO, craft) == RADIO_ROGER || craft->Contact_With_Whom() == this) {
                         Send_Radio(RADIO_TETHER, craft);
@@ -690,10 +753,7 @@ void Building::Place_Survivor(int type, ::Coord at, bool technician_rule)
 {
     TechnoObject* survivor = Make(ClassKind::Infantry, type, Owner());
     if (!survivor) return;
-    if (technician_rule && BuildingCalls.Infantry_Type_Flag && BuildingCalls.Infantry_Type_Flag(type) &&
-        BuildingCalls.Set_Technician) {
-        BuildingCalls.Set_Technician(survivor);
-    }
+    if (technician_rule) Make_Technician(survivor, type);
     bool placed;
     {
         ScenarioInitRaise raise;
@@ -859,7 +919,7 @@ DamageResult Building::Absorb_Damage(int32_t& damage, int distance, uint8_t warh
             Anim_At(0, Jitter_Coord(centre, 64, false), this, Random_In_Range(0, 3), 1);
         }
         const int32_t shake = Class->Price() / 400;
-        if (shake && BuildingCalls.Shake_Display) BuildingCalls.Shake_Display(shake);
+        if (shake && ScreenCalls.Shake_Screen) ScreenCalls.Shake_Screen(shake);
         Sound(SOUND_EXPLODE, Coord);
         if (Mission == MISSION_DECONSTRUCTION) {
             DeathTimer.Set(0);
@@ -897,10 +957,7 @@ void Building::Destruction_Debris()
                 placed = welk->Put_On_Map(Body_Centre(), 0);
             }
             if (placed) {
-                if (BuildingCalls.Find_Trigger) {
-                    welk->Trigger = BuildingCalls.Find_Trigger("WELK");
-                    if (welk->Trigger && BuildingCalls.Attach_Trigger) BuildingCalls.Attach_Trigger(welk->Trigger);
-                }
+                welk->Trigger = Attach_Named_Trigger("WELK");
                 welk->Strength = int16_t(Random_In_Range(5, welk->Type_Of().MaxStrength));
                 welk->Step_Aside(0, true);
                 welk->Order_Mission(MISSION_GUARD_AREA);
@@ -919,10 +976,7 @@ void Building::Destruction_Debris()
         const int type = Survivor_Type();
         TechnoObject* survivor = Make(ClassKind::Infantry, type, Owner());
         if (!survivor) continue;
-        if (Class->BuildUpShape && BuildingCalls.Infantry_Type_Flag && BuildingCalls.Infantry_Type_Flag(type) &&
-            BuildingCalls.Set_Technician) {
-            BuildingCalls.Set_Technician(survivor);
-        }
+        if (Class->BuildUpShape) Make_Technician(survivor, type);
         bool placed;
         {
             ScenarioInitRaise raise;
@@ -1082,10 +1136,7 @@ void Building::Read_INI(const char* text)
         }
         building->Strength = int16_t((strength * record->MaxStrength + 128) / 256);
         building->Flags &= ~uint32_t(IS_LEADER);
-        if (BuildingCalls.Find_Trigger) {
-            building->Trigger = BuildingCalls.Find_Trigger(trigger_name);
-            if (building->Trigger && BuildingCalls.Attach_Trigger) BuildingCalls.Attach_Trigger(building->Trigger);
-        }
+        building->Trigger = Attach_Named_Trigger(trigger_name);
     }
 }
 
@@ -1166,104 +1217,3 @@ bool Building::Load_Image(const uint8_t* bytes)
     return Read_Building(*this, bytes);
 }
 
-// ---------------------------------------------------------------- the type table's seams
-
-namespace {
-
-// The partners that have landed: vehicles, infantry and aircraft made from
-// their tables, the harvester's load, the vehicles' tracks and the
-// computer's base plan.
-TechnoObject* Seam_Make_Object(ClassKind kind, int type, HouseTypeId house)
-{
-    switch (kind) {
-    case ClassKind::Vehicle: return UnitType::Type_Record(type) ? new Unit(type, house) : nullptr;
-    case ClassKind::Infantry: return InfantryType::Type_Record(type) ? new InfantryObject(type, house) : nullptr;
-    case ClassKind::Aircraft: return AircraftType::Type_Record(type) ? new AircraftObject(type, house) : nullptr;
-    default: return nullptr;
-    }
-}
-
-int32_t Seam_Object_Price(ClassKind kind, int type)
-{
-    const TechnoType* record = nullptr;
-    if (kind == ClassKind::Vehicle) record = UnitType::Type_Record(type);
-    if (kind == ClassKind::Aircraft) record = AircraftType::Type_Record(type);
-    if (kind == ClassKind::Infantry) record = InfantryType::Type_Record(type);
-    return record ? record->Price() : 0;
-}
-
-int32_t Seam_Unload_Bail(TechnoObject* harvester)
-{
-    if (!harvester || harvester->Kind_Of() != ClassKind::Vehicle) return 0;
-    return static_cast<DriveObject*>(harvester)->Unload_Bail();
-}
-
-void Seam_Drive_Track(TechnoObject* mover, int track, Coord destination, int speed)
-{
-    if (!mover || mover->Kind_Of() != ClassKind::Vehicle) return;
-    DriveObject* vehicle = static_cast<DriveObject*>(mover);
-    vehicle->Set_Drive_Speed(speed);
-    vehicle->Begin_Track(track, destination);
-}
-
-bool Seam_Place_Wall(int overlay, HouseTypeId house, Coord coord)
-{
-    return Overlay::Create(overlay, Coord_Cell(coord), uint8_t(house));
-}
-
-void Seam_Make_Smudge(int smudge, Coord coord) { Smudge::Create(smudge, coord, uint8_t(HOUSE_NONE)); }
-
-void Seam_Lay_Bib(int smudge, CellIndex cell, HouseTypeId house, bool down)
-{
-    if (down) {
-        Smudge::Create(smudge, Cell_Coord(cell), uint8_t(house));
-    } else {
-        Smudge::Disown(cell, smudge);
-    }
-}
-
-// The cargo plane brings a new object of the type; the factory's own goes.
-bool Seam_Air_Delivery(TechnoObject* object, int carrier, Target destination)
-{
-    const AircraftType* plane = AircraftType::Type_Record(carrier);
-    if (!object || !object->House || !plane) return false;
-    return Do_Reinforcements(object->House, &object->Techno_Type_Class(), plane, TMISSION_NONE, int32_t(destination)) != 0;
-}
-
-bool Seam_Is_Fixed_Wing(const TechnoObject* craft)
-{
-    if (!craft || craft->Kind_Of() != ClassKind::Aircraft) return false;
-    const AircraftObject* plane = static_cast<const AircraftObject*>(craft);
-    return plane->Class && plane->Class->Is_Fixed_Wing();
-}
-
-Facing Seam_Landing_Facing(const TechnoObject* craft)
-{
-    if (!craft || craft->Kind_Of() != ClassKind::Aircraft) return 0;
-    return static_cast<const AircraftObject*>(craft)->Landing_Facing();
-}
-
-// The planned spot of the first building of the type the plan still lacks.
-Coord Seam_Base_Coord(House* house, int type)
-{
-    if (!house || Base.House != uint8_t(house->Class_Id()) || type < 0) return 0;
-    const BaseNode* node = Base.Next_Buildable(type);
-    return node ? node->Coord : 0;
-}
-
-}  // namespace
-
-void Hook_Building_Partners()
-{
-    BuildingCalls.Make_Object = Seam_Make_Object;
-    BuildingCalls.Place_Wall = Seam_Place_Wall;
-    BuildingCalls.Make_Smudge = Seam_Make_Smudge;
-    BuildingCalls.Lay_Bib = Seam_Lay_Bib;
-    BuildingCalls.Object_Price = Seam_Object_Price;
-    BuildingCalls.Unload_Bail = Seam_Unload_Bail;
-    BuildingCalls.Drive_Track = Seam_Drive_Track;
-    BuildingCalls.Air_Delivery = Seam_Air_Delivery;
-    BuildingCalls.Is_Fixed_Wing = Seam_Is_Fixed_Wing;
-    BuildingCalls.Landing_Facing = Seam_Landing_Facing;
-    BuildingCalls.Base_Coord = Seam_Base_Coord;
-}

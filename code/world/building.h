@@ -152,69 +152,6 @@ private:
     void Lay_Bib(bool down, HouseTypeId house);
 };
 
-// What buildings ask of modules that have not landed yet or that run
-// outside the simulation: making vehicles, infantry and aircraft, walls as
-// overlays, bibs, smudges and fires, the harvester's unloading, the paths
-// out of factories, the cargo plane's delivery, the computer's base list
-// and its production choice, the display's beam, power bar and sidebar, the
-// PRIMARY event and the screen shake. Left null, each does nothing or
-// answers as noted; tests point them at recorders.
-struct BuildingServices {
-    // A new object of the kind (vehicle, infantry or aircraft) and type id
-    // for the house, in limbo; null: none made (heap full).
-    TechnoObject* (*Make_Object)(ClassKind kind, int type, HouseTypeId house);
-    // The price of a vehicle or aircraft type; null: 0.
-    int32_t (*Object_Price)(ClassKind kind, int type);
-    // A wall's overlay for the house at the coordinate; false when it fails.
-    bool (*Place_Wall)(int overlay, HouseTypeId house, Coord coord);
-    // Lays or lifts a bib smudge at the cell.
-    void (*Lay_Bib)(int smudge, CellIndex cell, HouseTypeId house, bool down);
-    // Craters and scorches.
-    void (*Make_Smudge)(int smudge, Coord coord);
-    // A fire or explosion; the owner, when set, carries it.
-    void (*Make_Anim)(int anim, Coord coord, GameObject* owner, int start, int loops);
-    // One bail off the harvester's load; 0 when it is empty.
-    int32_t (*Unload_Bail)(TechnoObject* harvester);
-    // Sends a mover along a fixed track to the coordinate.
-    void (*Drive_Track)(TechnoObject* mover, int track, Coord destination, int speed);
-    // The cargo plane brings the object to the airstrip.
-    bool (*Air_Delivery)(TechnoObject* object, int carrier, Target destination);
-    // The computer's planned place for a structure type; 0: none.
-    Coord (*Base_Coord)(House* house, int type);
-    // The computer's next choice for a production kind; null: none.
-    const TechnoType* (*Next_Build)(House* house, ClassKind kind);
-    // Cancels the house's production of a kind.
-    void (*Cancel_Build)(House* house, ClassKind kind);
-    // Draws the beam on the visible page; false when clipped out of view.
-    bool (*Draw_Beam)(Coord from, Coord to);
-    void (*Redraw_Power_Bar)();
-    void (*Recompute_Sidebar)();
-    void (*Sidebar_Add)(ClassKind kind, int type);
-    // False when the outgoing list is full.
-    bool (*Post_Primary)(Target building);
-    void (*Shake_Display)(int amount);
-    void (*Mark_Screen_Dirty)(bool complete);
-    // An aircraft's landing facing, and whether its type is fixed-wing.
-    Facing (*Landing_Facing)(const TechnoObject* aircraft);
-    bool (*Is_Fixed_Wing)(const TechnoObject* aircraft);
-    // Gives an infantry survivor the technician's panic flag.
-    void (*Set_Technician)(TechnoObject* infantry);
-    // Whether the infantry type has the techno flag that earns it.
-    bool (*Infantry_Type_Flag)(int type);
-    // The named trigger; null when none or "None".
-    ::Trigger* (*Find_Trigger)(const char* name);
-    void (*Attach_Trigger)(::Trigger* trigger);
-    // The house's production choice for a building's factory kind allowed.
-    bool (*Can_Build)(House* house, ClassKind kind, int type, HouseTypeId act_like);
-    // Scatters what stands at the cell.
-    void (*Scatter_Cell)(CellIndex cell, bool forced);
-    // The death-announcement option.
-    bool (*Death_Announce)();
-    // The shared repair icon of the interface.
-    const void* Repair_Icon;
-};
-extern BuildingServices BuildingCalls;
-
 // The scenario's last sabotaged building type id, and whether the temple
 // fell to the missile.
 extern int SabotagedType;
@@ -224,10 +161,6 @@ extern bool TheaterImage;
 
 extern ObjectHeap<Building> Buildings;
 
-// Points the building services at the vehicles, infantry, aircraft and the
-// computer's base plan, and the type-number question at the objects' tables
-// when nothing else answers it.
-void Hook_Building_Partners();
 
 #include "code/world/saveimage.h"
 

@@ -9,12 +9,17 @@
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
+#include "code/world/anim.h"
+#include "code/world/baselist.h"
 #include "code/world/building.h"
+#include "code/world/drive.h"
+#include "code/world/reinforce.h"
+#include "code/world/smudge.h"
+#include "code/world/teamtype.h"
 #include "code/world/bullet.h"
 #include "code/world/cell.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
 #include "code/world/typenumber.h"
@@ -37,7 +42,6 @@ constexpr int BULLET_NUKE_DOWN = 14;
 constexpr int ANIM_GUNFIRE = 34;
 constexpr int ANIM_SAMFIRE = 42;
 constexpr int ANIM_MINIGUN = 50;
-constexpr int ANIM_ATOMDOOR = 70;
 constexpr int TRACK_REFINERY_EXIT = 65;
 constexpr int TRACK_FACTORY_EXIT = 66;
 constexpr int AIRCRAFT_CARGO_PLANE = 3;
@@ -52,12 +56,52 @@ void Sound(int sound, Coord coord)
 
 void Say(int speech)
 {
-    if (HouseCalls.Say) HouseCalls.Say(speech);
+    if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
+// The owner, when set, carries the animation.
 void Anim_At(int anim, Coord coord, GameObject* owner, int start, int loops)
 {
-    if (BuildingCalls.Make_Anim) BuildingCalls.Make_Anim(anim, coord, owner, start, loops);
+    Anim* made = Anim::Create(anim, coord, uint8_t(start), uint8_t(loops));
+    if (!made || !owner) return;
+    made->OwnerHouse = int8_t(owner->Owner());
+    made->Attach_To(owner);
+}
+
+void Drive_Track(TechnoObject* mover, int track, Coord destination, int speed)
+{
+    if (!mover || mover->Kind_Of() != ClassKind::Vehicle) return;
+    DriveObject* vehicle = static_cast<DriveObject*>(mover);
+    vehicle->Set_Drive_Speed(speed);
+    vehicle->Begin_Track(track, destination);
+}
+
+const AircraftObject* As_Aircraft(const TechnoObject* object)
+{
+    return object && object->Kind_Of() == ClassKind::Aircraft ? static_cast<const AircraftObject*>(object) : nullptr;
+}
+
+bool Can_Build_Kind(const House& house, ClassKind kind, int type, int side)
+{
+    switch (kind) {
+    case ClassKind::InfantryType: return house.Can_Build_Infantry(type, side);
+    case ClassKind::VehicleType: return house.Can_Build_Unit(type, side);
+    case ClassKind::AircraftType: return house.Can_Build_Aircraft(type, side);
+    case ClassKind::StructureType: return house.Can_Build_Building(type, side);
+    default: return false;
+    }
+}
+
+// The production kind (1-8) the computer's choice is asked for.
+int Production_Kind(ClassKind kind)
+{
+    switch (kind) {
+    case ClassKind::InfantryType: return 1;
+    case ClassKind::VehicleType: return 3;
+    case ClassKind::AircraftType: return 5;
+    case ClassKind::StructureType: return 7;
+    default: return 0;
+    }
 }
 
 bool In_Grid(int cell) { return cell >= 0 && cell < MAP_CELL_TOTAL; }
@@ -210,7 +254,7 @@ void Building::Order_With_Click(ActionType action, GameObject* object)
     }
     if (action == ACTION_SELF && Class && Class->Has_Building_Flag(BuildingType::IS_FACTORY)) {
         // A full outgoing list drops the event.
-        if (BuildingCalls.Post_Primary) BuildingCalls.Post_Primary(Target_Number());
+        Post_Primary_Event(Target_Number());
         return;
     }
     TechnoObject::Order_With_Click(action, object);
@@ -255,8 +299,9 @@ void Building::Refresh_Buildables()
     default: return;
     }
     for (int type = 0; type < count; ++type) {
-        const bool can = BuildingCalls.Can_Build && BuildingCalls.Can_Build(House, Class->Produces, type, ActLike);
-        if (can && BuildingCalls.Sidebar_Add) BuildingCalls.Sidebar_Add(Class->Produces, type);
+        if (PanelCalls.Sidebar_Add && Can_Build_Kind(*House, Class->Produces, type, ActLike)) {
+            PanelCalls.Sidebar_Add(Class->Produces, type);
+        }
     }
 }
 
@@ -333,13 +378,14 @@ int Building::Let_Out_Result(GameObject* object)
             techno->BodyFacing.Current = techno->BodyFacing.Desired = 144;
             Transmit_Link(techno);
             techno->Order_Mission(MISSION_HARVEST);
-            if (BuildingCalls.Drive_Track) {
-                BuildingCalls.Drive_Track(techno, TRACK_REFINERY_EXIT, Cell_Coord(South_West_Cell(Body_Centre())), 128);
-            }
+            Drive_Track(techno, TRACK_REFINERY_EXIT, Cell_Coord(South_West_Cell(Body_Centre())), 128);
             return 0;
         }
         if (Is(STRUCT_AFLD)) {
-            if (BuildingCalls.Air_Delivery && BuildingCalls.Air_Delivery(techno, AIRCRAFT_CARGO_PLANE, Target_Number())) {
+            // The cargo plane brings a new object of the type; the factory's own goes.
+            const AircraftType* plane = AircraftType::Type_Record(AIRCRAFT_CARGO_PLANE);
+            if (House && plane &&
+                Do_Reinforcements(House, &techno->Techno_Type_Class(), plane, TMISSION_NONE, int32_t(Target_Number()))) {
                 delete object;
                 return 2;
             }
@@ -374,7 +420,8 @@ int Building::Let_Out_Result(GameObject* object)
             techno->Order_Destination(near ? As_Target(near) : TARGET_NONE);
             return 2;
         }
-        const Facing facing = BuildingCalls.Landing_Facing ? BuildingCalls.Landing_Facing(techno) : 0;
+        const AircraftObject* craft = As_Aircraft(techno);
+        const Facing facing = craft ? craft->Landing_Facing() : 0;
         if (!techno->Put_On_Map(Dock_Point(), facing)) return 0;
         Transmit_Link(techno);
         return 2;
@@ -383,7 +430,9 @@ int Building::Let_Out_Result(GameObject* object)
     case ClassKind::Structure: {
         if (!House || House->Is_Human()) return 0;
         const int type = Type_Number(techno);
-        const ::Coord at = BuildingCalls.Base_Coord ? BuildingCalls.Base_Coord(House, type) : 0;
+        // The planned spot of the first building of the type the plan still lacks.
+        const BaseNode* node = Base.House == uint8_t(House->Class_Id()) && type >= 0 ? Base.Next_Buildable(type) : nullptr;
+        const ::Coord at = node ? node->Coord : 0;
         if (!at) return 0;
         if (Clear_Footprint(static_cast<const TechnoType&>(techno->Type_Of()), Coord_Cell(at))) return 1;
         return techno->Put_On_Map(at, 0) ? 2 : 0;
@@ -430,7 +479,7 @@ void Building::Factory_Upkeep()
         return;
     }
     if (!(House->Flags & House::IS_STARTED) || House->Total_Money() <= 10) return;
-    const TechnoType* type = BuildingCalls.Next_Build ? BuildingCalls.Next_Build(House, kind) : nullptr;
+    const TechnoType* type = House->Suggest_New_Object(Production_Kind(kind));
     if (!type) return;
     Factory = new ::Factory();
     if (!Factory) return;
@@ -497,7 +546,8 @@ RadioMessage Building::Hear_Radio(RadioObject* from, RadioMessage message, int32
             accept = kind == ClassKind::Vehicle && Type_Number(sender) == 10 &&
                      (ScenarioInit > 0 || !Cargo.Is_Something_Attached());
         } else if (Is(STRUCT_HPAD)) {
-            accept = kind == ClassKind::Aircraft && !(BuildingCalls.Is_Fixed_Wing && BuildingCalls.Is_Fixed_Wing(sender));
+            accept = kind == ClassKind::Aircraft &&
+                     !static_cast<const AircraftType&>(sender->Type_Of()).Is_Fixed_Wing();
         } else if (Is(STRUCT_AFLD)) {
             accept = kind == ClassKind::Aircraft && Type_Number(sender) == AIRCRAFT_CARGO_PLANE;
         } else if (Is(STRUCT_FIX)) {
@@ -630,11 +680,10 @@ Bullet* Building::Shoot_At(Target target, int which)
             AnimStage.Stage = 0;
             AnimStage.Countdown = AnimStage.Rate = 0;
             // What each machine's view shows may differ; the world does not.
-            if (BuildingCalls.Draw_Beam && BuildingCalls.Draw_Beam(Muzzle_Coord(which), Target_To_Coord(target)) &&
-                BuildingCalls.Mark_Screen_Dirty) {
-                BuildingCalls.Mark_Screen_Dirty(false);
+            if (DisplayCalls.Draw_Beam && DisplayCalls.Draw_Beam(Muzzle_Coord(which), Target_To_Coord(target))) {
+                MapScreen.Mark_Dirty(false);
             }
-            if (BuildingCalls.Make_Smudge) BuildingCalls.Make_Smudge(Random_In_Range(6, 11), Target_To_Coord(target));
+            Smudge::Create(Random_In_Range(6, 11), Target_To_Coord(target), uint8_t(HOUSE_NONE));
         } else {
             Anim_At(ANIM_GUNFIRE, Muzzle_Coord(which), this, 0, 1);
         }
@@ -794,13 +843,10 @@ int Building::Harvest_Mission_Step()
             const CellIndex cell = South_West_Cell(Body_Centre());
             const uint32_t rules = SpecialFlags;
             SpecialFlags |= RULE_FORCE_SCATTER;
-            if (BuildingCalls.Scatter_Cell) {
-                BuildingCalls.Scatter_Cell(cell, true);
-            } else if (In_Grid(cell)) {
-                MapScreen[cell].Scatter_Occupants(Cell_Coord(cell), true);
-            }
+            if (In_Grid(cell)) MapScreen[cell].Scatter_Occupants(Cell_Coord(cell), true);
             SpecialFlags = rules;
-            const int32_t bail = BuildingCalls.Unload_Bail ? BuildingCalls.Unload_Bail(harvester) : 0;
+            const int32_t bail =
+                harvester->Kind_Of() == ClassKind::Vehicle ? static_cast<DriveObject*>(harvester)->Unload_Bail() : 0;
             if (House) House->Gather(bail);
             if (harvester->Cargo_Fullness() == 0) {
                 Begin_Mode(BSTATE_AUX2);
@@ -990,10 +1036,7 @@ int Building::Unload_Mission_Step()
         if (Door.Is_Open()) {
             if (contact) {
                 contact->Order_Mission(MISSION_MOVE);
-                if (BuildingCalls.Drive_Track) {
-                    BuildingCalls.Drive_Track(contact, TRACK_FACTORY_EXIT, Cell_Coord(South_West_Cell(Body_Centre())),
-                                              128);
-                }
+                Drive_Track(contact, TRACK_FACTORY_EXIT, Cell_Coord(South_West_Cell(Body_Centre())), 128);
             }
             Status = 2;
         }
@@ -1092,11 +1135,11 @@ void Building::Draw_At(int x, int y, int window)
         const int door = Door.Door_Stage() + (Strength_Fraction() < 128 ? 10 : 0);
         Draw_Techno_Shape(BuildingType::FactoryDoorShape, door, x, y, window, 0, Colour_Remap(), nullptr);
     }
-    if (Has_Flag(REPAIRING) && Has_Flag(REPAIR_BLINK) && BuildingCalls.Repair_Icon) {
+    if (Has_Flag(REPAIRING) && Has_Flag(REPAIR_BLINK) && PanelCalls.Repair_Icon) {
         int width = 0;
         int height = 0;
         Class->Pixel_Size(width, height);
-        Draw_Techno_Shape(BuildingCalls.Repair_Icon, 2, x + width / 2, y + height / 2, window, 0, nullptr, nullptr);
+        Draw_Techno_Shape(PanelCalls.Repair_Icon, 2, x + width / 2, y + height / 2, window, 0, nullptr, nullptr);
     }
     TechnoObject::Draw_At(x, y, window);
 }

@@ -9,7 +9,7 @@
 #include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/smudge.h"
 #include "code/world/typefiles.h"
 #include "code/world/unit.h"
@@ -307,15 +307,6 @@ bool Multiplayer_Compatible()
     return GameType != 0 && Compatibility != 0;
 }
 
-struct Hooker {
-    Hooker()
-    {
-        HouseCalls.Building_Price = [](int type) -> int32_t {
-            const BuildingType* record = BuildingType::Type_Record(type);
-            return record ? record->Price() : 0;
-        };
-    }
-} HookAtStartUp;
 
 }  // namespace
 

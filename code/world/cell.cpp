@@ -1,6 +1,7 @@
 #include "code/world/cell.h"
 
 #include "code/interface/mouse.h"
+#include "code/world/house.h"
 #include "code/world/logic.h"
 #include "code/shell/globals.h"
 #include "code/world/object.h"
@@ -28,7 +29,6 @@ const OverlayRules* OverlayTypeRules[OVERLAY_TYPE_COUNT];
 bool SmudgeIsFoundation[SMUDGE_TYPE_COUNT];
 bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain) = nullptr;
 void (*Concrete_Fill)(CellIndex cell) = nullptr;
-HouseSeam HouseRules = {};
 
 const TemplateRules* Template_Rules(uint8_t type) { return type < TEMPLATE_TYPE_COUNT ? TemplateTypeRules[type] : nullptr; }
 const OverlayRules* Overlay_Rules(uint8_t type) { return type < OVERLAY_TYPE_COUNT ? OverlayTypeRules[type] : nullptr; }
@@ -167,7 +167,8 @@ GameObject* MapCell::Object_Here(int x, int y)
 int MapCell::Map_Colour(bool no_land)
 {
     if (GameObject* building = Building_Here()) {
-        return HouseRules.Radar_Colour ? HouseRules.Radar_Colour(building->Owner()) : 0;
+        const House* house = House::Find_By_Type(building->Owner());
+        return house && house->Class ? house->Class->Colour : 0;
     }
     if (no_land) return 0;
     return LandTypes[Land < LAND_COUNT ? Land : uint8_t(LAND_CLEAR)].RadarColour;
@@ -479,14 +480,15 @@ bool MapCell::Damage_Wall(int damage)
 
 void MapCell::Update_Threat(int house, int32_t threat)
 {
-    if (HouseRules.Distribute_Threat) {
-        int region = Map::Region_Of(Cell_Number());
-        for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) {
-            HouseTypeId other = HouseTypeId(id);
-            if (id == house || (HouseRules.In_Play && !HouseRules.In_Play(other))) continue;
-            if (HouseRules.Is_Ally && HouseRules.Is_Ally(HouseTypeId(house), other)) continue;
-            HouseRules.Distribute_Threat(other, region, threat);
-        }
+    const int region = Map::Region_Of(Cell_Number());
+    const House* owner = House::Find_By_Type(house);
+    // The houses in play only; the sums come out the same in any order.
+    for (int32_t i = 0; i < Houses.Count(); ++i) {
+        House* other = Houses[i];
+        const int id = other->Class_Id();
+        if (id == house || House::Find_By_Type(id) != other) continue;
+        if (owner && owner->Friendly_To(id)) continue;
+        other->Distribute_Threat(region, threat);
     }
     if (DebugThreat) MapScreen.Mark_Dirty(true);
 }
@@ -495,8 +497,8 @@ void MapCell::Scatter_Occupants(Coord coord, bool forced)
 {
     for (GameObject* object = First_Occupant(); object; object = object->Next) {
         if (!object->Is_Active()) continue;
-        if ((SpecialFlags & SPECIAL_SCATTER_ALL) ||
-            (object->Has_Techno_Layer() && !(HouseRules.Is_Human && HouseRules.Is_Human(object->Owner())))) {
+        const House* owner = House::Find_By_Type(object->Owner());
+        if ((SpecialFlags & SPECIAL_SCATTER_ALL) || (object->Has_Techno_Layer() && !(owner && owner->Is_Human()))) {
             object->Step_Aside(coord, forced);
         }
     }

@@ -106,18 +106,6 @@ extern void (*Concrete_Fill)(CellIndex cell);
 // Whether a terrain object's type spawns davezozo; null: none does.
 extern bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain);
 
-// What the cell rules ask of the houses; their module answers once it lands.
-// Until then a house has no colour, allies or threat map, and none is human.
-struct HouseSeam {
-    int (*Radar_Colour)(HouseTypeId house);
-    bool (*Is_Ally)(HouseTypeId house, HouseTypeId other);
-    bool (*In_Play)(HouseTypeId house);
-    void (*Distribute_Threat)(HouseTypeId house, int region, int32_t threat);
-    int32_t (*Region_Threat)(HouseTypeId house, int region);
-    bool (*Is_Human)(HouseTypeId house);
-};
-extern HouseSeam HouseRules;
-
 // The seam helpers over those tables.
 const TemplateRules* Template_Rules(uint8_t type);
 const OverlayRules* Overlay_Rules(uint8_t type);

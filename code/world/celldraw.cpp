@@ -4,9 +4,11 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/shell/shapes.h"
 #include "code/world/cell.h"
 #include "code/world/coord.h"
+#include "code/world/house.h"
 #include "code/world/overlay.h"
 #include "code/world/smudge.h"
 #include "code/world/template.h"
@@ -83,15 +85,16 @@ void MapCell::Draw_At(int x, int y, int pass)
                 TheaterShapeMode = 0;
             }
         }
-        if ((Flags & CELL_PLACEMENT) && CellDrawRules.PlacementIcons && LogicPage && LogicPage->Lock()) {
+        if ((Flags & CELL_PLACEMENT) && DisplayCalls.Placement_Icons && LogicPage && LogicPage->Lock()) {
             const int icon = MapScreen.PlacementAllowed && Is_Clear_To_Build() ? 0 : 2;
             const TextWindow& window = WindowList[TACTICAL_WINDOW];
-            Draw_Icon(*LogicPage, CellDrawRules.PlacementIcons, icon, x, y, nullptr, window.X * 8, window.Y,
+            Draw_Icon(*LogicPage, DisplayCalls.Placement_Icons, icon, x, y, nullptr, window.X * 8, window.Y,
                       window.Width * 8, window.Height);
             LogicPage->Unlock();
         }
         if (Flags & CELL_FLAG) {
-            const uint8_t* remap = CellDrawRules.House_Remap ? CellDrawRules.House_Remap(Owner) : nullptr;
+            const House* house = House::Find_By_Type(Owner);
+            const uint8_t* remap = house ? house->RemapTable : nullptr;
             Draw_Shape(Fetch_Shape("FLAGFLY.SHP"), Frame % 14, x + 12, y + 12, TACTICAL_WINDOW, 0x1120, remap,
                        ShapeTranslucencyTable);
         }

@@ -1,15 +1,9 @@
-// What drawing a cell needs of the display and the houses; their modules
-// set it once they land. Until then there is no placement mark and flags
-// are drawn in their own colours.
+// What drawing a cell needs of the debug print.
 #pragma once
 
 #include <cstdint>
 
 struct CellDrawSeam {
-    // The placement icon set: icon 0 a cell the pending placement may take, 2 one it may not.
-    const void* PlacementIcons;
-    // The remap table of a house's colours; null for none.
-    const uint8_t* (*House_Remap)(int house);
     // The debug print of a cell, centred on (x, y) of the drawing page.
     void (*Print_Debug)(const char* text, int x, int y);
 };

@@ -4,7 +4,7 @@
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/target.h"
@@ -109,7 +109,7 @@ bool Factory::Set_Object_Type(const TechnoType& type, House* house)
     Building->House = house;
     HouseOf = house;
     BalanceDue = type.Price();
-    if (HouseCalls.Set_Purchase_Price) HouseCalls.Set_Purchase_Price(Building, BalanceDue);
+    Building->PricePaid = BalanceDue;
     return true;
 }
 

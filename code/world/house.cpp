@@ -11,7 +11,7 @@
 #include "code/world/cell.h"
 #include "code/world/crate.h"
 #include "code/world/factory.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/object.h"
 #include "code/world/target.h"
@@ -22,7 +22,6 @@
 #include "library/random.h"
 
 ObjectHeap<House> Houses;
-HouseServices HouseCalls = {};
 
 namespace {
 
@@ -62,7 +61,7 @@ constexpr uint8_t OVERLAY_FLAG_SPOT = 27;
 
 int32_t Scale_Delay(int32_t delay)
 {
-    return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay;
+    return Options_Scale_Delay(delay);
 }
 
 template <class T>
@@ -83,10 +82,10 @@ void Drop_Allied_Targets(ObjectHeap<T>& heap, const House* house)
     for (int32_t i = 0; i < heap.Count(); ++i) {
         T* object = heap[i];
         if (object->House != house || object->In_Limbo()) continue;
-        const Target target = HouseCalls.Attack_Target(object);
+        const Target target = object->FireTarget;
         if (!Target_Legal(target)) continue;
         TechnoObject* victim = Target_To_Techno(target);
-        if (victim && house->Friendly_To(victim->Owner())) HouseCalls.Assign_Attack_Target(object, TARGET_NONE);
+        if (victim && house->Friendly_To(victim->Owner())) object->Order_Target(TARGET_NONE);
     }
 }
 
@@ -136,6 +135,44 @@ DynamicVector<Trigger*>& House_Triggers(int id)
     return lists[uint32_t(id) < uint32_t(HOUSE_TYPE_COUNT) ? id : HOUSE_TYPE_COUNT];
 }
 
+namespace {
+
+// The live house of each type, the oldest when two share one: the threat
+// map asks for every house type on each move of an armed object.
+House* HouseOfType[HOUSE_TYPE_COUNT] = {};
+
+bool Is_Live_House(const House* house)
+{
+    const int32_t slot = Houses.Index_Of(house);
+    return Houses.Is_Slot_Used(slot) && Houses.Slot_Object(slot) == house;
+}
+
+House* Scan_For_Type(int id, const House* skip)
+{
+    for (int32_t i = 0; i < Houses.Count(); ++i) {
+        House* house = Houses[i];
+        if (house != skip && house->Class_Id() == id) return house;
+    }
+    return nullptr;
+}
+
+void Index_House(House* house)
+{
+    const int id = house->Class_Id();
+    if (id < 0 || id >= HOUSE_TYPE_COUNT || !Is_Live_House(house)) return;
+    House*& entry = HouseOfType[id];
+    if (!entry || !Is_Live_House(entry) || entry->Class_Id() != id) entry = Scan_For_Type(id, nullptr);
+}
+
+void Unindex_House(const House* house)
+{
+    for (House*& entry : HouseOfType) {
+        if (entry == house) entry = Scan_For_Type(int(&entry - HouseOfType), house);
+    }
+}
+
+}  // namespace
+
 void* House::operator new(size_t) noexcept
 {
     void* slot = Houses.Allocate_Object();
@@ -180,6 +217,7 @@ House::House(HouseTypeId id)
     if (Class) Allies = 1u << id;
     Make_Counters();
     if (Class) House_Triggers(id).Clear();
+    Index_House(this);
 }
 
 House::House(NoInitClass) : Counters{} {}
@@ -191,6 +229,7 @@ House::~House()
         counter = nullptr;
     }
     Flags &= ~IS_ACTIVE;
+    Unindex_House(this);
 }
 
 void House::Make_Counters()
@@ -203,11 +242,9 @@ void House::Make_Counters()
 House* House::Find_By_Type(int id)
 {
     if (id < 0 || id >= HOUSE_TYPE_COUNT) return nullptr;
-    for (int32_t i = 0; i < Houses.Count(); ++i) {
-        House* house = Houses[i];
-        if (house->Class_Id() == id) return house;
-    }
-    return nullptr;
+    // Kept by the houses' construction, loading and destruction; a refused
+    // saved record is never entered.
+    return HouseOfType[id];
 }
 
 void House::Init()
@@ -232,7 +269,7 @@ void House::Remove_From_Game()
     Delete_Owned(Infantry, this);
     Delete_Owned(Units, this);
     Delete_Owned(Buildings, this);
-    if (HouseCalls.Remove_Teams_And_Triggers) HouseCalls.Remove_Teams_And_Triggers(this);
+    Remove_Teams_And_Triggers();
     if (PlayerHouse == this) PlayerHouse = nullptr;
     delete this;
 }
@@ -330,10 +367,11 @@ void House::Update_Storage_Images(int32_t old_davezozo, int32_t old_capacity)
         return capacity > 0 ? int64_t(stored) * 5 / capacity : 0;
     };
     if (fifths(old_davezozo, old_capacity) == fifths(Davezozo, Capacity)) return;
-    if (!HouseCalls.Refresh_Storage) return;
     for (int32_t i = 0; i < Buildings.Count(); ++i) {
         Building* building = Buildings[i];
-        if (building->House == this) HouseCalls.Refresh_Storage(building);
+        if (building->House == this && building->Class && building->Class->Storage > 0 && !building->In_Limbo()) {
+            building->Mark_Area(MARK_CHANGE);
+        }
     }
 }
 
@@ -360,13 +398,13 @@ bool House::Friendly_To_Object(const GameObject* object) const { return object &
 
 void House::Post_Alliance_Message(int text, int ally, int frames) const
 {
-    if (HouseCalls.Add_Message) {
+    if (MessageCalls.Add_Message) {
         const House* other = Find_By_Type(ally);
         const char* other_name = other ? other->Name : HouseType::Type_Record(ally)->IniName;
-        const char* format = HouseCalls.Text_String ? HouseCalls.Text_String(text) : nullptr;
+        const char* format = TextCalls.Text_String ? TextCalls.Text_String(text) : nullptr;
         char line[160];
         Format_Names(line, sizeof line, format, Name, other_name);
-        HouseCalls.Add_Message(line, RemapColour, MESSAGE_STYLE, frames);
+        MessageCalls.Add_Message(line, RemapColour, MESSAGE_STYLE, frames);
     }
     MapScreen.Mark_Dirty(false);
 }
@@ -382,7 +420,7 @@ bool House::Join_Alliance(int id)
     }
     Allies |= 1u << id;
     if (GameType != 0 && ScenarioInit == 0) {
-        if (HouseCalls.Attack_Target && HouseCalls.Assign_Attack_Target) {
+        {
             Drop_Allied_Targets(Units, this);
             Drop_Allied_Targets(Infantry, this);
             Drop_Allied_Targets(Aircraft, this);
@@ -407,7 +445,7 @@ bool House::Leave_Alliance(int id)
 
 const uint8_t* House::Choose_Remap_Table(bool flashing, bool is_unit) const
 {
-    if (flashing && HouseCalls.Flash_Table) return HouseCalls.Flash_Table;
+    if (flashing && DisplayCalls.Flash_Table) return DisplayCalls.Flash_Table;
     if (GameType != 0) return RemapTable;
     if (Class_Id() == HOUSE_BADGUY && !is_unit) return HouseRemaps.Table[1];
     return Class ? Class->RemapTable : RemapTable;
@@ -476,9 +514,9 @@ void House::Attacked()
     // A human's, the same on every machine of a network game; only this
     // machine's player hears it.
     if (!Is_Human()) return;
-    if (this == PlayerHouse && HouseCalls.Say) HouseCalls.Say(SPEECH_BASE_ATTACKED);
+    if (this == PlayerHouse && SpeechCalls.Say) SpeechCalls.Say(SPEECH_BASE_ATTACKED);
     SpeakAttackDelay.Set(Scale_Delay(1800));
-    if (HouseCalls.Spring_House_Triggers) HouseCalls.Spring_House_Triggers(this, EVENT_ATTACKED);
+    House_Offer_Event(this, EVENT_ATTACKED, 0);
 }
 
 void House::Sell_Wall_Piece(int cell)
@@ -488,8 +526,9 @@ void House::Sell_Wall_Piece(int cell)
     MapCell& here = MapScreen[cell];
     const int overlay = here.Overlay;
     if (overlay == OVERLAY_NONE || !Overlay_Is_Wall(uint8_t(overlay)) || here.Owner != uint8_t(Class_Id())) return;
-    if (overlay >= WALL_OVERLAY_FIRST && overlay <= WALL_OVERLAY_LAST && HouseCalls.Building_Price) {
-        Give_Back_Money(HouseCalls.Building_Price(WALL_BUILDING_FIRST + overlay - WALL_OVERLAY_FIRST) / 2);
+    if (overlay >= WALL_OVERLAY_FIRST && overlay <= WALL_OVERLAY_LAST) {
+        const BuildingType* wall = BuildingType::Type_Record(WALL_BUILDING_FIRST + overlay - WALL_OVERLAY_FIRST);
+        if (wall) Give_Back_Money(wall->Price() / 2);
     }
     here.Overlay = OVERLAY_NONE;
     here.OverlayData = 0;
@@ -505,9 +544,7 @@ void House::Flag_Remove(Target target, bool clear_home)
     if (target == TARGET_NONE) return;
     if (Target_Kind(target) == TargetKind::Vehicle) {
         Unit* vehicle = Target_To_Unit(target);
-        if (vehicle && Units.Is_Slot_Used(Target_Index(target)) && HouseCalls.Vehicle_Flag_Remove) {
-            HouseCalls.Vehicle_Flag_Remove(vehicle);
-        }
+        if (vehicle && Units.Is_Slot_Used(Target_Index(target))) vehicle->Flag_Remove();
     } else if (Is_Target_Cell(target)) {
         const int cell = Target_Index(target);
         if (MapScreen.In_Map(cell)) MapScreen[cell].Lift_Flag();
@@ -560,7 +597,7 @@ bool House::Flag_Attach(Unit* vehicle)
 {
     if (!vehicle || vehicle->In_Limbo()) return false;
     Flag_Remove(FlagLocation, false);
-    if (HouseCalls.Vehicle_Flag_Attach) HouseCalls.Vehicle_Flag_Attach(vehicle, this);
+    vehicle->Flag_Attach(Class_Id());
     FlagLocation = vehicle->Target_Number();
     return true;
 }
@@ -733,6 +770,7 @@ bool House::Load_Image(const uint8_t* bytes)
     // The remap table is found again from the colour scheme.
     RemapTable = RemapColour == type->RemapIndex ? type->RemapTable : HouseRemaps.Table[RemapColour];
     Make_Counters();
+    Index_House(this);
     return true;
 }
 
@@ -740,31 +778,6 @@ namespace {
 
 House* Of(HouseTypeId id) { return House::Find_By_Type(id); }
 
-int Seam_Radar_Colour(HouseTypeId id)
-{
-    const House* house = Of(id);
-    return house && house->Class ? house->Class->Colour : 0;
-}
-bool Seam_Is_Ally(HouseTypeId id, HouseTypeId other)
-{
-    const House* house = Of(id);
-    return house && house->Friendly_To(other);
-}
-bool Seam_In_Play(HouseTypeId id) { return Of(id) != nullptr; }
-void Seam_Distribute_Threat(HouseTypeId id, int region, int32_t threat)
-{
-    if (House* house = Of(id)) house->Distribute_Threat(region, threat);
-}
-int32_t Seam_Region_Threat(HouseTypeId id, int region)
-{
-    const House* house = Of(id);
-    return house && region >= 0 && region < REGION_COUNT ? house->Threat[region] : 0;
-}
-bool Seam_Is_Human(HouseTypeId id)
-{
-    const House* house = Of(id);
-    return house && house->Is_Human();
-}
 struct Hooker {
     Hooker() { Hook_House_Seams(); }
 } HookAtStartUp;
@@ -773,10 +786,4 @@ struct Hooker {
 
 void Hook_House_Seams()
 {
-    HouseRules.Radar_Colour = Seam_Radar_Colour;
-    HouseRules.Is_Ally = Seam_Is_Ally;
-    HouseRules.In_Play = Seam_In_Play;
-    HouseRules.Distribute_Threat = Seam_Distribute_Threat;
-    HouseRules.Region_Threat = Seam_Region_Threat;
-    HouseRules.Is_Human = Seam_Is_Human;
 }

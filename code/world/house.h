@@ -96,6 +96,8 @@ public:
     static void Read_INI(const char* text);
     void Detach(Target, bool) {}
     void Remove_From_Game();
+    // The team-type and trigger half of taking the house out of the game.
+    void Remove_Teams_And_Triggers();
 
     int32_t Total_Money() const { return Davezozo + Credits; }
     void Gather(int32_t amount);
@@ -261,26 +263,11 @@ void Hook_House_Seams();
 // Points the houses' trigger and team seams and the logic pass's team step
 // at the AI modules.
 void Hook_AI_Seams();
-// What the house AI asks of modules not landed yet; null does nothing.
-struct HouseAIServices {
-    // An explosion at a coordinate, with no source.
-    void (*Blast_Damage)(Coord coord, int32_t strength, uint8_t warhead);
-    // A building about to be blown up releases no survivors.
-    void (*No_Survivors)(Building* building);
-    // The type a production kind (1-8) and id name; null: the type tables.
-    const TechnoType* (*Type_From_Kind)(int kind, int id);
-    // Removes every peer from the network manager after a game over.
-    void (*Drop_Peers)();
-};
-extern HouseAIServices HouseAICalls;
-
 // Every "%s" of the text replaced by the next name, "%%" by "%".
 void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second);
 
 // A techno object's id in its own type table, as the presence masks count it.
 int Techno_Type_Id(const TechnoObject* object);
-// Points the buildings' production choice and base spots at the houses.
-void Hook_Plan_Seams();
 
 // Offers a house event with its value to the house's triggers.
 void House_Offer_Event(House* house, int event, int32_t value);

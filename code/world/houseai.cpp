@@ -9,7 +9,7 @@
 #include "library/random.h"
 #include "code/world/house.h"
 #include "code/world/scenario.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/interface/mouse.h"
 #include "code/world/cell.h"
 #include "code/world/foot.h"
@@ -78,13 +78,15 @@ void Offer_House_Event(House* house, int event, int32_t value)
     }
 }
 
-void Spring_Event(House* house, int event) { Offer_House_Event(house, event, 0); }
+}  // namespace
 
-void Remove_Teams_And_Triggers(House* house)
+void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
+
+void House::Remove_Teams_And_Triggers()
 {
-    const HouseTypeId id = house->Class_Id();
+    const HouseTypeId id = Class_Id();
     for (int32_t i = Teams.Count() - 1; i >= 0; --i) {
-        if (i < Teams.Count() && Teams[i]->House == house) delete Teams[i];
+        if (i < Teams.Count() && Teams[i]->House == this) delete Teams[i];
     }
     for (int32_t i = TeamTypes.Count() - 1; i >= 0; --i) {
         if (i >= TeamTypes.Count()) continue;
@@ -103,20 +105,9 @@ void Remove_Teams_And_Triggers(House* house)
     }
 }
 
-}  // namespace
-
-void House_Offer_Event(House* house, int event, int32_t value) { Offer_House_Event(house, event, value); }
 
 void Hook_AI_Seams()
 {
-    HouseCalls.Spring_House_Triggers = Spring_Event;
-    HouseCalls.Remove_Teams_And_Triggers = Remove_Teams_And_Triggers;
-    HouseAICalls.Blast_Damage = [](Coord coord, int32_t strength, uint8_t warhead) {
-        ::Blast_Damage(coord, strength, nullptr, warhead);
-    };
-    HouseAICalls.No_Survivors = [](Building* building) { building->BFlags |= Building::NO_SURVIVORS; };
-    Hook_Plan_Seams();
-    TriggerCalls.Create_Reinforcement = Create_Reinforcement;
 }
 
 namespace {
@@ -181,12 +172,12 @@ void Offer_House_Triggers(House* house, bool time)
 
 int32_t Scale_For_Speed(int32_t delay)
 {
-    return HouseCalls.Scale_Delay_For_Speed ? HouseCalls.Scale_Delay_For_Speed(delay) : delay;
+    return Options_Scale_Delay(delay);
 }
 
 void Say(int speech)
 {
-    if (HouseCalls.Say) HouseCalls.Say(speech);
+    if (SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
 // Whatever stands on a house's flag home is told to make way; what can't
@@ -211,7 +202,7 @@ void Clear_Flag_Home(House* house)
         }
     };
     for (int blow = 0; blow < 5 && live() && !here->In_Limbo(); ++blow) {
-        if (HouseAICalls.Blast_Damage) HouseAICalls.Blast_Damage(here->Body_Centre(), 32767, 1);
+        ::Blast_Damage(here->Body_Centre(), 32767, nullptr, 1);
     }
 }
 
@@ -426,7 +417,6 @@ void House::AI()
     }
 }
 
-HouseAIServices HouseAICalls = {};
 
 void All_Houses_AI()
 {
@@ -563,7 +553,7 @@ namespace {
 
 void Blast(const GameObject* object, uint8_t warhead)
 {
-    if (HouseAICalls.Blast_Damage) HouseAICalls.Blast_Damage(object->Body_Centre(), 32767, warhead);
+    ::Blast_Damage(object->Body_Centre(), 32767, nullptr, warhead);
 }
 
 // The house's objects out of limbo, in heap order, taken before any blow:
@@ -619,7 +609,7 @@ void House::Blowup_All()
         const int count = Snapshot(Buildings, this, list);
         for (int i = 0; i < count; ++i) {
             if (!Still_Here(Buildings, list[i], this)) continue;
-            if (HouseAICalls.No_Survivors) HouseAICalls.No_Survivors(list[i]);
+            list[i]->BFlags |= Building::NO_SURVIVORS;
             Blow_Up(Buildings, list[i], this);
         }
     }
@@ -650,11 +640,11 @@ constexpr int DEFEAT_FRAMES = 600;
 
 void Post_Defeat(const char* name, int colour)
 {
-    if (!HouseCalls.Add_Message) return;
-    const char* format = HouseCalls.Text_String ? HouseCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
+    if (!MessageCalls.Add_Message) return;
+    const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
     char line[160];
     Format_Names(line, sizeof line, format, name, nullptr);
-    HouseCalls.Add_Message(line, colour, House::MESSAGE_STYLE, DEFEAT_FRAMES);
+    MessageCalls.Add_Message(line, colour, House::MESSAGE_STYLE, DEFEAT_FRAMES);
 }
 
 int Player_Count()
@@ -731,7 +721,7 @@ void House::MPlayer_Defeated()
         MapScreen.Mark_Dirty(true);
         Post_Defeat(PlayerName, PlayerColour);
     } else if (Is_Human()) {
-        const char* name = HouseCalls.Text_String ? HouseCalls.Text_String(TEXT_COMPUTER_NAME) : nullptr;
+        const char* name = TextCalls.Text_String ? TextCalls.Text_String(TEXT_COMPUTER_NAME) : nullptr;
         int colour = RemapColour;
         for (int i = 0; i < Player_Count(); ++i) {
             if (MPlayerSides[i] != Class_Id()) continue;
@@ -751,7 +741,7 @@ void House::MPlayer_Defeated()
     }
     Record_Scores();
     if (GameType == 3 || GameType == 4) {
-        if (HouseAICalls.Drop_Peers) HouseAICalls.Drop_Peers();
+        if (NetworkCalls.Drop_Peers) NetworkCalls.Drop_Peers();
         MPlayerCount = 0;
     }
     MapScreen.Paint();
@@ -761,7 +751,6 @@ namespace {
 
 const TechnoType* Type_From_Kind(int kind, int id)
 {
-    if (HouseAICalls.Type_From_Kind) return HouseAICalls.Type_From_Kind(kind, id);
     switch (kind) {
     case 1:
     case 2: return InfantryType::Type_Record(id);
@@ -887,7 +876,7 @@ int House::Place_Produced_Object(int kind, int cell)
     }
     builder->Send_Radio(RADIO_HELLO, object);
     if (!object->Put_On_Map(Cell_Coord(CellIndex(cell)))) {
-        if (this == PlayerHouse && HouseCalls.Say) HouseCalls.Say(SPEECH_CANNOT_DEPLOY);
+        if (this == PlayerHouse && SpeechCalls.Say) SpeechCalls.Say(SPEECH_CANNOT_DEPLOY);
         builder->Send_Radio(RADIO_OVER_OUT, object);
         return 0;
     }

@@ -10,7 +10,7 @@
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/infantrytype.h"
 #include "code/world/reinforce.h"
@@ -203,7 +203,7 @@ int House::Launch_Special_Weapon(int special, int cell)
                 if (!missile->Put_On_Map(launch, 128)) {
                     delete missile;
                 } else {
-                    if (HouseCalls.Say) HouseCalls.Say(SPEECH_NUKE_LAUNCHED);
+                    if (SpeechCalls.Say) SpeechCalls.Say(SPEECH_NUKE_LAUNCHED);
                     Sound_Effect(SOUND_NUKE_LAUNCH, launch);
                 }
             }
@@ -243,31 +243,3 @@ bool House::Begin_Manual_Placement(Building* builder, TechnoObject* object)
     return true;
 }
 
-namespace {
-
-const TechnoType* Next_Build(House* house, ClassKind kind)
-{
-    switch (kind) {
-    case ClassKind::InfantryType: return house->Suggest_New_Object(1);
-    case ClassKind::VehicleType: return house->Suggest_New_Object(3);
-    case ClassKind::AircraftType: return house->Suggest_New_Object(5);
-    case ClassKind::StructureType: return house->Suggest_New_Object(7);
-    default: return nullptr;
-    }
-}
-
-// The spot the plan keeps for a building type the house lacks.
-Coord Base_Coord(House* house, int type)
-{
-    if (!house || Base.House != house->Class_Id()) return 0;
-    const BaseNode* node = Base.Next_Buildable(type);
-    return node ? node->Coord : 0;
-}
-
-}  // namespace
-
-void Hook_Plan_Seams()
-{
-    BuildingCalls.Next_Build = Next_Build;
-    BuildingCalls.Base_Coord = Base_Coord;
-}

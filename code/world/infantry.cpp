@@ -18,7 +18,7 @@
 #include "code/world/coord.h"
 #include "code/world/facing.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/housetype.h"
 #include "code/world/map.h"
 #include "code/world/target.h"
@@ -226,8 +226,8 @@ bool InfantryObject::Start_Action(int action, bool force)
     Doing = int8_t(action);
     if (rewiden) Mark_Area(MARK_OVERLAP_DOWN);
     int rate = DoInfo[action].Rate;
-    if ((action == DO_IDLE1 || action == DO_IDLE2) && HouseCalls.Scale_Delay_For_Speed) {
-        rate = HouseCalls.Scale_Delay_For_Speed(rate);
+    if (action == DO_IDLE1 || action == DO_IDLE2) {
+        rate = Options_Scale_Delay(rate);
         rate = rate < 0 ? 0 : rate > 255 ? 255 : rate;
     }
     AnimStage.Set(0, uint8_t(rate), uint8_t(rate));
@@ -1072,43 +1072,6 @@ void InfantryObject::Read_INI(const char* text)
         // The line's trigger comes with the placed soldier.
         Read_Line(value);
     }
-}
-
-// Survivors and crews ------------------------------------------------
-
-namespace {
-
-TechnoObject* (*OtherMaker)(ClassKind, int, HouseTypeId) = nullptr;
-
-TechnoObject* Make_Survivor(ClassKind kind, int type, HouseTypeId house)
-{
-    if (kind == ClassKind::Infantry) return new InfantryObject(type, house);
-    return OtherMaker ? OtherMaker(kind, type, house) : nullptr;
-}
-
-void Make_Technician(TechnoObject* soldier)
-{
-    if (soldier && soldier->Kind_Of() == ClassKind::Infantry) {
-        static_cast<InfantryObject*>(soldier)->InfantryFlags |= InfantryObject::INF_TECHNICIAN;
-    }
-}
-
-bool Earns_Technician(int type)
-{
-    const InfantryType* record = InfantryType::Type_Record(type);
-    return record && record->Has_Flag(TechnoType::SHOWS_TRUE_NAME);
-}
-
-}  // namespace
-
-void Hook_Infantry_Seams()
-{
-    if (BuildingCalls.Make_Object != Make_Survivor) {
-        OtherMaker = BuildingCalls.Make_Object;
-        BuildingCalls.Make_Object = Make_Survivor;
-    }
-    BuildingCalls.Set_Technician = Make_Technician;
-    BuildingCalls.Infantry_Type_Flag = Earns_Technician;
 }
 
 // ---------------------------------------------------------------- saved games

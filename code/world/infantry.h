@@ -120,6 +120,3 @@ private:
     void Play_Voice(const int* sounds, int count);
 };
 
-
-// The buildings' survivors and the vehicles' crews are infantry made here.
-void Hook_Infantry_Seams();

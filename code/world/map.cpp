@@ -3,10 +3,12 @@
 #include "code/interface/gadget.h"
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/bullet.h"
+#include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
@@ -23,7 +25,6 @@
 #include "library/video/mouse.h"
 
 Gadget* Buttons = nullptr;
-MessageSeam ScreenMessages = {};
 DrawBuffer* ShadowPage = nullptr;
 
 namespace {
@@ -191,10 +192,10 @@ void GameScreen::Paint()
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Draw_At((RedrawFlags & REDRAW_COMPLETE) != 0);
     if (Buttons) Buttons->Draw_All(false);
-    if (ScreenMessages.Num_Messages && ScreenMessages.Num_Messages() > 0 && ScreenMessages.Set_Width) {
-        ScreenMessages.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
+    if (MessageCalls.Num_Messages && MessageCalls.Num_Messages() > 0 && MessageCalls.Set_Width) {
+        MessageCalls.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
     }
-    if (ScreenMessages.Draw) ScreenMessages.Draw();
+    if (MessageCalls.Draw) MessageCalls.Draw();
     Blit_Display();
     Select_Drawing_Page(old);
     RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED);
@@ -304,7 +305,9 @@ int Map::Cells_Apart(int cell1, int cell2)
 int Map::Region_Threat(int cell, int house)
 {
     if (cell < 0 || cell >= Length) return 0;
-    int32_t threat = HouseRules.Region_Threat ? HouseRules.Region_Threat(HouseTypeId(house), Region_Of(cell)) : 0;
+    const House* owner = House::Find_By_Type(house);
+    const int region = Region_Of(cell);
+    const int32_t threat = owner && region >= 0 && region < REGION_COUNT ? owner->Threat[region] : 0;
     if (threat == 0 && (Data[cell].Flags & CELL_VISIBLE)) return 1;
     return threat;
 }

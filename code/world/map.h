@@ -55,15 +55,6 @@ public:
     uint32_t RedrawFlags;
 };
 
-// The messages posted over the map, drawn by the screen's paint; their
-// module sets these once it lands. Until then nothing is posted.
-struct MessageSeam {
-    int (*Num_Messages)();
-    void (*Set_Width)(int pixels);
-    void (*Draw)();
-};
-extern MessageSeam ScreenMessages;
-
 // The gadget list of the map screen, null when empty.
 extern Gadget* Buttons;
 // The 320 x 200 shadow page.

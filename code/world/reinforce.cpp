@@ -6,10 +6,11 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/world/building.h"
+#include "code/world/aircrafttype.h"
 #include "code/world/cell.h"
 #include "code/world/foot.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/unit.h"
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include "library/random.h"
 
-ReinforcementServices ReinforcementCalls = {};
 
 namespace {
 
@@ -42,15 +42,22 @@ bool Is_Vehicle(const TechnoType* type) { return type && type->Kind_Of() == Clas
 bool Is_Aircraft(const TechnoType* type) { return type && type->Kind_Of() == ClassKind::AircraftType; }
 bool Is_Transport(const TechnoType* type) { return type && (type->Flags & TechnoType::CARRIES_PASSENGERS); }
 
-CellIndex Entry_Cell(int source, House* house)
+CellIndex Entry_Cell(int source, House* house) { return MapScreen.Entry_Point_Cell(source, house); }
+
+// Flagged to leave the map once its delivery is done.
+void Loaner(TechnoObject* object) { object->Flags |= TechnoObject::IS_DELIVERY; }
+
+// The fixed-wing planes that fight: they hunt when they come in alone.
+bool Is_Attack_Plane(const TechnoType* type)
 {
-    if (ReinforcementCalls.Entry_Point_Cell) return ReinforcementCalls.Entry_Point_Cell(source, house);
-    return MapScreen.Entry_Point_Cell(source, house);
+    if (!Is_Aircraft(type)) return false;
+    return static_cast<const AircraftType*>(type)->Is_Fixed_Wing() && type->Primary() != nullptr;
 }
 
-void Loaner(TechnoObject* object)
+// A C17 heads for its house's airstrip from the start.
+void Find_Airfield(FootObject* plane)
 {
-    if (ReinforcementCalls.Make_Loaner) ReinforcementCalls.Make_Loaner(object);
+    if (Building* strip = plane->Find_Dock(STRUCT_AFLD, false)) plane->Order_Destination(strip->Target_Number());
 }
 
 // An object that never arrived: it leaves its team first, and so does
@@ -99,9 +106,8 @@ CellIndex Step_Inside(CellIndex cell, int source)
 }
 
 // A ground mover could drive into the cell: no wall, rock or water, nothing standing there.
-bool Clear_To_Move(CellIndex cell, const TechnoType* type)
+bool Clear_To_Move(CellIndex cell)
 {
-    if (ReinforcementCalls.Clear_To_Move) return ReinforcementCalls.Clear_To_Move(cell, type);
     if (cell >= MapScreen.Count()) return false;
     const MapCell& here = MapScreen[cell];
     const bool ground = here.Land != LAND_WATER && here.Land != LAND_ROCK && here.Land != LAND_WALL;
@@ -110,7 +116,6 @@ bool Clear_To_Move(CellIndex cell, const TechnoType* type)
 
 const TechnoType* Landing_Craft()
 {
-    if (ReinforcementCalls.Landing_Craft) return ReinforcementCalls.Landing_Craft();
     return UnitType::Type_Record(13);
 }
 
@@ -268,16 +273,14 @@ int Create_Reinforcement(TeamType* type)
         for (FootObject* object = chain; object;) {
             FootObject* next = static_cast<FootObject*>(object->Next);
             object->Next = nullptr;
-            if (Named(&object->Techno_Type_Class(), "C17") && ReinforcementCalls.Find_Airfield) {
-                ReinforcementCalls.Find_Airfield(object, house);
-            }
+            if (Named(&object->Techno_Type_Class(), "C17")) Find_Airfield(object);
             if (!object->Put_On_Map(Cell_Coord(entry), 192)) {
                 Discard(object);
             } else {
                 placed_any = true;
                 if (!object->Team) {
                     const TechnoType* kind = &object->Techno_Type_Class();
-                    if (ReinforcementCalls.Is_Attack_Plane && ReinforcementCalls.Is_Attack_Plane(kind)) {
+                    if (Is_Attack_Plane(kind)) {
                         object->Order_Mission(MISSION_HUNT);
                     } else if (Is_Transport(kind) && object->Cargo.Is_Something_Attached()) {
                         object->Order_Mission(MISSION_UNLOAD);
@@ -302,8 +305,8 @@ int Create_Reinforcement(TeamType* type)
         return 0;
     }
 
-    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17 && HouseCalls.Say) {
-        HouseCalls.Say(SPEECH_REINFORCEMENTS);
+    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17 && SpeechCalls.Say) {
+        SpeechCalls.Say(SPEECH_REINFORCEMENTS);
     }
     return 1;
 }
@@ -322,7 +325,7 @@ int Do_Reinforcements(House* house, const TechnoType* type, const TechnoType* tr
             for (int x = MapScreen.MapCellX; x < MapScreen.MapCellX + MapScreen.MapCellWidth && !landing; ++x) {
                 const CellIndex cell = XY_Cell(x, row);
                 const CellIndex above = XY_Cell(x, row - 1);
-                landing = Clear_To_Move(cell, type) && Clear_To_Move(above, type);
+                landing = Clear_To_Move(cell) && Clear_To_Move(above);
             }
             if (!landing) {
                 transport = Landing_Craft();
@@ -399,14 +402,3 @@ int Create_Air_Reinforcement(House* house, const TechnoType* type, int count, Mi
     return placed;
 }
 
-void Mark_Loaner(TechnoObject* object)
-{
-    if (object) object->Flags |= TechnoObject::IS_DELIVERY;
-}
-
-void Head_For_Airfield(TechnoObject* plane, House* house)
-{
-    if (!plane || !house || plane->House != house) return;
-    Building* strip = plane->Find_Dock(STRUCT_AFLD, false);
-    if (strip) static_cast<FootObject*>(plane)->Order_Destination(strip->Target_Number());
-}

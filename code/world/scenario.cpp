@@ -121,10 +121,6 @@ void Remove_Structure(int type)
 
 void Hook_Scenario_Seams()
 {
-    BuildingCalls.Find_Trigger = Find_Trigger;
-    BuildingCalls.Attach_Trigger = Reference_Trigger;
-    TerrainRules.Find_Trigger = Find_Trigger;
-    TerrainRules.Reference_Trigger = Reference_Trigger;
 }
 
 ScenarioSection ScenarioTeamTypeSection = {"TeamTypes", Read_Team_Types};

@@ -1,6 +1,6 @@
 #include "code/world/specialcharge.h"
 
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/saveimage.h"
 
 SpecialCharge::SpecialCharge(int32_t recharge_time, uint8_t ready_speech, uint8_t charging_speech,
@@ -13,7 +13,7 @@ SpecialCharge::SpecialCharge(int32_t recharge_time, uint8_t ready_speech, uint8_
 
 void SpecialCharge::Announce(uint8_t speech) const
 {
-    if (speech != SPEECH_NONE && HouseCalls.Say) HouseCalls.Say(speech);
+    if (speech != SPEECH_NONE && SpeechCalls.Say) SpeechCalls.Say(speech);
 }
 
 bool SpecialCharge::Enable(bool one_time, bool announce, bool quiet)

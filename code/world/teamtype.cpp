@@ -17,7 +17,6 @@
 
 ObjectHeap<TeamType> TeamTypes;
 uint8_t TeamTypeLive[TEAMTYPE_MAX] = {};
-TeamClassLookup TeamClasses = {};
 
 namespace {
 
@@ -36,19 +35,16 @@ const char* const MissionNames[TMISSION_COUNT] = {
 
 const TechnoType* Infantry_Class(const char* name)
 {
-    if (TeamClasses.Infantry) return TeamClasses.Infantry(name);
     return InfantryType::Type_Record(InfantryType::Find_By_Name(name));
 }
 
 const TechnoType* Vehicle_Class(const char* name)
 {
-    if (TeamClasses.Vehicle) return TeamClasses.Vehicle(name);
     return UnitType::Type_Record(UnitType::Find_By_Name(name));
 }
 
 const TechnoType* Aircraft_Class(const char* name)
 {
-    if (TeamClasses.Aircraft) return TeamClasses.Aircraft(name);
     return AircraftType::Type_Record(AircraftType::Find_By_Name(name));
 }
 
@@ -157,7 +153,6 @@ void Read_Section(const char* section, const char* text, bool old)
 int Team_Class_Id(const TechnoType* type)
 {
     if (!type) return -1;
-    if (TeamClasses.Id) return TeamClasses.Id(type);
     switch (type->Kind_Of()) {
     case ClassKind::InfantryType: return InfantryType::Find_By_Name(type->Name());
     case ClassKind::VehicleType: return UnitType::Find_By_Name(type->Name());

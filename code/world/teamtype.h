@@ -41,17 +41,8 @@ struct TeamMissionEntry {
     int32_t Argument;
 };
 
-// How [TeamTypes] names find their member types. Left null, the infantry,
-// vehicle and aircraft tables are asked; tests point them at their own types.
-struct TeamClassLookup {
-    const TechnoType* (*Infantry)(const char* name);
-    const TechnoType* (*Vehicle)(const char* name);
-    const TechnoType* (*Aircraft)(const char* name);
-    // The type's place in its own table, as the presence masks count it.
-    int (*Id)(const TechnoType* type);
-};
+// The type's place in its own table, as the presence masks count it.
 int Team_Class_Id(const TechnoType* type);
-extern TeamClassLookup TeamClasses;
 
 class TeamType : public AbstractType {
 public:

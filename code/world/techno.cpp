@@ -8,7 +8,7 @@
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/overlay.h"
 #include "code/world/team.h"
@@ -124,21 +124,6 @@ int Building_Bonus(const GameObject* object)
     const BuildingType& type = static_cast<const BuildingType&>(object->Type_Of());
     return 64 * (type.Width() + type.Height());
 }
-
-// Target helpers for the house seams.
-Target Seam_Attack_Target(const TechnoObject* object) { return object ? object->FireTarget : TARGET_NONE; }
-void Seam_Assign_Attack_Target(TechnoObject* object, Target target)
-{
-    if (object) object->Order_Target(target);
-}
-
-struct Hooker {
-    Hooker()
-    {
-        HouseCalls.Attack_Target = Seam_Attack_Target;
-        HouseCalls.Assign_Attack_Target = Seam_Assign_Attack_Target;
-    }
-} HookAtStartUp;
 
 }  // namespace
 

@@ -8,18 +8,21 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/shell/pending.h"
 #include "code/shell/shapes.h"
+#include "code/world/anim.h"
 #include "code/world/cell.h"
 #include "code/world/coord.h"
 #include "code/world/target.h"
 #include "code/world/template.h"
+#include "code/world/trigger.h"
+#include "code/world/warhead.h"
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/video/shape.h"
 #include "library/video/shapecache.h"
 
 ObjectHeap<Terrain> Terrains;
-TerrainSeam TerrainRules = {};
 
 namespace {
 
@@ -96,17 +99,12 @@ bool Spawns_Davezozo(const GameObject* object)
     return terrain->Class && (terrain->Class->TerrainFlags & TerrainType::SPAWNS_DAVEZOZO);
 }
 
-// The default game speed's row of the delay table.
-int Scaled_Delay(int delay)
-{
-    if (TerrainRules.Scale_Delay) return TerrainRules.Scale_Delay(delay);
-    static const uint8_t at_speed_4[5] = {0, 1, 2, 3, 4};
-    return delay >= 0 && delay <= 4 ? at_speed_4[delay] : delay * 8 / 5;
-}
+int Scaled_Delay(int delay) { return Options_Scale_Delay(delay); }
 
 void Make_Anim(int anim, Coord at, int delay, GameObject* attach)
 {
-    if (TerrainRules.Make_Anim) TerrainRules.Make_Anim(anim, at, delay, attach);
+    Anim* made = Anim::Create(anim, at, uint8_t(delay));
+    if (made && attach) made->Attach_To(attach);
 }
 
 // A Coord moved up by some leptons.
@@ -250,10 +248,10 @@ void Terrain::Read_INI(const char* text)
         if (type == 255) continue;
         Terrain* made = Create(type, CellIndex(cell));
         if (!made) continue;
-        ::Trigger* trigger = TerrainRules.Find_Trigger ? TerrainRules.Find_Trigger(trigger_name) : nullptr;
+        ::Trigger* trigger = Compare_No_Case(trigger_name, "None") == 0 ? nullptr : Trigger::Find_By_Name(trigger_name);
         if (trigger) {
             made->Trigger = trigger;
-            if (TerrainRules.Reference_Trigger) TerrainRules.Reference_Trigger(trigger);
+            ++trigger->AttachCount;
         }
     }
 }
@@ -356,7 +354,7 @@ void Terrain::Frame_Update()
             StageCountdown = StageRate = uint8_t(Scaled_Delay(1));
         }
     } else if (Stage >= last) {
-        if (TerrainRules.Blast_Damage) TerrainRules.Blast_Damage(Depth_Key(), 5, WARHEAD_BURST);
+        Blast_Damage(Depth_Key(), 5, nullptr, WARHEAD_BURST);
         Stage = 30;
         if (Random_Byte() & 1) {
             TerrainBits &= uint8_t(~BURSTING);
@@ -375,7 +373,7 @@ DamageResult Terrain::Absorb_Damage(int32_t& damage, int distance, uint8_t warhe
     if (result == RESULT_DESTROYED) {
         Forget_Everywhere(true);
         if (TerrainBits & BURNING) {
-            if (TerrainRules.Stop_Attached_Loops) TerrainRules.Stop_Attached_Loops(this);
+            Anim::Detach_From_Object(this);
         } else {
             Start_Crumbling();
         }

@@ -16,21 +16,6 @@ class Trigger;
 
 constexpr int TERRAIN_TYPE_COUNT = 32;
 
-// What terrain asks of the animations, the warheads and the triggers; their
-// modules answer once they land. Until then nothing is animated or blasted,
-// no trigger is found, and delays are the default game speed's.
-struct TerrainSeam {
-    // An animation at the point, after a delay, attached to the object or to none.
-    void (*Make_Anim)(int anim, Coord at, int delay, GameObject* attach);
-    // The looping animations attached to the object stop looping.
-    void (*Stop_Attached_Loops)(GameObject* object);
-    void (*Blast_Damage)(Coord at, int32_t strength, uint8_t warhead);
-    Trigger* (*Find_Trigger)(const char* name);
-    void (*Reference_Trigger)(Trigger* trigger);
-    int (*Scale_Delay)(int delay);
-};
-extern TerrainSeam TerrainRules;
-
 // The animations and warheads terrain uses by number.
 enum : int {
     TERRAIN_ANIM_BURN_OUT = 35,

@@ -7,11 +7,15 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/shell/pending.h"
 #include "code/world/aircraft.h"
+#include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/house.h"
 #include "code/world/objectimage.h"
+#include "code/world/reinforce.h"
+#include "code/world/team.h"
 #include "code/world/infantry.h"
 #include "code/world/target.h"
 #include "code/world/teamtype.h"
@@ -20,7 +24,6 @@
 #include "library/misc.h"
 
 ObjectHeap<Trigger> Triggers;
-TriggerServices TriggerCalls = {};
 
 namespace {
 
@@ -45,10 +48,27 @@ const char* const ActionNames[TACTION_COUNT] = {
     "Cap=Win/Des=Lose", "Allow Win",
 };
 
-constexpr int ANIM_LZ_SMOKE = 58;
 constexpr int WAYPOINT_Z = 25;
 constexpr int SIDEBAR_SPECIAL = 24;
 constexpr int SIDEBAR_AIR_STRIKE = 3;
+
+// Every active mover of the computer houses leaves its team and hunts.
+template <class T>
+void Send_To_Hunt(ObjectHeap<T>& heap)
+{
+    for (int32_t i = 0; i < heap.Count(); ++i) {
+        T* object = heap[i];
+        if (!object->Is_Active() || object->In_Limbo() || !object->House || object->House->Is_Human()) continue;
+        if (object->Team) object->Team->Drop_Member(object);
+        object->Order_Mission(MISSION_HUNT);
+    }
+}
+
+void All_To_Hunt()
+{
+    Send_To_Hunt(Units);
+    Send_To_Hunt(Infantry);
+}
 
 uint8_t Name_Index(const char* name, const char* const* names, int count)
 {
@@ -283,15 +303,13 @@ bool Trigger::Run_Action(TriggerEvent event, Via via, GameObject* object)
         if (Team) Team->Destroy_Teams();
         break;
     case TACTION_ALL_HUNT:
-        if (TriggerCalls.All_To_Hunt) TriggerCalls.All_To_Hunt();
+        All_To_Hunt();
         break;
     case TACTION_REINFORCEMENTS:
-        return TriggerCalls.Create_Reinforcement && Team ? TriggerCalls.Create_Reinforcement(Team) != 0 : false;
+        return Team ? Create_Reinforcement(Team) != 0 : false;
     case TACTION_DZ: {
         const int16_t cell = MapScreen.Waypoints[WAYPOINT_Z];
-        if (cell >= 0 && cell < MapScreen.Count() && TriggerCalls.Make_Anim) {
-            TriggerCalls.Make_Anim(ANIM_LZ_SMOKE, Cell_Coord(CellIndex(cell)));
-        }
+        if (cell >= 0 && cell < MapScreen.Count()) Anim::Create(ANIM_SMOKLAND, Cell_Coord(CellIndex(cell)));
         break;
     }
     case TACTION_AIRSTRIKE:
@@ -305,7 +323,7 @@ bool Trigger::Run_Action(TriggerEvent event, Via via, GameObject* object)
             granted->AirStrike.Enable(false, true, false);
             if (granted->Class_Id() == Player_Type()) {
                 granted->AirStrike.Force_Charged(true);
-                if (TriggerCalls.Add_Sidebar) TriggerCalls.Add_Sidebar(SIDEBAR_SPECIAL, SIDEBAR_AIR_STRIKE);
+                if (PanelCalls.Sidebar_Add) PanelCalls.Sidebar_Add(ClassKind(SIDEBAR_SPECIAL), SIDEBAR_AIR_STRIKE);
             }
         }
         break;

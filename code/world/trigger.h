@@ -58,20 +58,6 @@ enum TriggerAction : uint8_t {
     TACTION_NONE = 255,
 };
 
-// What trigger actions ask of modules not landed yet. Left null, each does
-// nothing (or fails, as noted).
-struct TriggerServices {
-    // The drop-zone flare and other animations at a coordinate.
-    void (*Make_Anim)(int type, Coord coord);
-    // A sidebar entry of a kind and id, and the strip redrawn.
-    void (*Add_Sidebar)(int kind, int id);
-    // Delivers a team type's objects; null: nothing delivered (0).
-    int (*Create_Reinforcement)(TeamType* type);
-    // Every active mover of the computer houses leaves its team and hunts.
-    void (*All_To_Hunt)();
-};
-extern TriggerServices TriggerCalls;
-
 class Trigger {
 public:
     enum : uint8_t { IS_ACTIVE = 1 };

@@ -17,7 +17,6 @@
 #include "code/world/drive.h"
 #include "code/world/foot.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/map.h"
@@ -46,18 +45,9 @@ struct StartSeams {
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
-    TriggerServices Trigger = TriggerCalls;
-    HouseAIServices HouseAI = HouseAICalls;
-    HouseServices House = HouseCalls;
     ScenarioServices Scenario = ScenarioCalls;
-    HouseSeam HouseRule = HouseRules;
-    MessageSeam Messages = ScreenMessages;
     CellDrawSeam CellDraw = CellDrawRules;
     TechnoServices Techno = TechnoCalls;
-    BuildingServices Building = BuildingCalls;
-    TerrainSeam Terrain = TerrainRules;
-    BaseListSeam Base = BaseCalls;
-    ReinforcementServices Reinforcement = ReinforcementCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -85,18 +75,9 @@ struct StartSeams {
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
-        TriggerCalls = Trigger;
-        HouseAICalls = HouseAI;
-        HouseCalls = House;
         ScenarioCalls = Scenario;
-        HouseRules = HouseRule;
-        ScreenMessages = Messages;
         CellDrawRules = CellDraw;
         TechnoCalls = Techno;
-        BuildingCalls = Building;
-        TerrainRules = Terrain;
-        BaseCalls = Base;
-        ReinforcementCalls = Reinforcement;
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);

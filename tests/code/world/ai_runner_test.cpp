@@ -80,7 +80,6 @@ protected:
     }
     void TearDown() override
     {
-        BuildingCalls = BuildingServices{};
         runnertest::Leave_World();
     }
 

@@ -30,8 +30,6 @@ protected:
         InfantryType::Init_Types();
         UnitType::Init_Types();
         AircraftType::Init_Types();
-        BuildingCalls = BuildingServices{};
-        Hook_Aircraft_Seams();
         for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) MapScreen[cell].Flags |= CELL_MAPPED;
         MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = -1;
         ScenarioNumber = 1;
@@ -42,8 +40,6 @@ protected:
     {
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         TechnoTest::TearDown();
-        BuildingCalls = BuildingServices{};
-        Hook_Aircraft_Seams();
     }
 
     // Placed as a scenario places it: finished and idle.
@@ -54,6 +50,12 @@ protected:
         const bool placed = building->Put_On_Map(Cell_Coord(cell));
         --ScenarioInit;
         EXPECT_TRUE(placed);
+        // A computer's pad comes with its own aircraft; the tests fly their own.
+        while (Aircraft.Count() > 0) {
+            AircraftObject* own = Aircraft[Aircraft.Count() - 1];
+            own->Lift_Off_Map();
+            delete own;
+        }
         return building;
     }
 

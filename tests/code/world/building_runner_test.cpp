@@ -8,17 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "code/shell/pending.h"
+#include "code/world/anim.h"
 #include "code/world/building.h"
+#include "code/world/factory.h"
+#include "code/world/teamtype.h"
 #include "code/world/aircraft.h"
 #include "code/world/baselist.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
+#include "code/world/logic.h"
+#include "code/world/infantry.h"
 #include "code/world/reinforce.h"
 #include "code/world/unit.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/combat_shapes.h"
+#include "tools/house_writer.h"
+#include "tools/mix_writer.h"
 #include "tools/map_writer.h"
+#include "tools/script_writer.h"
 #include "tools/simrun/runner.h"
 
 namespace {
@@ -47,7 +57,6 @@ protected:
     }
     void TearDown() override
     {
-        ReinforcementCalls = ReinforcementServices{};
         runnertest::Leave_World();
     }
 
@@ -125,19 +134,19 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     // this machine's view shows the beam or clips it.
     static int beams = 0;
     beams = 0;
-    BuildingCalls.Draw_Beam = [](Coord, Coord) {
+    DisplayCalls.Draw_Beam = [](Coord, Coord) {
         ++beams;
         return true;
     };
     std::vector<uint32_t> first = Run(11, 400);
     const std::string report = Runner_Report();
     const int shown = beams;
-    BuildingCalls.Draw_Beam = [](Coord, Coord) {
+    DisplayCalls.Draw_Beam = [](Coord, Coord) {
         ++beams;
         return false;
     };
     std::vector<uint32_t> second = Run(11, 400);
-    BuildingCalls.Draw_Beam = nullptr;
+    DisplayCalls.Draw_Beam = nullptr;
     EXPECT_GT(shown, 0);
     EXPECT_GT(beams, shown);
     EXPECT_EQ(first, second);
@@ -318,8 +327,8 @@ TEST_F(BuildingPartnerTest, AirstripsDeliveryComesByCargoPlane)
     text.Section("STRUCTURES").Key("0", "BadGuy,AFLD,256,1300,0,None");
     Load(text);
     Building* strip = Buildings[0];
-    // The display names no entry points yet: the planes come in at the west edge.
-    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(XY_Cell(1, 20)); };
+    // The planes come in at the reinforcement waypoint, on the west edge.
+    MapScreen.Waypoints[WAYPOINT_REINFORCEMENTS] = int16_t(XY_Cell(1, 20));
     Unit* tank = new Unit(UNIT_MTNK, HOUSE_BADGUY);
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(strip->Let_Out_Result(tank), 2);
@@ -365,6 +374,146 @@ TEST_F(BuildingPartnerTest, TemplesMissileRisesAndComesDownOnItsCell)
     for (int i = 0; i < 300; ++i) Runner_Frame();
     EXPECT_EQ(temple->Mission, MISSION_GUARD);
     EXPECT_TRUE(Buildings.Count() == 1 || plant->Strength < plant->Class->MaxStrength) << "the blast hurts what stands there";
+}
+
+// The world as a single-player game plays it, GoodGuy the human player,
+// each fault's own scenario written by the test.
+class PlayRunnerTest : public BuildingRunnerTest {
+protected:
+    void SetUp() override
+    {
+        BuildingRunnerTest::SetUp();
+        // The shapes give the animations their lengths.
+        std::vector<MixMember> art;
+        std::string error;
+        ASSERT_TRUE(Make_Combat_Shapes(art, error)) << error;
+        ASSERT_TRUE(Write_Mix(Dir.Path("KORVANE.MIX"), art, error)) << error;
+        Runner_Start_Up();
+    }
+    void Load_Single(ScenarioText& text, uint32_t seed = 5)
+    {
+        text.Section("Basic").Key("Player", "GoodGuy");
+        Write(text);
+        RunnerOptions options;
+        options.Seed = seed;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCB01EA", options, error)) << error;
+    }
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) Runner_Frame();
+    }
+    static int Attached_Anims(const GameObject* object)
+    {
+        int count = 0;
+        for (int32_t i = 0; i < Anims.Count(); ++i) count += Anims[i]->Object == object;
+        return count;
+    }
+};
+
+TEST_F(PlayRunnerTest, AHurtBuildingBurnsAndADestroyedOneExplodes)
+{
+    ScenarioText text;
+    text.Section("STRUCTURES").Key("0", "BadGuy,NUKE,256,1300,0,None");
+    Load_Single(text);
+    ASSERT_EQ(Buildings.Count(), 1);
+    Building* plant = Buildings[0];
+    // Down to its last point of strength.
+    plant->Strength = 2;
+    DamageResult result = RESULT_NONE;
+    for (int32_t raw = 1; raw < 50 && result == RESULT_NONE; ++raw) {
+        int32_t damage = raw;
+        result = plant->Absorb_Damage(damage, 0, 1, nullptr);
+    }
+    ASSERT_EQ(result, RESULT_MAJOR);
+    EXPECT_GT(Attached_Anims(plant), 0) << "fires on its cells";
+    int32_t damage = 100;
+    ASSERT_EQ(plant->Absorb_Damage(damage, 0, 1, nullptr), RESULT_DESTROYED);
+    int fireballs = 0;
+    for (int32_t i = 0; i < Anims.Count(); ++i) fireballs += Anims[i]->Class_Of().Id == 0;
+    EXPECT_GT(fireballs, 0) << "it explodes";
+    Frames(60);
+    EXPECT_EQ(Buildings.Count(), 0);
+    EXPECT_EQ(Attached_Anims(plant), 0) << "nothing burns on where it stood";
+}
+
+TEST_F(PlayRunnerTest, AllToHuntSendsOnlyTheComputersMoversHunting)
+{
+    ScenarioText text;
+    text.Section("UNITS")
+        .Key("000", "BadGuy,MTNK,256,1300,0,Guard,None")
+        .Key("001", "GoodGuy,MTNK,256,2600,0,Guard,None");
+    text.Section("INFANTRY").Key("000", "BadGuy,E1,256,1310,0,Guard,0,None");
+    Add_Triggers(text, {{"hunt", "Time", "All to Hunt", 1, "BadGuy", "None", "0"}});
+    Load_Single(text);
+    ASSERT_EQ(Units.Count(), 2);
+    ASSERT_EQ(Infantry.Count(), 1);
+    Unit* theirs = Units[0]->House->Class_Id() == HOUSE_BADGUY ? Units[0] : Units[1];
+    Unit* mine = theirs == Units[0] ? Units[1] : Units[0];
+    auto hunting = [](const TechnoObject* object) {
+        return object->Mission == MISSION_HUNT || object->MissionQueue == MISSION_HUNT;
+    };
+    for (int i = 0; i < 300 && !hunting(theirs); ++i) Runner_Frame();
+    EXPECT_TRUE(hunting(theirs));
+    EXPECT_TRUE(hunting(Infantry[0]));
+    EXPECT_FALSE(hunting(mine)) << "the player's own stay";
+}
+
+TEST_F(PlayRunnerTest, TheDropZoneFlareBurnsAtWaypointZ)
+{
+    ScenarioText text;
+    Add_Waypoints(text, {{25, 2000}});
+    Add_Triggers(text, {{"flar", "Time", "DZ at 'Z'", 1, "GoodGuy", "None", "0"}});
+    Load_Single(text);
+    bool flared = false;
+    for (int i = 0; i < 120 && !flared; ++i) {
+        Runner_Frame();
+        for (int32_t a = 0; a < Anims.Count(); ++a) {
+            flared |= Anims[a]->Class_Of().Id == ANIM_SMOKLAND && Coord_Cell(Anims[a]->Coord) == 2000;
+        }
+    }
+    EXPECT_TRUE(flared);
+}
+
+TEST_F(PlayRunnerTest, ABoughtHelipadComesWithItsAircraft)
+{
+    ScenarioText text;
+    text.Section("GoodGuy").Key("Credits", 100);
+    text.Section("STRUCTURES").Key("0", "GoodGuy,FACT,256,1300,0,None");
+    Load_Single(text);
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    ASSERT_NE(good, nullptr);
+    ASSERT_TRUE(good->Is_Human());
+    ASSERT_EQ(good->Begin_Build(7, STRUCT_HPAD), 0);
+    Factory* job = Factories.Slot_Object(good->FactorySlots[House::SLOT_BUILDING]);
+    for (int i = 0; i < 20000 && !job->Finished(); ++i) Runner_Frame();
+    ASSERT_TRUE(job->Finished());
+    EXPECT_EQ(job->Object()->PricePaid, BuildingType::Type_Record(STRUCT_HPAD)->Price()) << "the price is kept";
+    // Beside the yard, as the player must build.
+    ASSERT_EQ(good->Place_Produced_Object(7, 1303), 1);
+    Frames(300);
+    ASSERT_EQ(Aircraft.Count(), 1) << "its aircraft lands on it";
+    EXPECT_EQ(Aircraft[0]->House, good);
+}
+
+TEST_F(PlayRunnerTest, LosingTheLastFactoryOfAKindEndsItsProduction)
+{
+    ScenarioText text;
+    text.Section("GoodGuy").Key("Credits", 100);
+    text.Section("STRUCTURES").Key("0", "GoodGuy,WEAP,256,1300,0,None");
+    Load_Single(text);
+    House* good = House::Find_By_Type(HOUSE_GOODGUY);
+    const int32_t before = good->Credits;
+    ASSERT_EQ(good->Begin_Build(3, UNIT_MTNK), 0);
+    Frames(300);
+    EXPECT_LT(good->Credits, before) << "the job is being paid for";
+    Building* factory = Buildings[0];
+    int32_t damage = 30000;
+    ASSERT_EQ(factory->Absorb_Damage(damage, 0, 1, nullptr), RESULT_DESTROYED);
+    Frames(60);
+    EXPECT_EQ(good->FactorySlots[House::SLOT_UNIT], -1);
+    EXPECT_EQ(Factories.Count(), 0);
+    EXPECT_EQ(good->Credits, before) << "what it had paid comes back";
 }
 
 }  // namespace

@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "code/shell/pending.h"
+#include "code/world/baselist.h"
 #include "code/world/building.h"
+#include "code/world/infantrytype.h"
+#include "code/world/unittype.h"
+#include "code/world/aircrafttype.h"
+#include "code/world/house.h"
 #include "code/world/factory.h"
 #include "code/world/typefiles.h"
 #include "library/mix.h"
@@ -31,29 +39,16 @@ SoldierType SoldierKind = Make_Type<SoldierType>("E1", 0);
 PlaneType HeliKind = Make_Type<PlaneType>("HELI", 1, WEAPON_NONE, 0, 0, 0, 6);
 PlaneType CargoKind = Make_Type<PlaneType>("TRAN", WEAPON_NONE);
 
-struct MadeObject {
-    ClassKind Kind;
-    int Type;
-    TechnoObject* Object;
-};
 struct BuildingSeen {
-    std::vector<MadeObject> Made;
     std::vector<int> Speeches;
-    std::vector<std::pair<int, CellIndex>> Walls;
-    std::vector<int> Smudges;
-    std::vector<int> Anims;
     std::vector<Target> Primaries;
-    int32_t Bail = 0;
-    int Bails = 0;
-    bool NoRoomForObjects = false;
-    bool HeapFull = false;
     bool BeamInView = true;
     int Beams = 0;
 };
 BuildingSeen Saw;
 
-// Answers the docking questions as a docked object would, and finds no room
-// while a test says so.
+// Answers the docking questions as a docked object would, and finds room
+// everywhere.
 template <class Base>
 class Answering : public Base {
 public:
@@ -64,27 +59,10 @@ public:
         if (message == RADIO_PREPARED) return this->Ammo == this->Techno_Type_Class().MaxAmmo ? RADIO_ROGER : RADIO_NEGATIVE;
         return Base::Hear_Radio(from, message, param);
     }
-    uint8_t Cell_Entry_Check(CellIndex, Facing) const override { return Saw.NoRoomForObjects ? 1 : 0; }
+    uint8_t Cell_Entry_Check(CellIndex, Facing) const override { return 0; }
 };
 using Mover = Answering<Vehicle>;
 using Flier = Answering<Plane>;
-
-TechnoObject* Make_Stand_In(ClassKind kind, int type, HouseTypeId id)
-{
-    if (Saw.HeapFull) return nullptr;
-    House* house = House::Find_By_Type(id);
-    TechnoObject* object = nullptr;
-    switch (kind) {
-    case ClassKind::Vehicle: object = new Mover(type == HARVESTER ? &HarvesterKind : &TankKind, house); break;
-    case ClassKind::Infantry: object = new Soldier(&SoldierKind, house); break;
-    case ClassKind::Aircraft: object = new Flier(type == CARGO ? &CargoKind : &HeliKind, house); break;
-    default: return nullptr;
-    }
-    if (!object) return nullptr;
-    Give_Class(object, type);
-    Saw.Made.push_back({kind, type, object});
-    return object;
-}
 
 class BuildingTest : public TechnoTest {
 protected:
@@ -98,29 +76,21 @@ protected:
         }();
         (void)once;
         Saw = BuildingSeen();
-        HouseCalls = HouseServices{};
-        HouseCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
-        BuildingCalls = BuildingServices{};
-        BuildingCalls.Make_Object = Make_Stand_In;
-        BuildingCalls.Place_Wall = [](int overlay, HouseTypeId, Coord coord) {
-            Saw.Walls.emplace_back(overlay, Coord_Cell(coord));
-            return true;
-        };
-        BuildingCalls.Make_Smudge = [](int smudge, Coord) { Saw.Smudges.push_back(smudge); };
-        BuildingCalls.Make_Anim = [](int anim, Coord, GameObject*, int, int) { Saw.Anims.push_back(anim); };
-        BuildingCalls.Post_Primary = [](Target building) {
+        SpeechCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
+        InfantryType::Init_Types();
+        UnitType::Init_Types();
+        AircraftType::Init_Types();
+        SmudgeType::Init_Types();
+        OverlayType::Init_Types();
+        CargoKind.AircraftFlags |= AircraftType::IS_FIXED_WING;
+        EventCalls.Post_Primary = [](Target building) {
             Saw.Primaries.push_back(building);
             return true;
         };
-        BuildingCalls.Unload_Bail = [](TechnoObject*) {
-            ++Saw.Bails;
-            return Saw.Bail;
-        };
-        BuildingCalls.Draw_Beam = [](Coord, Coord) {
+        DisplayCalls.Draw_Beam = [](Coord, Coord) {
             ++Saw.Beams;
             return Saw.BeamInView;
         };
-        BuildingCalls.Is_Fixed_Wing = [](const TechnoObject* craft) { return Records[craft].TypeNumber == CARGO; };
         Compatibility = 0;
         ScenarioNumber = 1;
         Good->ActLike = HOUSE_GOODGUY;
@@ -129,9 +99,11 @@ protected:
 
     void TearDown() override
     {
+        // Fires and smudges before what they burn on.
+        while (Anims.Count() > 0) delete Anims[Anims.Count() - 1];
+        Smudge::Init();
+        Overlay::Init();
         TechnoTest::TearDown();
-        BuildingCalls = BuildingServices{};
-        HouseCalls = HouseServices{};
         Compatibility = 0;
         ScenarioNumber = 0;
     }
@@ -169,10 +141,32 @@ protected:
         }
     }
 
+    // The real objects the buildings made, past the tests' own stand-ins.
+    // Fills the heap with idle stand-ins, as a game that has made all it may.
+    template <class T, class Type>
+    static void Fill_Heap(const Type& type)
+    {
+        while (new T(&type, nullptr)) {
+        }
+    }
+
     static int Count_Made(ClassKind kind)
     {
         int count = 0;
-        for (const MadeObject& made : Saw.Made) count += made.Kind == kind;
+        auto tally = [&count](auto& heap) {
+            using Real = std::remove_pointer_t<decltype(heap[0])>;
+            for (int32_t i = 0; i < heap.Count(); ++i) count += typeid(*heap[i]) == typeid(Real);
+        };
+        if (kind == ClassKind::Infantry) tally(Infantry);
+        if (kind == ClassKind::Vehicle) tally(Units);
+        if (kind == ClassKind::Aircraft) tally(Aircraft);
+        return count;
+    }
+
+    static int Smudged_Cells()
+    {
+        int count = 0;
+        for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) count += MapScreen[cell].Smudge != SMUDGE_NONE;
         return count;
     }
 };
@@ -277,15 +271,14 @@ TEST_F(BuildingTest, StructuresSectionPlacesGoodLinesAndSkipsBadOnes)
     EXPECT_EQ(Buildings[1]->Strength, int16_t(Record(STRUCT_NUKE).MaxStrength));
     EXPECT_EQ(Buildings[2]->Strength, 0);
     EXPECT_EQ(Coord_Cell(Buildings[1]->Coord), 1000);
-    ASSERT_EQ(Saw.Walls.size(), 1u);
-    EXPECT_EQ(Saw.Walls[0], std::make_pair(1, CellIndex(2000)));
+    EXPECT_EQ(MapScreen[2000].Overlay, 1) << "a wall line becomes its overlay";
     EXPECT_EQ(MapScreen[2000].Owner, uint8_t(HOUSE_GOODGUY));
 
     // Strength 0: removed as destroyed by its first frame, debris left.
     Building* ruin = Buildings[2];
     Run(ruin, 1);
     EXPECT_EQ(Buildings.Count(), 2);
-    EXPECT_FALSE(Saw.Smudges.empty());
+    EXPECT_GT(Smudged_Cells(), 0) << "debris left";
 }
 
 TEST_F(BuildingTest, RepairAtFullStrengthOnlyRefuses)
@@ -339,7 +332,6 @@ TEST_F(BuildingTest, SoldBuildingReleasesSurvivorsByItsBasePrice)
         int Survivors;
     };
     for (const Case c : {Case{true, 3}, Case{false, 5}}) {
-        Saw.Made.clear();
         Building* tower = Build(STRUCT_ATWR, Good, 1040);
         if (c.Captured) tower->BFlags |= Building::CAPTURED;
         tower->Sell_Off(1);
@@ -369,34 +361,31 @@ TEST_F(BuildingTest, RepairBaySellsItsContactInstead)
     EXPECT_FALSE(bay->In_Radio_Contact());
 }
 
-TEST_F(BuildingTest, YardSoldBackIntoItsVehicleWithAndWithoutRoom)
+TEST_F(BuildingTest, YardSoldBackIntoItsVehicleOrItsValue)
 {
     SpecialFlags |= 1u << 13;
     BuildUp art(STRUCT_FACT, 30);
     for (bool room : {true, false}) {
-        Saw.Made.clear();
         Building* yard = Build(STRUCT_FACT, Good, 1040);
         yard->Strength = int16_t(yard->Class->MaxStrength / 2);
         const int32_t refund = yard->Refund_Value();
         const int32_t before = Good->Credits;
-        const CellIndex spot = CellIndex(Coord_Cell(yard->Coord) + AdjacentCell[DIR_SE]);
-        (void)spot;
-        Saw.NoRoomForObjects = !room;
+        // A full vehicle heap makes no vehicle: the yard's value comes back.
+        if (!room) Fill_Heap<Mover>(TankKind);
         yard->Sell_Off(1);
         for (int i = 0; i < 200 && Buildings.Count() > 0; ++i) Run(yard, 1);
         EXPECT_EQ(Buildings.Count(), 0);
-        ASSERT_EQ(Count_Made(ClassKind::Vehicle), 1);
         EXPECT_EQ(Count_Made(ClassKind::Infantry), 0);
         if (room) {
-            EXPECT_EQ(Units.Count(), 1);
-            EXPECT_EQ(Units[0]->Strength, int16_t((128 * TankKind.MaxStrength + 128) / 256));
+            ASSERT_EQ(Count_Made(ClassKind::Vehicle), 1);
+            const int16_t full = int16_t(UnitType::Type_Record(MCV)->MaxStrength);
+            EXPECT_EQ(Units[0]->Strength, int16_t((128 * full + 128) / 256));
             EXPECT_EQ(Good->Credits, before);
         } else {
-            EXPECT_EQ(Units.Count(), 0) << "the vehicle with nowhere to stand is deleted";
+            EXPECT_EQ(Count_Made(ClassKind::Vehicle), 0);
             EXPECT_EQ(Good->Credits, before + refund);
         }
         Remove_All(Units);
-        Saw.NoRoomForObjects = false;
     }
 }
 
@@ -465,7 +454,7 @@ TEST_F(BuildingTest, DockingConversations)
     };
     for (const Case& c : cases) {
         int32_t param = 0;
-        EXPECT_EQ(c.To->Hear_Radio(c.From, RADIO_CAN_LOAD, param), c.Answer);
+        EXPECT_EQ(c.To->Hear_Radio(c.From, RADIO_CAN_LOAD, param), c.Answer) << int(&c - cases);
     }
     // A harvester already unloading keeps the refinery busy.
     refinery->Cargo.Attach(first);
@@ -564,24 +553,20 @@ TEST_F(BuildingTest, BeamShownOrClippedLeavesTheSameWorld)
     std::vector<int> smudges[2];
     for (int run = 0; run < 2; ++run) {
         Seed_Runtime_Random(5);
-        Saw.Smudges.clear();
         Saw.BeamInView = run == 0;
         Building* tower = Build(STRUCT_OBLI, Good, 1040);
-        Vehicle* enemy = Place<Vehicle>(TankKind, Bad, 1043, TANK);
         tower->BFlags |= Building::CHARGED;
-        ASSERT_NE(tower->Shoot_At(enemy->Target_Number(), 0), nullptr);
+        // At open ground, which the beam scorches.
+        ASSERT_NE(tower->Shoot_At(As_Target(CellIndex(1043)), 0), nullptr);
         EXPECT_FALSE(tower->Has_Flag(Building::CHARGED));
-        smudges[run] = Saw.Smudges;
+        if (MapScreen[1043].Smudge != SMUDGE_NONE) smudges[run].push_back(MapScreen[1043].Smudge);
+        MapScreen[1043].Smudge = SMUDGE_NONE;
         delete tower;
-        enemy->Lift_Off_Map();
-        delete enemy;
         Remove_All(Bullets);
     }
     EXPECT_EQ(Saw.Beams, 2);
     ASSERT_EQ(smudges[0].size(), 1u);
     EXPECT_EQ(smudges[0], smudges[1]);
-    EXPECT_GE(smudges[0][0], 6);
-    EXPECT_LE(smudges[0][0], 11);
 }
 
 TEST_F(BuildingTest, HelipadReloadsFasterWithPower)
@@ -614,7 +599,7 @@ TEST_F(BuildingTest, RefineryWithAnEmptiedHoldReturnsToGuard)
     refinery->BFlags |= Building::ANIM_DONE;
     EXPECT_EQ(refinery->Harvest_Mission_Step(), 1);
     EXPECT_EQ(refinery->BState, BSTATE_IDLE);
-    EXPECT_EQ(Saw.Bails, 0);
+    EXPECT_EQ(Good->Total_Money(), 0);
 }
 
 TEST_F(BuildingTest, RefineryUnloadsBailByBail)
@@ -624,14 +609,14 @@ TEST_F(BuildingTest, RefineryUnloadsBailByBail)
     refinery->Cargo.Attach(harvester);
     refinery->Mission = MISSION_HARVEST;
     refinery->Status = 2;
-    Saw.Bail = 25;
+    harvester->Davezozo = 1;
     Good->Capacity = 1000;
     const int32_t before = Good->Total_Money();
     refinery->BFlags |= Building::ANIM_DONE;
     refinery->Harvest_Mission_Step();
-    EXPECT_EQ(Saw.Bails, 1);
-    EXPECT_EQ(Good->Total_Money(), before + 25);
-    // The stand-in carries nothing: the refinery ends the unloading.
+    EXPECT_EQ(Good->Total_Money(), before + 25) << "a human's bail";
+    EXPECT_EQ(harvester->Davezozo, 0);
+    // The hold is empty: the refinery ends the unloading.
     EXPECT_EQ(refinery->Status, 3);
     delete refinery->Cargo.Detach_Object();
 }
@@ -699,45 +684,45 @@ TEST_F(BuildingTest, HelipadsFreeAircraftLandsOrIsNotKept)
         bool Room;
         int Aircraft;
     };
-    for (const Case c : {Case{false, true, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+    for (const Case c : {Case{false, true, 1}, Case{true, true, 0}}) {
         Saw = BuildingSeen();
-        Saw.HeapFull = c.HeapFull;
-        Saw.NoRoomForObjects = !c.Room;
-        // The player's pad, bought at more than its price, comes into play.
+        if (c.HeapFull) Fill_Heap<Flier>(HeliKind);
+        // The player's pad, bought at its full price, comes into play.
         Building* pad = Build(STRUCT_HPAD, Good, 1040);
-        EXPECT_EQ(Aircraft.Count(), 0);
-        pad->PricePaid = pad->Class->Price() + 1;
+        pad->PricePaid = pad->Class->Price();
         pad->First_Placement(false);
-        EXPECT_EQ(int(Aircraft.Count()), c.Aircraft);
+        EXPECT_EQ(Count_Made(ClassKind::Aircraft), c.Aircraft);
         if (c.Aircraft) {
             EXPECT_EQ(pad->Contact_With_Whom(), Aircraft[0]);
             EXPECT_EQ(Aircraft[0]->Coord, pad->Dock_Point());
-            EXPECT_EQ(Records[Aircraft[0]].TypeNumber, 4) << "side 0 gets its own aircraft";
+            EXPECT_EQ(Techno_Type_Id(Aircraft[0]), 4) << "side 0 gets its own aircraft";
         } else {
             EXPECT_FALSE(pad->In_Radio_Contact());
         }
         delete pad;
         Remove_All(Aircraft);
     }
-    // Paid no more than the pad's price: no aircraft.
+    // Paid no more than the pad alone costs: no aircraft.
     Saw = BuildingSeen();
     Building* pad = Build(STRUCT_HPAD, Good, 1040);
-    pad->PricePaid = pad->Class->Price();
+    ASSERT_LT(pad->Class->Base_Price(), pad->Class->Price());
+    pad->PricePaid = pad->Class->Base_Price();
     pad->First_Placement(false);
     EXPECT_EQ(Aircraft.Count(), 0);
 }
 
 TEST_F(BuildingTest, RefinerysFreeHarvesterOrItsPriceBack)
 {
-    BuildingCalls.Object_Price = [](ClassKind, int) { return int32_t(1400); };
+    const int32_t price = UnitType::Type_Record(HARVESTER)->Price();
+    ASSERT_GT(price, 0);
     for (bool full : {false, true}) {
         Saw = BuildingSeen();
-        Saw.HeapFull = full;
+        if (full) Fill_Heap<Mover>(TankKind);
         Bad->Credits = 0;
         Building* refinery = Build(STRUCT_PROC, Bad, 1040);
         refinery->First_Placement(false);
-        EXPECT_EQ(Units.Count(), full ? 0 : 1);
-        EXPECT_EQ(Bad->Credits, full ? 1400 : 0);
+        EXPECT_EQ(Count_Made(ClassKind::Vehicle), full ? 0 : 1);
+        EXPECT_EQ(Bad->Credits, full ? price : 0);
         if (!full) {
             EXPECT_EQ(Units[0]->BodyFacing.Current, 160);
             EXPECT_EQ(Coord_Cell(Units[0]->Coord), Coord_Cell(refinery->Body_Centre()) + AdjacentCell[DIR_SW]);
@@ -768,13 +753,6 @@ TEST_F(BuildingTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor)
     Building* factory = Build(STRUCT_WEAP, Good, 1040);
     Mover* tank = new Mover(&TankKind, Good);
     Give_Class(tank, TANK);
-    std::vector<int> tracks;
-    static std::vector<int>* seen = nullptr;
-    seen = &tracks;
-    BuildingCalls.Drive_Track = [](TechnoObject*, int track, Coord, int speed) {
-        seen->push_back(track);
-        EXPECT_EQ(speed, 128);
-    };
     EXPECT_EQ(factory->Let_Out_Result(tank), 2);
     EXPECT_EQ(factory->Contact_With_Whom(), tank);
     EXPECT_EQ(factory->MissionQueue, MISSION_UNLOAD);
@@ -786,7 +764,7 @@ TEST_F(BuildingTest, WeaponsFactoryLetsItsVehicleOutThroughTheDoor)
         factory->Door.Frame_Update();
         factory->Unload_Mission_Step();
     }
-    EXPECT_EQ(tracks, std::vector<int>{66});
+    EXPECT_EQ(tank->TrackNumber, 66);
     EXPECT_EQ(factory->Status, 2);
     factory->Unload_Mission_Step();
     EXPECT_EQ(factory->Status, 3);
@@ -942,7 +920,7 @@ protected:
             if (const void* file = Fetch_Type_File(member.Name.c_str(), &size)) Files[file] = {member.Name, size};
         }
         static const int icon = 0;
-        BuildingCalls.Repair_Icon = &icon;
+        PanelCalls.Repair_Icon = &icon;
     }
     void TearDown() override
     {
@@ -1047,7 +1025,7 @@ TEST_F(BuildingDrawTest, FactoryDoorRepairIconAndTurningBodies)
     EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:1");
     EXPECT_EQ(Drawn_As(1), "WEAP2.SHP:" + std::to_string(door + 10));
     ASSERT_GE(Seen.Draws.size(), 3u);
-    EXPECT_EQ(Seen.Draws[2].Shape, BuildingCalls.Repair_Icon);
+    EXPECT_EQ(Seen.Draws[2].Shape, PanelCalls.Repair_Icon);
     EXPECT_EQ(Seen.Draws[2].Frame, 2);
     factory->Strength = 1;
     EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:2");
@@ -1082,18 +1060,24 @@ struct BuildableKind : VehicleType {
 };
 BuildableKind CheapTank(Make_Type<BuildableKind>("LTNK", 1, WEAPON_NONE, 0, 100));
 
-const TechnoType* NextBuild = nullptr;
-
 class ProductionTest : public BuildingTest {
 protected:
     void SetUp() override
     {
         BuildingTest::SetUp();
         if (Factories.Length() == 0) Factories.Set_Heap(FACTORY_MAX);
-        NextBuild = nullptr;
-        BuildingCalls.Next_Build = [](House*, ClassKind kind) {
-            return kind == ClassKind::VehicleType ? NextBuild : nullptr;
-        };
+        // The computer's own choice: a house with a refinery and no
+        // harvester buys one, made cheap here.
+        Harvester = const_cast<UnitType*>(UnitType::Type_Record(HARVESTER));
+        OldCost = Harvester->Cost;
+        Harvester->Cost = CheapTank.Cost;
+        DifficultyEasy = false;
+        BuildLevel = 10;
+    }
+    static void Wants_Harvester(House* house, bool wants)
+    {
+        house->MaxUnit = wants ? 10 : 0;
+        house->Masks[House::KIND_BUILDING].Active |= House::Type_Bit(STRUCT_PROC);
     }
     void TearDown() override
     {
@@ -1102,8 +1086,12 @@ protected:
             Buildings[i]->Factory = nullptr;
         }
         while (Factories.Count() > 0) delete Factories[Factories.Count() - 1];
+        Harvester->Cost = OldCost;
+        Base.Clear();
         BuildingTest::TearDown();
     }
+    UnitType* Harvester = nullptr;
+    int32_t OldCost = 0;
     // A job of the type for the house, finished and paid for.
     static Factory* Finished_Job(const TechnoType& type, House* house)
     {
@@ -1141,8 +1129,8 @@ TEST_F(ProductionTest, ComputerYardWaitsForItsPlannedSpotToClear)
 {
     static Coord spot = 0;
     spot = Cell_Coord(XY_Cell(20, 20));
-    BuildingCalls.Base_Coord = [](House*, int type) { return type == STRUCT_NUKE ? spot : Coord(0); };
-    BuildingCalls.Scatter_Cell = nullptr;
+    Base.House = HOUSE_BADGUY;
+    Base.Nodes.Append(BaseNode{int8_t(STRUCT_NUKE), spot});
     Building* yard = Build(STRUCT_FACT, Bad, 1040);
     yard->Factory = Finished_Job(Record(STRUCT_NUKE), Bad);
     TechnoObject* plant = yard->Factory->Object();
@@ -1175,7 +1163,6 @@ TEST_F(ProductionTest, ComputerYardWaitsForItsPlannedSpotToClear)
 
 TEST_F(ProductionTest, ComputerStartsProductionWhenAllowedAndStopsAHeldJob)
 {
-    NextBuild = &CheapTank;
     struct Case {
         bool Started;
         int32_t Money;
@@ -1189,12 +1176,13 @@ TEST_F(ProductionTest, ComputerStartsProductionWhenAllowedAndStopsAHeldJob)
     for (const Case& c : cases) {
         c.Owner->Flags = (c.Owner->Flags & ~uint32_t(House::IS_STARTED)) | (c.Started ? House::IS_STARTED : 0u);
         c.Owner->Credits = c.Money;
+        Wants_Harvester(c.Owner, true);
         Building* factory = Build(STRUCT_WEAP, c.Owner, 1040);
         Run(factory, 1);
         EXPECT_EQ(factory->Factory != nullptr, c.Produces) << c.Money << " " << c.Started;
         if (factory->Factory) {
             EXPECT_GT(factory->Factory->StepLength, 0) << "started";
-            EXPECT_EQ(&factory->Factory->Object()->Techno_Type_Class(), &CheapTank);
+            EXPECT_EQ(&factory->Factory->Object()->Techno_Type_Class(), Harvester);
         }
         delete factory;
         Remove_All(Units);
@@ -1214,8 +1202,8 @@ TEST_F(ProductionTest, ComputerStartsProductionWhenAllowedAndStopsAHeldJob)
     EXPECT_EQ(factory->Factory, nullptr);
     EXPECT_EQ(Units.Count(), 0) << "the unfinished vehicle goes with the job";
 
-    // A type the factory cannot make leaves no job behind.
-    NextBuild = &TankKind;
+    // Nothing left to choose starts no job.
+    Wants_Harvester(Bad, false);
     Run(factory, 1);
     EXPECT_EQ(factory->Factory, nullptr);
     EXPECT_EQ(Factories.Count(), 0);

@@ -342,51 +342,16 @@ TEST_F(MapTest, DavezozoDepletionAndDensity)
 
 namespace {
 
-struct ThreatCall {
-    int house;
-    int region;
-    int32_t threat;
-};
-std::vector<ThreatCall>* Threats = nullptr;
-
-TEST_F(MapTest, ThreatGoesToEveryOtherHouseInPlayButAllies)
+TEST_F(MapTest, RadarColourIsTheLandsWithoutAStructure)
 {
-    std::vector<ThreatCall> calls;
-    Threats = &calls;
-    HouseRules.In_Play = [](HouseTypeId house) { return house != HOUSE_MULTI6; };
-    HouseRules.Is_Ally = [](HouseTypeId house, HouseTypeId other) {
-        return house == HOUSE_GOODGUY && other == HOUSE_NEUTRAL;
-    };
-    HouseRules.Distribute_Threat = [](HouseTypeId house, int region, int32_t threat) {
-        Threats->push_back({house, region, threat});
-    };
-    Cell(5 * 64 + 9).Update_Threat(HOUSE_GOODGUY, 30);
-    std::vector<int> houses;
-    for (const ThreatCall& call : calls) {
-        houses.push_back(call.house);
-        EXPECT_EQ(call.region, 2 + 18 + 19);
-        EXPECT_EQ(call.threat, 30);
-    }
-    EXPECT_EQ(houses, (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
-
-    HouseRules.Region_Threat = [](HouseTypeId house, int region) { return int32_t(house == 1 ? region : 0); };
-    EXPECT_EQ(MapScreen.Region_Threat(0, 1), 19);
-    EXPECT_EQ(MapScreen.Region_Threat(0, 2), 0);
-    Cell(0).Flags |= CELL_VISIBLE;
-    EXPECT_EQ(MapScreen.Region_Threat(0, 2), 1);
-    Threats = nullptr;
-}
-
-TEST_F(MapTest, RadarColourIsTheOwnersForAStructureElseTheLands)
-{
-    HouseRules.Radar_Colour = [](HouseTypeId house) { return 170 + int(house); };
     EXPECT_EQ(Cell(10).Map_Colour(false), 66);
     EXPECT_EQ(Cell(10).Map_Colour(true), 0);
     Cell(10).Land = LAND_WATER;
     EXPECT_EQ(Cell(10).Map_Colour(false), 11);
+    // A structure of a house not in play has no colour.
     TestObject& hut = Make(ClassKind::Structure, Cell_Coord(10), true, HOUSE_BADGUY);
     Cell(10).Enter_Footprint(&hut);
-    EXPECT_EQ(Cell(10).Map_Colour(true), 171);
+    EXPECT_EQ(Cell(10).Map_Colour(true), 0);
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST_F(FactoryTest, SavedImageRoundTripsAndRefusesBadStages)
     ASSERT_TRUE(Factories.Save_Objects(first));
     ASSERT_EQ(first.Bytes.size(), size_t(4 + 2 * (4 + 4 + Factory::IMAGE_SIZE)));
     TechnoObject* object = job->Object();
-    EXPECT_EQ(Calls.Prices, std::vector<int32_t>{1000});
+    EXPECT_EQ(object->PricePaid, 1000) << "the factory records what it cost";
     // Released without a cancel, as loading a game finds the heap empty.
     job->Building = nullptr;
     Factory::Reset_All();

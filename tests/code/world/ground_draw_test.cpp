@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 
+#include "code/shell/pending.h"
 #include "code/world/map.h"
 #include "library/globals.h"
 #include "library/video/ddraw.h"
@@ -166,7 +167,9 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     visible.Clear(1);
     static int width = 0, draws = 0;
     width = draws = 0;
-    ScreenMessages = {[] { return 1; }, [](int pixels) { width = pixels; }, [] { ++draws; }};
+    MessageCalls.Num_Messages = [] { return 1; };
+    MessageCalls.Set_Width = [](int pixels) { width = pixels; };
+    MessageCalls.Draw = [] { ++draws; };
     const int32_t old_width = MapScreen.TacLeptonWidth;
     MapScreen.TacLeptonWidth = 6700;
     MapScreen.RedrawFlags = 0;
@@ -187,7 +190,7 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     // The messages took the view's width in whole cells, once a paint.
     EXPECT_EQ(width, 26 * 24);
     EXPECT_EQ(draws, 2);
-    ScreenMessages = {};
+    MessageCalls = MessageListSeam{};
     MapScreen.TacLeptonWidth = old_width;
 }
 

@@ -14,6 +14,7 @@
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/shapes.h"
+#include "code/world/anim.h"
 #include "code/world/celldraw.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
@@ -39,13 +40,16 @@ struct AnimMade {
     int Delay;
     GameObject* Attached;
 };
-inline std::vector<AnimMade> Anims;
-inline std::vector<std::pair<Coord, int32_t>> Blasts;
-inline std::vector<GameObject*> StoppedLoops;
-
-inline void Record_Anim(int anim, Coord at, int delay, GameObject* attach) { Anims.push_back({anim, at, delay, attach}); }
-inline void Record_Blast(Coord at, int32_t strength, uint8_t) { Blasts.push_back({at, strength}); }
-inline void Record_Stop(GameObject* object) { StoppedLoops.push_back(object); }
+// The animations now in play, oldest first.
+inline std::vector<AnimMade> Made_Anims()
+{
+    std::vector<AnimMade> made;
+    for (int32_t i = 0; i < ::Anims.Count(); ++i) {
+        const Anim* anim = ::Anims[i];
+        made.push_back({anim->Class_Of().Id, anim->Coord, anim->Delay, anim->Object});
+    }
+    return made;
+}
 
 inline void Load_Theater(int theater)
 {
@@ -71,18 +75,14 @@ protected:
         OverlayType::Init_Types();
         SmudgeType::Init_Types();
         Set_Shape_Buffer(Work.data(), int32_t(Work.size()));
-        Anims.clear();
-        Blasts.clear();
-        StoppedLoops.clear();
-        TerrainRules = TerrainSeam{};
-        TerrainRules.Make_Anim = Record_Anim;
-        TerrainRules.Blast_Damage = Record_Blast;
-        TerrainRules.Stop_Attached_Loops = Record_Stop;
+        if (::Anims.Length() == 0) ::Anims.Set_Heap(ANIM_MAX);
+        AnimType::Init_Types();
         ASSERT_TRUE(Dir.Entered());
         GameActive = 1;
     }
     void TearDown() override
     {
+        Anim::Init();
         Template::Init();
         Terrain::Init();
         Overlay::Init();
@@ -92,7 +92,6 @@ protected:
         for (MixArchive* archive : Archives) delete archive;
         Archives.clear();
         Clear_Theater_Shapes();
-        TerrainRules = TerrainSeam{};
         Set_Shape_Buffer(nullptr, 0);
         maptest::MapTest::TearDown();
     }

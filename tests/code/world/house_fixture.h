@@ -17,7 +17,7 @@
 #include "code/world/crate.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/team.h"
@@ -34,10 +34,6 @@ struct Record {
     std::vector<std::string> Messages;
     std::vector<int> MessageColours;
     std::vector<int> MessageFrames;
-    std::vector<int> Events;
-    std::map<const TechnoObject*, Target> Targets;
-    std::vector<int32_t> Prices;
-    std::vector<const Building*> Refreshed;
 };
 inline Record Calls;
 
@@ -110,22 +106,13 @@ protected:
         MapScreen.Set_Map_Area(1, 1, 62, 62);
         for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = &Wall;
         Calls = Record();
-        HouseCalls = HouseServices{};
-        HouseCalls.Say = [](int speech) { Calls.Speeches.push_back(speech); };
-        HouseCalls.Text_String = Test_Text;
-        HouseCalls.Add_Message = [](const char* text, int colour, int, int frames) {
+        SpeechCalls.Say = [](int speech) { Calls.Speeches.push_back(speech); };
+        TextCalls.Text_String = Test_Text;
+        MessageCalls.Add_Message = [](const char* text, int colour, int, int frames) {
             Calls.Messages.push_back(text);
             Calls.MessageColours.push_back(colour);
             Calls.MessageFrames.push_back(frames);
         };
-        HouseCalls.Spring_House_Triggers = [](House*, int event) { Calls.Events.push_back(event); };
-        HouseCalls.Attack_Target = [](const TechnoObject* object) {
-            auto found = Calls.Targets.find(object);
-            return found == Calls.Targets.end() ? TARGET_NONE : found->second;
-        };
-        HouseCalls.Assign_Attack_Target = [](TechnoObject* object, Target target) { Calls.Targets[object] = target; };
-        HouseCalls.Refresh_Storage = [](Building* building) { Calls.Refreshed.push_back(building); };
-        HouseCalls.Set_Purchase_Price = [](TechnoObject*, int32_t price) { Calls.Prices.push_back(price); };
         Hook_House_Seams();
         Build_House_Types();
         GameType = 0;
@@ -148,7 +135,6 @@ protected:
         while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
         House::Init();
         for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = nullptr;
-        HouseCalls = HouseServices{};
         Build_House_Types();
         MapScreen.Init_Cells();
         GameType = 0;

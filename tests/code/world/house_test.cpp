@@ -5,6 +5,7 @@
 #include "code/network/counter.h"
 #include "code/world/housetype.h"
 #include "tools/house_writer.h"
+#include "tools/script_writer.h"
 
 using namespace housetest;
 
@@ -149,20 +150,40 @@ TEST_F(HouseTest, MoneyAndStorage)
 
 TEST_F(HouseTest, StorageImagesFollowTheFillLevelInFifths)
 {
+    BuildingType::Init_Types();
+    GameActive = 1;
     House* house = Make(HOUSE_GOODGUY);
     House* other = Make(HOUSE_BADGUY);
-    TestBuilding* silo = new TestBuilding(house);
-    new TestBuilding(other);
+    auto place = [](int type, House* owner, int cell) {
+        Building* building = new Building(type, owner->Class_Id());
+        ++ScenarioInit;
+        EXPECT_TRUE(building->Put_On_Map(Cell_Coord(cell)));
+        --ScenarioInit;
+        building->Bits &= ~uint32_t(GameObject::IS_TO_REDRAW);
+        return building;
+    };
+    Building* silo = place(STRUCT_SILO, house, 1040);
+    Building* plant = place(STRUCT_NUKE, house, 1300);
+    Building* theirs = place(STRUCT_SILO, other, 1560);
+    auto redrawn = [&] {
+        std::vector<bool> seen = {silo->Redraw_Requested(), plant->Redraw_Requested(), theirs->Redraw_Requested()};
+        for (Building* building : {silo, plant, theirs}) building->Bits &= ~uint32_t(GameObject::IS_TO_REDRAW);
+        return seen;
+    };
     house->Capacity = 1000;
+    house->Davezozo = 0;
     house->Gather(100);
-    EXPECT_TRUE(Calls.Refreshed.empty());
+    EXPECT_EQ(redrawn(), (std::vector<bool>{false, false, false}));
     house->Gather(150);
-    EXPECT_EQ(Calls.Refreshed, std::vector<const Building*>{silo});
+    EXPECT_EQ(redrawn(), (std::vector<bool>{true, false, false})) << "only the house's own storage";
     house->Credits = 1000;
     house->Pay_Money(60);
-    EXPECT_EQ(Calls.Refreshed.size(), 2u);
-    house->Change_Storage(-1000, false);
-    EXPECT_EQ(Calls.Refreshed.size(), 2u);  // 0 of no capacity is 0, as before
+    EXPECT_EQ(redrawn(), (std::vector<bool>{true, false, false}));
+    house->Change_Storage(-house->Capacity, false);
+    EXPECT_EQ(redrawn(), (std::vector<bool>{false, false, false})) << "0 of no capacity is 0, as before";
+    delete theirs;
+    delete plant;
+    delete silo;
 }
 
 TEST_F(HouseTest, PowerRatio)
@@ -339,12 +360,12 @@ TEST_F(HouseTest, MultiplayerJoinDropsAlliedTargetsAndLeavingClearsBothSides)
     TestVehicle* waiting = new TestVehicle(good);
     hunter->Bits &= ~GameObject::IN_LIMBO;
     victim->Bits &= ~GameObject::IN_LIMBO;
-    Calls.Targets[hunter] = victim->Target_Number();
-    Calls.Targets[waiting] = victim->Target_Number();  // in limbo: keeps it
+    hunter->FireTarget = victim->Target_Number();
+    waiting->FireTarget = victim->Target_Number();  // in limbo: keeps it
 
     EXPECT_TRUE(good->Join_Alliance(HOUSE_MULTI2));
-    EXPECT_EQ(Calls.Targets[hunter], TARGET_NONE);
-    EXPECT_EQ(Calls.Targets[waiting], victim->Target_Number());
+    EXPECT_EQ(hunter->FireTarget, TARGET_NONE);
+    EXPECT_EQ(waiting->FireTarget, victim->Target_Number());
     ASSERT_EQ(Calls.Messages.size(), 1u);
     EXPECT_EQ(Calls.Messages[0], "Alice-with- s'allie avec Bo%s%n.");
     EXPECT_EQ(Calls.MessageColours[0], good->RemapColour);
@@ -385,25 +406,35 @@ TEST_F(HouseTest, PlayerSetupAndRemapChoice)
     EXPECT_EQ(bad->Choose_Remap_Table(false, false), HouseRemaps.Table[1]);
     EXPECT_EQ(bad->Choose_Remap_Table(false, true), HouseRemaps.Table[5]);
     const uint8_t white[256] = {};
-    HouseCalls.Flash_Table = white;
+    DisplayCalls.Flash_Table = white;
     EXPECT_EQ(bad->Choose_Remap_Table(true, true), white);
 }
 
-TEST_F(HouseTest, AttackedSpeaksOncePerCountdown)
+TEST_F(HouseTest, AttackedSpeaksOncePerCountdownAndSpringsTheHousesTriggers)
 {
+    Set_Script_Heaps();
     House* house = Make(HOUSE_GOODGUY);
     House* other = Make(HOUSE_BADGUY);
     house->Flags |= House::IS_HUMAN;
+    ScenarioText text;
+    Add_Triggers(text, {{"hit", "Attacked", "Production", 0, "GoodGuy", "None", "0"},
+                        {"hit2", "Attacked", "Production", 0, "BadGuy", "None", "0"}});
+    Trigger::Read_INI(text.Text().c_str());
     PlayerHouse = house;
     other->Attacked();
     EXPECT_TRUE(Calls.Speeches.empty());
-    EXPECT_TRUE(Calls.Events.empty());
+    EXPECT_FALSE(other->Flags & House::IS_STARTED) << "a computer house springs nothing";
+    EXPECT_FALSE(house->Flags & House::IS_STARTED);
     Frame = 5;
     house->Attacked();
     house->Attacked();
     EXPECT_EQ(Calls.Speeches, std::vector<int>{18});
-    EXPECT_EQ(Calls.Events, std::vector<int>{2});
-    Frame = 5 + 1800;
+    EXPECT_TRUE(house->Flags & House::IS_STARTED) << "its trigger sprang";
+    // The countdown is speed 4's length of 1800 frames.
+    Frame = 5 + 2879;
+    house->Attacked();
+    EXPECT_EQ(Calls.Speeches.size(), 1u);
+    Frame = 5 + 2880;
     house->Attacked();
     EXPECT_EQ(Calls.Speeches.size(), 2u);
     // Another machine's human: its event and countdown as on its own
@@ -412,12 +443,15 @@ TEST_F(HouseTest, AttackedSpeaksOncePerCountdown)
     other->Attacked();
     other->Attacked();
     EXPECT_EQ(Calls.Speeches.size(), 2u);
-    EXPECT_EQ(Calls.Events, (std::vector<int>{2, 2, 2}));
+    EXPECT_TRUE(other->Flags & House::IS_STARTED) << "its trigger sprang";
+    Trigger::Init();
 }
 
 TEST_F(HouseTest, SellWallPieceRefundsHalfTheWallsPrice)
 {
-    HouseCalls.Building_Price = [](int type) { return type == 62 ? 100 : 1; };
+    BuildingType::Init_Types();
+    const BuildingType* brick = BuildingType::Type_Record(62);
+    ASSERT_NE(brick, nullptr);
     House* house = Make(HOUSE_GOODGUY);
     MapCell& cell = MapScreen[200];
     cell.Overlay = 3;
@@ -429,7 +463,7 @@ TEST_F(HouseTest, SellWallPieceRefundsHalfTheWallsPrice)
     EXPECT_EQ(cell.Overlay, 3);
     EXPECT_EQ(house->Credits, 0);
     house->Sell_Wall_Piece(200);
-    EXPECT_EQ(house->Credits, 50);
+    EXPECT_EQ(house->Credits, brick->Price() / 2);
     EXPECT_EQ(cell.Overlay, OVERLAY_NONE);
     EXPECT_EQ(cell.Owner, OWNER_NONE);
     EXPECT_EQ(cell.OverlayData, 0);
@@ -484,13 +518,53 @@ TEST_F(HouseTest, SeamsAnswerForTheHouses)
     House* good = Make(HOUSE_GOODGUY);
     good->Flags |= House::IS_HUMAN;
     good->Credits = 10;
-    EXPECT_TRUE(HouseRules.In_Play(HOUSE_GOODGUY));
-    EXPECT_FALSE(HouseRules.In_Play(HOUSE_BADGUY));
-    EXPECT_TRUE(HouseRules.Is_Human(HOUSE_GOODGUY));
-    EXPECT_EQ(HouseRules.Radar_Colour(HOUSE_GOODGUY), 180);
-    HouseRules.Distribute_Threat(HOUSE_GOODGUY, 100, 40);
-    EXPECT_EQ(HouseRules.Region_Threat(HOUSE_GOODGUY, 100), 40);
-    EXPECT_EQ(HouseRules.Region_Threat(HOUSE_GOODGUY, 400), 0);
+}
+
+TEST_F(HouseTest, ThreatReachesEveryOtherHouseInPlayButAllies)
+{
+    House* good = Make(HOUSE_GOODGUY);
+    House* bad = Make(HOUSE_BADGUY);
+    House* neutral = Make(HOUSE_NEUTRAL);
+    House* multi = Make(HOUSE_MULTI3);
+    good->Allies |= 1u << HOUSE_NEUTRAL;
+    const int cell = 5 * 64 + 9;
+    const int region = MapScreen.Region_Of(cell);
+    MapScreen[cell].Update_Threat(HOUSE_GOODGUY, 30);
+    EXPECT_EQ(bad->Threat[region], 30);
+    EXPECT_EQ(multi->Threat[region], 30);
+    EXPECT_EQ(neutral->Threat[region], 0);
+    EXPECT_EQ(good->Threat[region], 0);
+    EXPECT_EQ(MapScreen.Region_Threat(cell, HOUSE_BADGUY), 30);
+    EXPECT_EQ(MapScreen.Region_Threat(cell, HOUSE_MULTI6), 0);
+    MapScreen[cell].Flags |= CELL_VISIBLE;
+    EXPECT_EQ(MapScreen.Region_Threat(cell, HOUSE_MULTI6), 1);
+
+    // A structure shows its owner's colour on the radar.
+    TestBuilding* hut = new TestBuilding(bad);
+    MapScreen[cell].Enter_Footprint(hut);
+    EXPECT_EQ(MapScreen[cell].Map_Colour(true), bad->Class->Colour);
+    MapScreen[cell].Leave_Footprint(hut);
+    delete hut;
+}
+
+TEST_F(HouseTest, FindingByTypeFollowsHousesMadeAndDeleted)
+{
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), nullptr);
+    EXPECT_EQ(House::Find_By_Type(-1), nullptr);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_TYPE_COUNT), nullptr);
+    House* first = Make(HOUSE_BADGUY);
+    House* second = Make(HOUSE_BADGUY);
+    House* good = Make(HOUSE_GOODGUY);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), first);
+    delete first;
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), second);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_GOODGUY), good);
+    delete second;
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), nullptr);
+    // A new house in a freed slot is found under its own type only.
+    House* multi = Make(HOUSE_MULTI1);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_MULTI1), multi);
+    EXPECT_EQ(House::Find_By_Type(HOUSE_BADGUY), nullptr);
 }
 
 TEST_F(HouseTest, SavedImagesRoundTripAtTheirSizes)

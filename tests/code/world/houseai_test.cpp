@@ -74,8 +74,6 @@ protected:
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(1, 1, 62, 62);
         Hook_AI_Seams();
-        TeamClasses.Id = [](const TechnoType*) { return int(UNIT_MTNK); };
-        TriggerCalls = TriggerServices{};
         PlayerWins = PlayerLoses = false;
         EndCheckDelay = 0;
         MPlayerCount = 0;
@@ -91,10 +89,6 @@ protected:
         TeamType::Init();
         Team::Init();
         Base.Clear();
-        TeamClasses = TeamClassLookup{};
-        TriggerCalls = TriggerServices{};
-        HouseAICalls = HouseAIServices{};
-        BuildingCalls = BuildingServices{};
         MapScreen.SellMode = false;
         MapScreen.RadarState = 0;
         MapScreen.PendingObject = nullptr;
@@ -112,6 +106,7 @@ protected:
 TEST_F(HouseAITest, PresenceMasksComeFromTheLogicPassAndDescribeTheFrameJustRun)
 {
     Start_Game();
+    UnitType::Init_Types();
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     House* good = PlayerHouse;
     struct Case {
@@ -127,7 +122,7 @@ TEST_F(HouseAITest, PresenceMasksComeFromTheLogicPassAndDescribeTheFrameJustRun)
     };
     for (const Case& c : cases) {
         for (House* house : {bad, good}) house->Masks[House::KIND_UNIT] = {};
-        auto* vehicle = new TestVehicle(c.owner);
+        Unit* vehicle = new Unit(UNIT_MTNK, c.owner->Class_Id());
         if (c.located) vehicle->Flags |= TechnoObject::IS_LOCATED;
         if (!c.limbo) vehicle->Bits &= ~uint32_t(GameObject::IN_LIMBO);
         if (c.seen) vehicle->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
@@ -363,7 +358,7 @@ protected:
         }
         PlayerHouse = House::Find_By_Type(HOUSE_MULTI1);
         std::strcpy(PlayerName, "Anne");
-        HouseCalls.Text_String = [](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; };
+        TextCalls.Text_String = [](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; };
     }
     static House* Multi(int i) { return House::Find_By_Type(HOUSE_MULTI1 + i); }
 };
@@ -473,7 +468,6 @@ TEST_F(HouseAITest, ComputerChoicesFollowThePlanTheRefineryAndTheTeams)
     raid.Classes = {{"BGGY", 2}};
     ScenarioText text;
     Add_Team_Types(text, {raid});
-    TeamClasses = TeamClassLookup{};
     TeamType::Read_INI(text.Text().c_str());
     ASSERT_EQ(TeamTypes.Count(), 1);
     Field(bad, House::KIND_BUILDING, 0, 0);
@@ -519,19 +513,21 @@ TEST_F(HouseAITest, AFlagHomeIsClearedOfWhatCannotDriveOff)
     parked->Bits &= ~uint32_t(GameObject::IN_LIMBO);
     parked->Coord = Cell_Coord(1000);
     MapScreen[1000].OccupierPtr = parked;
-    static int blasts;
-    blasts = 0;
-    HouseAICalls.Blast_Damage = [](Coord, int32_t, uint8_t warhead) { blasts += warhead == 1 ? 1 : 100; };
+    parked->Strength = 30000;
     for (const Target destination : {As_Target(CellIndex(1200)), TARGET_NONE}) {
-        blasts = 0;
+        const int16_t before = parked->Strength;
         parked->Destination = destination;
         bad->AITime.Set(0);
         bad->AI();
-        // One on its way is left to drive off; one parked takes five blows.
-        EXPECT_EQ(blasts, destination == TARGET_NONE ? 5 : 0);
+        // One on its way is left to drive off; one parked is blown up.
+        if (destination == TARGET_NONE) {
+            EXPECT_LT(parked->Strength, before);
+        } else {
+            EXPECT_EQ(parked->Strength, before);
+        }
     }
     MapScreen[1000].OccupierPtr = nullptr;
-    delete parked;
+    if (Units.Count() > 0) delete parked;
 }
 
 }  // namespace
@@ -562,10 +558,17 @@ TEST_F(HouseAITest, PlacingAFinishedObjectNeedsItsBuilder)
     bad->Credits = 10000;
     YardVehicle.Time = 108;
     bad->Power = 100;
-    HouseAICalls.Type_From_Kind = [](int, int) -> const TechnoType* { return &YardVehicle; };
-    ASSERT_EQ(bad->Begin_Build(3, 0), 0);
-    for (int frame = 0; frame < 200; ++frame) Factory::Process_All();
+    // A job for a vehicle the house may build, made as start-up makes vehicles.
+    UnitType::Init_Types();
+    int id = 0;
+    while (id < UNIT_TYPE_COUNT && !bad->Can_Build_Unit(id, bad->ActLike)) ++id;
+    ASSERT_LT(id, UNIT_TYPE_COUNT);
+    ASSERT_EQ(bad->Begin_Build(3, id), 0);
+    // The job is turned to the test's own vehicle, whose builder it names.
     Factory* factory = Factories.Slot_Object(bad->FactorySlots[House::SLOT_UNIT]);
+    ASSERT_TRUE(factory->Set_Object_Type(YardVehicle, bad));
+    ASSERT_TRUE(factory->Start());
+    for (int frame = 0; frame < 200; ++frame) Factory::Process_All();
     ASSERT_TRUE(factory->Finished());
     // No builder, then one that will not let it out: refused, still finished.
     EXPECT_EQ(bad->Place_Produced_Object(3, -1), 0);

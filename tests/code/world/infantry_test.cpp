@@ -8,7 +8,7 @@
 #include "code/interface/mouse.h"
 #include "code/world/aircraft.h"
 #include "code/world/cell.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/trigger.h"
 #include "library/globals.h"
 #include "library/random.h"
@@ -248,12 +248,12 @@ TEST_F(InfantryTest, StartActionRefusesToCutADeathShortUnlessForced)
 TEST_F(InfantryTest, OnlyTheFidgetsRunAtTheGameSpeed)
 {
     InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, 36 * 64 + 6);
-    HouseCalls.Scale_Delay_For_Speed = [](int32_t delay) { return delay * 3; };
+    OptionsCalls.Scale_Delay_For_Speed = [](int32_t delay) { return delay * 3; };
     for (int action : {DO_IDLE1, DO_IDLE2, DO_WALK}) {
         ASSERT_TRUE(soldier->Start_Action(action, true));
         EXPECT_EQ(soldier->AnimStage.Rate, action == DO_WALK ? 2 : 6) << action;
     }
-    HouseCalls.Scale_Delay_For_Speed = nullptr;
+    OptionsCalls.Scale_Delay_For_Speed = nullptr;
 }
 
 TEST_F(InfantryTest, TheEndOfADeathSequenceDeletesTheSoldier)

@@ -100,7 +100,6 @@ inline void Clear_Type_Rules()
     for (bool& entry : SmudgeIsFoundation) entry = false;
     Terrain_Spawns_Davezozo = nullptr;
     Concrete_Fill = nullptr;
-    HouseRules = HouseSeam{};
 }
 
 class MapTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/world/cell.h"
+#include "code/world/house.h"
 #include "code/world/map.h"
 #include "code/world/path.h"
 #include "code/world/team.h"
@@ -224,15 +225,13 @@ TEST(PathTest, LoopsAreCutAndReversalsKeepTheirCost)
 
 // Threat in the regions of rows 8 to 11, but for a gap at columns 28 to 31
 // when asked.
-bool ThreatGap = false;
-int ThreatAsked = 0;
-int32_t Band_Threat(HouseTypeId, int region)
+void Fill_Band(House& house, bool gap)
 {
-    ++ThreatAsked;
-    const int row = region / REGION_WIDTH - 1;
-    const int column = region % REGION_WIDTH - 1;
-    if (ThreatGap && column == 7) return 0;
-    return row == 2 ? 100 : 0;
+    for (int region = 0; region < int(sizeof house.Threat / sizeof house.Threat[0]); ++region) {
+        const int row = region / REGION_WIDTH - 1;
+        const int column = region % REGION_WIDTH - 1;
+        house.Threat[region] = row == 2 && !(gap && column == 7) ? 100 : 0;
+    }
 }
 
 class PathThreatTest : public ::testing::Test {
@@ -241,16 +240,17 @@ protected:
     {
         if (MapScreen.Count() == 0) MapScreen.Load_Once();
         MapScreen.Init_Cells();
-        HouseRules.Region_Threat = Band_Threat;
+        if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
+        Threatened = new House(HOUSE_GOODGUY);
+        Fill_Band(*Threatened, false);
         Roundabout.Flags |= TeamType::IS_ROUNDABOUT;
         Squad.TotalStrength = 10;
         SavedGameType = GameType;
-        ThreatAsked = 0;
     }
     void TearDown() override
     {
         GameType = SavedGameType;
-        ThreatGap = false;
+        delete Threatened;
     }
     std::vector<int> Plan_Down()
     {
@@ -266,13 +266,14 @@ protected:
     Team Squad{&Roundabout, nullptr};
     bool Roundabout_Team = true;
     uint8_t SavedGameType;
+    House* Threatened = nullptr;
     TextGrid Open{{"."}};
 };
 
 TEST_F(PathThreatTest, AThreatenedTeamGoesRoundTheDangerInSinglePlayerOnly)
 {
     GameType = 0;
-    ThreatGap = true;
+    Fill_Band(*Threatened, true);
     const std::vector<int> round = Plan_Down();
     ASSERT_FALSE(round.empty());
     EXPECT_EQ(round.back(), 20 * 64 + 5);
@@ -281,18 +282,14 @@ TEST_F(PathThreatTest, AThreatenedTeamGoesRoundTheDangerInSinglePlayerOnly)
             EXPECT_GE(cell & 63, 28) << "through the gap";
         }
     }
-    // Outside such a team the threat is never asked.
+    // Outside such a team, or in a network game, the threat counts for nothing.
     Roundabout_Team = false;
-    ThreatAsked = 0;
     EXPECT_EQ(Plan_Down().size(), 18u);
-    EXPECT_EQ(ThreatAsked, 0);
     Roundabout_Team = true;
 
     GameType = 1;
-    ThreatAsked = 0;
     const std::vector<int> straight = Plan_Down();
     EXPECT_EQ(straight.size(), 18u);
-    EXPECT_EQ(ThreatAsked, 0);
 }
 
 TEST_F(PathThreatTest, ADestinationOnlyReachableThroughDangerIsReachedOnceTheLimitIsRelaxed)
@@ -301,7 +298,6 @@ TEST_F(PathThreatTest, ADestinationOnlyReachableThroughDangerIsReachedOnceTheLim
     const std::vector<int> cells = Plan_Down();
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells.back(), 20 * 64 + 5);
-    EXPECT_GT(ThreatAsked, 0);
 }
 
 TEST(PathTest, ObstaclesOnTheGridsEdges)

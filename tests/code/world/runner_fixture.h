@@ -21,8 +21,6 @@ inline void Leave_World()
     GameActive = 0;
     Empty_Scenario();
     maptest::Clear_Type_Rules();
-    // The runner's start-up fills the delivery table.
-    ReinforcementCalls = ReinforcementServices{};
     GameType = 0;
     SpecialFlags = 0;
     ScenarioInit = 0;

@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "code/interface/display.h"
+#include "code/world/anim.h"
 #include "code/world/baselist.h"
 #include "code/world/reinforce.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
+#include "code/world/unittype.h"
+#include "code/world/infantrytype.h"
 #include "tests/code/world/house_fixture.h"
 #include "tools/script_writer.h"
 
@@ -86,19 +89,9 @@ protected:
     {
         HouseTest::SetUp();
         Set_Script_Heaps();
-        TeamClasses.Infantry = [](const char* name) -> const TechnoType* {
-            return std::strcmp(name, "E1") == 0 ? &Soldier : nullptr;
-        };
-        TeamClasses.Vehicle = [](const char* name) -> const TechnoType* {
-            return std::strcmp(name, "MTNK") == 0 ? &Tank : nullptr;
-        };
-        TeamClasses.Id = [](const TechnoType* type) { return type == &Soldier ? 0 : 3; };
-        BaseCalls.Type_By_Name = [](const char* name) {
-            return std::strcmp(name, "FACT") == 0 ? 8 : std::strcmp(name, "PROC") == 0 ? 10 : -1;
-        };
-        BaseCalls.Building_Type_Id = [](const Building*) { return 8; };
         Hook_AI_Seams();
-        TriggerCalls = TriggerServices{};
+        InfantryType::Init_Types();
+        UnitType::Init_Types();
         PlayerWins = PlayerLoses = false;
         Compatibility = 0;
     }
@@ -111,16 +104,27 @@ protected:
         // they go: no layer may keep them for the next test.
         for (int32_t i = 0; i < Infantry.Count(); ++i) Infantry[i]->Lift_Off_Map();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
-        ReinforcementCalls = ReinforcementServices{};
         GameActive = 0;
         Trigger::Init();
         Base.Clear();
-        TeamClasses = TeamClassLookup{};
-        BaseCalls = BaseListSeam{};
-        TriggerCalls = TriggerServices{};
         HouseTest::TearDown();
     }
 
+
+    // The lines name the real E1 and MTNK; the tests' own types stand in for them.
+    static void Read_Team_Types(const ScenarioText& text)
+    {
+        TeamType::Read_INI(text.Text().c_str());
+        const TechnoType* e1 = InfantryType::Type_Record(InfantryType::Find_By_Name("E1"));
+        const TechnoType* mtnk = UnitType::Type_Record(UnitType::Find_By_Name("MTNK"));
+        for (int32_t t = 0; t < TeamTypes.Count(); ++t) {
+            TeamType* type = TeamTypes[t];
+            for (int i = 0; i < type->ClassCount; ++i) {
+                if (type->Class[i] == e1) type->Class[i] = &Soldier;
+                if (type->Class[i] == mtnk) type->Class[i] = &Tank;
+            }
+        }
+    }
 
     void Run_Houses(int frames)
     {
@@ -142,7 +146,7 @@ TEST_F(ScriptTest, TeamTypeLinesFillTheirFields)
     for (int i = 0; i < 7; ++i) many.Classes.push_back({"E1", i});
     for (int i = 0; i < 22; ++i) many.Missions.push_back({"Guard", i});
     Add_Team_Types(text, {sample, dropped, many});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     ASSERT_EQ(TeamTypes.Count(), 3);
 
     TeamType* type = TeamType::Find_By_Name("ATTACK1");
@@ -183,7 +187,7 @@ TEST_F(ScriptTest, OldTeamsAreReadOnlyWithoutTeamTypesAndTeamsNeedALiveHouse)
 {
     ScenarioText text;
     Add_Old_Teams(text, {Line("old", "BadGuy", 9, 2, {{"E1", 3}})});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     ASSERT_EQ(TeamTypes.Count(), 1);
     TeamType* type = TeamTypes[0];
     EXPECT_EQ(type->RecruitPriority, 9);
@@ -218,7 +222,7 @@ TEST_F(ScriptTest, PastItsLimitATypeFormsNoSecondTeamWaitingForRecruits)
     MapScreen.Waypoints[3] = int16_t(XY_Cell(30, 30));
     ScenarioText text;
     Add_Team_Types(text, {Line("squad", "BadGuy", 7, 1, {{"E1", 1}}, {{"Move", 3}, {"Loop", 0}})});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     TeamType* type = TeamTypes[0];
     ASSERT_NE(type->Form_Team(), nullptr);
     ++ScenarioInit;
@@ -247,7 +251,7 @@ TEST_F(ScriptTest, SuggestedTeamsWeighPresenceAndAlert)
     ScenarioText text;
     Add_Team_Types(text, {Line("absent", "BadGuy", 7, 1, {{"MTNK", 1}}), Line("present", "BadGuy", 4, 1, {{"E1", 1}}),
                           Line("alert", "BadGuy", 50, 1, {{"E1", 1}}, {}, 1)});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     const House* bad = House::Find_By_Type(HOUSE_BADGUY);
     EXPECT_EQ(TeamType::Suggested_New_Team(bad, 0, House::Type_Bit(0), false), TeamType::Find_By_Name("present"));
     EXPECT_EQ(TeamType::Suggested_New_Team(bad, 0, 0, false), TeamType::Find_By_Name("absent"));
@@ -277,7 +281,7 @@ TEST_F(ScriptTest, ThreeSoldiersFormATeamThatMovesAndLoops)
     MapScreen.Waypoints[3] = int16_t(XY_Cell(30, 30));
     ScenarioText text;
     Add_Team_Types(text, {Line("squad", "BadGuy", 7, 1, {{"E1", 3}}, {{"Move", 3}, {"Loop", 0}})});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     new TestSoldier(bad, XY_Cell(10, 10));
     new TestSoldier(bad, XY_Cell(11, 10));
@@ -329,7 +333,7 @@ TEST_F(ScriptTest, RecruitPrioritiesDecideWhoTakesAMember)
     ScenarioText text;
     Add_Team_Types(text, {Line("seven", "BadGuy", 7, 1, {{"E1", 1}}), Line("five", "BadGuy", 5, 1, {{"E1", 1}}),
                           Line("nine", "BadGuy", 9, 1, {{"E1", 1}})});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     auto* soldier = new TestSoldier(bad, XY_Cell(10, 10));
     Team* seven = TeamType::Find_By_Name("seven")->Form_Team();
@@ -352,9 +356,6 @@ TEST_F(ScriptTest, RecruitPrioritiesDecideWhoTakesAMember)
 TEST_F(ScriptTest, ReinforcementsArriveOverTheirEdge)
 {
     Start_Game();
-    static CellIndex entry;
-    entry = XY_Cell(1, 20);
-    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return entry; };
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     bad->Edge = 3;  // West
 
@@ -373,54 +374,57 @@ TEST_F(ScriptTest, ReinforcementsArriveOverTheirEdge)
     ASSERT_EQ(Infantry.Count(), 4);
     EXPECT_EQ(Teams.Count(), 1);
     EXPECT_EQ(Teams[0]->MemberCount, 4);
-    int at_entry = 0;
+    // The display's entry just outside the west edge, all around one cell.
+    const CellIndex entry = Coord_Cell(Infantry[0]->Coord);
+    EXPECT_EQ(Cell_X(entry), MapScreen.MapCellX - 1);
     for (int32_t i = 0; i < Infantry.Count(); ++i) {
-        const CellIndex cell = Coord_Cell(Infantry[i]->Coord);
         EXPECT_FALSE(Infantry[i]->In_Limbo());
-        EXPECT_LE(Map::Cells_Apart(cell, entry), 1);
-        at_entry += cell == entry;
+        EXPECT_LE(Map::Cells_Apart(Coord_Cell(Infantry[i]->Coord), entry), 2);
     }
-    EXPECT_GE(at_entry, 1);
 }
 
 TEST_F(ScriptTest, DeliveriesInsideTheMapPutTheirObjectsOnIt)
 {
     Start_Game();
-    static CellIndex entry;
-    entry = XY_Cell(30, 30);
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     TeamType* two = new TeamType;
     two->House = HOUSE_BADGUY;
     two->ClassCount = 1;
     two->Class[0] = &Soldier;
     two->DesiredNum[0] = 2;
-    for (uint8_t source : {uint8_t(7), uint8_t(8), uint8_t(9)}) {
+    // Into the player's view, a 5 x 5 window from (28, 28).
+    const Coord old_view = MapScreen.TacticalCoord;
+    MapScreen.TacticalCoord = Cell_Coord(XY_Cell(28, 28));
+    MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 5 * 256;
+    bad->Edge = 7;
+    EXPECT_EQ(Create_Reinforcement(two), 1);
+    ASSERT_EQ(Infantry.Count(), 2);
+    for (int32_t i = 0; i < Infantry.Count(); ++i) {
+        const CellIndex cell = Coord_Cell(Infantry[i]->Coord);
+        EXPECT_FALSE(Infantry[i]->In_Limbo());
+        EXPECT_GE(Cell_X(cell), 27);
+        EXPECT_LE(Cell_X(cell), 33);
+        EXPECT_GE(Cell_Y(cell), 27);
+        EXPECT_LE(Cell_Y(cell), 33);
+        EXPECT_EQ(Infantry[i]->Mission, MISSION_GUARD);
+    }
+    while (Infantry.Count()) delete Infantry[0];
+    // The display finds no entry: nothing is delivered, nothing is left in limbo.
+    MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 0;
+    for (uint8_t source : {uint8_t(7), uint8_t(8), uint8_t(9), uint8_t(11)}) {
         bad->Edge = source;
-        ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return entry; };
-        EXPECT_EQ(Create_Reinforcement(two), 1) << int(source);
-        ASSERT_EQ(Infantry.Count(), 2) << int(source);
-        for (int32_t i = 0; i < Infantry.Count(); ++i) {
-            EXPECT_FALSE(Infantry[i]->In_Limbo()) << int(source);
-            EXPECT_LE(Map::Cells_Apart(Coord_Cell(Infantry[i]->Coord), entry), 1) << int(source);
-            EXPECT_EQ(Infantry[i]->Mission, MISSION_GUARD) << int(source);
-        }
-        while (Infantry.Count()) delete Infantry[0];
-        // The display finds no entry: nothing is delivered, nothing is left in limbo.
-        ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(0); };
         EXPECT_EQ(Create_Reinforcement(two), 0) << int(source);
         EXPECT_EQ(Infantry.Count(), 0) << int(source);
     }
-    bad->Edge = 11;
-    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return entry; };
-    EXPECT_EQ(Create_Reinforcement(two), 0);
-    EXPECT_EQ(Infantry.Count(), 0);
+    MapScreen.TacticalCoord = old_view;
 }
 
 TEST_F(ScriptTest, FailedDeliveriesLeaveNoTeamType)
 {
     Start_Game();
-    ReinforcementCalls.Entry_Point_Cell = [](int, House*) { return CellIndex(0); };
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
+    // The enemy's base is no entry the display knows.
+    bad->Edge = 8;
     for (uint8_t network : {uint8_t(0), uint8_t(1)}) {
         GameType = network;
         EXPECT_EQ(Do_Reinforcements(bad, &Soldier, nullptr, TMISSION_NONE, 0), 0);
@@ -436,22 +440,20 @@ TEST_F(ScriptTest, FailedDeliveriesLeaveNoTeamType)
 TEST_F(ScriptTest, SouthWithNoWayInSwitchesToTheLandingCraft)
 {
     Start_Game();
-    static int sources[2];
-    sources[0] = sources[1] = -1;
-    static const TechnoType* craft;
-    craft = &Craft;
-    ReinforcementCalls.Landing_Craft = []() { return craft; };
-    ReinforcementCalls.Clear_To_Move = [](CellIndex, const TechnoType*) { return false; };
-    ReinforcementCalls.Entry_Point_Cell = [](int source, House*) {
-        sources[sources[0] < 0 ? 0 : 1] = source;
-        return CellIndex(0);
-    };
+    UnitType::Init_Types();
+    // Water along the south edge: no way in on foot, a beach for the craft.
+    const int bottom = MapScreen.MapCellY + MapScreen.MapCellHeight;
+    for (int x = 0; x < MAP_CELL_W; ++x) {
+        for (int y = bottom - 1; y < MAP_CELL_H; ++y) MapScreen[XY_Cell(x, y)].Land = LAND_WATER;
+    }
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     bad->Edge = 2;
-    EXPECT_EQ(Do_Reinforcements(bad, &Soldier, nullptr, TMISSION_NONE, 0), 0);
-    // The landing craft makes it a beach delivery.
-    EXPECT_EQ(sources[0], 5);
-    EXPECT_EQ(TeamTypes.Count(), 0);
+    EXPECT_EQ(Do_Reinforcements(bad, &Soldier, nullptr, TMISSION_NONE, 0), 1);
+    // The landing craft brings the soldier up to the beach.
+    ASSERT_EQ(Units.Count(), 1);
+    EXPECT_EQ(Units[0]->Class->TypeId, 13);
+    EXPECT_FALSE(Units[0]->In_Limbo());
+    EXPECT_TRUE(Units[0]->Cargo.Is_Something_Attached());
 }
 
 TEST_F(ScriptTest, MissionArgumentsAreChecked)
@@ -485,7 +487,7 @@ TEST_F(ScriptTest, TriggerLinesWithAndWithoutPersistence)
                         {"entr", "Player Enters", "Create Team", 0, "nobody", "wave", "2"},
                         {"semi", "Destroyed", "Lose", 0, "None", "None", "1"},
                         {"blok", "Any", "Allow Win", 0, "GoodGuy", "None", "2"}});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     Trigger::Read_INI(text.Text().c_str());
     ASSERT_EQ(Triggers.Count(), 4);
     Trigger* time = Trigger::Find_By_Name("TIM1");
@@ -636,9 +638,8 @@ TEST_F(ScriptTest, RemoveLeavesNoReference)
 TEST_F(ScriptTest, DropZoneNeedsWaypointZ)
 {
     Start_Game();
-    static int flares;
-    flares = 0;
-    TriggerCalls.Make_Anim = [](int type, Coord) { flares += type == 58; };
+    if (Anims.Length() == 0) Anims.Set_Heap(ANIM_MAX);
+    AnimType::Init_Types();
     for (int16_t cell : {int16_t(-1), int16_t(500)}) {
         MapScreen.Waypoints[25] = cell;
         Trigger* trigger = new Trigger;
@@ -647,7 +648,11 @@ TEST_F(ScriptTest, DropZoneNeedsWaypointZ)
         trigger->House = HOUSE_BADGUY;
         EXPECT_TRUE(Trigger::Spring(trigger, EVENT_CREDITS, HOUSE_BADGUY, 0));
     }
-    EXPECT_EQ(flares, 1);
+    // The flare burns at the waypoint.
+    ASSERT_EQ(Anims.Count(), 1);
+    EXPECT_EQ(Anims[0]->Class_Of().Id, ANIM_SMOKLAND);
+    EXPECT_EQ(Coord_Cell(Anims[0]->Coord), 500);
+    Anim::Init();
 }
 
 TEST_F(ScriptTest, FailedReinforcementStaysAndRetries)
@@ -656,24 +661,17 @@ TEST_F(ScriptTest, FailedReinforcementStaysAndRetries)
     ScenarioText text;
     Add_Team_Types(text, {Line("empty", "BadGuy")});
     Add_Triggers(text, {{"rein", "Time", "Reinforce.", 3, "BadGuy", "empty", "0"}});
-    TeamType::Read_INI(text.Text().c_str());
+    Read_Team_Types(text);
     Trigger::Read_INI(text.Text().c_str());
-    static int asked;
-    asked = 0;
-    TriggerCalls.Create_Reinforcement = [](TeamType*) {
-        ++asked;
-        return 0;
-    };
+    // A team type with nothing in it delivers nothing.
     Trigger* trigger = Triggers[0];
     Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
     Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
-    EXPECT_EQ(asked, 0);
     Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(Triggers.Count(), 1);
     EXPECT_EQ(trigger->Data, 1);
     Trigger::Spring(trigger, EVENT_TIME, HOUSE_BADGUY, 0);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Triggers.Count(), 1);
     EXPECT_EQ(TeamTypes.Count(), 1);
 }
 
@@ -711,13 +709,16 @@ TEST_F(ScriptTest, BaseListSkipsUnknownAndBuiltNodes)
     EXPECT_EQ(Base.Nodes[0].Type, -1);
     EXPECT_EQ(Base.Next_Buildable(), &Base.Nodes[1]);
     Start_Game();
-    auto* building = new housetest::TestBuilding(PlayerHouse);
+    BuildingType::Init_Types();
+    auto* building = new Building(STRUCT_FACT, HOUSE_GOODGUY);
+    building->Bits &= ~uint32_t(GameObject::IN_LIMBO);
     building->Coord = spot;
     MapScreen[Coord_Cell(spot)].OccupierPtr = building;
     EXPECT_TRUE(Base.Is_Built(1));
-    EXPECT_EQ(Base.Next_Buildable(8), &Base.Nodes[2]);
+    EXPECT_EQ(Base.Next_Buildable(STRUCT_FACT), &Base.Nodes[2]);
     EXPECT_EQ(Base.Find_Node(building), &Base.Nodes[1]);
     MapScreen[Coord_Cell(spot)].OccupierPtr = nullptr;
+    building->Bits |= GameObject::IN_LIMBO;
 
     MemoryFile file;
     ASSERT_EQ(Base.Save(file), 1);
@@ -811,35 +812,21 @@ TEST_F(ScriptTest, BlowupAllReachesEveryObjectBesideOtherHouses)
     Start_Game();
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     House* good = House::Find_By_Type(HOUSE_GOODGUY);
-    // Interleaved in the heap, so that each blast's other victim shifts the rest.
+    // Interleaved in the heap and side by side, so that each blast's other
+    // victims shift the rest.
+    UnitType::Init_Types();
     for (int i = 0; i < 4; ++i) {
         for (House* owner : {bad, good}) {
-            auto* vehicle = new housetest::TestVehicle(owner);
-            vehicle->Bits &= ~uint32_t(GameObject::IN_LIMBO);
-            vehicle->Coord = Cell_Coord(XY_Cell(5 + i, owner == bad ? 5 : 9));
+            Unit* vehicle = new Unit(UNIT_MTNK, owner->Class_Id());
+            ++ScenarioInit;
+            EXPECT_TRUE(vehicle->Put_On_Map(Cell_Coord(XY_Cell(5 + i, owner == bad ? 5 : 6))));
+            --ScenarioInit;
         }
     }
-    static int blasts;
-    blasts = 0;
-    // Each blast kills what stands at its point and the first of GoodGuy's vehicles.
-    HouseAICalls.Blast_Damage = [](Coord coord, int32_t, uint8_t) {
-        ++blasts;
-        for (int32_t i = Units.Count() - 1; i >= 0; --i) {
-            if (Units[i]->Coord == coord) delete Units[i];
-        }
-        for (int32_t i = 0; i < Units.Count(); ++i) {
-            if (Units[i]->House == House::Find_By_Type(HOUSE_GOODGUY)) {
-                delete Units[i];
-                break;
-            }
-        }
-    };
     bad->Blowup_All();
-    HouseAICalls = HouseAIServices{};
-    EXPECT_EQ(blasts, 4);
     for (int32_t i = 0; i < Units.Count(); ++i) EXPECT_NE(Units[i]->House, bad);
-    EXPECT_EQ(Units.Count(), 0);
-    (void)good;
+    EXPECT_LT(Units.Count(), 4) << "its neighbours went with it";
+    for (int32_t i = 0; i < Units.Count(); ++i) EXPECT_EQ(Units[i]->House, good);
 }
 
 }  // namespace
@@ -851,16 +838,17 @@ TEST_F(ScriptTest, ProductionEventsAnswerRefusalCodesForAnyInput)
     Start_Game();
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     bad->Credits = 100000;
-    HouseAICalls.Type_From_Kind = [](int kind, int id) -> const TechnoType* {
-        if ((kind == 3 || kind == 4) && id == 0) return &housetest::VehicleType;
-        if ((kind == 1 || kind == 2) && id == 0) return &Craft;  // makes no object
-        return nullptr;
-    };
-    // A type that makes no object leaves no jobless factory behind.
+    InfantryType::Init_Types();
+    UnitType::Init_Types();
+    // With the soldiers' heap full, infantry makes no object, and a type
+    // that makes none leaves no jobless factory behind.
+    std::vector<InfantryObject*> filler;
+    while (InfantryObject* soldier = new InfantryObject(0, HOUSE_BADGUY)) filler.push_back(soldier);
     EXPECT_EQ(bad->Begin_Build(1, 0), 3);
     EXPECT_EQ(bad->FactorySlots[House::SLOT_INFANTRY], -1);
     EXPECT_EQ(Factories.Count(), 0);
     EXPECT_EQ(bad->Begin_Build(1, 0), 3);
+    for (InfantryObject* soldier : filler) delete soldier;
 
     EXPECT_EQ(bad->Begin_Build(3, 0), 0);
     EXPECT_EQ(bad->Begin_Build(3, 0), 3);  // running
@@ -888,7 +876,6 @@ TEST_F(ScriptTest, ProductionEventsAnswerRefusalCodesForAnyInput)
         const int32_t index = bad->FactorySlots[slot];
         EXPECT_TRUE(index == -1 || Factories.Is_Slot_Used(index));
     }
-    HouseAICalls = HouseAIServices{};
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "code/world/building.h"
 #include "code/world/bullet.h"
 #include "code/world/house.h"
-#include "code/world/houseseam.h"
+#include "code/shell/pending.h"
 #include "code/world/housetype.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"

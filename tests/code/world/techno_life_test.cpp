@@ -158,14 +158,13 @@ TEST_F(TechnoTest, PointerCodingAroundSaving)
     EXPECT_EQ(homeless->House, nullptr);
 }
 
-TEST_F(TechnoTest, TheHousesReachTargetsThroughTheSeam)
+TEST_F(TechnoTest, AlliesDropTheirTargetsOnEachOther)
 {
     const VehicleType tank = Make_Type<VehicleType>("TANK", 0);
     Vehicle* mine = Place<Vehicle>(tank, Good, HOME);
     Vehicle* theirs = Place<Vehicle>(tank, Neutral, Beside(1, 0));
     mine->Order_Target(theirs->Target_Number());
-    ASSERT_NE(HouseCalls.Attack_Target, nullptr);
-    EXPECT_EQ(HouseCalls.Attack_Target(mine), theirs->Target_Number());
+    EXPECT_EQ(mine->FireTarget, theirs->Target_Number());
     // Becoming allies in a network game drops the target.
     GameType = 1;
     EXPECT_TRUE(Good->Join_Alliance(HOUSE_NEUTRAL));

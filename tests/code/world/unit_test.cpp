@@ -882,9 +882,6 @@ protected:
         (void)once;
         InfantryType::Init_Types();
         InfantryObject::Init_Heap();
-        SavedBuilding = BuildingCalls;
-        Hook_Infantry_Seams();
-        Hook_Building_Partners();
         Good->Flags |= House::IS_HUMAN;
     }
     void TearDown() override
@@ -892,7 +889,6 @@ protected:
         Unit::Init();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         while (Buildings.Count() > 0) delete Buildings[Buildings.Count() - 1];
-        BuildingCalls = SavedBuilding;
         UnitTest::TearDown();
     }
     static InfantryObject* Soldier(House* house, CellIndex cell)
@@ -913,7 +909,6 @@ protected:
             ++Frame;
         }
     }
-    BuildingServices SavedBuilding;
 };
 
 TEST_F(UnitWorldTest, DeployingBecomesAConstructionYardOnlyWhereOneFits)
