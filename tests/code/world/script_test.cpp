@@ -5,11 +5,15 @@
 #include <cstring>
 
 #include "code/interface/display.h"
+#include "code/interface/mouse.h"
+#include "code/world/aircraft.h"
 #include "code/world/baselist.h"
+#include "code/world/logic.h"
 #include "code/world/reinforce.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
+#include "code/world/unit.h"
 #include "tests/code/world/house_fixture.h"
 #include "tools/script_writer.h"
 
@@ -108,6 +112,11 @@ protected:
         TeamType::Init();
         Team::Init();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        // Whatever arrived goes too: no later test meets it in a display layer.
+        while (Units.Count() > 0) delete Units[Units.Count() - 1];
+        while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
+        Logic.Clear();
+        for (Layer& layer : MapScreen.Layers) layer.Clear();
         ReinforcementCalls = ReinforcementServices{};
         GameActive = 0;
         Trigger::Init();
