@@ -25,7 +25,6 @@ namespace {
 
 constexpr int ANIM_FBALL1 = 0;
 constexpr int SPEECH_REINFORCEMENTS = 12;
-constexpr uint32_t BULLET_DROPPING = 0x008;
 constexpr int MOVE_NEVER = 5;
 
 // The hover bob, in pixels, over sixteen frames.

@@ -2,6 +2,7 @@
 
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
+#include "code/world/drive.h"
 #include "code/world/infantry.h"
 #include "code/world/unit.h"
 
@@ -20,7 +21,7 @@ int Class_Type_Number(const TechnoObject* object)
 {
     if (!object) return -1;
     switch (object->Kind_Of()) {
-    case ClassKind::Vehicle: return Number_Of<Unit>(object);
+    case ClassKind::Vehicle: return Number_Of<DriveObject>(object);
     case ClassKind::Infantry: return Number_Of<InfantryObject>(object);
     case ClassKind::Aircraft: return Number_Of<AircraftObject>(object);
     case ClassKind::Structure: return Number_Of<Building>(object);

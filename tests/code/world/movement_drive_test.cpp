@@ -305,9 +305,13 @@ protected:
     }
     void TearDown() override
     {
+        Clear_Shots();
+        DriveTest::TearDown();
+    }
+    static void Clear_Shots()
+    {
         Anim::Init();
         while (Bullets.Count() > 0) delete Bullets[0];
-        DriveTest::TearDown();
     }
     const int Here = 20 * 64 + 20;
 };
@@ -389,6 +393,8 @@ TEST_F(TurretTest, ATurretlessTrackedVehicleTurnsOnlyOnceStopped)
     EXPECT_LE(std::abs(int8_t(uint8_t(toward - arty.BodyFacing.Current))), 7);
     EXPECT_GT(arty.BodyFacing.Current, 32) << "it turned first";
     EXPECT_EQ(Bullets.Count(), 1);
+    // The shots go before the movers that fired them.
+    Clear_Shots();
 }
 
 TEST_F(TurretTest, TheDishSpinsAndTwoRocketsStartOneReload)
@@ -413,6 +419,7 @@ TEST_F(TurretTest, TheDishSpinsAndTwoRocketsStartOneReload)
     ASSERT_NE(mlrs.Shoot_At(north, 0), nullptr);
     EXPECT_EQ(mlrs.ReloadTimer.Start, 100) << "the running countdown is kept";
     EXPECT_EQ(Bullets.Count(), 2);
+    Clear_Shots();
 }
 
 TEST_F(TurretTest, MuzzlePoints)

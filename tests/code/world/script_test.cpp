@@ -6,13 +6,17 @@
 
 #include "code/interface/display.h"
 #include "code/world/anim.h"
+#include "code/interface/mouse.h"
+#include "code/world/aircraft.h"
 #include "code/world/baselist.h"
+#include "code/world/logic.h"
 #include "code/world/reinforce.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
 #include "code/world/trigger.h"
 #include "code/world/unittype.h"
 #include "code/world/infantrytype.h"
+#include "code/world/unit.h"
 #include "tests/code/world/house_fixture.h"
 #include "tools/script_writer.h"
 
@@ -100,10 +104,16 @@ protected:
     {
         TeamType::Init();
         Team::Init();
+        // Whatever arrived goes, carriers first since they delete what they
+        // hold: no later test meets it in a display layer.
+        while (Units.Count() > 0) delete Units[Units.Count() - 1];
+        while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
         // The doubles have no type of their own to lift them off the map as
-        // they go: no layer may keep them for the next test.
+        // they go.
         for (int32_t i = 0; i < Infantry.Count(); ++i) Infantry[i]->Lift_Off_Map();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
+        Logic.Clear();
+        for (Layer& layer : MapScreen.Layers) layer.Clear();
         GameActive = 0;
         Trigger::Init();
         Base.Clear();
