@@ -101,6 +101,8 @@ protected:
     {
         TeamType::Init();
         Team::Init();
+        // Delivered soldiers stand in the display's layers; nothing freed may stay there.
+        for (Layer& layer : MapScreen.Layers) layer.Clear();
         while (Infantry.Count() > 0) delete Infantry[Infantry.Count() - 1];
         TeamCalls = TeamServices{};
         FootCalls = FootServices{};
