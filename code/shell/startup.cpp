@@ -69,9 +69,6 @@ void Prepare_Game(const GameSetup& setup)
     // Out of play, the old world's objects leave without touching cells or houses.
     GameActive = 0;
     Empty_Scenario();
-    Hook_House_Seams();
-    Hook_AI_Seams();
-    Hook_Scenario_Seams();
     Install_Types();
     PlayerWins = PlayerLoses = false;
     // A game of its own, never the next mission of one run before it; a

@@ -44,11 +44,6 @@ bool Is_Building_Of_Type(const GameObject* object, int type)
            Type_Number(static_cast<const TechnoObject*>(object)) == type;
 }
 
-const AircraftObject* As_Aircraft(const TechnoObject* object)
-{
-    return object && object->Kind_Of() == ClassKind::Aircraft ? static_cast<const AircraftObject*>(object) : nullptr;
-}
-
 bool Is_Evacuee(const GameObject* passenger)
 {
     if (!passenger || passenger->Kind_Of() != ClassKind::Infantry) return false;

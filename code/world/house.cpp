@@ -774,16 +774,3 @@ bool House::Load_Image(const uint8_t* bytes)
     return true;
 }
 
-namespace {
-
-House* Of(HouseTypeId id) { return House::Find_By_Type(id); }
-
-struct Hooker {
-    Hooker() { Hook_House_Seams(); }
-} HookAtStartUp;
-
-}  // namespace
-
-void Hook_House_Seams()
-{
-}

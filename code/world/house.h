@@ -257,12 +257,6 @@ private:
 
 // The triggers each house springs, by house type id.
 DynamicVector<Trigger*>& House_Triggers(int id);
-
-// Points the seams of the cells and crates at the houses.
-void Hook_House_Seams();
-// Points the houses' trigger and team seams and the logic pass's team step
-// at the AI modules.
-void Hook_AI_Seams();
 // Every "%s" of the text replaced by the next name, "%%" by "%".
 void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second);
 

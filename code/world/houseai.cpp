@@ -105,11 +105,6 @@ void House::Remove_Teams_And_Triggers()
     }
 }
 
-
-void Hook_AI_Seams()
-{
-}
-
 namespace {
 
 

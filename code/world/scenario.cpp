@@ -78,16 +78,6 @@ void Read_Infantry(const char* text) { InfantryObject::Read_INI(text); }
 void Read_Structures(const char* text) { Building::Read_INI(text); }
 void Read_Base(const char* text) { Base.Read_INI(text); }
 
-Trigger* Find_Trigger(const char* name)
-{
-    if (!name || Compare_No_Case(name, "None") == 0) return nullptr;
-    return Trigger::Find_By_Name(name);
-}
-void Reference_Trigger(Trigger* trigger)
-{
-    if (trigger) ++trigger->AttachCount;
-}
-
 TechnoObject* Make_Object(ClassKind kind, int type, House* house)
 {
     if (!house) return nullptr;
@@ -118,10 +108,6 @@ void Remove_Structure(int type)
 }
 
 }  // namespace
-
-void Hook_Scenario_Seams()
-{
-}
 
 ScenarioSection ScenarioTeamTypeSection = {"TeamTypes", Read_Team_Types};
 ScenarioSection ScenarioEarlySections[4] = {

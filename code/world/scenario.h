@@ -59,10 +59,6 @@ extern ScenarioSection ScenarioObjectSections[7];
 // Read before the houses: [TeamTypes].
 extern ScenarioSection ScenarioTeamTypeSection;
 
-// Points the object readers' trigger look-ups at the Triggers heap; done at
-// start-up, again by whoever reset them.
-void Hook_Scenario_Seams();
-
 void Make_Scenario_Name(char* buffer, int number, int side, int direction, int variant);
 bool Read_Scenario_INI(const char* name, bool with_map);
 // False for network settings outside 1 <= count <= max <= 6.

@@ -91,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BuildLevel = mode >> 4;
     Frame = 0;
     EndCheckDelay = (mode & 2) ? 0 : 450;
-    Hook_AI_Seams();
     for (int id = 0; id < HOUSE_TYPE_COUNT; ++id) new House(HouseTypeId(id));
     PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
     if (PlayerHouse && (mode & 4)) PlayerHouse->Flags |= House::IS_HUMAN;

@@ -113,7 +113,6 @@ protected:
             Calls.MessageColours.push_back(colour);
             Calls.MessageFrames.push_back(frames);
         };
-        Hook_House_Seams();
         Build_House_Types();
         GameType = 0;
         GameActive = 0;

@@ -73,7 +73,6 @@ protected:
         Empty_Scenario();
         MapScreen.Init_Cells();
         MapScreen.Set_Map_Area(1, 1, 62, 62);
-        Hook_AI_Seams();
         PlayerWins = PlayerLoses = false;
         EndCheckDelay = 0;
         MPlayerCount = 0;

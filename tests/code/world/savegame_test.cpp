@@ -85,7 +85,6 @@ protected:
         Here.emplace(Dir.Path());
         ASSERT_TRUE(Here->Entered());
         Runner_Start_Up();
-        Hook_Scenario_Seams();
         GameType = 0;
         SpecialFlags = 0;
         ScenarioNumber = 1;

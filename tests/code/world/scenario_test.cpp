@@ -73,7 +73,6 @@ protected:
         ASSERT_TRUE(Dir.Entered());
         Runner_Start_Up();
         // Other tests reset the readers' seams.
-        Hook_Scenario_Seams();
         Hook_Recorder();
         Calls.clear();
         BoxAnswer = 0;
@@ -586,7 +585,6 @@ TEST_F(ScenarioTest, WinsThatEndTheCampaignOrTheProgram)
 
 TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
 {
-    Hook_Scenario_Seams();
     Write("SCM01EA", Multiplayer_Scenario(6));
     Set_Lobby(2, 4, true, 3);
     MPlayerCredits = 2000;
@@ -631,8 +629,6 @@ TEST_F(ScenarioTest, TwoHumansAndTwoComputersWithBases)
 
 TEST_F(ScenarioTest, ComputerHousesHuntOnceTheirDrawnDelayRunsOut)
 {
-    Hook_AI_Seams();
-    Hook_Scenario_Seams();
     Write("SCM01EA", Multiplayer_Scenario(6));
     Set_Lobby(2, 4, true, 3);
     // A seed whose read sets the timed-hunt switch.
@@ -799,7 +795,6 @@ TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
 
 TEST_F(ScenarioTest, EntryPointsBySeaByAirAndInView)
 {
-    Hook_AI_Seams();
     MapScreen.Clear_Map_State();
     MapScreen.Set_Map_Area(2, 3, 40, 30);
     MapScreen.Theater = THEATER_TEMPERATE;

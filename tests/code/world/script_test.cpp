@@ -93,7 +93,6 @@ protected:
     {
         HouseTest::SetUp();
         Set_Script_Heaps();
-        Hook_AI_Seams();
         InfantryType::Init_Types();
         UnitType::Init_Types();
         PlayerWins = PlayerLoses = false;

@@ -282,7 +282,6 @@ protected:
         Build_House_Types();
         AnimType::Init_Types();
         BulletType::Init_Types();
-        Hook_House_Seams();
         Good = new House(HOUSE_GOODGUY);
         Bad = new House(HOUSE_BADGUY);
         Neutral = new House(HOUSE_NEUTRAL);
