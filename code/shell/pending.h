@@ -31,6 +31,7 @@ extern OptionsSeam OptionsCalls;
 
 // The numbered texts of the language file; null: an empty line.
 struct TextSeam {
+    const char* (*Text)(int number);
 };
 extern TextSeam TextCalls;
 
@@ -65,6 +66,14 @@ extern ScreenSeam ScreenCalls;
 struct NetworkSeam {
 };
 extern NetworkSeam NetworkCalls;
+
+// The shell's game frame, which a dialog of a network game runs on each
+// pass so that the lock-step game goes on beneath it. True while the game
+// goes on; null: Call_Back, and the game goes on.
+struct GameFrameSeam {
+    bool (*Run_Game_Frame)();
+};
+extern GameFrameSeam GameFrameCalls;
 
 // The front end the runner leaves out.
 struct FrontEndSeam {
