@@ -10,8 +10,6 @@ struct CellDrawSeam {
     const void* PlacementIcons;
     // The remap table of a house's colours; null for none.
     const uint8_t* (*House_Remap)(int house);
-    // The debug print of a cell, centred on (x, y) of the drawing page.
-    void (*Print_Debug)(const char* text, int x, int y);
 };
 extern CellDrawSeam CellDrawRules;
 

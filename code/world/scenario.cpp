@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/printer.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/world/aircraft.h"
@@ -33,6 +34,7 @@
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/shell.h"
+#include "library/video/drawbuff.h"
 
 char IntroMovie[SCENARIO_TEXT_SIZE];
 char BriefMovie[SCENARIO_TEXT_SIZE];
@@ -718,10 +720,11 @@ void End_Pause(int speech)
 
 void Print_In_View(int text, int raise)
 {
-    if (!ScenarioCalls.Print_Text) return;
     const int x = int(Coord_X(MapScreen.TacticalCoord)) / 256 * 24 + (MapScreen.TacLeptonWidth * 24 + 128) / 512;
     const int y = int(Coord_Y(MapScreen.TacticalCoord)) / 256 * 24 + (MapScreen.TacLeptonHeight * 24 + 128) / 512 - raise;
-    ScenarioCalls.Print_Text(text, x, y);
+    ViewPort* old = Select_Drawing_Page(&HiddenPageView);
+    Print_Text_Id(text, x, y, 15, 0, 261);
+    Select_Drawing_Page(old);
 }
 
 void Network_End()

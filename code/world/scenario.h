@@ -54,7 +54,6 @@ struct ScenarioServices {
     void (*Show_Mouse)(bool shown);
     // The default mouse shape.
     void (*Reset_Mouse)();
-    void (*Print_Text)(int text, int x, int y);
     void (*Say)(int speech);
     bool (*Speech_Playing)();
     void (*Request_Theme)(int theme);

@@ -1,6 +1,7 @@
 #include "tools/simrun/runner.h"
 
 #include "code/interface/mouse.h"
+#include "code/interface/printer.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
 #include "code/world/logic.h"
@@ -416,6 +417,7 @@ void Runner_Start_Up()
     // shape buffer, the type tables or the seams otherwise.
     static uint8_t work[256 * 1024];
     Set_Shape_Buffer(work, int32_t(sizeof work));
+    Load_Fonts();
     Install_Types();
     // Animation lifetimes come from the shapes' frame counts, screen or not.
     BulletType::Load_Once();
