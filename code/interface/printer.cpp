@@ -86,6 +86,10 @@ void (*Next_Listener)(const void*, int32_t) = nullptr;
 // A font used in place goes with its archive's body.
 void Body_Released(const void* body, int32_t size)
 {
+    // Other listeners chain on as this one does; a chain that comes back here stops.
+    static bool busy = false;
+    if (busy) return;
+    busy = true;
     for (int i = 1; i < 10; ++i) {
         const void** slot = const_cast<const void**>(FontSlots[i]);
         if (Inside(*slot, body, size)) *slot = nullptr;
@@ -95,11 +99,14 @@ void Body_Released(const void* body, int32_t size)
         FontWidthTable = nullptr;
     }
     if (Next_Listener) Next_Listener(body, size);
+    busy = false;
 }
 
 void Listen_For_Releases()
 {
-    if (Archive_Body_Released == Body_Released) return;
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
     Next_Listener = Archive_Body_Released;
     Archive_Body_Released = Body_Released;
 }

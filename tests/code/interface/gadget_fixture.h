@@ -15,6 +15,7 @@
 #include "code/shell/pending.h"
 #include "library/globals.h"
 #include "library/keyboard.h"
+#include "library/memory.h"
 #include "library/mix.h"
 #include "library/video/drawbuff.h"
 #include "library/video/font.h"
@@ -66,6 +67,8 @@ protected:
             Archive = new MixArchive(Dir.Path("ART.MIX").c_str());
             ASSERT_TRUE(Archive->Cache());
         }
+        static uint8_t work[256 * 1024];
+        Set_Shape_Buffer(work, int32_t(sizeof work));
         Load_Fonts();
         TextCalls.Text = Text_Of;
         BoxTextureFrame = 0;
