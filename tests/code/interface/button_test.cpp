@@ -158,7 +158,11 @@ TEST_F(ButtonTest, ShapeButtonFramesAndCheckBoxCross)
     for (const Case& c : cases) {
         button.Options = c.Options;
         button.ButtonState = c.ButtonState;
-        if (c.Disabled) button.Disable(); else button.Enable();
+        if (c.Disabled) {
+            button.Disable();
+        } else {
+            button.Enable();
+        }
         button.Draw(true);
         EXPECT_EQ(Gadget_Art_Frame(uint8_t(Pixel(55, 55))), c.Frame) << c.Options << " " << c.ButtonState;
     }
