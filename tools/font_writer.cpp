@@ -1089,7 +1089,8 @@ bool Game_Font_Glyphs(int32_t number, int32_t& height, std::vector<FontGlyph>& g
         glyph.Pixels.assign(size_t(glyph.Width) * size_t(height), 0);
         auto ink = [&](int x, int row) {
             if (x < 0 || x >= from.Width) return false;
-            return from.Pixels[size_t((row * 8 / height) * from.Width + x)] != 0;
+            // The first and last rows of the art always show, so "_" survives in small fonts.
+            return from.Pixels[size_t((row * 7 / (height - 1)) * from.Width + x)] != 0;
         };
         for (int row = 0; row < height; ++row) {
             for (int x = 0; x < glyph.Width; ++x) {
