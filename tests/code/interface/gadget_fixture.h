@@ -19,6 +19,7 @@
 #include "library/mix.h"
 #include "library/video/drawbuff.h"
 #include "library/video/font.h"
+#include "library/video/textwindow.h"
 #include "platform/config.h"
 #include "platform/window.h"
 #include "tests/support/key_procedure.h"
@@ -58,6 +59,11 @@ protected:
         VisiblePage.Init(640, 400, nullptr, 0, 0);
         VisiblePage.Clear(0);
         OldPage = Select_Drawing_Page(&VisiblePage);
+        // Window 0 is the whole screen, as the game's start-up sets it.
+        OldWindow = WindowList[0];
+        WindowList[0].X = WindowList[0].Y = 0;
+        WindowList[0].Width = 640 / 8;
+        WindowList[0].Height = 400;
         if (WithArt) {
             std::vector<MixMember> members;
             std::string error;
@@ -82,6 +88,7 @@ protected:
         Archive = nullptr;
         Load_Fonts();
         Select_Drawing_Page(OldPage);
+        WindowList[0] = OldWindow;
         static uint8_t none[1];
         VisiblePage.Init(0, 0, none, 0, 0);
         platform::Destroy_Main_Window();
@@ -122,6 +129,7 @@ protected:
     testsupport::TempDir Dir;
     MixArchive* Archive = nullptr;
     ViewPort* OldPage = nullptr;
+    TextWindow OldWindow{};
 };
 
 }  // namespace gadgettest
