@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msgbox.h"
+#include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
@@ -31,6 +33,9 @@
 #include "library/random.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/code/world/techno_fixture.h"
+#include "platform/config.h"
+#include "platform/window.h"
+#include "tests/support/key_procedure.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/scenario_writer.h"
@@ -44,19 +49,30 @@ int BoxAnswer = 0;
 
 void Record(const std::string& call) { Calls.push_back(call); }
 
+// Moves the box's highlight to the button at that position and takes it.
+void Choose(int position)
+{
+    std::string script;
+    for (int i = 0; i < position; ++i) script += "press RIGHT\n";
+    platform::Headless_Input((script + "press RETURN").c_str());
+}
+
 void Hook_Recorder()
 {
     ScenarioCalls = {};
     ScenarioCalls.Show_Movie = [](const char* name, int theme, bool first) {
         Record("movie " + std::string(name) + " " + std::to_string(theme) + (first ? " first" : ""));
     };
+    // The real boxes, answered by the player's keys.
     ScenarioCalls.Message_Box = [](int text, int b1, int b2) {
         Record("box " + std::to_string(text) + " " + std::to_string(b1) + " " + std::to_string(b2));
-        return BoxAnswer;
+        if (b1) Choose(BoxAnswer);
+        return MessageBox().Process_Ids(text, b1, b2);
     };
-    ScenarioCalls.Text_Box = [](const char* text, int caption, int, int) {
+    ScenarioCalls.Text_Box = [](const char* text, int caption, int b1, int b2) {
         Record("briefing " + std::to_string(caption) + " " + text);
-        return 0;
+        if (b1) Choose(0);
+        return MessageBox(caption).Process_Button_Ids(text, b1, b2);
     };
     ScenarioCalls.Request_Theme = [](int theme) { Record("theme " + std::to_string(theme)); };
     ScenarioCalls.Score_Screen = [] { Record("score"); };
@@ -68,6 +84,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.Entered());
+        platform::Mutable_Config().Video = platform::VideoBackend::Headless;
+        platform::Reset_Window_State();
+        ASSERT_NE(platform::Create_Main_Window("scenario", 640, 400, testsupport::Key_Procedure), nullptr);
+        TextCalls.Text = [](int) { return "Texte"; };
         Runner_Start_Up();
         // Other tests reset the readers' seams; the recorder then clears ScenarioCalls.
         Hook_Scenario_Seams();
@@ -87,6 +107,10 @@ protected:
     {
         runnertest::Leave_World();
         ScenarioCalls = {};
+        TextCalls.Text = nullptr;
+        platform::Destroy_Main_Window();
+        platform::Reset_Window_State();
+        Keyboard::Clear();
     }
     void Write(const std::string& name, const WholeScenario& scenario)
     {
