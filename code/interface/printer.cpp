@@ -74,6 +74,9 @@ const void* const* const FontSlots[10] = {nullptr,   &Font6Point, &Font8Point, &
 // Fonts read whole belong to the printer; the others live in archive bodies.
 void* ReadFonts[6] = {};
 
+// The box texture, fetched once while its archive stays.
+const void* Texture = nullptr;
+
 bool Inside(const void* pointer, const void* body, int32_t size)
 {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
@@ -94,6 +97,7 @@ void Body_Released(const void* body, int32_t size)
         const void** slot = const_cast<const void**>(FontSlots[i]);
         if (Inside(*slot, body, size)) *slot = nullptr;
     }
+    if (Inside(Texture, body, size)) Texture = nullptr;
     if (Inside(FontPtr, body, size)) {
         FontPtr = nullptr;
         FontWidthTable = nullptr;
@@ -119,6 +123,24 @@ void Copy_Printable(char* out, const char* text)
         if (uint8_t(*c) != 0xFF) out[n++] = *c;
     }
     out[n] = '\0';
+}
+
+// A box edge on the locked page, clipped to it: the pixels a line between
+// the two points sets, without a line's general stepping.
+void Edge(ViewPort& page, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour)
+{
+    if (!page.Offset) return;
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 >= page.Width) x2 = page.Width - 1;
+    if (y2 >= page.Height) y2 = page.Height - 1;
+    if (x1 > x2 || y1 > y2) return;
+    uint8_t* pixel = page.Offset + intptr_t(y1) * page.Stride() + x1;
+    if (y1 == y2) {
+        std::memset(pixel, colour, size_t(x2 - x1 + 1));
+        return;
+    }
+    for (int32_t row = y1; row <= y2; ++row, pixel += page.Stride()) *pixel = uint8_t(colour);
 }
 
 bool Is_Visible_Page(const ViewPort* page)
@@ -382,7 +404,9 @@ void Draw_Frame_Box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t
     const BoxStyle& box = BoxStyles[style];
     if (filled) {
         if (box.Fill == BOX_TEXTURED) {
-            Draw_Texture(Fetch_Shape("BTEXTURE.SHP"), BoxTextureFrame, x, y, width - 1, height - 1);
+            Listen_For_Releases();
+            if (!Texture) Texture = Fetch_Shape("BTEXTURE.SHP");
+            Draw_Texture(Texture, BoxTextureFrame, x, y, width - 1, height - 1);
         } else {
             Fill_Dialog_Rect(x, y, x + width - 1, y + height - 1, uint8_t(box.Fill));
         }
@@ -397,20 +421,14 @@ void Draw_Frame_Box(int32_t x, int32_t y, int32_t width, int32_t height, int32_t
         page.Draw_Rect(int16_t(x + 1), int16_t(y + 1), int16_t(right - 1), int16_t(bottom - 1), uint8_t(box.TopLeft));
         return;
     }
-    auto line = [&page](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
-        if (!page.Lock()) return;
-        page.Draw_Line(x1, y1, x2, y2, uint8_t(colour));
-        page.Unlock();
-    };
-    line(x, bottom, right, bottom, box.BottomRight);
-    line(right, y, right, bottom, box.BottomRight);
-    line(x, y, right, y, box.TopLeft);
-    line(x, y, x, bottom, box.TopLeft);
-    if (page.Lock()) {
-        page.Put_Pixel(x, bottom, uint8_t(box.Corner));
-        page.Put_Pixel(right, y, uint8_t(box.Corner));
-        page.Unlock();
-    }
+    if (!page.Lock()) return;
+    Edge(page, x, bottom, right, bottom, box.BottomRight);
+    Edge(page, right, y, right, bottom, box.BottomRight);
+    Edge(page, x, y, right, y, box.TopLeft);
+    Edge(page, x, y, x, bottom, box.TopLeft);
+    page.Put_Pixel(x, bottom, uint8_t(box.Corner));
+    page.Put_Pixel(right, y, uint8_t(box.Corner));
+    page.Unlock();
 }
 
 void Draw_Dialog_Background(int32_t x, int32_t y, int32_t width, int32_t height)
