@@ -226,6 +226,9 @@ TEST_F(BoxTest, YesNoAnswers)
     EXPECT_EQ(Confirm_Dialog("Quitter la partie ?"), 1);
     ASSERT_TRUE(platform::Headless_Input("press LEFT\npress RETURN"));
     EXPECT_EQ(Confirm_Dialog_Id(18), 1);
+    // Names and replies reach it: a '%' is printed, not read as a format.
+    ASSERT_TRUE(platform::Headless_Input("press ESC"));
+    EXPECT_EQ(Confirm_Dialog("50% %s%n ?"), 0);
 }
 
 TEST_F(BoxTest, YesNoEndsWithTheNetworkGame)
