@@ -36,7 +36,8 @@ bool Make_Gadget_Shapes(std::vector<MixMember>& members, std::string& error)
         for (int32_t frame = 0; frame < shape.Frames; ++frame) {
             std::vector<uint8_t> pixels(size_t(shape.Width) * size_t(shape.Height));
             for (int32_t y = 0; y < shape.Height; ++y) {
-                for (int32_t x = 0; x < shape.Width; ++x) pixels[size_t(y * shape.Width + x)] = Gadget_Art_Pixel(frame, x, y);
+                for (int32_t x = 0; x < shape.Width; ++x)
+                    pixels[size_t(y * shape.Width + x)] = Gadget_Art_Pixel(frame, x, y);
             }
             source.Frames.push_back(std::move(pixels));
         }

@@ -35,7 +35,8 @@ bool ToggleButton::Action(uint32_t flags, KeyCode& key)
 {
     if (!flags) {
         // While held, the pressed look follows the mouse.
-        const bool inside = uint32_t(GadgetMouseX - X) < uint32_t(Width) && uint32_t(GadgetMouseY - Y) < uint32_t(Height);
+        const bool inside =
+            uint32_t(GadgetMouseX - X) < uint32_t(Width) && uint32_t(GadgetMouseY - Y) < uint32_t(Height);
         if (inside != ((ButtonState & BUTTON_PRESSED) != 0)) {
             ButtonState ^= BUTTON_PRESSED;
             Mark_Dirty();
@@ -217,7 +218,9 @@ bool TextLabel::Draw(bool forced)
 
 DirectionDial::DirectionDial(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t direction)
     : ControlGadget(id, x, y, width, height, INPUT_LEFT_PRESS | INPUT_LEFT_HELD | INPUT_LEFT_RELEASE, true),
-      CentreX(x + width / 2), CentreY(y + height / 2), Direction(direction)
+      CentreX(x + width / 2),
+      CentreY(y + height / 2),
+      Direction(direction)
 {
     Sector = LastSector = ((direction + 16) / 32) % 8;
     // Clockwise from up; the diagonals a little in, so that all eight lie on a circle.

@@ -10,8 +10,7 @@
 
 class ControlGadget : public Gadget {
 public:
-    ControlGadget(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t mask,
-                  bool sticky = false);
+    ControlGadget(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t mask, bool sticky = false);
     ControlGadget() = default;
 
     int32_t Get_Id() const override { return Id; }

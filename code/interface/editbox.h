@@ -20,8 +20,8 @@ class EditBox : public ControlGadget {
 public:
     // A height of -1 fits the style's font; a width of -1 fits the text, or
     // the longest text the buffer holds.
-    EditBox(int32_t id, char* buffer, int32_t size, uint16_t style, int32_t x, int32_t y, int32_t width,
-            int32_t height, uint8_t classes);
+    EditBox(int32_t id, char* buffer, int32_t size, uint16_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+            uint8_t classes);
 
     bool Draw(bool forced) override;
     bool Action(uint32_t flags, KeyCode& key) override;

@@ -79,15 +79,25 @@ KeyCode Gadget::Input()
     }
     uint32_t flags = 0;
     switch (key) {
-        case KN_LMOUSE: flags = INPUT_LEFT_PRESS; break;
-        case KN_RMOUSE: flags = INPUT_RIGHT_PRESS; break;
-        case KN_LMOUSE_UP: flags = INPUT_LEFT_RELEASE; break;
-        case KN_RMOUSE_UP: flags = INPUT_RIGHT_RELEASE; break;
+        case KN_LMOUSE:
+            flags = INPUT_LEFT_PRESS;
+            break;
+        case KN_RMOUSE:
+            flags = INPUT_RIGHT_PRESS;
+            break;
+        case KN_LMOUSE_UP:
+            flags = INPUT_LEFT_RELEASE;
+            break;
+        case KN_RMOUSE_UP:
+            flags = INPUT_RIGHT_RELEASE;
+            break;
         case 0:
             flags = Keyboard::Down(platform::VK_LBUTTON) ? INPUT_LEFT_HELD : INPUT_LEFT_UP;
             flags |= Keyboard::Down(platform::VK_RBUTTON) ? INPUT_RIGHT_HELD : INPUT_RIGHT_UP;
             break;
-        default: flags = INPUT_KEYBOARD; break;
+        default:
+            flags = INPUT_KEYBOARD;
+            break;
     }
 
     Gadget* owner = StickyGadget;

@@ -24,8 +24,8 @@ int32_t Bar_Width(const void* up, const void* down)
 
 }  // namespace
 
-ListBox::ListBox(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t style,
-                 const void* up_shape, const void* down_shape)
+ListBox::ListBox(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t style, const void* up_shape,
+                 const void* down_shape)
     : ControlGadget(id, x, y, width, height, INPUT_LEFT_PRESS | INPUT_LEFT_RELEASE | INPUT_KEYBOARD, false),
       Style(style),
       UpButton(0, up_shape, x + width - Shape_Width(up_shape), y),
@@ -326,7 +326,9 @@ void ColorList::Paint_Entry(int32_t index, int32_t x, int32_t y, int32_t width, 
         return;
     }
     switch (HighlightStyle) {
-        case 1: print(chosen, uint16_t(Style | (scheme ? TPF_SELECTED_REMAP : 0))); break;
+        case 1:
+            print(chosen, uint16_t(Style | (scheme ? TPF_SELECTED_REMAP : 0)));
+            break;
         case 2:
             if (LogicPage) {
                 LogicPage->Draw_Rect(int16_t(x), int16_t(y), int16_t(x + width - 2), int16_t(y + LineHeight - 2),
@@ -342,7 +344,8 @@ void ColorList::Paint_Entry(int32_t index, int32_t x, int32_t y, int32_t width, 
             Fill_Dialog_Rect(x, y, bar_right, bar_bottom, own);
             print(scheme ? 12 : 14, Style);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -86,8 +86,7 @@ int MessageBox::Process_Button_Ids(const char* text, int button1, int button2, i
     return Process(text, Button_Text(button1), Button_Text(button2), Button_Text(button3), preserve);
 }
 
-int MessageBox::Process(const char* text, const char* button1, const char* button2, const char* button3,
-                        bool preserve)
+int MessageBox::Process(const char* text, const char* button1, const char* button2, const char* button3, bool preserve)
 {
     ScreenCopy screen;
     const int32_t s = Screen_Factor();
@@ -179,12 +178,23 @@ int MessageBox::Process(const char* text, const char* button1, const char* butto
                         positions[highlight]->Switch_On();
                     }
                     break;
-                case KN_RETURN: chosen = highlight; break;
-                case KN_ESC: chosen = n - 1; break;
-                case KN_BUTTON | 1: chosen = 0; break;
-                case KN_BUTTON | 2: chosen = n - 1; break;
-                case KN_BUTTON | 3: chosen = 1; break;
-                default: break;
+                case KN_RETURN:
+                    chosen = highlight;
+                    break;
+                case KN_ESC:
+                    chosen = n - 1;
+                    break;
+                case KN_BUTTON | 1:
+                    chosen = 0;
+                    break;
+                case KN_BUTTON | 2:
+                    chosen = n - 1;
+                    break;
+                case KN_BUTTON | 3:
+                    chosen = 1;
+                    break;
+                default:
+                    break;
             }
         }
     } else if (TimerSystemRunning) {
@@ -268,11 +278,18 @@ int Confirm_Dialog(const char* text)
                 highlight ^= 1;
                 buttons[highlight]->Switch_On();
                 break;
-            case KN_RETURN: answer = highlight == 0 ? 1 : 0; break;
-            case KN_BUTTON | 1: answer = 1; break;
+            case KN_RETURN:
+                answer = highlight == 0 ? 1 : 0;
+                break;
+            case KN_BUTTON | 1:
+                answer = 1;
+                break;
             case KN_BUTTON | 2:
-            case KN_ESC: answer = 0; break;
-            default: break;
+            case KN_ESC:
+                answer = 0;
+                break;
+            default:
+                break;
         }
     }
     Select_Drawing_Page(old_page);

@@ -27,9 +27,10 @@ const void* Font12GreenGrad = nullptr;
 int32_t BoxTextureFrame = 0;
 
 const BoxStyle BoxStyles[BOX_STYLE_COUNT] = {
-    {14, 15, 13, 14}, {14, 13, 15, 14}, {10, 11, 9, 10}, {13, 15, 12, 13},
-    {13, 12, 15, 14}, {14, 13, 15, 14}, {BOX_TEXTURED, 14, 12, 13}, {BOX_TEXTURED, 12, 14, 13},
-    {13, 15, 12, 13}, {13, 12, 14, 13}, {12, 14, 14, 12}, {12, 14, 14, 12},
+    {14, 15, 13, 14},           {14, 13, 15, 14},           {10, 11, 9, 10},
+    {13, 15, 12, 13},           {13, 12, 15, 14},           {14, 13, 15, 14},
+    {BOX_TEXTURED, 14, 12, 13}, {BOX_TEXTURED, 12, 14, 13}, {13, 15, 12, 13},
+    {13, 12, 14, 13},           {12, 14, 14, 12},           {12, 14, 14, 12},
 };
 const int32_t BoxBorderWidths[BOX_STYLE_COUNT] = {0, 4, 1, 1, 0, 0, 0, 4, 0, 0, 1, 0};
 
@@ -49,8 +50,8 @@ struct SchemeRows {
             uint8_t One, Eleven, Twelve, Thirteen, Fourteen, Fifteen;
         };
         const Entry entries[] = {
-            {1, 26, 27, 27, 26, 25, 24},        {2, 135, 136, 136, 135, 119, 2},   {3, 159, 142, 143, 159, 41, 167},
-            {5, 157, 180, 180, 157, 158, 5},    {7, 179, 180, 180, 179, 178, 176}, {8, 123, 122, 122, 123, 125, 127},
+            {1, 26, 27, 27, 26, 25, 24},        {2, 135, 136, 136, 135, 119, 2},    {3, 159, 142, 143, 159, 41, 167},
+            {5, 157, 180, 180, 157, 158, 5},    {7, 179, 180, 180, 179, 178, 176},  {8, 123, 122, 122, 123, 125, 127},
             {10, 203, 204, 204, 203, 202, 201}, {13, 203, 204, 204, 203, 202, 201}, {14, 203, 204, 204, 203, 202, 201},
         };
         for (const Entry& e : entries) {
@@ -68,8 +69,8 @@ struct SchemeRows {
 };
 constexpr SchemeRows Schemes;
 
-const void* const* const FontSlots[10] = {nullptr,   &Font6Point, &Font8Point, &Font3Point,  &FontLed,
-                                          &FontVcr,  &FontGrad6,  &Font8Fat,   &Font12Green, &Font12GreenGrad};
+const void* const* const FontSlots[10] = {nullptr,  &Font6Point, &Font8Point, &Font3Point,  &FontLed,
+                                          &FontVcr, &FontGrad6,  &Font8Fat,   &Font12Green, &Font12GreenGrad};
 
 // Fonts read whole belong to the printer; the others live in archive bodies.
 void* ReadFonts[6] = {};
@@ -229,11 +230,22 @@ void Print_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int3
         }
     }
     switch (outline) {
-        case 0x10: colours[2] = colours[3] = uint8_t(background); break;
-        case 0x20: colours[2] = 12; colours[3] = uint8_t(background); break;
-        case 0x40: colours[2] = colours[3] = 12; break;
-        case 0x80: colours[2] = 232; colours[3] = uint8_t(background); break;
-        default: break;
+        case 0x10:
+            colours[2] = colours[3] = uint8_t(background);
+            break;
+        case 0x20:
+            colours[2] = 12;
+            colours[3] = uint8_t(background);
+            break;
+        case 0x40:
+            colours[2] = colours[3] = 12;
+            break;
+        case 0x80:
+            colours[2] = 232;
+            colours[3] = uint8_t(background);
+            break;
+        default:
+            break;
     }
     colours[0] = uint8_t(background);
     colours[1] = uint8_t(foreground);
@@ -267,8 +279,7 @@ void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t
     Print_Text(buffer, x, y, foreground, background, style);
 }
 
-void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,
-                  ...)
+void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...)
 {
     if (!format) {
         Print_Text(nullptr, x, y, foreground, background, style);
@@ -285,8 +296,8 @@ void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, 
     Print_Text(buffer, x, y, foreground, background, style);
 }
 
-void Print_Tabbed_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background,
-                       uint16_t style, int32_t clip_width, const int32_t* stops, int32_t stop_count)
+void Print_Tabbed_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,
+                       int32_t clip_width, const int32_t* stops, int32_t stop_count)
 {
     char buffer[PRINT_BUFFER_SIZE];
     std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
@@ -453,15 +464,38 @@ void Draw_Dialog_Title(int number, int32_t x, int32_t y, int32_t width)
 {
     int32_t frame = 0;
     switch (number) {
-        case 53: case 54: case 55: frame = 4; break;
-        case 59: case 65: frame = 2; break;
-        case 60: frame = 16; break;
-        case 62: frame = 10; break;
-        case 254: frame = 14; break;
-        case 279: frame = 12; break;
-        case 307: case 319: case 326: frame = 8; break;
-        case 315: case 318: frame = 6; break;
-        default: break;
+        case 53:
+        case 54:
+        case 55:
+            frame = 4;
+            break;
+        case 59:
+        case 65:
+            frame = 2;
+            break;
+        case 60:
+            frame = 16;
+            break;
+        case 62:
+            frame = 10;
+            break;
+        case 254:
+            frame = 14;
+            break;
+        case 279:
+            frame = 12;
+            break;
+        case 307:
+        case 319:
+        case 326:
+            frame = 8;
+            break;
+        case 315:
+        case 318:
+            frame = 6;
+            break;
+        default:
+            break;
     }
     if (const void* ornaments = Fetch_Shape("OPTIONS.SHP")) {
         Draw_Shape(ornaments, frame, x + 12, y + 11, 0, 0x20, nullptr, nullptr);

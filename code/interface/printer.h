@@ -24,15 +24,15 @@ enum TextPrintFlag : uint16_t {
 
 // The printer's fonts, by style font number; a missing one stays null and
 // choosing it keeps whatever font was current.
-extern const void* Font6Point;      // 1
-extern const void* Font8Point;      // 2, the current font after start-up
-extern const void* Font3Point;      // 3
-extern const void* FontLed;         // 4
-extern const void* FontVcr;         // 5
-extern const void* FontGrad6;       // 6, the colour-scheme font of the dialogs
-extern const void* Font8Fat;        // 7
-extern const void* Font12Green;     // 8
-extern const void* Font12GreenGrad; // 9
+extern const void* Font6Point;       // 1
+extern const void* Font8Point;       // 2, the current font after start-up
+extern const void* Font3Point;       // 3
+extern const void* FontLed;          // 4
+extern const void* FontVcr;          // 5
+extern const void* FontGrad6;        // 6, the colour-scheme font of the dialogs
+extern const void* Font8Fat;         // 7
+extern const void* Font12Green;      // 8
+extern const void* Font12GreenGrad;  // 9
 // The frame of BTEXTURE.SHP that textured boxes tile: 1 in a game, 0 in the front end.
 extern int32_t BoxTextureFrame;
 
@@ -49,12 +49,12 @@ enum : int32_t { PRINT_BUFFER_SIZE = 512 };
 
 void Print_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style);
 void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...);
-void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,
-                  ...) __attribute__((format(printf, 1, 7)));
+void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...)
+    __attribute__((format(printf, 1, 7)));
 // Columns separated by tabs, at the ascending stops (pixels from x; count of
 // them given), cut at the clip width (-1 none).
-void Print_Tabbed_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background,
-                       uint16_t style, int32_t clip_width, const int32_t* stops, int32_t stop_count);
+void Print_Tabbed_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,
+                       int32_t clip_width, const int32_t* stops, int32_t stop_count);
 // Breaks the text in place with carriage returns to fit the width in the
 // current font; answers the lines, with the widest line and the height. A
 // word wider than the width is broken inside while the buffer of size bytes

@@ -33,9 +33,15 @@ TEST_F(ButtonTest, PressDragAndRelease)
     };
     const std::vector<std::vector<Event>> cases = {
         // Press, drag out, release outside: no identifier.
-        {{"buttondown 15 15", 0, true}, {"move 100 100", 0, false}, {nullptr, 0, false}, {"buttonup 100 100", 0x1801, false}},
+        {{"buttondown 15 15", 0, true},
+         {"move 100 100", 0, false},
+         {nullptr, 0, false},
+         {"buttonup 100 100", 0x1801, false}},
         // Out and back in: the release reports.
-        {{"buttondown 15 15", 0, true}, {"move 100 100", 0, false}, {"move 12 12", 0, true}, {"buttonup 12 12", 0x8005, false}},
+        {{"buttondown 15 15", 0, true},
+         {"move 100 100", 0, false},
+         {"move 12 12", 0, true},
+         {"buttonup 12 12", 0x8005, false}},
         // A plain click.
         {{"buttondown 10 10", 0, true}, {"buttonup 10 10", 0x8005, false}},
     };
@@ -90,13 +96,13 @@ TEST_F(ButtonTest, BackgroundAndCaptionByState)
     struct Case {
         uint16_t Style;
         int State;
-        int32_t TopEdge;   // colour of the top edge
-        int32_t Fill;      // interior colour; -1 the texture
-        int32_t Caption;   // a colour the caption shows
+        int32_t TopEdge;  // colour of the top edge
+        int32_t Fill;     // interior colour; -1 the texture
+        int32_t Caption;  // a colour the caption shows
     };
     const Case cases[] = {
-        {0x11, Normal, 15, 14, 15},   {0x11, Pressed, 13, 14, 13},   {0x11, Disabled, 15, 13, 14},
-        {0x11, On, 15, 14, 8},        {0x4016, Normal, 14, -1, 41},  {0x4016, Pressed, 12, -1, 4},
+        {0x11, Normal, 15, 14, 15},      {0x11, Pressed, 13, 14, 13},  {0x11, Disabled, 15, 13, 14},
+        {0x11, On, 15, 14, 8},           {0x4016, Normal, 14, -1, 41}, {0x4016, Pressed, 12, -1, 4},
         {0x4016, Disabled, 14, 13, 159}, {0x4016, On, 14, -1, 4},
     };
     for (const Case& c : cases) {
@@ -151,7 +157,7 @@ TEST_F(ButtonTest, ShapeButtonFramesAndCheckBoxCross)
         int32_t Frame;
     };
     const Case cases[] = {
-        {0, 0, false, 0}, {0, BUTTON_PRESSED, false, 1}, {0, BUTTON_ON, false, 0},
+        {0, 0, false, 0},         {0, BUTTON_PRESSED, false, 1}, {0, BUTTON_ON, false, 0},
         {1, BUTTON_ON, false, 1}, {1, BUTTON_PRESSED, false, 0}, {0, BUTTON_PRESSED, true, 2},
         {1, BUTTON_ON, true, 2},
     };
@@ -184,7 +190,7 @@ TEST_F(ButtonTest, DirectionDialReportsNewSectorsOnly)
     DirectionDial dial(9, 100, 100, 40, 40);
     Step(dial);
     EXPECT_EQ(Step(dial, "buttondown 120 105"), 0);  // up: the sector it shows already
-    EXPECT_EQ(Step(dial, "move 150 120"), 0x8009);  // right
+    EXPECT_EQ(Step(dial, "move 150 120"), 0x8009);   // right
     EXPECT_EQ(dial.Sector, 2);
     EXPECT_EQ(Step(dial, "move 151 121"), 0);
     EXPECT_EQ(Step(dial, "move 90 150"), 0x8009);  // down left

@@ -32,9 +32,8 @@ namespace gadgettest {
 inline std::map<int, std::string>& Texts()
 {
     static std::map<int, std::string> texts = {
-        {18, "Oui"},          {19, "Non"},      {23, "Annuler"},  {37, "OK"},
-        {53, "Charger"},      {215, "Confirmation"}, {647, "Briefing"},
-        {100, "Premier"},     {101, "Second"},  {102, "Milieu"},
+        {18, "Oui"},           {19, "Non"},       {23, "Annuler"},  {37, "OK"},      {53, "Charger"},
+        {215, "Confirmation"}, {647, "Briefing"}, {100, "Premier"}, {101, "Second"}, {102, "Milieu"},
     };
     return texts;
 }

@@ -103,7 +103,7 @@ TEST_F(ChainTest, PressesHitInsideTheRectangleOnly)
         const char* Script;
         bool Hit;
     } cases[] = {
-        {"buttondown 100 50", true}, {"buttondown 119 59", true}, {"buttondown 120 50", false},
+        {"buttondown 100 50", true},  {"buttondown 119 59", true}, {"buttondown 120 50", false},
         {"buttondown 100 60", false}, {"buttondown 99 50", false}, {"buttondown 100 49", false},
     };
     for (const auto& c : cases) {

@@ -76,8 +76,8 @@ TEST_F(ListTest, ClicksSelectRows)
         int32_t Selected;
     };
     const Case cases[] = {
-        {5, 100, 0},  // the top border row
-        {5, 101, 0}, {5, 112, 2}, {5, 148, 4},  // below the last line: the last line
+        {5, 100, 0},                             // the top border row
+        {5, 101, 0},  {5, 112, 2}, {5, 148, 4},  // below the last line: the last line
         {0, 110, -1},
     };
     for (const Case& c : cases) {

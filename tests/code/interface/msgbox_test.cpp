@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,11 +79,20 @@ TEST_F(BoxTest, ButtonsStandByTheLayoutAndAnswerTheirPositions)
         int Answer;
     };
     const Case cases[] = {
-        {1, "press RETURN", 0}, {1, "press ESC", 0},         {1, "@0", 0},
-        {2, "@1", 1},           {2, "press RETURN", 0},      {2, "press RIGHT\npress RIGHT\npress RETURN", 0},
-        {2, "press LEFT\npress RETURN", 1}, {2, "press ESC", 1},
-        {3, "@2", 1},           {3, "@1", 2},                {3, "@0", 0},
-        {3, "press ESC", 2},    {3, "press RIGHT\npress RETURN", 1}, {3, "press LEFT\npress RETURN", 2},
+        {1, "press RETURN", 0},
+        {1, "press ESC", 0},
+        {1, "@0", 0},
+        {2, "@1", 1},
+        {2, "press RETURN", 0},
+        {2, "press RIGHT\npress RIGHT\npress RETURN", 0},
+        {2, "press LEFT\npress RETURN", 1},
+        {2, "press ESC", 1},
+        {3, "@2", 1},
+        {3, "@1", 2},
+        {3, "@0", 0},
+        {3, "press ESC", 2},
+        {3, "press RIGHT\npress RETURN", 1},
+        {3, "press LEFT\npress RETURN", 2},
     };
     for (const Case& c : cases) {
         VisiblePage.Clear(0);
@@ -276,7 +285,7 @@ TEST_F(BoxTest, CapturesOfTheBoxStylesAndAThreeButtonBox)
     const Layout l = Lay_Out("Choisissez une des trois reponses proposees", "Premier", "Second", "Milieu");
     ASSERT_TRUE(platform::Headless_Input(Click(l.Left[2] + 4, l.Row + 4).c_str()));
     EXPECT_EQ(MessageBox(647).Process("Choisissez une des trois reponses proposees", "Premier", "Second", "Milieu"), 1);
-    EXPECT_GT(Count_Of(l.X, l.Y, l.W, 30, 3), 0);  // the caption's underline
+    EXPECT_GT(Count_Of(l.X, l.Y, l.W, 30, 3), 0);                              // the caption's underline
     EXPECT_EQ(Gadget_Art_Frame(uint8_t(Pixel(l.X + l.W - 14, l.Y + 11))), 1);  // the right ornament
     write("message-box-three-buttons.png");
 }
@@ -338,7 +347,8 @@ TEST(RealBox, MiddleButtonClickedInAWindow)
         if (std::chrono::steady_clock::now() > give_up) Keyboard::Queue.Put(KN_ESC);
     };
     Install_Shell_Hooks(hooks);
-    const int answer = MessageBox().Process("Choisissez une des trois reponses proposees", "Premier", "Second", "Milieu");
+    const int answer =
+        MessageBox().Process("Choisissez une des trois reponses proposees", "Premier", "Second", "Milieu");
     Install_Shell_Hooks(Default_Shell_Hooks());
 
     delete archive;

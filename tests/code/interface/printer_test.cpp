@@ -133,8 +133,9 @@ TEST_F(PrinterTest, AlignmentAndPlacement)
         int32_t Left;  // -1 nothing drawn
     };
     const Case cases[] = {
-        {100, 0x0001, 100}, {100, 0x0101, 100 - width / 2}, {100, 0x0201, 100 - width},
-        {100, 0x0301, 100}, {640, 0x0001, -1},             {2, 0x0201, -1},
+        {100, 0x0001, 100},         {100, 0x0101, 100 - width / 2},
+        {100, 0x0201, 100 - width}, {100, 0x0301, 100},
+        {640, 0x0001, -1},          {2, 0x0201, -1},
         {-1, 0x0001, -1},
     };
     for (const Case& c : cases) {
@@ -150,7 +151,10 @@ TEST_F(PrinterTest, AlignmentAndPlacement)
     EXPECT_EQ(Count_Not(0, 390, 640, 10, 0), 0);
 
     VisiblePage.Clear(0);
-    Print_Text("A\xFF" "B", 10, 10, 15, 0, 0x0001);
+    Print_Text(
+        "A\xFF"
+        "B",
+        10, 10, 15, 0, 0x0001);
     std::vector<int32_t> skipped;
     for (int32_t x = 0; x < 40; ++x) skipped.push_back(Pixel(x, 12));
     VisiblePage.Clear(0);
@@ -207,7 +211,8 @@ TEST_F(PrinterTest, TabbedTextColumnsAndClip)
     // A first column wider than the clip loses the character that reaches it, and nothing follows.
     const std::string column = "MMMMMMMMMMMMMM";
     size_t kept = 0;
-    for (int32_t width = 0; kept < column.size() && width + Width_Of(1, "M", 0) < 50; ++kept) width += Width_Of(1, "M", 0);
+    for (int32_t width = 0; kept < column.size() && width + Width_Of(1, "M", 0) < 50; ++kept)
+        width += Width_Of(1, "M", 0);
     ASSERT_LT(kept, column.size());
     Print_Tabbed_Text((column + "\tB").c_str(), 10, 10, 15, 0, 0x0001, 50, nullptr, 0);
     std::vector<int32_t> clipped;
@@ -228,11 +233,8 @@ TEST_F(PrinterTest, TabbedTextColumnsAndClip)
     };
     const int32_t a = Width_Of(1, "A", 0);
     const Case cases[] = {
-        {"A\tB", stops, 1, 30},
-        {"A\tB", nullptr, 0, (a + 1) * 50},
-        {"\tB", stops, 1, 30},
-        {"A\t\tB", stops, 1, 30},
-        {"A\tB\tC", stops, 1, 30},  // C goes past the last stop, off the page
+        {"A\tB", stops, 1, 30},   {"A\tB", nullptr, 0, (a + 1) * 50}, {"\tB", stops, 1, 30},
+        {"A\t\tB", stops, 1, 30}, {"A\tB\tC", stops, 1, 30},  // C goes past the last stop, off the page
     };
     for (const Case& c : cases) {
         VisiblePage.Clear(0);
@@ -284,8 +286,8 @@ TEST_F(PrinterTest, DialogTitleDecorationsAndText)
         int Number;
         int32_t Frame;
     };
-    const Case cases[] = {{0, 0}, {53, 4}, {59, 2}, {60, 16}, {62, 10}, {254, 14},
-                          {279, 12}, {307, 8}, {318, 6}, {215, 0}};
+    const Case cases[] = {{0, 0},    {53, 4},   {59, 2},  {60, 16}, {62, 10},
+                          {254, 14}, {279, 12}, {307, 8}, {318, 6}, {215, 0}};
     for (const Case& c : cases) {
         VisiblePage.Clear(0);
         Draw_Dialog_Title(c.Number, 100, 100, 200);
@@ -325,7 +327,7 @@ TEST_F(PrinterTest, HardwareAndSoftwareFillsAgree)
             page->Unlock();
         }
         const int32_t fills = platform::Video_Counts().Fills;
-        Fill_Dialog_Rect(-5, 3, 40, 50, 77);  // clipped, and large enough for the blitter
+        Fill_Dialog_Rect(-5, 3, 40, 50, 77);   // clipped, and large enough for the blitter
         Fill_Dialog_Rect(50, 50, 55, 55, 78);  // small: software
         if (page == &surface) {
             EXPECT_EQ(platform::Video_Counts().Fills, fills + 1);
