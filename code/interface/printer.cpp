@@ -136,12 +136,14 @@ void Edge(ViewPort& page, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
     if (x2 >= page.Width) x2 = page.Width - 1;
     if (y2 >= page.Height) y2 = page.Height - 1;
     if (x1 > x2 || y1 > y2) return;
-    uint8_t* pixel = page.Offset + intptr_t(y1) * page.Stride() + x1;
+    // Held here: the byte stores below may alias the view port's own fields.
+    const intptr_t stride = page.Stride();
+    uint8_t* pixel = page.Offset + intptr_t(y1) * stride + x1;
     if (y1 == y2) {
         std::memset(pixel, colour, size_t(x2 - x1 + 1));
         return;
     }
-    for (int32_t row = y1; row <= y2; ++row, pixel += page.Stride()) *pixel = uint8_t(colour);
+    for (int32_t row = y1; row <= y2; ++row, pixel += stride) *pixel = uint8_t(colour);
 }
 
 bool Is_Visible_Page(const ViewPort* page)
