@@ -1065,16 +1065,68 @@ bool Make_Font(int32_t height, const std::vector<FontGlyph>& glyphs, std::vector
     return true;
 }
 
+const char* Game_Font_Name(int32_t number)
+{
+    static const char* const Names[10] = {nullptr,       "6POINT.FNT", "8point.fnt", "3point.fnt",  "LED.FNT",
+                                          "VCR.FNT",     "GRAD6FNT.FNT", "8FAT.FNT", "12GREEN.FNT", "12GRNGRD.FNT"};
+    return number >= 1 && number <= 9 ? Names[number] : nullptr;
+}
+
+bool Game_Font_Glyphs(int32_t number, int32_t& height, std::vector<FontGlyph>& glyphs)
+{
+    static const int32_t Heights[10] = {0, 6, 8, 4, 8, 12, 8, 8, 12, 12};
+    if (number < 1 || number > 9) return false;
+    height = Heights[number];
+    const bool bold = number == 7;
+    const bool gradient = number == 6 || number == 8 || number == 9;
+    const bool multicolour = number == 5;
+    const std::vector<FontGlyph> source = Proportional_Font_Glyphs();
+    glyphs.assign(256, FontGlyph());
+    for (size_t c = 0; c < source.size(); ++c) {
+        const FontGlyph& from = source[c];
+        FontGlyph& glyph = glyphs[c];
+        glyph.Width = from.Width + (bold && from.Width ? 1 : 0);
+        glyph.Pixels.assign(size_t(glyph.Width) * size_t(height), 0);
+        auto ink = [&](int x, int row) {
+            if (x < 0 || x >= from.Width) return false;
+            // The first and last rows of the art always show, so "_" survives in small fonts.
+            return from.Pixels[size_t((row * 7 / (height - 1)) * from.Width + x)] != 0;
+        };
+        for (int row = 0; row < height; ++row) {
+            for (int x = 0; x < glyph.Width; ++x) {
+                uint8_t value = 0;
+                if (ink(x, row) || (bold && ink(x - 1, row))) {
+                    value = gradient ? uint8_t(4 + row * 11 / (height - 1)) : multicolour ? uint8_t(9 + row * 6 / (height - 1)) : 1;
+                } else if ((gradient || multicolour) && ink(x - 1, row)) {
+                    value = gradient ? 2 : 3;
+                } else if (gradient && row > 0 && ink(x, row - 1)) {
+                    value = 3;
+                }
+                glyph.Pixels[size_t(row * glyph.Width + x)] = value;
+            }
+        }
+    }
+    return true;
+}
+
 int Font_Command(int argc, char** argv)
 {
-    if (argc != 2 || (std::strcmp(argv[0], "proportional") != 0 && std::strcmp(argv[0], "fixed") != 0)) {
-        std::fprintf(stderr, "usage: kvdata font proportional|fixed OUT\n");
+    int32_t game_font = 0;
+    for (int32_t number = 1; argc == 2 && number <= 9; ++number) {
+        if (std::strcmp(argv[0], Game_Font_Name(number)) == 0) game_font = number;
+    }
+    if (argc != 2 ||
+        (!game_font && std::strcmp(argv[0], "proportional") != 0 && std::strcmp(argv[0], "fixed") != 0)) {
+        std::fprintf(stderr, "usage: kvdata font proportional|fixed|GAME-FONT-NAME OUT\n");
         return 2;
     }
     const bool fixed = std::strcmp(argv[0], "fixed") == 0;
+    int32_t height = 8;
+    std::vector<FontGlyph> glyphs = fixed ? Fixed_Font_Glyphs() : Proportional_Font_Glyphs();
+    if (game_font) Game_Font_Glyphs(game_font, height, glyphs);
     std::vector<uint8_t> file;
     std::string error;
-    if (!Make_Font(8, fixed ? Fixed_Font_Glyphs() : Proportional_Font_Glyphs(), file, error)) {
+    if (!Make_Font(height, glyphs, file, error)) {
         std::fprintf(stderr, "kvdata: %s\n", error.c_str());
         return 1;
     }

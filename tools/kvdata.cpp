@@ -7,6 +7,7 @@
 #include "tools/building_art.h"
 #include "tools/combat_shapes.h"
 #include "tools/font_writer.h"
+#include "tools/gadget_art.h"
 #include "tools/icon_writer.h"
 #include "tools/infantry_art.h"
 #include "tools/language_writer.h"
@@ -40,7 +41,8 @@ const KvdataCommand Commands[] = {
     {"infantry-art", "ARCHIVE", Infantry_Art_Command},
     {"unit-art", "ARCHIVE", Unit_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},
-    {"font", "proportional|fixed OUT", Font_Command},
+    {"font", "proportional|fixed|GAME-FONT-NAME OUT", Font_Command},
+    {"gadget-art", "ARCHIVE [--fonts]", Gadget_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
     {"vqa", "FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL] [--sound PCM ...]",
      Vqa_Command},

@@ -12,4 +12,5 @@ DisplaySeam DisplayCalls{};
 EventSeam EventCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};
+GameFrameSeam GameFrameCalls{};
 FrontEndSeam FrontEnd{};

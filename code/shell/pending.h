@@ -160,6 +160,14 @@ struct NetworkSeam {
 };
 extern NetworkSeam NetworkCalls;
 
+// The shell's game frame, which a dialog of a network game runs on each
+// pass so that the lock-step game goes on beneath it. True while the game
+// goes on; null: Call_Back, and the game goes on.
+struct GameFrameSeam {
+    bool (*Run_Game_Frame)();
+};
+extern GameFrameSeam GameFrameCalls;
+
 // The front end the runner leaves out.
 struct FrontEndSeam {
     // first_briefing: the first mission's briefing is being shown.

@@ -1,6 +1,7 @@
 #include "code/shell/startup.h"
 
 #include "code/interface/mouse.h"
+#include "code/interface/printer.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/theater.h"
@@ -132,6 +133,7 @@ void Start_Up_World()
     // shape buffer, the type tables or the seams otherwise.
     static uint8_t work[256 * 1024];
     Set_Shape_Buffer(work, int32_t(sizeof work));
+    Load_Fonts();
     Install_Types();
     // Animation lifetimes come from the shapes' frame counts, screen or not.
     BulletType::Load_Once();

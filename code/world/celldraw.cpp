@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "code/interface/mouse.h"
+#include "code/interface/printer.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"
@@ -18,7 +19,6 @@
 #include "library/video/shapecache.h"
 #include "library/video/textwindow.h"
 
-CellDrawSeam CellDrawRules = {};
 
 namespace {
 
@@ -58,12 +58,10 @@ void MapCell::Draw_At(int x, int y, int pass)
                                  int16_t(window.Y + y + 23), colour);
             LogicPage->Unlock();
         }
-        if (CellDrawRules.Print_Debug) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%d\r%2X%c\r%02X.%02X", cell, OccupyFlags, OccupierPtr ? '*' : ' ',
-                          Overlay, OverlayData);
-            CellDrawRules.Print_Debug(text, x + 12, y);
-        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%d\r%2X%c\r%02X.%02X", cell, OccupyFlags, OccupierPtr ? '*' : ' ', Overlay,
+                      OverlayData);
+        Print_Format("%s", x + 12, y, 15, 0, TPF_CENTER, text);
         return;
     }
 

@@ -1,13 +1,5 @@
-// What drawing a cell needs of the debug print.
+// The window cells, overlays and objects are drawn in.
 #pragma once
-
-#include <cstdint>
-
-struct CellDrawSeam {
-    // The debug print of a cell, centred on (x, y) of the drawing page.
-    void (*Print_Debug)(const char* text, int x, int y);
-};
-extern CellDrawSeam CellDrawRules;
 
 // The tactical window of the text window table.
 constexpr int TACTICAL_WINDOW = 2;

@@ -147,7 +147,7 @@ void GameScreen::Input(KeyCode& key, int& x, int& y)
     x = Keyboard::Current ? Keyboard::Current->MouseX : 0;
     y = Keyboard::Current ? Keyboard::Current->MouseY : 0;
     if (Buttons) {
-        if (Buttons->Is_List_To_Redraw()) Mark_Dirty(false);
+        if (Buttons->Chain_Dirty()) Mark_Dirty(false);
         ViewPort* old = Select_Drawing_Page(&HiddenPage);
         key = KeyCode(Buttons->Input());
         Select_Drawing_Page(old);
@@ -191,7 +191,7 @@ void GameScreen::Paint()
     if (!(RedrawFlags & (REDRAW_COMPLETE | REDRAW_WANTED))) return;
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Draw_At((RedrawFlags & REDRAW_COMPLETE) != 0);
-    if (Buttons) Buttons->Draw_All(false);
+    if (Buttons) Buttons->Paint_Chain(false);
     if (MessageCalls.Num_Messages && MessageCalls.Num_Messages() > 0 && MessageCalls.Set_Width) {
         MessageCalls.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
     }

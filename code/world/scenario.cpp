@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/printer.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/pending.h"
@@ -36,6 +37,7 @@
 #include "library/random.h"
 #include "library/shell.h"
 #include "library/video/glyphcache.h"
+#include "library/video/drawbuff.h"
 
 char IntroMovie[SCENARIO_TEXT_SIZE];
 char BriefMovie[SCENARIO_TEXT_SIZE];
@@ -53,7 +55,6 @@ char ScenarioName[16];
 bool TimedHuntFlag = false;
 HouseTypeId MPlayerHouses[6] = {HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE};
 
-ScenarioServices ScenarioCalls = {};
 
 namespace {
 
@@ -693,10 +694,11 @@ void End_Pause(int speech)
 
 void Print_In_View(int text, int raise)
 {
-    if (!ScenarioCalls.Print_Text) return;
     const int x = int(Coord_X(MapScreen.TacticalCoord)) / 256 * 24 + (MapScreen.TacLeptonWidth * 24 + 128) / 512;
     const int y = int(Coord_Y(MapScreen.TacticalCoord)) / 256 * 24 + (MapScreen.TacLeptonHeight * 24 + 128) / 512 - raise;
-    ScenarioCalls.Print_Text(text, x, y);
+    ViewPort* old = Select_Drawing_Page(&HiddenPageView);
+    Print_Text_Id(text, x, y, 15, 0, 261);
+    Select_Drawing_Page(old);
 }
 
 void Network_End()

@@ -38,12 +38,6 @@ extern bool TimedHuntFlag;
 // The house type each network player was given.
 extern HouseTypeId MPlayerHouses[6];
 
-// The printer, until it lands; null: nothing printed.
-struct ScenarioServices {
-    void (*Print_Text)(int text, int x, int y);
-};
-extern ScenarioServices ScenarioCalls;
-
 // One section reader of a scenario, in reading order. A reader not built
 // yet is null and its section is skipped.
 struct ScenarioSection {

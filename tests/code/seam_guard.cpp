@@ -45,8 +45,6 @@ struct StartSeams {
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
-    ScenarioServices Scenario = ScenarioCalls;
-    CellDrawSeam CellDraw = CellDrawRules;
     TechnoServices Techno = TechnoCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
@@ -75,8 +73,6 @@ struct StartSeams {
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
-        ScenarioCalls = Scenario;
-        CellDrawRules = CellDraw;
         TechnoCalls = Techno;
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);

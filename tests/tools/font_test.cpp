@@ -261,4 +261,58 @@ TEST_F(Text, AGlyphTallerThanTheCellIsCut)
     }
 }
 
+// The game's fonts: the proportional glyphs' widths (one more in the bold
+// font), the rows each is known by, and for the gradient fonts body pixels
+// 4-15 from top to bottom with outline pixels 2 on the right and 3 below.
+TEST(GameFonts, WidthsRowsAndPixels)
+{
+    const std::vector<FontGlyph> plain = Proportional_Font_Glyphs();
+    const int32_t rows[10] = {0, 6, 8, 4, 8, 12, 8, 8, 12, 12};
+    for (int32_t number = 1; number <= 9; ++number) {
+        int32_t height = 0;
+        std::vector<FontGlyph> glyphs;
+        ASSERT_TRUE(Game_Font_Glyphs(number, height, glyphs));
+        EXPECT_EQ(height, rows[number]) << number;
+        for (int c : {0x41, 0x69, 0x4D, 0x20, 0x5F, 0x82}) {
+            EXPECT_EQ(glyphs[size_t(c)].Width, plain[size_t(c)].Width + (number == 7 && plain[size_t(c)].Width ? 1 : 0))
+                << number << " " << c;
+        }
+        // The underscore keeps its row however few the font has.
+        int32_t inked = 0;
+        for (uint8_t pixel : glyphs['_'].Pixels) inked += pixel != 0;
+        EXPECT_GT(inked, 0) << number;
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(Make_Font(height, glyphs, file, error)) << error;
+        EXPECT_TRUE(Check_Font(file.data(), int32_t(file.size())));
+    }
+    int32_t height = 0;
+    std::vector<FontGlyph> grad;
+    Game_Font_Glyphs(6, height, grad);
+    int32_t top = 16, bottom = 0;
+    bool right = false, below = false;
+    for (unsigned char c : std::string("Lg_")) {
+        const FontGlyph& l = grad[c];
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < l.Width; ++x) {
+                const uint8_t v = l.Pixels[size_t(y * l.Width + x)];
+                if (v >= 4) {
+                    top = std::min<int32_t>(top, v);
+                    bottom = std::max<int32_t>(bottom, v);
+                }
+                right |= v == 2;
+                below |= v == 3;
+                EXPECT_NE(v, 1);
+            }
+        }
+    }
+    EXPECT_EQ(top, 4);
+    EXPECT_EQ(bottom, 15);
+    EXPECT_TRUE(right);
+    EXPECT_TRUE(below);
+    EXPECT_FALSE(Game_Font_Glyphs(10, height, grad));
+    EXPECT_EQ(Game_Font_Name(0), nullptr);
+    EXPECT_STREQ(Game_Font_Name(9), "12GRNGRD.FNT");
+}
+
 }  // namespace

@@ -105,6 +105,10 @@ TEST(WriterCommands, FontsAndIconSets)
         Free_Block(font);
     }
     EXPECT_EQ(Run_Command(Font_Command, {"bold", dir.Path("X.FNT")}), 2);
+    ASSERT_EQ(Run_Command(Font_Command, {"GRAD6FNT.FNT", dir.Path("G.FNT")}), 0);
+    void* gradient = Load_Font(dir.Path("G.FNT").c_str());
+    EXPECT_NE(gradient, nullptr);
+    Free_Block(gradient);
 
     Bytes tiles(2 * 576, 3);
     dir.Write("TILES", tiles);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msgbox.h"
+#include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/baselist.h"
@@ -32,6 +34,9 @@
 #include "library/random.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/code/world/techno_fixture.h"
+#include "platform/config.h"
+#include "platform/window.h"
+#include "tests/support/key_procedure.h"
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/scenario_writer.h"
@@ -45,6 +50,14 @@ int BoxAnswer = 0;
 
 void Record(const std::string& call) { Calls.push_back(call); }
 
+// Moves the box's highlight to the button at that position and takes it.
+void Choose(int position)
+{
+    std::string script;
+    for (int i = 0; i < position; ++i) script += "press RIGHT\n";
+    platform::Headless_Input((script + "press RETURN").c_str());
+}
+
 void Hook_Recorder()
 {
     FrontEnd = {};
@@ -53,13 +66,16 @@ void Hook_Recorder()
     FrontEnd.Show_Movie = [](const char* name, int theme, bool first) {
         Record("movie " + std::string(name) + " " + std::to_string(theme) + (first ? " first" : ""));
     };
+    // The real boxes, answered by the player's keys.
     FrontEnd.Message_Box = [](int text, int b1, int b2) {
         Record("box " + std::to_string(text) + " " + std::to_string(b1) + " " + std::to_string(b2));
-        return BoxAnswer;
+        if (b1) Choose(BoxAnswer);
+        return MessageBox().Process_Ids(text, b1, b2);
     };
-    FrontEnd.Text_Box = [](const char* text, int caption, int, int) {
+    FrontEnd.Text_Box = [](const char* text, int caption, int b1, int b2) {
         Record("briefing " + std::to_string(caption) + " " + text);
-        return 0;
+        if (b1) Choose(0);
+        return MessageBox(caption).Process_Button_Ids(text, b1, b2);
     };
     ThemeCalls.Request_Theme = [](int theme) { Record("theme " + std::to_string(theme)); };
     FrontEnd.Score_Screen = [] { Record("score"); };
@@ -71,6 +87,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.Entered());
+        platform::Mutable_Config().Video = platform::VideoBackend::Headless;
+        platform::Reset_Window_State();
+        ASSERT_NE(platform::Create_Main_Window("scenario", 640, 400, testsupport::Key_Procedure), nullptr);
+        TextCalls.Text_String = [](int) { return "Texte"; };
         Runner_Start_Up();
         // Other tests reset the readers' seams.
         Hook_Recorder();
@@ -88,6 +108,10 @@ protected:
     void TearDown() override
     {
         runnertest::Leave_World();
+        TextCalls.Text_String = nullptr;
+        platform::Destroy_Main_Window();
+        platform::Reset_Window_State();
+        Keyboard::Clear();
     }
     void Write(const std::string& name, const WholeScenario& scenario)
     {

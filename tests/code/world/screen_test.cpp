@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "code/interface/gadget.h"
+#include "code/interface/button.h"
 #include "tests/code/world/map_fixture.h"
 
 namespace {
 
 using maptest::MapTest;
 
-// Answers every input step with its own word.
-class Button : public Gadget {
+// A control over the whole screen that takes every key word.
+class Button : public ControlGadget {
 public:
-    explicit Button(KeyCode word) : Word(word) {}
-    KeyCode Input() override { return Word; }
-    bool Is_List_To_Redraw() const override { return Redraw; }
-    KeyCode Word;
-    bool Redraw = false;
+    explicit Button(int32_t id) : ControlGadget(id, 0, 0, 640, 400, INPUT_KEYBOARD) {}
 };
 
 TEST_F(MapTest, GadgetsJoinTheScreensListOnce)
@@ -55,9 +51,10 @@ TEST_F(MapTest, InputTakesTheKeyFromTheGadgetsOrTheQueue)
     EXPECT_EQ(key & 0xDF, 0x41);
     EXPECT_EQ(Keyboard::Check(), 0);
 
-    Button button(0x8005);
-    button.Redraw = true;
+    Button button(5);
+    button.Mark_Dirty();
     MapScreen.Attach_Button(&button);
+    ASSERT_TRUE(Keyboard::Queue.Put(KeyCode(KEY_VK_BIT | 0x42)));
     MapScreen.Input(key, x, y);
     EXPECT_EQ(key, 0x8005);
     EXPECT_EQ(MapScreen.RedrawFlags, REDRAW_WANTED);
