@@ -288,14 +288,6 @@ void Map::Set_Map_Area(int x, int y, int width, int height)
     MapCellHeight = height;
 }
 
-bool Map::In_Map(int cell) const
-{
-    if (cell < 0 || cell >= MAP_CELL_TOTAL) return false;
-    int column = cell & 63;
-    int row = cell >> 6;
-    return column >= MapCellX && column < MapCellX + MapCellWidth && row >= MapCellY && row < MapCellY + MapCellHeight;
-}
-
 int Map::Cells_Apart(int cell1, int cell2)
 {
     return Octagonal_Distance((cell1 & 63) - (cell2 & 63), (cell1 >> 6) - (cell2 >> 6));
