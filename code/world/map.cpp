@@ -320,6 +320,13 @@ void Map::Reveal_From(int cell, int radius, bool incremental)
 
 namespace {
 
+// A cell out of view has nothing to redraw: asked first, the test is inline
+// where the movers lift and lay their marks every frame.
+void Redraw_Cell(MapCell& cell, int index)
+{
+    if (MapScreen.In_View(index)) cell.Redraw_Objects(false);
+}
+
 // Enters or leaves every cell of the object's footprint around the cell.
 void Walk_Footprint(MapCell* data, int cell, GameObject* object, bool enter)
 {
@@ -335,7 +342,7 @@ void Walk_Footprint(MapCell* data, int cell, GameObject* object, bool enter)
             here.Leave_Footprint(object);
         }
         here.Recompute_Land();
-        here.Redraw_Objects(false);
+        Redraw_Cell(here, target);
     }
 }
 
@@ -364,7 +371,7 @@ void Map::Add_Overlap(int cell, GameObject* object)
         int target = cell + *list;
         if (target < 0 || target >= MAP_CELL_TOTAL) continue;
         Data[target].Add_Overlap(object);
-        Data[target].Redraw_Objects(false);
+        Redraw_Cell(Data[target], target);
     }
 }
 
@@ -377,7 +384,7 @@ void Map::Remove_Overlap(int cell, GameObject* object)
         int target = cell + *list;
         if (target < 0 || target >= MAP_CELL_TOTAL) continue;
         Data[target].Remove_Overlap(object);
-        Data[target].Redraw_Objects(false);
+        Redraw_Cell(Data[target], target);
     }
 }
 
