@@ -67,7 +67,7 @@ void BitVector::Cache_Bit(int32_t index)
     CachedIndex = index;
 }
 
-bool& BitVector::operator[](int32_t index)
+bool& BitVector::Fetch_Bit(int32_t index)
 {
     if (uint32_t(index) >= BitCount) {
         Cache_Bit(-1);

@@ -259,8 +259,13 @@ public:
     int operator==(const BitVector& other) const;
 
     void Cache_Bit(int32_t index);
-    // Out of range: reads 0, and a write there reaches no storage.
-    bool& operator[](int32_t index);
+    // Out of range: reads 0, and a write there reaches no storage. The bit
+    // already cached is answered inline: the heaps ask it of every target.
+    bool& operator[](int32_t index)
+    {
+        if (index == CachedIndex && uint32_t(index) < BitCount) return CachedBit;
+        return Fetch_Bit(index);
+    }
 
     int Resize(uint32_t bits);
     void Clear();
@@ -275,6 +280,7 @@ public:
 private:
     static int32_t Bytes_For(uint32_t bits) { return int32_t((uint64_t(bits) + 7) / 8); }
     uint8_t Stored_Byte(int32_t byte) const;
+    bool& Fetch_Bit(int32_t index);
 
     uint32_t BitCount;
     bool CachedBit;

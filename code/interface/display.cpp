@@ -114,8 +114,6 @@ bool Display::Coord_To_Screen(Coord, int& x, int& y)
     return false;
 }
 
-bool Display::In_View(int) { return false; }
-
 bool Display::Clip_Line_To_View(Coord&, Coord&) { return false; }
 
 void Display::Centre_View() {}

@@ -37,7 +37,8 @@ public:
     virtual void Add_Object(GameObject* object, int layer);
     virtual void Remove(GameObject* object, int layer);
     virtual bool Coord_To_Screen(Coord coord, int& x, int& y);
-    virtual bool In_View(int cell);
+    // Inline: the world asks this of every cell an object touches.
+    virtual bool In_View(int) { return false; }
     virtual bool Clip_Line_To_View(Coord& from, Coord& to);
     virtual void Centre_View();
     virtual bool Reveal_Cell(int cell, House* house);

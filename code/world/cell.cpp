@@ -290,13 +290,6 @@ void MapCell::Add_Overlap(GameObject* object)
     if (Flags & CELL_VISIBLE) object->On_Reveal(PlayerHouse);
 }
 
-void MapCell::Remove_Overlap(GameObject* object)
-{
-    for (GameObject*& here : Overlapper) {
-        if (here == object) here = nullptr;
-    }
-}
-
 int MapCell::Spot_Number(Coord coord)
 {
     int dx = int(coord & 0xFF) - 128;

@@ -143,7 +143,12 @@ public:
     void Enter_Footprint(GameObject* object);
     void Leave_Footprint(GameObject* object);
     void Add_Overlap(GameObject* object);
-    void Remove_Overlap(GameObject* object);
+    void Remove_Overlap(GameObject* object)
+    {
+        for (GameObject*& here : Overlapper) {
+            if (here == object) here = nullptr;
+        }
+    }
 
     static int Spot_Number(Coord coord);
     Coord Nearest_Free_Spot(Coord coord, bool any);

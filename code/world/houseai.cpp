@@ -689,7 +689,7 @@ void Record_Scores()
     }
     for (int i = 0; i < players; ++i) {
         MPlayerScore* record = MPlayerScores.Record_For(MPlayerNames[i]);
-        const House* house = House::Find_By_Type(MPlayerSides[i]);
+        const House* house = House::Find_By_Type(MPlayerHouses[i]);
         if (!record || !house) continue;
         if (!house->Is_Defeated()) {
             MPlayerScores.LastWinner = int32_t(record - MPlayerScores.Records);
@@ -719,7 +719,7 @@ void House::MPlayer_Defeated()
         const char* name = TextCalls.Text_String ? TextCalls.Text_String(TEXT_COMPUTER_NAME) : nullptr;
         int colour = RemapColour;
         for (int i = 0; i < Player_Count(); ++i) {
-            if (MPlayerSides[i] != Class_Id()) continue;
+            if (MPlayerHouses[i] != Class_Id()) continue;
             name = MPlayerNames[i];
             colour = MPlayerColours[i] >> 4;
             break;

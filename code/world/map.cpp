@@ -289,14 +289,6 @@ void Map::Set_Map_Area(int x, int y, int width, int height)
     MapCellHeight = height;
 }
 
-bool Map::In_Map(int cell) const
-{
-    if (cell < 0 || cell >= MAP_CELL_TOTAL) return false;
-    int column = cell & 63;
-    int row = cell >> 6;
-    return column >= MapCellX && column < MapCellX + MapCellWidth && row >= MapCellY && row < MapCellY + MapCellHeight;
-}
-
 int Map::Cells_Apart(int cell1, int cell2)
 {
     return Octagonal_Distance((cell1 & 63) - (cell2 & 63), (cell1 >> 6) - (cell2 >> 6));
@@ -331,6 +323,13 @@ void Map::Reveal_From(int cell, int radius, bool incremental)
 
 namespace {
 
+// A cell out of view has nothing to redraw: asked first, the test is inline
+// where the movers lift and lay their marks every frame.
+void Redraw_Cell(MapCell& cell, int index)
+{
+    if (MapScreen.In_View(index)) cell.Redraw_Objects(false);
+}
+
 // Enters or leaves every cell of the object's footprint around the cell.
 void Walk_Footprint(MapCell* data, int cell, GameObject* object, bool enter)
 {
@@ -346,7 +345,7 @@ void Walk_Footprint(MapCell* data, int cell, GameObject* object, bool enter)
             here.Leave_Footprint(object);
         }
         here.Recompute_Land();
-        here.Redraw_Objects(false);
+        Redraw_Cell(here, target);
     }
 }
 
@@ -375,7 +374,7 @@ void Map::Add_Overlap(int cell, GameObject* object)
         int target = cell + *list;
         if (target < 0 || target >= MAP_CELL_TOTAL) continue;
         Data[target].Add_Overlap(object);
-        Data[target].Redraw_Objects(false);
+        Redraw_Cell(Data[target], target);
     }
 }
 
@@ -388,7 +387,7 @@ void Map::Remove_Overlap(int cell, GameObject* object)
         int target = cell + *list;
         if (target < 0 || target >= MAP_CELL_TOTAL) continue;
         Data[target].Remove_Overlap(object);
-        Data[target].Redraw_Objects(false);
+        Redraw_Cell(Data[target], target);
     }
 }
 

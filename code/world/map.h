@@ -90,7 +90,14 @@ public:
     virtual void Logic();
     virtual void Set_Map_Area(int x, int y, int width, int height);
 
-    bool In_Map(int cell) const;
+    // Inline: the movers ask it of every cell they look at.
+    bool In_Map(int cell) const
+    {
+        if (cell < 0 || cell >= MAP_CELL_TOTAL) return false;
+        const int column = cell & 63;
+        const int row = cell >> 6;
+        return column >= MapCellX && column < MapCellX + MapCellWidth && row >= MapCellY && row < MapCellY + MapCellHeight;
+    }
     static int Cells_Apart(int cell1, int cell2);
     static int Region_Of(int cell) { return ((cell & 63) >> 2) + ((cell >> 6) >> 2) * REGION_WIDTH + REGION_WIDTH + 1; }
     int Region_Threat(int cell, int house);

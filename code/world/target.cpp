@@ -23,24 +23,29 @@ T* Slot_Of(ObjectHeap<T>& heap, Target target, TargetKind kind)
     return heap.Slot_Object(index);
 }
 
+// One look at the heap: the slot in use, and what it holds.
+template <class T>
+T* Live_Slot(ObjectHeap<T>& heap, int index)
+{
+    return heap.Is_Slot_Used(index) ? heap.Slot_Object(index) : nullptr;
+}
+
 }  // namespace
 
 // Only a live object may be asked anything.
 GameObject* Target_To_Live_Object(Target target)
 {
     const int index = Target_Index(target);
-    bool live = false;
     switch (Target_Kind(target)) {
-    case TargetKind::Vehicle: live = Units.Is_Slot_Used(index); break;
-    case TargetKind::Infantry: live = Infantry.Is_Slot_Used(index); break;
-    case TargetKind::Structure: live = Buildings.Is_Slot_Used(index); break;
-    case TargetKind::Terrain: live = Terrains.Is_Slot_Used(index); break;
-    case TargetKind::Aircraft: live = Aircraft.Is_Slot_Used(index); break;
-    case TargetKind::Projectile: live = Bullets.Is_Slot_Used(index); break;
-    case TargetKind::Animation: live = Anims.Is_Slot_Used(index); break;
-    default: break;
+    case TargetKind::Vehicle: return Live_Slot(Units, index);
+    case TargetKind::Infantry: return Live_Slot(Infantry, index);
+    case TargetKind::Structure: return Live_Slot(Buildings, index);
+    case TargetKind::Terrain: return Live_Slot(Terrains, index);
+    case TargetKind::Aircraft: return Live_Slot(Aircraft, index);
+    case TargetKind::Projectile: return Live_Slot(Bullets, index);
+    case TargetKind::Animation: return Live_Slot(Anims, index);
+    default: return nullptr;
     }
-    return live ? Target_To_Object(target) : nullptr;
 }
 
 Unit* Target_To_Unit(Target target) { return Slot_Of(Units, target, TargetKind::Vehicle); }

@@ -45,12 +45,6 @@ const WeaponType Weapons[WEAPON_COUNT] = {
     {18, 155, 30, 384, 106, 255},
 };
 
-const WeaponType* Weapon_Of(int weapon)
-{
-    if (weapon < 0 || weapon >= WEAPON_COUNT) return nullptr;
-    return &Weapons[weapon];
-}
-
 namespace {
 
 // Weapon 21 reaches twice as far against a single player.

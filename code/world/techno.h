@@ -32,7 +32,11 @@ constexpr int WEAPON_COUNT = 25;
 constexpr int8_t WEAPON_NONE = -1;
 extern const WeaponType Weapons[WEAPON_COUNT];
 // Null for -1 or an index outside the table.
-const WeaponType* Weapon_Of(int weapon);
+inline const WeaponType* Weapon_Of(int weapon)
+{
+    if (weapon < 0 || weapon >= WEAPON_COUNT) return nullptr;
+    return &Weapons[weapon];
+}
 
 class TechnoType : public ObjectType {
 public:

@@ -328,13 +328,13 @@ uint8_t Unit::Cell_Entry_Check(CellIndex cell, Facing facing) const
 
     const MapCell& here = MapScreen[cell];
     const bool armed = Class->Primary() != nullptr;
-    const int warhead = Warhead_Of(Class->Primary());
     if (here.Overlay != OVERLAY_NONE) {
         const OverlayRules* rules = Overlay_Rules(here.Overlay);
         if (rules) {
             if ((rules->Flags & OVERLAY_COMPUTER_BARRED) && !Human(House)) return 5;
             if (rules->Flags & OVERLAY_IS_WALL) {
                 if (!armed) return 5;
+                const int warhead = Warhead_Of(Class->Primary());
                 const bool wooden = (rules->Flags & OVERLAY_WOODEN) != 0;
                 const bool breaks = warhead >= 0 && warhead <= 255 &&
                                     (Warhead_Breaks_Walls(uint8_t(warhead)) ||
@@ -379,7 +379,7 @@ uint8_t Unit::Cell_Entry_Check(CellIndex cell, Facing facing) const
                 continue;
             }
             if (!armed) return 5;
-            if (other->Kind_Of() == ClassKind::Terrain && !(other->Type_Of().Is_Flammable() && warhead == WARHEAD_FIRE)) {
+            if (other->Kind_Of() == ClassKind::Terrain && !(other->Type_Of().Is_Flammable() && Warhead_Of(Class->Primary()) == WARHEAD_FIRE)) {
                 return 5;
             }
             if (result < 3) result = 3;

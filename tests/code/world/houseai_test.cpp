@@ -347,27 +347,40 @@ protected:
         GameType = 2;
         MPlayerCount = 3;
         MPlayerMax = 3;
+        // Players sit in houses of their own order, apart from their sides.
         static const char* const names[] = {"Anne", "Bert", "Cleo"};
+        static const HouseTypeId houses[] = {HOUSE_MULTI3, HOUSE_MULTI1, HOUSE_MULTI2};
         for (int i = 0; i < 3; ++i) {
             std::strcpy(MPlayerNames[i], names[i]);
-            MPlayerSides[i] = HouseTypeId(HOUSE_MULTI1 + i);
+            MPlayerSides[i] = HouseTypeId(i & 1);
+            MPlayerHouses[i] = houses[i];
             MPlayerColours[i] = uint8_t((i + 1) << 4);
-            House* house = Make(HouseTypeId(HOUSE_MULTI1 + i));
+            House* house = Make(houses[i]);
             house->Flags |= House::IS_HUMAN;
         }
-        PlayerHouse = House::Find_By_Type(HOUSE_MULTI1);
+        PlayerHouse = Multi(0);
         std::strcpy(PlayerName, "Anne");
         TextCalls.Text_String = [](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; };
     }
-    static House* Multi(int i) { return House::Find_By_Type(HOUSE_MULTI1 + i); }
+    void TearDown() override
+    {
+        for (int i = 0; i < 6; ++i) {
+            MPlayerSides[i] = HOUSE_GOODGUY;
+            MPlayerHouses[i] = HOUSE_NONE;
+        }
+        HouseAITest::TearDown();
+    }
+    // Player I's house.
+    static House* Multi(int i) { return House::Find_By_Type(MPlayerHouses[i]); }
 };
 
 TEST_F(MultiplayerDefeatTest, TheGameEndsWhenThoseLeftAreAllAllies)
 {
     // Only one of the two counts the other as an ally: the game goes on.
-    Multi(0)->Allies |= 1u << HOUSE_MULTI2;
-    Multi(0)->UnitsKilled[HOUSE_MULTI3] = 4;
-    Multi(0)->BuildingsKilled[HOUSE_MULTI3] = 2;
+    Multi(0)->Allies |= 1u << MPlayerHouses[1];
+    Multi(0)->UnitsKilled[MPlayerHouses[2]] = 4;
+    Multi(0)->BuildingsKilled[MPlayerHouses[2]] = 2;
+    Multi(1)->UnitsKilled[MPlayerHouses[2]] = 1;
     Multi(2)->MPlayer_Defeated();
     EXPECT_TRUE(Multi(2)->Is_Defeated());
     EXPECT_FALSE(PlayerWins || PlayerLoses);
@@ -376,7 +389,7 @@ TEST_F(MultiplayerDefeatTest, TheGameEndsWhenThoseLeftAreAllAllies)
     EXPECT_EQ(MPlayerScores.Count, 0);
 
     // Both ways: over, and the player is among the winners.
-    Multi(1)->Allies |= 1u << HOUSE_MULTI1;
+    Multi(1)->Allies |= 1u << MPlayerHouses[0];
     Multi(2)->Flags &= ~uint32_t(House::IS_DEFEATED);
     Multi(2)->MPlayer_Defeated();
     EXPECT_TRUE(PlayerWins);
@@ -386,6 +399,9 @@ TEST_F(MultiplayerDefeatTest, TheGameEndsWhenThoseLeftAreAllAllies)
     EXPECT_EQ(MPlayerScores.Records[0].Wins, 1);
     EXPECT_EQ(MPlayerScores.Records[0].Kills[0], 6);
     EXPECT_EQ(MPlayerScores.Records[0].Colour, 1);
+    EXPECT_STREQ(MPlayerScores.Records[1].Name, "Bert");
+    EXPECT_EQ(MPlayerScores.Records[1].Wins, 1);
+    EXPECT_EQ(MPlayerScores.Records[1].Kills[0], 1);
     EXPECT_EQ(MPlayerScores.Records[2].Wins, 0);
     EXPECT_EQ(MPlayerScores.Records[2].Kills[0], 0);
     EXPECT_EQ(MPlayerScores.Records[2].Kills[1], -1);
