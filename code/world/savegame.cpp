@@ -430,25 +430,22 @@ void Put_Cell_Image(const MapCell& cell, uint8_t* bytes)
     out.U8(cell.Land);
 }
 
+// At fixed offsets: a grid's worth of cells is read on every load.
 bool Get_Cell_Image(MapCell& cell, const uint8_t* bytes)
 {
-    ImageReader in(bytes, CELL_IMAGE_SIZE);
-    cell.Flags = in.U32();
-    cell.TType = in.U8();
-    cell.TIcon = in.U8();
-    cell.Overlay = in.U8();
-    cell.OverlayData = in.U8();
-    cell.Smudge = in.U8();
-    cell.SmudgeData = in.U8();
-    cell.Owner = in.U8();
-    cell.SecondOwner = in.U8();
-    cell.OccupierPtr = Code_Pointer<GameObject>(in.U32());
-    for (GameObject*& over : cell.Overlapper) over = Code_Pointer<GameObject>(in.U32());
-    cell.OccupyFlags = in.U8();
-    in.U8();
-    in.U8();
-    in.U8();
-    cell.Land = in.U8();
+    cell.Flags = Get_LE32(bytes);
+    cell.TType = bytes[4];
+    cell.TIcon = bytes[5];
+    cell.Overlay = bytes[6];
+    cell.OverlayData = bytes[7];
+    cell.Smudge = bytes[8];
+    cell.SmudgeData = bytes[9];
+    cell.Owner = bytes[10];
+    cell.SecondOwner = bytes[11];
+    cell.OccupierPtr = Code_Pointer<GameObject>(Get_LE32(bytes + 12));
+    for (int i = 0; i < 3; ++i) cell.Overlapper[i] = Code_Pointer<GameObject>(Get_LE32(bytes + 16 + 4 * i));
+    cell.OccupyFlags = bytes[28];
+    cell.Land = bytes[32];
     const bool template_ok = cell.TType == 255 || cell.TType < TEMPLATE_TYPE_COUNT;
     const bool overlay_ok = cell.Overlay == 255 || cell.Overlay < OVERLAY_TYPE_COUNT;
     const bool smudge_ok = cell.Smudge == 255 || cell.Smudge < SMUDGE_TYPE_COUNT;
