@@ -864,7 +864,7 @@ void Drop_World()
         heap.Release_All();
         return true;
     });
-    // A refused map section may have freed the cells.
+    // Whatever happened before, the next game starts on a whole grid.
     if (MapScreen.Count() != MAP_CELL_TOTAL) {
         MapScreen.XSize = MAP_CELL_W;
         MapScreen.YSize = MAP_CELL_H;
