@@ -269,7 +269,9 @@ void Map::Free_Cells() { Clear(); }
 void Map::Init_Cells()
 {
     TotalValue = 0;
-    for (int32_t i = 0; i < Length; ++i) Data[i] = MapCell();
+    // One blank copied over the grid, not a constructor call per cell.
+    const MapCell blank;
+    for (int32_t i = 0; i < Length; ++i) Data[i] = blank;
 }
 
 // The area comes from scenario files: it is kept on the grid.

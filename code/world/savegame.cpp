@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "code/interface/mouse.h"
@@ -31,6 +33,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
+#include "library/endian.h"
 #include "library/file.h"
 #include "library/misc.h"
 #include "library/shell.h"
@@ -53,13 +56,15 @@ constexpr int32_t SAVE_FILE_MAX = 64 << 20;
 
 // A saved game held whole in memory: the records move a few bytes at a
 // time, the disk sees one read at Open and one write at Close.
-class SaveGameFile : public BasicFile {
+class SaveGameFile final : public BasicFile {
 public:
     explicit SaveGameFile(const char* name) : BasicFile(name) {}
 
     int Open(int rights = 1) override
     {
         Bytes.clear();
+        Loaded.reset();
+        LoadedSize = 0;
         At = 0;
         Writing = (rights & 2) != 0;
         if (!BasicFile::Open(rights)) return 0;
@@ -69,18 +74,28 @@ public:
             BasicFile::Close();
             return 0;
         }
-        Bytes.resize(size_t(size));
-        const int32_t got = size > 0 ? BasicFile::Read(Bytes.data(), size) : 0;
-        Bytes.resize(size_t(got > 0 ? got : 0));
+        // Read straight into unfilled room: zeroing it first costs as much as the read.
+        Loaded.reset(size > 0 ? new (std::nothrow) uint8_t[size_t(size)] : nullptr);
+        const int32_t got = Loaded ? BasicFile::Read(Loaded.get(), size) : 0;
+        LoadedSize = got > 0 ? got : 0;
         return 1;
     }
     int32_t Read(void* buffer, int32_t length) override
     {
-        if (length <= 0 || !buffer || At >= int32_t(Bytes.size())) return 0;
-        const int32_t count = Min(length, int32_t(Bytes.size()) - At);
-        std::memcpy(buffer, Bytes.data() + At, size_t(count));
+        if (length <= 0 || !buffer || At >= LoadedSize) return 0;
+        const int32_t count = Min(length, LoadedSize - At);
+        std::memcpy(buffer, Loaded.get() + At, size_t(count));
         At += count;
         return count;
+    }
+    // The next length bytes where they lie, or null (and nothing taken) when
+    // fewer are left.
+    const uint8_t* Take(int32_t length)
+    {
+        if (length < 0 || At > LoadedSize || length > LoadedSize - At) return nullptr;
+        const uint8_t* bytes = Loaded.get() + At;
+        At += length;
+        return bytes;
     }
     int32_t Write(const void* buffer, int32_t length) override
     {
@@ -94,13 +109,13 @@ public:
     int32_t Seek(int32_t offset, int whence = 0) override
     {
         if (!Is_Open()) return -1;
-        const int64_t base = whence == 1 ? At : whence == 2 ? int64_t(Bytes.size()) : 0;
+        const int64_t base = whence == 1 ? At : whence == 2 ? int64_t(Size()) : 0;
         const int64_t to = base + offset;
         if (to < 0 || to > SAVE_FILE_MAX) return -1;
         At = int32_t(to);
         return At;
     }
-    int32_t Size() override { return int32_t(Bytes.size()); }
+    int32_t Size() override { return Writing ? int32_t(Bytes.size()) : LoadedSize; }
     // A save is complete only when every byte reached the disk.
     int Close() override
     {
@@ -111,18 +126,28 @@ public:
         }
         const int closed = BasicFile::Close();
         Bytes.clear();
+        Loaded.reset();
+        LoadedSize = 0;
         At = 0;
         return good && closed;
     }
 
 private:
     std::vector<uint8_t> Bytes;
+    std::unique_ptr<uint8_t[]> Loaded;
+    int32_t LoadedSize = 0;
     int32_t At = 0;
     bool Writing = false;
 };
 
 bool Put(BasicFile& file, const void* bytes, int32_t size) { return file.Write(bytes, size) == size; }
-bool Get(BasicFile& file, void* bytes, int32_t size) { return file.Read(bytes, size) == size; }
+// Readers take the file's own class, so that a saved game's buffer is read
+// without a virtual call per field.
+template <class File>
+bool Get(File& file, void* bytes, int32_t size)
+{
+    return file.Read(bytes, size) == size;
+}
 
 // A little-endian number of 1, 2 or 4 bytes.
 bool Put_Number(BasicFile& file, uint32_t value, int32_t size)
@@ -132,7 +157,8 @@ bool Put_Number(BasicFile& file, uint32_t value, int32_t size)
     return Put(file, bytes, size);
 }
 
-bool Get_Number(BasicFile& file, uint32_t& value, int32_t size)
+template <class File>
+bool Get_Number(File& file, uint32_t& value, int32_t size)
 {
     uint8_t bytes[4];
     if (!Get(file, bytes, size)) return false;
@@ -143,9 +169,14 @@ bool Get_Number(BasicFile& file, uint32_t& value, int32_t size)
 
 bool Put32(BasicFile& file, uint32_t value) { return Put_Number(file, value, 4); }
 bool Put16(BasicFile& file, uint16_t value) { return Put_Number(file, value, 2); }
-bool Get32(BasicFile& file, uint32_t& value) { return Get_Number(file, value, 4); }
+template <class File>
+bool Get32(File& file, uint32_t& value)
+{
+    return Get_Number(file, value, 4);
+}
 
-bool Get16(BasicFile& file, uint16_t& value)
+template <class File>
+bool Get16(File& file, uint16_t& value)
 {
     uint32_t wide;
     if (!Get_Number(file, wide, 2)) return false;
@@ -154,10 +185,15 @@ bool Get16(BasicFile& file, uint16_t& value)
 }
 
 bool Put8(BasicFile& file, uint8_t value) { return Put(file, &value, 1); }
-bool Get8(BasicFile& file, uint8_t& value) { return Get(file, &value, 1); }
+template <class File>
+bool Get8(File& file, uint8_t& value)
+{
+    return Get(file, &value, 1);
+}
 
 // A text field: its fixed bytes, always terminated once read.
-bool Get_Text(BasicFile& file, char* text, int32_t size)
+template <class File>
+bool Get_Text(File& file, char* text, int32_t size)
 {
     if (!Get(file, text, size)) return false;
     text[size - 1] = '\0';
@@ -165,6 +201,21 @@ bool Get_Text(BasicFile& file, char* text, int32_t size)
 }
 
 bool Waypoint_Legal(int16_t cell) { return cell == -1 || (cell >= 0 && cell < MAP_CELL_TOTAL); }
+
+// The cells whose records hold an occupant, an overlapper or a trigger, in
+// the file's order: every other cell is blank once read, so the checks and
+// the decoding after the read visit only these.
+struct LinkedCells {
+    uint16_t Cell[MAP_CELL_TOTAL];
+    int32_t Count = 0;
+    uint8_t Listed[MAP_CELL_TOTAL] = {};
+};
+
+bool Has_Links(const MapCell& cell)
+{
+    return cell.OccupierPtr || cell.Overlapper[0] || cell.Overlapper[1] || cell.Overlapper[2] ||
+           (cell.Flags & CELL_HAS_TRIGGER);
+}
 
 // ---------------------------------------------------------------- the numbers a file may name
 
@@ -238,9 +289,10 @@ bool Layer_Codes_Live(const Layer& layer)
     return true;
 }
 
-bool World_Codes_Live()
+bool World_Codes_Live(const LinkedCells& linked)
 {
-    for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) {
+    for (int32_t i = 0; i < linked.Count; ++i) {
+        const int32_t cell = linked.Cell[i];
         const MapCell& here = MapScreen[cell];
         if (!Live_Object_Code(Pointer_Code(here.OccupierPtr))) return false;
         for (GameObject* over : here.Overlapper) {
@@ -305,13 +357,13 @@ bool Chain_Ends(GameObject* head, int32_t limit)
     return true;
 }
 
-bool Chains_End()
+bool Chains_End(const LinkedCells& linked)
 {
     const int32_t limit = Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count() +
                           Terrains.Count() + Bullets.Count() + Anims.Count() + Overlays.Count() + Smudges.Count() +
                           Templates.Count();
-    for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) {
-        if (!Chain_Ends(MapScreen[cell].OccupierPtr, limit)) return false;
+    for (int32_t i = 0; i < linked.Count; ++i) {
+        if (!Chain_Ends(MapScreen[linked.Cell[i]].OccupierPtr, limit)) return false;
     }
     auto cargo = [limit](TechnoObject& object) { return Chain_Ends(object.Cargo.CargoHead, limit); };
     if (!All_Live(Units, cargo) || !All_Live(Aircraft, cargo) || !All_Live(Buildings, cargo) ||
@@ -378,25 +430,22 @@ void Put_Cell_Image(const MapCell& cell, uint8_t* bytes)
     out.U8(cell.Land);
 }
 
+// At fixed offsets: a grid's worth of cells is read on every load.
 bool Get_Cell_Image(MapCell& cell, const uint8_t* bytes)
 {
-    ImageReader in(bytes, CELL_IMAGE_SIZE);
-    cell.Flags = in.U32();
-    cell.TType = in.U8();
-    cell.TIcon = in.U8();
-    cell.Overlay = in.U8();
-    cell.OverlayData = in.U8();
-    cell.Smudge = in.U8();
-    cell.SmudgeData = in.U8();
-    cell.Owner = in.U8();
-    cell.SecondOwner = in.U8();
-    cell.OccupierPtr = Code_Pointer<GameObject>(in.U32());
-    for (GameObject*& over : cell.Overlapper) over = Code_Pointer<GameObject>(in.U32());
-    cell.OccupyFlags = in.U8();
-    in.U8();
-    in.U8();
-    in.U8();
-    cell.Land = in.U8();
+    cell.Flags = Get_LE32(bytes);
+    cell.TType = bytes[4];
+    cell.TIcon = bytes[5];
+    cell.Overlay = bytes[6];
+    cell.OverlayData = bytes[7];
+    cell.Smudge = bytes[8];
+    cell.SmudgeData = bytes[9];
+    cell.Owner = bytes[10];
+    cell.SecondOwner = bytes[11];
+    cell.OccupierPtr = Code_Pointer<GameObject>(Get_LE32(bytes + 12));
+    for (int i = 0; i < 3; ++i) cell.Overlapper[i] = Code_Pointer<GameObject>(Get_LE32(bytes + 16 + 4 * i));
+    cell.OccupyFlags = bytes[28];
+    cell.Land = bytes[32];
     const bool template_ok = cell.TType == 255 || cell.TType < TEMPLATE_TYPE_COUNT;
     const bool overlay_ok = cell.Overlay == 255 || cell.Overlay < OVERLAY_TYPE_COUNT;
     const bool smudge_ok = cell.Smudge == 255 || cell.Smudge < SMUDGE_TYPE_COUNT;
@@ -597,7 +646,7 @@ void Load_Theater(int theater)
     MapScreen.Theater = theater;
 }
 
-bool Load_Map_Section(BasicFile& file)
+bool Load_Map_Section(SaveGameFile& file, LinkedCells& linked)
 {
     uint8_t theater;
     if (!Get8(file, theater)) return false;
@@ -606,23 +655,38 @@ bool Load_Map_Section(BasicFile& file)
     if (wanted != MapScreen.Theater && wanted != THEATER_NONE) Load_Theater(wanted);
     uint8_t screen[SCREEN_IMAGE_SIZE];
     if (!Read_Image(file, screen, SCREEN_IMAGE_SIZE)) return false;
-    MapScreen.Free_Cells();
     if (!Get_Screen_Image(MapScreen, screen)) return false;
-    MapScreen.Alloc_Cells();
-    MapScreen.Init_Cells();
+    // The grid's shape is this build's (the image was refused otherwise), and
+    // emptying the world has just made every cell blank: they are not made
+    // again. A fresh grid has never kept the file's total.
+    MapScreen.TotalValue = 0;
+    if (MapScreen.Count() != MAP_CELL_TOTAL) {
+        MapScreen.Alloc_Cells();
+        MapScreen.Init_Cells();
+    }
+    linked.Count = 0;
     uint32_t count;
     if (!Get32(file, count) || count > uint32_t(MAP_CELL_TOTAL)) return false;
+    // Each record: its cell number, the image's length, the image, and the
+    // trigger's number when the cell has one.
+    constexpr int32_t RECORD_SIZE = 2 + 4 + CELL_IMAGE_SIZE;
     for (uint32_t i = 0; i < count; ++i) {
-        uint16_t cell;
-        uint8_t image[CELL_IMAGE_SIZE];
-        if (!Get16(file, cell) || cell >= MAP_CELL_TOTAL || !Read_Image(file, image, CELL_IMAGE_SIZE)) return false;
+        const uint8_t* record = file.Take(RECORD_SIZE);
+        if (!record) return false;
+        const uint16_t cell = Get_LE16(record);
+        if (cell >= MAP_CELL_TOTAL || Get_LE32(record + 2) != uint32_t(CELL_IMAGE_SIZE)) return false;
         MapCell& here = MapScreen[cell];
-        if (!Get_Cell_Image(here, image)) return false;
+        if (!Get_Cell_Image(here, record + 6)) return false;
         CellTriggers[cell] = nullptr;
         if (here.Flags & CELL_HAS_TRIGGER) {
             uint32_t trigger;
             if (!Get32(file, trigger) || trigger == 0) return false;
             CellTriggers[cell] = Code_Pointer<Trigger>(trigger);
+        }
+        // A cell named twice is listed once; its last record is what it holds.
+        if (Has_Links(here) && !linked.Listed[cell]) {
+            linked.Listed[cell] = 1;
+            linked.Cell[linked.Count++] = cell;
         }
     }
     return true;
@@ -652,7 +716,7 @@ const char* const HeapNames[] = {"houses",      "team types", "teams",    "trigg
                                  "animations",  "buildings",  "projectiles", "infantry", "overlays",
                                  "smudges",     "templates",  "terrain",  "vehicles",  "factories"};
 
-bool Load_Heaps(BasicFile& file)
+bool Load_Heaps(SaveGameFile& file)
 {
     size_t heap_number = 0;
     auto load = [&file, &heap_number](auto& heap) {
@@ -673,7 +737,7 @@ bool Save_Layer(BasicFile& file, const Layer& layer)
 }
 
 // A layer can't hold more entries than there are objects to put in it.
-bool Load_Layer(BasicFile& file, Layer& layer, int32_t max)
+bool Load_Layer(SaveGameFile& file, Layer& layer, int32_t max)
 {
     uint32_t count;
     if (!Get32(file, count) || count > uint32_t(max)) return false;
@@ -700,7 +764,7 @@ bool Save_Layers(BasicFile& file)
     return true;
 }
 
-bool Load_Layers(BasicFile& file)
+bool Load_Layers(SaveGameFile& file)
 {
     if (!Load_Layer(file, Logic, Object_Capacity())) return false;
     for (Layer& layer : MapScreen.Layers) {
@@ -721,12 +785,17 @@ void Unswizzle_Layer(Layer& layer)
     for (int32_t i = 0; i < layer.Count(); ++i) layer[i] = Target_To_Object(Target(Pointer_Code(layer[i])));
 }
 
-void Unswizzle_Screen()
+void Unswizzle_Cells(const LinkedCells& linked)
 {
-    for (int32_t cell = 0; cell < MapScreen.Count(); ++cell) {
+    // Most cells hold nothing: a number of 0 is no object and stays null.
+    auto decode = [](GameObject*& coded) {
+        if (coded) coded = Target_To_Object(Target(Pointer_Code(coded)));
+    };
+    for (int32_t i = 0; i < linked.Count; ++i) {
+        const int32_t cell = linked.Cell[i];
         MapCell& here = MapScreen[cell];
-        here.OccupierPtr = Target_To_Object(Target(Pointer_Code(here.OccupierPtr)));
-        for (GameObject*& over : here.Overlapper) over = Target_To_Object(Target(Pointer_Code(over)));
+        decode(here.OccupierPtr);
+        for (GameObject*& over : here.Overlapper) decode(over);
         Trigger*& trigger = CellTriggers[cell];
         if (here.Flags & CELL_HAS_TRIGGER) trigger = Target_To_Trigger(Target(Pointer_Code(trigger)));
     }
@@ -795,7 +864,7 @@ void Drop_World()
         heap.Release_All();
         return true;
     });
-    // A refused map section may have freed the cells.
+    // Whatever happened before, the next game starts on a whole grid.
     if (MapScreen.Count() != MAP_CELL_TOTAL) {
         MapScreen.XSize = MAP_CELL_W;
         MapScreen.YSize = MAP_CELL_H;
@@ -889,12 +958,10 @@ void Restore_Pointers()
     }
 }
 
-}  // namespace
-
 // A read also takes the player's side and the mission's name from the file.
-void Unswizzle_All_Pointers()
+void Unswizzle_Loaded(const LinkedCells& linked)
 {
-    Unswizzle_Screen();
+    Unswizzle_Cells(linked);
     Restore_Pointers();
     GameObject*& pending = MapScreen.PendingObject;
     pending = Target_To_Object(Target(Pointer_Code(pending)));
@@ -913,6 +980,18 @@ void Unswizzle_All_Pointers()
         else if (house == HOUSE_SPECIAL) ScenarioSide = 2;
     }
     Make_Scenario_Name(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
+}
+
+}  // namespace
+
+// Any cell may hold a link here, not only those a read named.
+void Unswizzle_All_Pointers()
+{
+    LinkedCells all;
+    for (int32_t cell = 0; cell < MapScreen.Count() && cell < MAP_CELL_TOTAL; ++cell) {
+        if (Has_Links(MapScreen[cell])) all.Cell[all.Count++] = uint16_t(cell);
+    }
+    Unswizzle_Loaded(all);
 }
 
 bool Write_Game_Globals(BasicFile& file)
@@ -1070,7 +1149,8 @@ bool Read_Saved_Game(int slot)
     }
     Call_Back();
     Refusal = "map";
-    if (!Load_Map_Section(file)) return Fail_Read(file);
+    LinkedCells linked;
+    if (!Load_Map_Section(file, linked)) return Fail_Read(file);
     Call_Back();
     if (!Load_Heaps(file)) return Fail_Read(file);
     Call_Back();
@@ -1085,10 +1165,10 @@ bool Read_Saved_Game(int slot)
     Refusal = "globals";
     if (!Read_Game_Globals(file)) return Fail_Read(file);
     Refusal = "links";
-    if (!World_Codes_Live()) return Fail_Read(file);
+    if (!World_Codes_Live(linked)) return Fail_Read(file);
     file.Close();
-    Unswizzle_All_Pointers();
-    if (!Chains_End() || !Contacts_Mutual()) {
+    Unswizzle_Loaded(linked);
+    if (!Chains_End(linked) || !Contacts_Mutual()) {
         Drop_World();
         return false;
     }

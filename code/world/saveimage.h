@@ -106,12 +106,19 @@ int Save_Record(const Record& record, File& file)
     return Write_Image(file, bytes, Record::IMAGE_SIZE);
 }
 
+// A file that holds its bytes in memory lends them instead of copying.
 template <class Record, class File>
 int Load_Record(Record& record, File& file)
 {
-    uint8_t bytes[Record::IMAGE_SIZE];
-    if (!Read_Image(file, bytes, Record::IMAGE_SIZE)) return 0;
-    return record.Load_Image(bytes) ? 1 : 0;
+    if constexpr (requires { file.Take(int32_t(0)); }) {
+        const uint8_t* image = file.Take(4 + Record::IMAGE_SIZE);
+        if (!image || Get_LE32(image) != uint32_t(Record::IMAGE_SIZE)) return 0;
+        return record.Load_Image(image + 4) ? 1 : 0;
+    } else {
+        uint8_t bytes[Record::IMAGE_SIZE];
+        if (!Read_Image(file, bytes, Record::IMAGE_SIZE)) return 0;
+        return record.Load_Image(bytes) ? 1 : 0;
+    }
 }
 
 // Declares a class's saved record of SIZE bytes: its image writer and

@@ -467,6 +467,45 @@ TEST_F(SaveGameTest, AMarkADeadObjectLeftIsWrittenAsNoneAndKeptInTheLiveMap)
     EXPECT_EQ(MapScreen[2000].Overlapper[spare], nullptr);
 }
 
+// A cell named twice holds what its last record says, and its links are
+// decoded once whichever record brought them.
+TEST_F(SaveGameTest, ACellNamedTwiceHoldsItsLastRecord)
+{
+    Start_World();
+    const uint32_t before = Runner_Checksum();
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    const Bytes file = Slot(1);
+    const size_t heaps = Heaps_At(file);
+    size_t occupied = FIRST_CELL_AT;
+    auto record_size = [&file](size_t at) { return 2 + 4 + 33 + ((Get_LE32(&file[at + 6]) & 0x10) ? 4u : 0u); };
+    while (Get_LE32(&file[occupied + 6 + 12]) == 0) {
+        occupied += record_size(occupied);
+        ASSERT_LT(occupied, heaps);
+    }
+    const int cell = Get_LE16(&file[occupied]);
+    GameObject* const occupant = MapScreen[cell].OccupierPtr;
+    ASSERT_NE(occupant, nullptr);
+    const Bytes record(file.begin() + long(occupied), file.begin() + long(occupied + record_size(occupied)));
+    Bytes emptied = record;
+    std::fill(emptied.begin() + 6 + 12, emptied.begin() + 6 + 28, 0);
+    const struct {
+        const char* Name;
+        Bytes Added;
+        bool Occupied;
+    } cases[] = {{"the same record again", record, true}, {"then without its links", emptied, false}};
+    for (const auto& c : cases) {
+        Bytes crafted = file;
+        crafted.insert(crafted.begin() + long(heaps), c.Added.begin(), c.Added.end());
+        Put_LE32(&crafted[CELL_COUNT_AT], Get_LE32(&file[CELL_COUNT_AT]) + 1);
+        Put_Slot(2, crafted);
+        ASSERT_TRUE(Read_Saved_Game(2)) << c.Name << ": " << Saved_Game_Refusal();
+        EXPECT_EQ(MapScreen[cell].OccupierPtr, c.Occupied ? occupant : nullptr) << c.Name;
+        if (c.Occupied) {
+            EXPECT_EQ(Runner_Checksum(), before) << c.Name;
+        }
+    }
+}
+
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSlotAndTheWorld)
 {
     Start_World();
