@@ -264,10 +264,10 @@ void Print_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int3
     LogicPage->Unlock();
 }
 
-void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...)
+void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t background, int32_t style, ...)
 {
     if (number == 0) {
-        Print_Text(nullptr, x, y, foreground, background, style);
+        Print_Text(nullptr, x, y, foreground, background, uint16_t(style));
         return;
     }
     char buffer[PRINT_BUFFER_SIZE];
@@ -278,13 +278,13 @@ void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t
     std::vsnprintf(buffer, sizeof buffer, Text_String(number), arguments);
 #pragma GCC diagnostic pop
     va_end(arguments);
-    Print_Text(buffer, x, y, foreground, background, style);
+    Print_Text(buffer, x, y, foreground, background, uint16_t(style));
 }
 
-void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...)
+void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, int32_t style, ...)
 {
     if (!format) {
-        Print_Text(nullptr, x, y, foreground, background, style);
+        Print_Text(nullptr, x, y, foreground, background, uint16_t(style));
         return;
     }
     char buffer[PRINT_BUFFER_SIZE];
@@ -295,7 +295,7 @@ void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, 
     std::vsnprintf(buffer, sizeof buffer, format, arguments);
 #pragma GCC diagnostic pop
     va_end(arguments);
-    Print_Text(buffer, x, y, foreground, background, style);
+    Print_Text(buffer, x, y, foreground, background, uint16_t(style));
 }
 
 void Print_Tabbed_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,

@@ -48,8 +48,8 @@ const char* Text_String(int number);
 enum : int32_t { PRINT_BUFFER_SIZE = 512 };
 
 void Print_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style);
-void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...);
-void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style, ...)
+void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t background, int32_t style, ...);
+void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, int32_t style, ...)
     __attribute__((format(printf, 1, 7)));
 // Columns separated by tabs, at the ascending stops (pixels from x; count of
 // them given), cut at the clip width (-1 none).
