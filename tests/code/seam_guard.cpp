@@ -51,8 +51,6 @@ struct StartSeams {
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
-    void (*Fill)(CellIndex) = Concrete_Fill;
-    bool (*Spawns)(const GameObject*) = Terrain_Spawns_Davezozo;
 
     StartSeams()
     {
@@ -81,8 +79,6 @@ struct StartSeams {
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);
-        Concrete_Fill = Fill;
-        Terrain_Spawns_Davezozo = Spawns;
     }
 };
 
