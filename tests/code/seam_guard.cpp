@@ -47,7 +47,6 @@ struct StartSeams {
     FrontEndSeam Front = FrontEnd;
     ScenarioServices Scenario = ScenarioCalls;
     CellDrawSeam CellDraw = CellDrawRules;
-    TechnoServices Techno = TechnoCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -75,7 +74,6 @@ struct StartSeams {
         FrontEnd = Front;
         ScenarioCalls = Scenario;
         CellDrawRules = CellDraw;
-        TechnoCalls = Techno;
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);
