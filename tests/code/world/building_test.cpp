@@ -979,10 +979,11 @@ protected:
     }
     // The factory's door, from its own corner at the point: the bottom
     // middle of its 72-pixel frame.
-    std::string Door() { return Frame_Name("WEAP2.SHP", Page->Get_Pixel(X + 36, Y + 60)); }
-    static std::string Frame_Name(const char* file, int colour)
+    std::string Door()
     {
-        return colour == 0 ? "nothing" : std::string(file) + ":" + std::to_string(Building_Frame_Of_Colour(uint8_t(colour)));
+        const int colour = Page->Get_Pixel(X + 36, Y + 60);
+        if (colour == 0) return "nothing";
+        return "WEAP2.SHP:" + std::to_string(Building_Frame_Of_Colour(uint8_t(colour)));
     }
 
     testsupport::TempDir Dir;
