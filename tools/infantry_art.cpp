@@ -11,12 +11,22 @@ constexpr int LOW_SPAN = 128;
 }  // namespace
 
 uint8_t Infantry_Low_Colour(int32_t frame) { return uint8_t(LOW_FIRST + frame % LOW_SPAN); }
-uint8_t Infantry_High_Colour(int32_t frame) { return uint8_t(1 + frame / LOW_SPAN); }
+// The drawing takes colour 4 for a shadow, so no frame is drawn in it.
+constexpr int SHADOW_COLOUR = 4;
+
+uint8_t Infantry_High_Colour(int32_t frame)
+{
+    const int high = 1 + frame / LOW_SPAN;
+    return uint8_t(high >= SHADOW_COLOUR ? high + 1 : high);
+}
 
 int32_t Infantry_Frame_Told(uint8_t low, uint8_t high)
 {
-    if (low < LOW_FIRST || low >= LOW_FIRST + LOW_SPAN || high < 1 || high >= LOW_FIRST) return -1;
-    return int32_t(low - LOW_FIRST) + int32_t(high - 1) * LOW_SPAN;
+    if (low < LOW_FIRST || low >= LOW_FIRST + LOW_SPAN || high < 1 || high >= LOW_FIRST || high == SHADOW_COLOUR) {
+        return -1;
+    }
+    const int rank = high > SHADOW_COLOUR ? high - 2 : high - 1;
+    return int32_t(low - LOW_FIRST) + int32_t(rank) * LOW_SPAN;
 }
 
 ShapeFileSource Infantry_Art_Source(const DoControl* controls)

@@ -16,7 +16,8 @@ constexpr int INFANTRY_ART_SIDE = 24;
 constexpr int INFANTRY_ART_LEFT = 4, INFANTRY_ART_RIGHT = 19;
 constexpr int INFANTRY_ART_TOP = 2, INFANTRY_ART_SPLIT = 12, INFANTRY_ART_BOTTOM = 21;
 
-// The two colours of a frame, both nonzero and clear of the house colours.
+// The two colours of a frame, both nonzero and clear of the house colours
+// and the shadow colour.
 uint8_t Infantry_Low_Colour(int32_t frame);
 uint8_t Infantry_High_Colour(int32_t frame);
 // The frame two colours tell; -1 when they tell none.

@@ -5,6 +5,7 @@
 #include "code/world/logic.h"
 #include "code/shell/globals.h"
 #include "code/world/object.h"
+#include "code/world/overlay.h"
 #include "code/world/techno.h"
 #include "library/globals.h"
 #include "library/random.h"
@@ -27,8 +28,6 @@ BitVector CellRedraw;
 const TemplateRules* TemplateTypeRules[TEMPLATE_TYPE_COUNT];
 const OverlayRules* OverlayTypeRules[OVERLAY_TYPE_COUNT];
 bool SmudgeIsFoundation[SMUDGE_TYPE_COUNT];
-bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain) = nullptr;
-void (*Concrete_Fill)(CellIndex cell) = nullptr;
 
 const TemplateRules* Template_Rules(uint8_t type) { return type < TEMPLATE_TYPE_COUNT ? TemplateTypeRules[type] : nullptr; }
 const OverlayRules* Overlay_Rules(uint8_t type) { return type < OVERLAY_TYPE_COUNT ? OverlayTypeRules[type] : nullptr; }
@@ -381,15 +380,7 @@ void MapCell::Refresh_Concrete_Shape()
         int n = pattern & 1, s = (pattern >> 1) & 1, w = (pattern >> 3) & 1;
         closing = (n && w && !s) || (s && w && !n) || (n && s && w);
     }
-    if (closing && Concrete_Fill) {
-        Concrete_Fill(Cell_Number());
-    } else if (closing) {
-        // Placing concrete is the overlay type's; without it the cell takes the piece itself.
-        Overlay = OVERLAY_CONCRETE;
-        OverlayData = 0;
-        Recompute_Land();
-        Refresh_Concrete_Shape();
-    }
+    if (closing) Write_Overlay(OVERLAY_CONCRETE, Cell_Number());
 }
 
 void MapCell::Refresh_Wall_Shapes()

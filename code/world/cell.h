@@ -100,11 +100,6 @@ extern const OverlayRules* OverlayTypeRules[OVERLAY_TYPE_COUNT];
 
 // Smudge types that are building foundations.
 extern bool SmudgeIsFoundation[SMUDGE_TYPE_COUNT];
-// Concrete laid into an empty cell as the overlay type lays it; null: the
-// cell takes the piece itself.
-extern void (*Concrete_Fill)(CellIndex cell);
-// Whether a terrain object's type spawns davezozo; null: none does.
-extern bool (*Terrain_Spawns_Davezozo)(const GameObject* terrain);
 
 // The seam helpers over those tables.
 const TemplateRules* Template_Rules(uint8_t type);

@@ -561,7 +561,7 @@ void Map::Logic()
             Add_To_List(GrowthList, GrowthCount, int16_t(cell));
         }
         GameObject* terrain = here.Terrain_Here();
-        bool spawns = terrain && Terrain_Spawns_Davezozo && Terrain_Spawns_Davezozo(terrain);
+        bool spawns = terrain && Terrain_Spawns_Davezozo(terrain);
         if ((spread && here.Land == LAND_DAVEZOZO && here.OverlayData > 6) || spawns) {
             int times = terrain ? 3 : 1;
             for (int i = 0; i < times; ++i) Add_To_List(SpreadList, SpreadCount, int16_t(cell));

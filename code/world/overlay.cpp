@@ -102,7 +102,6 @@ void OverlayType::Init_Types()
         }
         OverlayTypeRules[i] = &Types[i]->Rules;
     }
-    Concrete_Fill = [](CellIndex cell) { Write_Overlay(OVERLAY_CONCRETE, cell); };
 }
 
 const OverlayType* OverlayType::Type_Record(int id)

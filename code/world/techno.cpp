@@ -21,16 +21,10 @@
 #include "library/video/drawbuff.h"
 
 
-TechnoServices TechnoCalls = {};
-
 void Draw_Techno_Shape(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
                        const uint8_t* table)
 {
-    if (TechnoCalls.Draw_Shape) {
-        TechnoCalls.Draw_Shape(shape, frame, x, y, window, flags, remap, table);
-    } else {
-        Draw_Shape(shape, frame, x, y, window, int32_t(flags), remap, table);
-    }
+    Draw_Shape(shape, frame, x, y, window, int32_t(flags), remap, table);
 }
 
 const WeaponType Weapons[WEAPON_COUNT] = {

@@ -263,13 +263,6 @@ public:
     int32_t PricePaid;
 };
 
-// The techno layers' shape drawing; null: the shape library's own. The
-// drawing tests read each call here.
-struct TechnoServices {
-    void (*Draw_Shape)(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
-                       const uint8_t* table);
-};
-extern TechnoServices TechnoCalls;
-
+// Shape drawing for the techno layers.
 void Draw_Techno_Shape(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
                        const uint8_t* table);

@@ -92,13 +92,6 @@ int LoadedTheater = -1;
 
 const CellIndex NoCells[] = {END};
 
-bool Spawns_Davezozo(const GameObject* object)
-{
-    if (!object || object->Kind_Of() != ClassKind::Terrain) return false;
-    const Terrain* terrain = static_cast<const Terrain*>(object);
-    return terrain->Class && (terrain->Class->TerrainFlags & TerrainType::SPAWNS_DAVEZOZO);
-}
-
 int Scaled_Delay(int delay) { return Options_Scale_Delay(delay); }
 
 void Make_Anim(int anim, Coord at, int delay, GameObject* attach)
@@ -111,6 +104,13 @@ void Make_Anim(int anim, Coord at, int delay, GameObject* attach)
 Coord Moved_Up(Coord coord, int leptons) { return XY_Coord(Coord_X(coord), Coord_Y(coord) - leptons); }
 
 }  // namespace
+
+bool Terrain_Spawns_Davezozo(const GameObject* object)
+{
+    if (!object || object->Kind_Of() != ClassKind::Terrain) return false;
+    const Terrain* terrain = static_cast<const Terrain*>(object);
+    return terrain->Class && (terrain->Class->TerrainFlags & TerrainType::SPAWNS_DAVEZOZO);
+}
 
 TerrainType::TerrainType(uint8_t type, const char* name, uint8_t theater, int x, int y, bool flammable, bool immune,
                          int32_t text, uint16_t strength, uint8_t armor, uint8_t flags, const CellIndex* occupy,
@@ -137,7 +137,6 @@ void TerrainType::Init_Types()
         Types[i] = new TerrainType(uint8_t(i), row.Name, row.Theater, row.X, row.Y, row.Flammable, row.Immune,
                                    row.Text, row.Strength, row.Armor, flags, row.Occupy, row.Overlap);
     }
-    Terrain_Spawns_Davezozo = Spawns_Davezozo;
 }
 
 const TerrainType* TerrainType::Type_Record(int id)

@@ -120,3 +120,6 @@ private:
 };
 
 extern ObjectHeap<Terrain> Terrains;
+
+// Whether a map object is terrain whose type spawns davezozo.
+bool Terrain_Spawns_Davezozo(const GameObject* object);

@@ -1,16 +1,16 @@
 #include "code/world/typefiles.h"
 
 #include "code/shell/pending.h"
+#include "code/shell/shapes.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
 #include "library/mix.h"
 
 const void* Fetch_Type_File(const char* name, int32_t* size)
 {
-    void* data = nullptr;
-    int32_t length = 0;
-    if (!MixArchive::Member_Offset(name, &data, nullptr, nullptr, &length) || !data) return nullptr;
-    if (size) *size = length;
+    // Registered as a shape: the shape library draws nothing it does not know the size of.
+    const void* data = Fetch_Shape(name);
+    if (data && size) *size = Shape_Size(data);
     return data;
 }
 

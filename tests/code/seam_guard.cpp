@@ -45,12 +45,9 @@ struct StartSeams {
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
-    TechnoServices Techno = TechnoCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
-    void (*Fill)(CellIndex) = Concrete_Fill;
-    bool (*Spawns)(const GameObject*) = Terrain_Spawns_Davezozo;
 
     StartSeams()
     {
@@ -73,12 +70,9 @@ struct StartSeams {
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
-        TechnoCalls = Techno;
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);
-        Concrete_Fill = Fill;
-        Terrain_Spawns_Davezozo = Spawns;
     }
 };
 

@@ -88,7 +88,8 @@ TEST(LinkNode, AssignmentMovesTheNodeAndSelfAssignmentKeepsIt)
     EXPECT_EQ(a.Next_Node(), nullptr);
     EXPECT_EQ(x.Next_Node(), &b);
     EXPECT_EQ(b.Next_Node(), &y);
-    b = b;
+    LinkNode& same = b;
+    b = same;
     EXPECT_EQ(x.Next_Node(), &b);
     EXPECT_EQ(b.Next_Node(), &y);
     EXPECT_EQ(b.Prev_Node(), &x);

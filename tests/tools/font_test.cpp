@@ -113,7 +113,7 @@ TEST_F(Text, WidthsCountTheSpacingAndTakeTheWidestLine)
 {
     Set_Current_Font(Proportional.data());
     FontXSpacing = 1;
-    const int32_t a = FontWidthTable['a'] + 1, b = FontWidthTable['m'] + 1, c = FontWidthTable['W'] + 1;
+    const int32_t a = FontWidthTable[uint8_t('a')] + 1, b = FontWidthTable[uint8_t('m')] + 1, c = FontWidthTable[uint8_t('W')] + 1;
     EXPECT_EQ(Glyph_Width('a'), a);
     EXPECT_EQ(Glyph_Width('a' + 256), a);  // only the low 8 bits count
     EXPECT_EQ(Text_Width("am\rW"), std::max(a + b, c));

@@ -49,8 +49,7 @@ protected:
         Set_Window_Rect(TACTICAL_WINDOW, 0, 0, 200, 160);
         Page = std::make_unique<DrawBuffer>(200, 160, nullptr, 0);
         Old = Select_Drawing_Page(Page.get());
-        // The game's own drawing, through the writer's tables.
-        TechnoCalls.Draw_Shape = nullptr;
+        // The writer's tables.
         DisplayCalls.Units_Table = Units().data();
         DisplayCalls.Shade_Table = Shade().data();
     }
@@ -182,6 +181,14 @@ TEST_F(AircraftDrawTest, RotorsSlowOnTheGroundAndBlurInTheAir)
     heli->Altitude = 12;
     EXPECT_EQ(Draw_And_Read(heli, 0, -14), 0);
     EXPECT_EQ(Page->Get_Pixel(X + 5, Y - 14), Aircraft_Frame_Colour("HELI", 0));
+    delete heli;
+
+    // The transport's rotors ride with its body at flight level.
+    tran = Make(AIRCRAFT_TRANSPORT, FLIGHT_LEVEL, 64);
+    EXPECT_EQ(Draw_And_Read(tran, 9, -FLIGHT_LEVEL - 2), 0);
+    EXPECT_EQ(Page->Get_Pixel(X - 11, Y - FLIGHT_LEVEL - 2), 0);
+    EXPECT_EQ(Page->Get_Pixel(X - 15, Y - FLIGHT_LEVEL - 2), BACKGROUND);
+    EXPECT_EQ(Page->Get_Pixel(X - 10, Y - FLIGHT_LEVEL - 10), Aircraft_Frame_Colour("TRAN", 24));
 }
 
 }  // namespace

@@ -260,31 +260,6 @@ TEST_F(AircraftTest, LetOutWithEveryNeighbourBlockedSendsThePassengerEast)
     EXPECT_EQ(passenger->BodyFacing.Current, Dir_Facing(DIR_E));
 }
 
-TEST_F(AircraftTest, TheTransportsRotorsStandAlongItsNose)
-{
-    static const uint8_t image = 0, left = 0, right = 0;
-    AircraftType& tran_type = const_cast<AircraftType&>(*AircraftType::Type_Record(AIRCRAFT_TRANSPORT));
-    const void* old_image = tran_type.ImageData;
-    tran_type.ImageData = &image;
-    AircraftType::LRotorShape = &left;
-    AircraftType::RRotorShape = &right;
-    AircraftObject* tran = Make(AIRCRAFT_TRANSPORT, Good, MIDDLE, FLIGHT_LEVEL, 64);
-    tran->Draw_At(100, 100, 0);
-    int rx = 0, ry = 0, lx = 0, ly = 0;
-    for (const Drawn& d : Seen.Draws) {
-        if (d.Shape == &right) rx = d.X, ry = d.Y;
-        if (d.Shape == &left) lx = d.X, ly = d.Y;
-    }
-    EXPECT_EQ(rx, 109);
-    EXPECT_EQ(lx, 89);
-    EXPECT_EQ(ry, 100 - FLIGHT_LEVEL - 2);
-    EXPECT_EQ(ly, 100 - FLIGHT_LEVEL - 2);
-    // The body faces east: frame (32 - 8) mod 32.
-    EXPECT_EQ(Seen.Draws.front().Frame, 24);
-    tran_type.ImageData = old_image;
-    AircraftType::LRotorShape = AircraftType::RRotorShape = nullptr;
-}
-
 TEST_F(AircraftTest, VoicesComeFromTheirListsCutEachOtherOffAndDrawNothingTheWorldShares)
 {
     static std::vector<std::pair<int, int>> voices;

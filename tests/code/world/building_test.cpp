@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,18 @@
 #include "code/world/house.h"
 #include "code/world/factory.h"
 #include "code/world/typefiles.h"
+#include "code/shell/shapes.h"
+#include "library/globals.h"
+#include "library/memory.h"
 #include "library/mix.h"
+#include "library/video/drawbuff.h"
+#include "library/video/textwindow.h"
 #include "library/video/shape.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/archive_order.h"
 #include "tests/support/tempdir.h"
 #include "tools/building_art.h"
+#include "tools/shape_writer.h"
 
 using namespace technotest;
 
@@ -891,11 +898,14 @@ TEST_F(BuildingTest, GroundDefenceDropsAnAircraftItCanNeverHit)
 
 namespace {
 
-// The writer's art in a cached archive of the temperate theater: every
-// frame names its number in its pixels, so a draw is read back as
-// "FILE:FRAME" from what the shape holds, not from what was asked.
+// The writer's art in a cached archive of the temperate theater, drawn
+// for real on a page: every frame names its number in its colour, and the
+// build-ups leave their top row clear, so a draw is read back as
+// "FILE:FRAME" from the pixels.
 class BuildingDrawTest : public BuildingTest {
 protected:
+    static constexpr int X = 100, Y = 80;
+
     void SetUp() override
     {
         BuildingTest::SetUp();
@@ -906,6 +916,14 @@ protected:
             std::vector<MixMember> members;
             std::string error;
             EXPECT_TRUE(Make_Building_Art(options, members, error)) << error;
+            for (MixMember& member : members) {
+                const std::string& name = member.Name;
+                if (name.size() < 8 || name.compare(name.size() - 8, 8, "MAKE.SHP") != 0) continue;
+                ShapeFileSource source = Building_Art_Source(name, options);
+                for (std::vector<uint8_t>& frame : source.Frames) std::fill_n(frame.begin(), source.Width, 0);
+                member.Data.clear();
+                EXPECT_TRUE(Make_Shape_File(source, member.Data, error)) << error;
+            }
             return members;
         }();
         std::string error;
@@ -915,15 +933,26 @@ protected:
         testsupport::Search_Early(Archive);
         BuildingType::Load_Once();
         BuildingType::Load_Theater_Images(THEATER_TEMPERATE);
-        for (const MixMember& member : art) {
-            int32_t size = 0;
-            if (const void* file = Fetch_Type_File(member.Name.c_str(), &size)) Files[file] = {member.Name, size};
-        }
-        static const int icon = 0;
-        PanelCalls.Repair_Icon = &icon;
+        // The repair icon's frame 2 is the shadow colour, which no building frame has.
+        ShapeFileSource icon;
+        icon.Width = icon.Height = 4;
+        for (uint8_t colour : {uint8_t(1), uint8_t(2), uint8_t(4)}) icon.Frames.emplace_back(16, colour);
+        ASSERT_TRUE(Make_Shape_File(icon, Icon, error)) << error;
+        Register_Shape(Icon.data(), int32_t(Icon.size()));
+        PanelCalls.Repair_Icon = Icon.data();
+        Set_Shape_Buffer(Work.data(), int32_t(Work.size()));
+        OldWindow = WindowList[0];
+        Set_Window_Rect(0, 0, 0, 240, 200);
+        Page = std::make_unique<DrawBuffer>(240, 200, nullptr, 0);
+        Old = Select_Drawing_Page(Page.get());
     }
     void TearDown() override
     {
+        Select_Drawing_Page(Old);
+        Page.reset();
+        WindowList[0] = OldWindow;
+        Set_Shape_Buffer(nullptr, 0);
+        Forget_Shapes_In(Icon.data(), int64_t(Icon.size()));
         delete Archive;
         // Nothing left pointing into the freed archive.
         BuildingType::Load_Once();
@@ -931,34 +960,39 @@ protected:
         BuildingTest::TearDown();
     }
 
-    // What the draw showed: the file and the frame its pixels name.
-    std::string Drawn_As(size_t draw) const
-    {
-        if (draw >= Seen.Draws.size()) return "nothing";
-        const Drawn& drawn = Seen.Draws[draw];
-        auto found = Files.find(drawn.Shape);
-        if (found == Files.end()) return "another shape";
-        const void* file = drawn.Shape;
-        std::vector<uint8_t> pixels(size_t(Get_Shape_File_Width(file)) * Get_Shape_File_Height(file));
-        if (drawn.Frame < 0 ||
-            Decode_Frame(file, found->second.second, uint16_t(drawn.Frame), pixels.data()) < 0) {
-            return found->second.first + ": no frame " + std::to_string(drawn.Frame);
-        }
-        for (uint8_t pixel : pixels) {
-            if (pixel) return found->second.first + ":" + std::to_string(Building_Frame_Of_Colour(pixel));
-        }
-        return found->second.first + ": blank";
-    }
+    // The body is centred on the point; its file and frame read inside its
+    // top left corner.
     std::string Draw_Body(Building* building)
     {
-        Seen.Draws.clear();
-        building->Draw_At(100, 80, 0);
-        return Drawn_As(0);
+        Page->Clear(0);
+        building->Draw_At(X, Y, 0);
+        const int left = X - building->Class->Width() * 12, top = Y - building->Class->Height() * 12;
+        const int colour = Page->Get_Pixel(left + 3, top + 3);
+        if (colour == 0) return "nothing";
+        std::string file = building->Class->IniName;
+        if (Page->Get_Pixel(left + 3, top) == 0) {
+            file += "MAKE.SHP";
+        } else {
+            file += building->Class->Has_Flag(TechnoType::TYPE_FLAG_3) ? ".TEM" : ".SHP";
+        }
+        return file + ":" + std::to_string(Building_Frame_Of_Colour(uint8_t(colour)));
+    }
+    // The factory's door, from its own corner at the point: the bottom
+    // middle of its 72-pixel frame.
+    std::string Door()
+    {
+        const int colour = Page->Get_Pixel(X + 36, Y + 60);
+        if (colour == 0) return "nothing";
+        return "WEAP2.SHP:" + std::to_string(Building_Frame_Of_Colour(uint8_t(colour)));
     }
 
     testsupport::TempDir Dir;
     MixArchive* Archive = nullptr;
-    std::map<const void*, std::pair<std::string, int32_t>> Files;
+    std::vector<uint8_t> Icon;
+    std::vector<uint8_t> Work = std::vector<uint8_t>(64 * 1024);
+    std::unique_ptr<DrawBuffer> Page;
+    ViewPort* Old = nullptr;
+    TextWindow OldWindow{};
 };
 
 TEST_F(BuildingDrawTest, NormalDamagedAndRuinFramesOfEveryType)
@@ -1019,17 +1053,22 @@ TEST_F(BuildingDrawTest, FactoryDoorRepairIconAndTurningBodies)
     const int door = factory->Door.Door_Stage();
     ASSERT_GT(door, 0);
     EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:0");
-    EXPECT_EQ(Drawn_As(1), "WEAP2.SHP:" + std::to_string(door));
+    EXPECT_EQ(Door(), "WEAP2.SHP:" + std::to_string(door));
+    int width = 0, height = 0;
+    factory->Class->Pixel_Size(width, height);
+    const int icon_x = X + width / 2, icon_y = Y + height / 2;
+    EXPECT_NE(Page->Get_Pixel(icon_x, icon_y), 4);
     factory->Strength = int16_t(factory->Class->MaxStrength / 4);
     factory->BFlags |= Building::REPAIRING | Building::REPAIR_BLINK;
     EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:1");
-    EXPECT_EQ(Drawn_As(1), "WEAP2.SHP:" + std::to_string(door + 10));
-    ASSERT_GE(Seen.Draws.size(), 3u);
-    EXPECT_EQ(Seen.Draws[2].Shape, PanelCalls.Repair_Icon);
-    EXPECT_EQ(Seen.Draws[2].Frame, 2);
+    EXPECT_EQ(Door(), "WEAP2.SHP:" + std::to_string(door + 10));
+    // The icon's frame 2, from its corner at half the building's size past the point.
+    EXPECT_EQ(Page->Get_Pixel(icon_x, icon_y), 4);
+    EXPECT_NE(Page->Get_Pixel(icon_x - 1, icon_y), 4);
+    EXPECT_NE(Page->Get_Pixel(icon_x, icon_y - 1), 4);
     factory->Strength = 1;
     EXPECT_EQ(Draw_Body(factory), "WEAP.SHP:2");
-    EXPECT_NE(Drawn_As(1).substr(0, 5), "WEAP2") << "a ruin has no door";
+    EXPECT_EQ(Door(), "nothing") << "a ruin has no door";
 
     // The gun turret's body turns; the beam tower shows its charge.
     Building* gun = Build(STRUCT_GUN, Good, 1300);

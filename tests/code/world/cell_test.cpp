@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "code/world/overlay.h"
 #include "tests/code/world/map_fixture.h"
 
 namespace {
@@ -247,7 +248,8 @@ TEST_F(MapTest, ConcretePiecesForBothParitiesAndClosedCorners)
     EXPECT_EQ(Cell(odd).OverlayData, 2);
 
     // An empty odd cell with concrete north and east is filled in; with
-    // north alone it is not.
+    // north alone it is not. The overlay type lays the piece.
+    OverlayType::Init_Types();
     const int corner = 30 * 64 + 33;
     Cell(corner - 64).Overlay = OVERLAY_CONCRETE;
     Cell(corner).Refresh_Concrete_Shape();

@@ -34,9 +34,6 @@ protected:
         Set_Window_Rect(TACTICAL_WINDOW, 0, 0, PAGE_W, PAGE_H);
         Page.Init(PAGE_W, PAGE_H, nullptr, 0, 0);
         OldPage = Select_Drawing_Page(&Page);
-        // The page gets the plain frame; remaps and shades are the drawer's own.
-        TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int window, uint32_t, const uint8_t*,
-                                    const uint8_t*) { ::Draw_Shape(shape, frame, x, y, window, SHAPE_CENTER, nullptr, nullptr); };
     }
     void TearDown() override
     {
@@ -99,6 +96,7 @@ TEST(InfantryArt, EveryTypeHoldsTheFramesItsTablesDraw)
     for (int32_t frame : {0, 127, 128, 531, 600}) {
         EXPECT_EQ(Infantry_Frame_Told(Infantry_Low_Colour(frame), Infantry_High_Colour(frame)), frame);
         EXPECT_LT(Infantry_Low_Colour(frame), 176);
+        EXPECT_NE(Infantry_High_Colour(frame), 4);
     }
     EXPECT_EQ(Infantry_Frame_Told(0, 0), -1);
 }

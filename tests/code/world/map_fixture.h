@@ -98,8 +98,6 @@ inline void Clear_Type_Rules()
     for (auto& entry : TemplateTypeRules) entry = nullptr;
     for (auto& entry : OverlayTypeRules) entry = nullptr;
     for (bool& entry : SmudgeIsFoundation) entry = false;
-    Terrain_Spawns_Davezozo = nullptr;
-    Concrete_Fill = nullptr;
 }
 
 class MapTest : public ::testing::Test {

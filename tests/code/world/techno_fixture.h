@@ -1,8 +1,8 @@
 // A small concrete techno layer for the techno tests, until vehicles,
 // infantry, aircraft and buildings land: Testee<Base> is an object of any
 // techno heap whose type, type number, altitude and answers a test sets, and
-// TestTypeOf<Base> a type of any techno type class. The seams of the techno
-// layer are pointed at recorders.
+// TestTypeOf<Base> a type of any techno type class. The seams of modules
+// still to come are pointed at recorders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@
 #include "platform/window.h"
 #include "platform/window_input.h"
 #include "tests/code/world/heaps.h"
+#include "tools/aircraft_art.h"
 
 namespace technotest {
 
@@ -180,15 +181,6 @@ struct Launch {
     ::Coord From = 0;
     Facing Heading = 0;
 };
-struct Drawn {
-    const void* Shape;
-    int Frame;
-    int X;
-    int Y;
-    uint32_t Flags;
-    const uint8_t* Remap;
-    const uint8_t* Table;
-};
 struct Posted {
     Target Object;
     MissionType Mission;
@@ -201,7 +193,6 @@ struct Calls {
     std::vector<Launch> Launches;
     std::vector<std::pair<int, ::Coord>> Sounds;
     std::vector<std::pair<int, ::Coord>> Anims;
-    std::vector<Drawn> Draws;
     std::vector<Posted> Events;
     std::map<int, uint32_t> BulletFlags;
     std::map<const TechnoObject*, int> HelpTimers;
@@ -251,20 +242,19 @@ void Give_Class(T* object, int number)
     }
 }
 
-inline const uint8_t ShadeTable[256] = {};
-inline const uint8_t UnitsTable[256] = {};
+// The display's tables as the art writer makes them.
+inline const std::vector<uint8_t> ShadeTable = Shade_Table();
+inline const std::vector<uint8_t> UnitsTable = Units_Table();
 
 inline void Hook_Recorders()
 {
-    TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int, uint32_t flags, const uint8_t* remap,
-                                const uint8_t* table) { Seen.Draws.push_back({shape, frame, x, y, flags, remap, table}); };
     SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
     EventCalls.Post_Mission = [](Target object, int mission, Target target, Target destination) {
         Seen.Events.push_back({object, MissionType(mission), target, destination});
         return Seen.PostAccepted;
     };
-    DisplayCalls.Shade_Table = ShadeTable;
-    DisplayCalls.Units_Table = UnitsTable;
+    DisplayCalls.Shade_Table = ShadeTable.data();
+    DisplayCalls.Units_Table = UnitsTable.data();
     OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
 }
 

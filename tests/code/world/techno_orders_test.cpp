@@ -6,8 +6,13 @@
 #include <memory>
 #include <set>
 
+#include "code/shell/shapes.h"
+#include "library/globals.h"
+#include "library/memory.h"
 #include "library/video/drawbuff.h"
+#include "library/video/textwindow.h"
 #include "tests/code/world/techno_fixture.h"
+#include "tools/shape_writer.h"
 
 using namespace technotest;
 
@@ -114,43 +119,6 @@ TEST_F(TechnoTest, ABadlyDamagedCloakMayFail)
         if (tank->CloakState != again.back()) again.push_back(tank->CloakState);
     }
     EXPECT_EQ(again, states);
-}
-
-TEST_F(TechnoTest, DrawCloakedPassesByGrade)
-{
-    const VehicleType stealth = Make_Type<VehicleType>("STNK", 0);
-    Vehicle* tank = Place<Vehicle>(stealth, Bad, HOME);
-    const int shape = 0;
-    struct Case {
-        uint8_t State;
-        uint16_t Stage;
-        std::vector<uint32_t> Flags;
-    } cases[] = {
-        {CLOAK_UNCLOAKED, 0, {0x1130}},
-        {CLOAK_CLOAKING, 9, {0x1130, 0x230}},
-        {CLOAK_CLOAKING, 10, {0x1130, 0x330, 0x230}},
-        {CLOAK_CLOAKING, 19, {0x330, 0x230}},
-        {CLOAK_CLOAKING, 29, {0x230}},
-        {CLOAK_CLOAKED, 0, {}},
-    };
-    for (const Case& c : cases) {
-        tank->CloakState = c.State;
-        tank->CloakStage.Stage = c.Stage;
-        Seen.Draws.clear();
-        tank->Draw_Cloaked(&shape, 3, 10, 20, 2);
-        std::vector<uint32_t> flags;
-        for (const Drawn& drawn : Seen.Draws) flags.push_back(drawn.Flags);
-        EXPECT_EQ(flags, c.Flags) << int(c.State) << "/" << c.Stage;
-    }
-    tank->CloakState = CLOAK_CLOAKING;
-    tank->CloakStage.Stage = 10;
-    Seen.Draws.clear();
-    tank->Draw_Cloaked(&shape, 3, 10, 20, 2);
-    ASSERT_EQ(Seen.Draws.size(), 3u);
-    EXPECT_EQ(Seen.Draws[0].Table, UnitsTable);
-    EXPECT_EQ(Seen.Draws[1].Table, ShadeTable);
-    EXPECT_EQ(Seen.Draws[2].Table, nullptr);
-    EXPECT_EQ(Seen.Draws[2].Remap, nullptr);
 }
 
 // ---------------------------------------------------------------- radio
@@ -692,10 +660,106 @@ TEST_F(HealthBarTest, EnemiesShowNoBarUnlessAsked)
     EXPECT_EQ(Pixel(30, 24), 12);
 }
 
-TEST_F(HealthBarTest, CargoPips)
+// A page with window 2 over it and shapes drawn for real: each frame of
+// the test shape is one colour, 100 + its number.
+class ShapePageTest : public HealthBarTest {
+protected:
+    void SetUp() override
+    {
+        HealthBarTest::SetUp();
+        OldWindow = WindowList[2];
+        Set_Window_Rect(2, 0, 0, 64, 64);
+        Set_Shape_Buffer(Work, int32_t(sizeof Work));
+    }
+    void TearDown() override
+    {
+        for (const std::vector<uint8_t>& file : Files) Forget_Shapes_In(file.data(), int64_t(file.size()));
+        Set_Shape_Buffer(nullptr, 0);
+        WindowList[2] = OldWindow;
+        HealthBarTest::TearDown();
+    }
+    // Frames of one colour each; the shadow colour at (4, 4) where asked.
+    const void* Solid_Shape(int width, int height, int frames, bool shadow = false)
+    {
+        ShapeFileSource source;
+        source.Width = uint16_t(width);
+        source.Height = uint16_t(height);
+        for (int frame = 0; frame < frames; ++frame) {
+            std::vector<uint8_t> pixels(size_t(width * height), uint8_t(100 + frame));
+            if (shadow) pixels[size_t(4 * width + 4)] = 4;
+            source.Frames.push_back(std::move(pixels));
+        }
+        std::vector<uint8_t>& file = Files.emplace_back();
+        std::string error;
+        EXPECT_TRUE(Make_Shape_File(source, file, error)) << error;
+        Register_Shape(file.data(), int32_t(file.size()));
+        return file.data();
+    }
+
+    std::vector<std::vector<uint8_t>> Files;
+    TextWindow OldWindow{};
+    uint8_t Work[4096];
+};
+
+TEST_F(ShapePageTest, DrawCloakedPassesByGrade)
 {
-    static const int pips = 0;
-    PipShapes = &pips;
+    const VehicleType stealth = Make_Type<VehicleType>("STNK", 0);
+    Vehicle* tank = Place<Vehicle>(stealth, Bad, HOME);
+    const void* shape = Solid_Shape(16, 16, 4, true);
+    // Stripes, so that a shimmered pixel shows the background it was moved from.
+    auto stripe = [](int x) { return 32 + x % 8; };
+    auto is_stripe = [](int colour) { return colour >= 32 && colour < 40; };
+    // Frame 3 centred at (32, 32): columns and rows 24..39.
+    const int inside = 30, shadow = 28, right = 39;
+    enum Look { PLAIN, SHIMMERED, SILHOUETTE, SEE_THROUGH, NOTHING };
+    const struct Case {
+        uint8_t State;
+        uint16_t Stage;
+        Look Seen;
+    } cases[] = {
+        {CLOAK_UNCLOAKED, 0, PLAIN},      {CLOAK_CLOAKING, 9, SHIMMERED},   {CLOAK_CLOAKING, 10, SILHOUETTE},
+        {CLOAK_CLOAKING, 19, SILHOUETTE}, {CLOAK_CLOAKING, 29, SEE_THROUGH}, {CLOAK_CLOAKED, 0, NOTHING},
+    };
+    for (const Case& c : cases) {
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) Page->Put_Pixel(x, y, stripe(x));
+        }
+        tank->CloakState = c.State;
+        tank->CloakStage.Stage = c.Stage;
+        tank->Draw_Cloaked(shape, 3, 32, 32, 2);
+        const int at = Pixel(inside, inside), edge = Pixel(right, inside), dark = Pixel(shadow, shadow);
+        SCOPED_TRACE(testing::Message() << int(c.State) << "/" << c.Stage);
+        switch (c.Seen) {
+        case PLAIN:
+            // Through the unit tables: the shadow colour darkens what is under it.
+            EXPECT_EQ(at, 103);
+            EXPECT_EQ(edge, 103);
+            EXPECT_EQ(dark, UnitsTable[size_t(256 + stripe(shadow))]);
+            break;
+        case SHIMMERED:
+            // The body, then a shimmer over it that pulls the background in at its edge.
+            EXPECT_EQ(at, 103);
+            EXPECT_EQ(dark, 103);
+            EXPECT_TRUE(is_stripe(edge)) << edge;
+            break;
+        case SILHOUETTE:
+            EXPECT_EQ(at, 0);
+            EXPECT_TRUE(is_stripe(edge)) << edge;
+            break;
+        case SEE_THROUGH:
+            EXPECT_TRUE(is_stripe(at) && at != stripe(inside)) << at;
+            break;
+        case NOTHING:
+            EXPECT_EQ(at, stripe(inside));
+            EXPECT_EQ(edge, stripe(right));
+            break;
+        }
+    }
+}
+
+TEST_F(ShapePageTest, CargoPips)
+{
+    PipShapes = Solid_Shape(2, 2, 8);
     VehicleType apc_type = Make_Type<VehicleType>("APC", 0, WEAPON_NONE, TechnoType::CARRIES_PASSENGERS);
     apc_type.Pips = 5;
     const SoldierType rifle = Make_Type<SoldierType>("E1", 2);
@@ -708,12 +772,13 @@ TEST_F(HealthBarTest, CargoPips)
     apc->Cargo.Attach(second);
     apc->Flags |= TechnoObject::IS_LEADER;
     apc->Draw_Cargo_Pips(10, 20, 2);
+    // One pip a slot three pixels apart from its corner, then the leader's mark.
     std::vector<int> frames;
-    for (const Drawn& drawn : Seen.Draws) frames.push_back(drawn.Frame);
+    for (int slot = 0; slot < 5; ++slot) frames.push_back(Pixel(10 + slot * 3, 20) - 100);
+    frames.push_back(Pixel(8, 17) - 100);
     EXPECT_EQ(frames, (std::vector<int>{5, 1, 0, 0, 0, 2}));
-    ASSERT_EQ(Seen.Draws.size(), 6u);
-    EXPECT_EQ(Seen.Draws[1].X, 13);
-    EXPECT_EQ(Seen.Draws[5].X, 8);
-    EXPECT_EQ(Seen.Draws[5].Y, 17);
+    EXPECT_EQ(Pixel(9, 20), 0x55);
+    EXPECT_EQ(Pixel(7, 17), 0x55);
+    EXPECT_EQ(Pixel(8, 16), 0x55);
     PipShapes = nullptr;
 }

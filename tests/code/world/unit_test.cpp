@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/archive_order.h"
 #include "tools/script_writer.h"
+#include "tools/aircraft_art.h"
+#include "tools/mix_writer.h"
+#include "tools/shape_writer.h"
 #include "tools/unit_art.h"
 
 namespace {
@@ -580,41 +584,29 @@ TEST_F(UnitTest, HarvesterHarvestsDavezozoCells)
 
 namespace {
 
-// What one shape call drew: the frame its pixels tell, where, and how.
-struct Drawn {
-    int Frame;
-    int X, Y;
-    int Window;
-    uint32_t Flags;
-    const uint8_t* Remap;
-};
-std::vector<Drawn> Draws;
+// The writer's vehicle art drawn for real on a page. A frame's key half
+// meets its fill half at the point it is centred on, so two pixels there
+// tell the frame. Upper layers (frames from 32 on, the gunboat's hulls,
+// the landing craft's bikes) leave a border clear so what lies under them
+// shows; bodies and flags carry a house colour at (2, 2) for the remap.
+constexpr uint8_t HOUSE_COLOUR = 176;
+constexpr int X = 100, Y = 80;
 
-// Each call is drawn plainly on a page of its own at a fixed point, and
-// the frame read back from the key and fill colours across its middle row.
-void Draw_And_Read(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
-                   const uint8_t*)
+int Border_Of(const std::string& file, int frame)
 {
-    DrawBuffer page(128, 128, nullptr, 0);
-    page.Clear(0);
-    ViewPort* old_page = Select_Drawing_Page(&page);
-    const TextWindow old_window = WindowList[0];
-    Set_Window_Rect(0, 0, 0, 128, 128);
-    Draw_Shape(shape, frame, 64, 64, 0, SHAPE_CENTER, nullptr, nullptr);
-    WindowList[0] = old_window;
-    Select_Drawing_Page(old_page);
-    uint8_t key = 0;
-    uint8_t fill = 0;
-    if (page.Lock()) {
-        for (int column = 0; column < 128; ++column) {
-            const uint8_t colour = page.Offset[64 * page.Stride() + column];
-            if (colour == 0) continue;
-            if (key == 0) key = colour;
-            fill = colour;
-        }
-        page.Unlock();
+    if (file == "BOAT.SHP") return 6;
+    if (file == "BIKE.SHP") return 10;
+    if (file == "WAKE.SHP" || file == "FLAGFLY.SHP" || file.find("ICNH") != std::string::npos) return 1;
+    return frame >= 32 ? 8 : 1;
+}
+
+const UnitArt& Art_Of(const std::string& file)
+{
+    for (const UnitArt& art : Unit_Art_List()) {
+        if (art.Name == file) return art;
     }
-    Draws.push_back({Unit_Frame_Number(key, fill), x, y, window, flags, remap});
+    ADD_FAILURE() << file;
+    return Unit_Art_List().front();
 }
 
 class UnitDrawTest : public UnitTest {
@@ -627,7 +619,24 @@ protected:
         if (!archive) {
             std::vector<MixMember> members;
             std::string error;
-            ASSERT_TRUE(Make_Unit_Art(members, error)) << error;
+            for (const UnitArt& art : Unit_Art_List()) {
+                ShapeFileSource source = Unit_Art_Source(art.Name);
+                for (size_t n = 0; n < source.Frames.size(); ++n) {
+                    std::vector<uint8_t>& pixels = source.Frames[n];
+                    const int border = Border_Of(art.Name, int(n));
+                    for (int y = 0; y < art.Height; ++y) {
+                        for (int x = 0; x < art.Width; ++x) {
+                            if (x < border || y < border || x >= art.Width - border || y >= art.Height - border) {
+                                pixels[size_t(y * art.Width + x)] = 0;
+                            }
+                        }
+                    }
+                    if (border == 1 && art.Name != "WAKE.SHP") pixels[size_t(2 * art.Width + 2)] = HOUSE_COLOUR;
+                }
+                MixMember& member = members.emplace_back();
+                member.Name = art.Name;
+                ASSERT_TRUE(Make_Shape_File(source, member.Data, error)) << art.Name << ": " << error;
+            }
             ASSERT_TRUE(Write_Mix(dir.Path("UNITS.MIX"), members, error)) << error;
             archive = new MixArchive(dir.Path("UNITS.MIX").c_str());
             ASSERT_TRUE(archive->Cache());
@@ -639,11 +648,17 @@ protected:
         static std::vector<uint8_t> work(256 * 1024);
         Set_Shape_Buffer(work.data(), int32_t(work.size()));
         UnitType::Load_Once();
-        Draws.clear();
-        TechnoCalls.Draw_Shape = Draw_And_Read;
+        DisplayCalls.Units_Table = Units.data();
+        OldWindow = WindowList[2];
+        Set_Window_Rect(2, 0, 0, 200, 160);
+        Page = std::make_unique<DrawBuffer>(200, 160, nullptr, 0);
+        OldPage = Select_Drawing_Page(Page.get());
     }
     void TearDown() override
     {
+        Select_Drawing_Page(OldPage);
+        Page.reset();
+        WindowList[2] = OldWindow;
         for (int id = 0; id < UNIT_TYPE_COUNT; ++id) {
             UnitType* type = const_cast<UnitType*>(UnitType::Type_Record(id));
             type->ImageData = nullptr;
@@ -655,21 +670,54 @@ protected:
         if (Art) testsupport::Search_Last(Art);
         UnitTest::TearDown();
     }
-    MixArchive* Art = nullptr;
-    // The frames of one Draw_At, in the order drawn.
-    std::vector<int> Frames_Drawn(Unit* unit, int x = 100, int y = 80)
+
+    int Pixel(int x, int y) const { return Page->Get_Pixel(x, y); }
+    // Draws the vehicle alone at the point; the frame centred there, -1 for none.
+    int Draw(Unit* unit)
     {
-        Draws.clear();
-        unit->Draw_At(x, y, 2);
-        std::vector<int> frames;
-        for (const Drawn& drawn : Draws) frames.push_back(drawn.Frame);
-        return frames;
+        Page->Clear(0);
+        unit->Draw_At(X, Y, 2);
+        return Centre(X, Y);
+    }
+    int Centre(int x, int y) const { return Unit_Frame_Number(uint8_t(Pixel(x - 1, y)), uint8_t(Pixel(x, y))); }
+    // The frame of a file centred at the point, read at the ends of its
+    // middle row, past what an upper layer covers.
+    int Under(const char* file, int x, int y) const
+    {
+        const UnitArt& art = Art_Of(file);
+        return Unit_Frame_Number(uint8_t(Pixel(x - art.Width / 2 + 2, y)), uint8_t(Pixel(x + art.Width / 2 - 3, y)));
+    }
+    // Whether that frame of the file was drawn centred on exactly that point.
+    ::testing::AssertionResult Centred(const char* file, int frame, int x, int y) const
+    {
+        const UnitArt& art = Art_Of(file);
+        const int border = Border_Of(file, frame);
+        const int top = y - art.Height / 2 + border, bottom = y - art.Height / 2 + art.Height - 1 - border;
+        const int fill = Unit_Frame_Fill(frame);
+        if (Centre(x, y) != frame) return ::testing::AssertionFailure() << "frame " << Centre(x, y);
+        if (Pixel(x, top) != fill || Pixel(x, top - 1) == fill || Pixel(x, bottom) != fill ||
+            Pixel(x, bottom + 1) == fill) {
+            return ::testing::AssertionFailure() << "not at row " << y;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // The house colour of a body or flag centred at the point.
+    int Remapped(const char* file, int x, int y) const
+    {
+        const UnitArt& art = Art_Of(file);
+        return Pixel(x - art.Width / 2 + 2, y - art.Height / 2 + 2);
     }
     static void Face(Unit* unit, Facing body, Facing turret)
     {
         unit->BodyFacing.Current = unit->BodyFacing.Desired = body;
         unit->TurretFacing.Current = unit->TurretFacing.Desired = turret;
     }
+
+    MixArchive* Art = nullptr;
+    std::vector<uint8_t> Units = Units_Table();
+    std::unique_ptr<DrawBuffer> Page;
+    ViewPort* OldPage = nullptr;
+    TextWindow OldWindow{};
 };
 
 TEST_F(UnitDrawTest, BodyAndTurretFramesOverFacings)
@@ -677,23 +725,21 @@ TEST_F(UnitDrawTest, BodyAndTurretFramesOverFacings)
     Unit* tank = Make(UNIT_HTNK, Good, 20 * 64 + 20);
     struct Case {
         Facing Body, Turret;
-        std::vector<int> Frames;
+        int BodyFrame, TurretFrame;
     };
-    for (const Case& c : {Case{0, 0, {0, 32}}, Case{64, 192, {24, 40}}, Case{128, 32, {16, 61}},
-                          Case{200, 100, {7, 51}}}) {
+    for (const Case& c : {Case{0, 0, 0, 32}, Case{64, 192, 24, 40}, Case{128, 32, 16, 61}, Case{200, 100, 7, 51}}) {
         Face(tank, c.Body, c.Turret);
-        EXPECT_EQ(Frames_Drawn(tank), c.Frames) << int(c.Body);
+        EXPECT_EQ(Draw(tank), c.TurretFrame) << int(c.Body);
+        EXPECT_TRUE(Centred("HTNK.SHP", c.TurretFrame, X, Y)) << int(c.Body);
+        EXPECT_EQ(Under("HTNK.SHP", X, Y), c.BodyFrame) << int(c.Body);
     }
     // The body wears the house's colours through the unit tables.
-    ASSERT_FALSE(Draws.empty());
-    EXPECT_EQ(Draws[0].Remap, Good->Choose_Remap_Table(false, true));
-    EXPECT_EQ(Draws[0].Flags & SHAPE_CENTER, uint32_t(SHAPE_CENTER));
+    EXPECT_EQ(Remapped("HTNK.SHP", X, Y), Good->Choose_Remap_Table(false, true)[HOUSE_COLOUR]);
 
     // The harvester and the construction vehicle take the building colours.
     Unit* harvester = Make(UNIT_HARV, Good, 22 * 64 + 20);
-    Frames_Drawn(harvester);
-    ASSERT_FALSE(Draws.empty());
-    EXPECT_EQ(Draws[0].Remap, Good->Choose_Remap_Table(false, false));
+    EXPECT_EQ(Draw(harvester), 0);
+    EXPECT_EQ(Remapped("HARV.SHP", X, Y), Good->Choose_Remap_Table(false, false)[HOUSE_COLOUR]);
 }
 
 TEST_F(UnitDrawTest, HarvestingDoorRocketsAndShifts)
@@ -710,53 +756,53 @@ TEST_F(UnitDrawTest, HarvestingDoorRocketsAndShifts)
                          Arm{240, 5, 37}, Arm{8, 5, 33 + 4 * 8}}) {
         Face(harvester, c.Body, c.Body);
         harvester->AnimStage.Stage = c.Stage;
-        EXPECT_EQ(Frames_Drawn(harvester), std::vector<int>{c.Frame}) << int(c.Body) << " " << c.Stage;
+        EXPECT_EQ(Draw(harvester), c.Frame) << int(c.Body) << " " << c.Stage;
     }
     // Driving, it shows its body.
     harvester->Destination = As_Target(CellIndex(21 * 64 + 20));
     Face(harvester, 64, 64);
-    EXPECT_EQ(Frames_Drawn(harvester), std::vector<int>{24});
+    EXPECT_EQ(Draw(harvester), 24);
 
     // The transport's rear door at its two facings.
     Unit* apc = Make(UNIT_APC, Good, 22 * 64 + 20);
     Face(apc, 32, 32);
     apc->Door.Open(10, 2);
-    EXPECT_EQ(Frames_Drawn(apc), std::vector<int>{32 + apc->Door.Door_Stage()});
+    EXPECT_EQ(Draw(apc), 32 + apc->Door.Door_Stage());
     apc->Close_Door();
     Face(apc, 224, 224);
     apc->Door.Open(10, 2);
-    EXPECT_EQ(Frames_Drawn(apc), std::vector<int>{35 + apc->Door.Door_Stage()});
+    EXPECT_EQ(Draw(apc), 35 + apc->Door.Door_Stage());
 
     // The launcher by rockets held, moved by the mount at its body facing.
     Unit* launcher = Make(UNIT_MLRS, Good, 24 * 64 + 20);
     Face(launcher, 64, 0);
-    for (int ammo : {2, 1, 0}) {
-        launcher->Ammo = ammo;
-        EXPECT_EQ(Frames_Drawn(launcher), (std::vector<int>{24, 32 + (2 - ammo) * 32})) << ammo;
-    }
     int dx = 0, dy = 0;
     Mount_Shift(8, dx, dy);
-    EXPECT_EQ(Draws[1].X, 100 + dx);
-    EXPECT_EQ(Draws[1].Y, 80 + dy);
+    for (int ammo : {2, 1, 0}) {
+        launcher->Ammo = ammo;
+        Draw(launcher);
+        EXPECT_EQ(Under("MLRS.SHP", X, Y), 24) << ammo;
+        EXPECT_TRUE(Centred("MLRS.SHP", 32 + (2 - ammo) * 32, X + dx, Y + dy)) << ammo;
+    }
 
     // Artillery's recoil moves its body for the frame after a shot.
     Unit* gun = Make(UNIT_ARTY, Good, 26 * 64 + 20);
     Face(gun, 96, 96);
     gun->Flags |= TechnoObject::IS_IN_RECOIL;
-    EXPECT_EQ(Frames_Drawn(gun), std::vector<int>{19});
     Recoil_Shift(13, dx, dy);
-    EXPECT_EQ(Draws[0].X, 100 + dx);
-    EXPECT_EQ(Draws[0].Y, 80 + dy);
+    Draw(gun);
+    EXPECT_TRUE(Centred("ARTY.SHP", 19, X + dx, Y + dy));
 
     // The jeep's gun sits four pixels higher; the dish spins by the frame counter.
     Unit* jeep = Make(UNIT_JEEP, Good, 28 * 64 + 20);
-    Frames_Drawn(jeep);
-    ASSERT_EQ(Draws.size(), 2u);
-    EXPECT_EQ(Draws[1].Y, 76);
+    Draw(jeep);
+    EXPECT_EQ(Under("JEEP.SHP", X, Y), 0);
+    EXPECT_TRUE(Centred("JEEP.SHP", 32, X, Y - 4));
     Unit* hq = Make(UNIT_MHQ, Good, 30 * 64 + 20);
     Frame = 45;
-    EXPECT_EQ(Frames_Drawn(hq), (std::vector<int>{0, 32 + 45 % 32}));
-    EXPECT_EQ(Draws[1].Y, 75);
+    Draw(hq);
+    EXPECT_EQ(Under("MHQ.SHP", X, Y), 0);
+    EXPECT_TRUE(Centred("MHQ.SHP", 32 + 45 % 32, X, Y - 5));
 }
 
 TEST_F(UnitDrawTest, GunboatWakeAndHull)
@@ -766,20 +812,25 @@ TEST_F(UnitDrawTest, GunboatWakeAndHull)
         Facing Body, Turret;
         int Strength;
         int Stage;
-        std::vector<int> Frames;
+        int Wake, Hull;
         int WakeX;
     };
     const int full = boat->Class->MaxStrength;
-    for (const Case& c : {Case{64, 64, full, 1, {1, 24 + 96}, 99}, Case{192, 192, full, 7, {1 + 6, 8}, 103},
-                          Case{192, 160, full / 2 - 1, 2, {2 + 6, 13 + 32}, 103},
-                          Case{64, 0, full / 4 - 1, 0, {0, 0 + 96 + 64}, 99}}) {
+    for (const Case& c : {Case{64, 64, full, 1, 1, 24 + 96, 99}, Case{192, 192, full, 7, 1 + 6, 8, 103},
+                          Case{192, 160, full / 2 - 1, 2, 2 + 6, 13 + 32, 103},
+                          Case{64, 0, full / 4 - 1, 0, 0, 0 + 96 + 64, 99}}) {
         Face(boat, c.Body, c.Turret);
         boat->Strength = int16_t(c.Strength);
         boat->AnimStage.Stage = c.Stage;
-        EXPECT_EQ(Frames_Drawn(boat), c.Frames) << int(c.Body) << " " << c.Strength;
-        ASSERT_FALSE(Draws.empty());
-        EXPECT_EQ(Draws[0].X, c.WakeX);
-        EXPECT_EQ(Draws[0].Y, 83);
+        SCOPED_TRACE(testing::Message() << int(c.Body) << " " << c.Strength);
+        EXPECT_EQ(Draw(boat), c.Hull);
+        // The wake from its corner, below the hull's clear border.
+        const int row = 83 + 3;
+        EXPECT_EQ(Unit_Frame_Number(uint8_t(Pixel(c.WakeX + 1, row)), uint8_t(Pixel(c.WakeX + 10, row))), c.Wake);
+        EXPECT_EQ(Pixel(c.WakeX, row), 0);
+        EXPECT_EQ(Pixel(c.WakeX + 11, row), 0);
+        EXPECT_EQ(Pixel(c.WakeX + 1, 83), 0);
+        EXPECT_NE(Pixel(c.WakeX + 1, 84), 0);
     }
 }
 
@@ -792,10 +843,10 @@ TEST_F(UnitDrawTest, AnimatedBodiesWrapBeforeTheArtsLastFrame)
     for (int i = 0; i < 60; ++i) {
         vice->Frame_Update();
         ++Frame;
-        const std::vector<int> frames = Frames_Drawn(vice);
-        ASSERT_EQ(frames.size(), 1u);
-        if (seen.empty() || seen.back() != frames[0]) {
-            seen.push_back(frames[0]);
+        const int frame = Draw(vice);
+        ASSERT_GE(frame, 0);
+        if (seen.empty() || seen.back() != frame) {
+            seen.push_back(frame);
             held.push_back(0);
         }
         ++held.back();
@@ -810,23 +861,26 @@ TEST_F(UnitDrawTest, AnimatedBodiesWrapBeforeTheArtsLastFrame)
 TEST_F(UnitDrawTest, CreaturesOnlyInTheSpecialMode)
 {
     Unit* rex = Make(UNIT_TREX, Bad, 20 * 64 + 20);
-    EXPECT_TRUE(Frames_Drawn(rex).empty());
+    Draw(rex);
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(Pixel(x, y), 0) << x << "," << y;
+    }
     SpecialFlags |= 1u << 24;
     StartupMode = 1;
     UnitType::Load_Once();
     Face(rex, 64, 64);  // east: base 6
-    EXPECT_EQ(Frames_Drawn(rex), std::vector<int>{6});
+    EXPECT_EQ(Draw(rex), 6);
     rex->FootFlags |= FootObject::FOOT_MOVING;
     rex->AnimStage.Stage = 3;
-    EXPECT_EQ(Frames_Drawn(rex), std::vector<int>{6 * 8 + 3 + 16});
+    EXPECT_EQ(Draw(rex), 6 * 8 + 3 + 16);
     rex->FootFlags &= uint8_t(~FootObject::FOOT_MOVING);
     rex->FootFlags |= FootObject::FOOT_FIRING;
-    EXPECT_EQ(Frames_Drawn(rex), std::vector<int>{3 + 6 * 8 + 80});
+    EXPECT_EQ(Draw(rex), 3 + 6 * 8 + 80);
     Unit* steg = Make(UNIT_STEG, Bad, 22 * 64 + 20);
     Face(steg, 128, 128);  // south: base 4
     steg->FootFlags |= FootObject::FOOT_FIRING;
     steg->AnimStage.Stage = 11;
-    EXPECT_EQ(Frames_Drawn(steg), std::vector<int>{11 + 4 * 12 + 80});
+    EXPECT_EQ(Draw(steg), 11 + 4 * 12 + 80);
 }
 
 TEST_F(UnitDrawTest, CarriedFlagAndTheLandingCraftsDeck)
@@ -834,29 +888,26 @@ TEST_F(UnitDrawTest, CarriedFlagAndTheLandingCraftsDeck)
     Unit* jeep = Make(UNIT_JEEP, Good, 20 * 64 + 20);
     ASSERT_TRUE(jeep->Flag_Attach(HOUSE_BADGUY));
     Frame = 31;
-    const std::vector<int> frames = Frames_Drawn(jeep);
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[2], 31 % 14);
-    EXPECT_EQ(Draws[2].Flags, 0x1120u);
-    EXPECT_EQ(Draws[2].Remap, Bad->Choose_Remap_Table(false, true));
-    EXPECT_EQ(Draws[2].X, 100);
+    // Over the jeep, in the carrier's colours.
+    EXPECT_EQ(Draw(jeep), 31 % 14);
+    EXPECT_TRUE(Centred("FLAGFLY.SHP", 31 % 14, X, Y));
+    EXPECT_EQ(Remapped("FLAGFLY.SHP", X, Y), Bad->Choose_Remap_Table(false, true)[HOUSE_COLOUR]);
 
     // A whole team aboard; the deck shows five at the spot offsets.
     Unit* craft = Make(UNIT_LST, Good, 30 * 64 + 30);
     for (int i = 0; i < 7; ++i) {
         Unit* passenger = Make(UNIT_BIKE, Good, -1);
-        passenger->BodyFacing.Current = passenger->BodyFacing.Desired = Facing(i * 8);
+        passenger->BodyFacing.Current = passenger->BodyFacing.Desired = Facing((i + 1) * 8);
         craft->Cargo.Attach(passenger);
     }
-    Frames_Drawn(craft);
-    ASSERT_EQ(Draws.size(), 6u);
-    EXPECT_EQ(Draws[0].Frame, 0);
-    std::vector<std::pair<int, int>> spots;
-    for (size_t i = 1; i < Draws.size(); ++i) {
-        spots.emplace_back(Draws[i].X - 100, Draws[i].Y - 80);
-        EXPECT_EQ(Draws[i].Window, 2);
+    Draw(craft);
+    EXPECT_EQ(Under("LST.SHP", X, Y), 0);
+    // Facing away from north, no bike shares the deck's frame 0.
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{0, 0}, {-6, -6}, {6, -6}, {-6, 6}, {6, 6}}) {
+        const int frame = Centre(X + dx, Y + dy);
+        EXPECT_GT(frame, 0) << dx << "," << dy;
+        EXPECT_TRUE(Centred("BIKE.SHP", frame, X + dx, Y + dy)) << dx << "," << dy;
     }
-    EXPECT_EQ(spots, (std::vector<std::pair<int, int>>{{0, 0}, {-6, -6}, {6, -6}, {-6, 6}, {6, 6}}));
     // The heap is emptied last first; the hold must not point into it then.
     while (GameObject* passenger = craft->Cargo.Detach_Object()) delete passenger;
 }
