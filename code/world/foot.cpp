@@ -131,37 +131,40 @@ bool FootObject::Plan_Path()
 
     Mark_Area(MARK_UP);
     Clear_Path();
-    int threshold = 4;
-    if (!Is_Human_Owned()) threshold = 3;
-    if (Current_Mission() == MISSION_MOVE && Distance(Destination) < 640) threshold = 3;
+    {
+        const EntryCheckMemo memo(*this);
+        int threshold = 4;
+        if (!Is_Human_Owned()) threshold = 3;
+        if (Current_Mission() == MISSION_MOVE && Distance(Destination) < 640) threshold = 3;
 
-    static uint8_t best_moves[PATH_BUFFER_SIZE];
-    static uint8_t trial_moves[PATH_BUFFER_SIZE];
-    PathRecord best{};
-    bool found = false;
-    const PathRecord* first = Plot_Path(*this, target, best_moves, PATH_BUFFER_SIZE, threshold);
-    if (first && first->Cost != 0) {
-        best = *first;
-        found = true;
-        auto better = [&](int level) {
-            const PathRecord* trial = Plot_Path(*this, target, trial_moves, PATH_BUFFER_SIZE, level);
-            if (!trial || trial->Cost == 0) return false;
-            const int32_t limit = best.Cost + best.Cost / 2 > 3 ? best.Cost + best.Cost / 2 : 3;
-            if (trial->Cost >= limit) return false;
-            std::memcpy(best_moves, trial_moves, PATH_BUFFER_SIZE);
-            best = *trial;
-            best.Moves = best_moves;
-            return true;
-        };
-        if (!better(1)) {
-            for (int level = 2; level < threshold; ++level) better(level);
+        static uint8_t best_moves[PATH_BUFFER_SIZE];
+        static uint8_t trial_moves[PATH_BUFFER_SIZE];
+        PathRecord best{};
+        bool found = false;
+        const PathRecord* first = Plot_Path(*this, target, best_moves, PATH_BUFFER_SIZE, threshold);
+        if (first && first->Cost != 0) {
+            best = *first;
+            found = true;
+            auto better = [&](int level) {
+                const PathRecord* trial = Plot_Path(*this, target, trial_moves, PATH_BUFFER_SIZE, level);
+                if (!trial || trial->Cost == 0) return false;
+                const int32_t limit = best.Cost + best.Cost / 2 > 3 ? best.Cost + best.Cost / 2 : 3;
+                if (trial->Cost >= limit) return false;
+                std::memcpy(best_moves, trial_moves, PATH_BUFFER_SIZE);
+                best = *trial;
+                best.Moves = best_moves;
+                return true;
+            };
+            if (!better(1)) {
+                for (int level = 2; level < threshold; ++level) better(level);
+            }
         }
-    }
-    if (found) {
-        Fixup_Path(best);
-        const int count = best.Length < FOOT_PATH_MAX ? best.Length : FOOT_PATH_MAX;
-        for (int i = 0; i < count; ++i) Path[i] = best.Moves[i];
-        for (int i = count; i < FOOT_PATH_MAX; ++i) Path[i] = MOVE_END;
+        if (found) {
+            Fixup_Path(best);
+            const int count = best.Length < FOOT_PATH_MAX ? best.Length : FOOT_PATH_MAX;
+            for (int i = 0; i < count; ++i) Path[i] = best.Moves[i];
+            for (int i = count; i < FOOT_PATH_MAX; ++i) Path[i] = MOVE_END;
+        }
     }
     Mark_Area(MARK_DOWN);
     PathDelay.Set(PATH_DELAY);

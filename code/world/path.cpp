@@ -246,10 +246,61 @@ int Walk_Blocked(int probe)
 
 }  // namespace
 
+namespace {
+
+// One cell's entry checks, by facing (the ninth for any facing), known
+// while the stamp is the memo's.
+struct EntryMemo {
+    uint32_t Stamp;
+    uint16_t Known;
+    uint8_t Check[9];
+};
+EntryMemo EntryMemos[4096];
+uint32_t EntryStamp = 0;
+const FootObject* EntryMover = nullptr;
+
+void Forget_Entry_Checks()
+{
+    if (++EntryStamp == 0) {
+        std::memset(EntryMemos, 0, sizeof(EntryMemos));
+        EntryStamp = 1;
+    }
+}
+
+int Entry_Check(const FootObject& mover, CellIndex cell, uint8_t direction)
+{
+    if (&mover != EntryMover || (direction > 7 && direction != DIR_ANY)) return mover.Cell_Entry_Check(cell, direction);
+    EntryMemo& memo = EntryMemos[cell];
+    if (memo.Stamp != EntryStamp) {
+        memo.Stamp = EntryStamp;
+        memo.Known = 0;
+    }
+    const int slot = direction == DIR_ANY ? 8 : direction;
+    if (!(memo.Known & (1u << slot))) {
+        memo.Check[slot] = mover.Cell_Entry_Check(cell, direction);
+        memo.Known = uint16_t(memo.Known | (1u << slot));
+    }
+    return memo.Check[slot];
+}
+
+}  // namespace
+
+EntryCheckMemo::EntryCheckMemo(const FootObject& mover) : Outer(EntryMover)
+{
+    EntryMover = &mover;
+    Forget_Entry_Checks();
+}
+
+EntryCheckMemo::~EntryCheckMemo()
+{
+    EntryMover = Outer;
+    Forget_Entry_Checks();
+}
+
 int Step_Cost(const FootObject& mover, CellIndex cell, uint8_t direction, int32_t threat_limit, int threshold)
 {
     if (!Cell_On_Grid(cell)) return 0;
-    const int m = mover.Cell_Entry_Check(cell, direction);
+    const int m = Entry_Check(mover, cell, direction);
     if (m < 0 || m > 7) return 0;
     if (m <= 1 && Map::Cells_Apart(cell, Coord_Cell(mover.Coord)) > 1 && threshold < 2) threshold = 2;
     if (m > threshold) return 0;

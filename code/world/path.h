@@ -37,6 +37,18 @@ extern const uint8_t MoveCost[8];
 // Null only for a null buffer; a cost of 0 means no move was found.
 const PathRecord* Plot_Path(FootObject& mover, CellIndex destination, uint8_t* buffer, int size, int threshold);
 int Step_Cost(const FootObject& mover, CellIndex cell, uint8_t direction, int32_t threat_limit, int threshold);
+// While it lives the world holds still for the mover: each of its entry
+// checks is made once and kept for every search it plans in the meantime.
+class EntryCheckMemo {
+public:
+    explicit EntryCheckMemo(const FootObject& mover);
+    ~EntryCheckMemo();
+    EntryCheckMemo(const EntryCheckMemo&) = delete;
+    EntryCheckMemo& operator=(const EntryCheckMemo&) = delete;
+
+private:
+    const FootObject* Outer;
+};
 // Appends a move, takes back a reversal (its cost stays paid) or cuts a
 // loop; false on a second loop at the same cell. Costs of a cut are
 // recomputed against the latest search.

@@ -25,7 +25,8 @@ void TargetingObject::Frame_Update()
     if (Class->Primary()) {
         int which = 0;
         FireStatus r = Fire_Readiness(FireTarget, 0);
-        if (r != FIRE_OK && Fire_Readiness(FireTarget, 1) == FIRE_OK) {
+        // Without a second weapon the second check can only refuse.
+        if (r != FIRE_OK && Weapon(1) && Fire_Readiness(FireTarget, 1) == FIRE_OK) {
             which = 1;
             r = FIRE_OK;
         }

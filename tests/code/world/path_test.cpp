@@ -364,3 +364,33 @@ TEST(PathTest, RandomGridsGiveOnlyAcceptedInGridMoves)
 }
 
 }  // namespace
+
+// A mover that may not enter heading east.
+class EastShy : public FootMover {
+public:
+    using FootMover::FootMover;
+    uint8_t Cell_Entry_Check(CellIndex cell, Facing facing) const override
+    {
+        return facing == DIR_E ? 5 : FootMover::Cell_Entry_Check(cell, facing);
+    }
+};
+
+TEST(EntryCheckMemoTest, KeepsChecksApartAndForgetsThemAtItsEnd)
+{
+    TextGrid grid({"...."});
+    EastShy mover(&grid);
+    FootMover other(&grid);
+    mover.Stand_At(0);
+    other.Stand_At(0);
+    {
+        const EntryCheckMemo memo(mover);
+        EXPECT_EQ(Step_Cost(mover, 2, DIR_N, -1, 4), MoveCost[0]);
+        EXPECT_EQ(Step_Cost(mover, 2, DIR_E, -1, 4), 0);
+        EXPECT_EQ(Step_Cost(mover, 2, DIR_ANY, -1, 4), MoveCost[0]);
+        grid.Rows[0][2] = '#';
+        EXPECT_EQ(Step_Cost(other, 2, DIR_N, -1, 4), 0);
+    }
+    EXPECT_EQ(Step_Cost(mover, 2, DIR_N, -1, 4), 0);
+    const EntryCheckMemo again(mover);
+    EXPECT_EQ(Step_Cost(mover, 2, DIR_N, -1, 4), 0);
+}
