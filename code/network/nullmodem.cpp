@@ -4,17 +4,18 @@
 #include <cstring>
 #include <new>
 
+#include "code/network/inetseam.h"
+#include "library/globals.h"
+
 namespace {
 
 void No_Port_Write(CommPort*, const uint8_t*, int32_t) {}
-bool No_Internet() { return false; }
-void No_Internet_Write(const uint8_t*, int32_t) {}
 
 NullModemOutput Output = Default_Null_Modem_Output();
 
 }  // namespace
 
-NullModemOutput Default_Null_Modem_Output() { return {No_Port_Write, No_Internet, No_Internet_Write}; }
+NullModemOutput Default_Null_Modem_Output() { return {No_Port_Write}; }
 
 void Install_Null_Modem_Output(const NullModemOutput& output) { Output = output; }
 
@@ -62,8 +63,8 @@ int NullModemConnection::Send(const void* packet, int32_t length)
     // The queue holds nothing longer than the largest packet, but a caller's packet is checked all the same.
     if (!FrameBuffer || !packet || length < 0 || length > LargestPacket) return 0;
     const int32_t size = Build_Null_Modem_Frame(FrameBuffer, static_cast<const uint8_t*>(packet), length);
-    if (Output.Internet_Active()) {
-        Output.Internet_Write(FrameBuffer, size);
+    if (Internet_Link().Connected() || GameType == 4) {
+        Internet_Link().Write(FrameBuffer, size);
     } else {
         Output.Port_Write(Port, FrameBuffer, size);
     }

@@ -13,11 +13,9 @@ enum : int32_t {
     NULL_MODEM_FRAME_EXTRA = 11,  // start, length, second start, checksum, end
 };
 
-// Stands for the serial port's and the TCP/IP link's writes until those land.
+// Stands for the serial port's write until the port lands.
 struct NullModemOutput {
     void (*Port_Write)(CommPort* port, const uint8_t* data, int32_t length);
-    bool (*Internet_Active)();
-    void (*Internet_Write)(const uint8_t* data, int32_t length);
 };
 NullModemOutput Default_Null_Modem_Output();
 void Install_Null_Modem_Output(const NullModemOutput& output);
