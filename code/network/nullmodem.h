@@ -30,6 +30,7 @@ public:
     NullModemConnection(int32_t send_entries, int32_t receive_entries, int32_t largest_data, uint16_t magic);
     ~NullModemConnection() override;
 
+    using ReliableConnection::Init;
     void Init(CommPort* port);
     int Send(const void* packet, int32_t length) override;
 

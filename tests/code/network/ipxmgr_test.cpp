@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "code/network/connection.h"
+#include "code/network/inetseam.h"
+#include "library/globals.h"
 #include "platform/config.h"
 #include "platform/net.h"
 
@@ -262,6 +264,51 @@ TEST(IpxManager, ListeningFailsWhenTheNodeIsTaken)
         EXPECT_EQ(manager.Init(), 0);
         EXPECT_EQ(manager.Add_Peer(1, "", Address_Of(3, 42006)), 0);
     }
+    IpxConnection::Configured = false;
+    platform::Reload_Config();
+}
+
+// The link's traffic, as the seam sees it.
+std::vector<Bytes> LinkIn, LinkOut;
+
+TEST(IpxManager, AnInternetGameRunsOverTheLinkWithoutIpx)
+{
+    LinkIn = {Private(PACKET_ADATA, 0, {5})};
+    LinkOut.clear();
+    InternetLinkSeam seam;
+    seam.Connected = [] { return true; };
+    seam.Write = [](const void* data, int32_t length) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        LinkOut.emplace_back(p, p + length);
+    };
+    seam.Read = [](void* buffer, int32_t size) -> int32_t {
+        if (LinkIn.empty() || int32_t(LinkIn.front().size()) > size) return 0;
+        const Bytes p = LinkIn.front();
+        LinkIn.erase(LinkIn.begin());
+        std::memcpy(buffer, p.data(), p.size());
+        return int32_t(p.size());
+    };
+    Install_Internet_Link_Seam(seam);
+    platform::Mutable_Config().IpxOff = true;
+    GameType = 4;
+    {
+        IpxManager manager(46, 24, 10, 4, 42007, 0xAA01);
+        ASSERT_EQ(manager.Init(), 1);
+        const uint8_t ones[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        IpxAddress peer;
+        peer.Set_Bytes(ones);
+        ASSERT_EQ(manager.Add_Peer(1, "distant", peer), 1);
+        manager.Service();
+        uint8_t buffer[64];
+        int32_t length = 0, id = -1;
+        ASSERT_EQ(manager.Direct_Receive(buffer, &length, &id), 1);
+        EXPECT_EQ(id, 1);
+        EXPECT_EQ(buffer[0], 5);
+        ASSERT_EQ(LinkOut.size(), 1u);
+        EXPECT_EQ(LinkOut[0], Private(PACKET_ACK, 0, {}));
+    }
+    GameType = 0;
+    Install_Internet_Link_Seam(Default_Internet_Link_Seam());
     IpxConnection::Configured = false;
     platform::Reload_Config();
 }
