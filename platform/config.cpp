@@ -43,6 +43,9 @@ Config Read_Environment()
     if ((value = Env("KORVANE_DRIVES"))) config.Drives = value;
     config.Debug = Truthy(Env("KORVANE_DEBUG"));
     if ((value = Env("KORVANE_DEBUG_SCREEN"))) config.DebugScreenFile = value;
+    config.IpxOff = Is(Env("KORVANE_IPX"), "off");
+    if ((value = Env("KORVANE_IPX_BIND"))) config.IpxBind = value;
+    if ((value = Env("KORVANE_IPX_PEERS"))) config.IpxPeers = value;
     return config;
 }
 

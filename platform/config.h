@@ -20,6 +20,9 @@ struct Config {
     std::string Drives;                      // KORVANE_DRIVES=D*=/cd;E=/path ("*" marks a disc)
     bool Debug = false;                      // KORVANE_DEBUG=1 prints debug output
     std::string DebugScreenFile;             // KORVANE_DEBUG_SCREEN=FILE keeps the debug screen's page there
+    bool IpxOff = false;                     // KORVANE_IPX=off: no IPX at all
+    std::string IpxBind;                     // KORVANE_IPX_BIND=ADDRESS[:PORT], default any address
+    std::string IpxPeers;                    // KORVANE_IPX_PEERS=LIST: the nodes a broadcast goes to
 };
 
 // The configuration of this run. The first call reads the environment.
