@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/network/queue.h"
 #include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
@@ -189,12 +190,6 @@ struct Drawn {
     const uint8_t* Remap;
     const uint8_t* Table;
 };
-struct Posted {
-    Target Object;
-    MissionType Mission;
-    Target Aim;
-    Target Destination;
-};
 
 // What the seams were asked.
 struct Calls {
@@ -202,11 +197,9 @@ struct Calls {
     std::vector<std::pair<int, ::Coord>> Sounds;
     std::vector<std::pair<int, ::Coord>> Anims;
     std::vector<Drawn> Draws;
-    std::vector<Posted> Events;
     std::map<int, uint32_t> BulletFlags;
     std::map<const TechnoObject*, int> HelpTimers;
     bool FailPlacement = false;
-    bool PostAccepted = true;
     bool Voices = false;
     int TeamsReleased = 0;
     std::map<int, uint8_t> Blocked;  // cell: the entry check's answer
@@ -259,10 +252,6 @@ inline void Hook_Recorders()
     TechnoCalls.Draw_Shape = [](const void* shape, int frame, int x, int y, int, uint32_t flags, const uint8_t* remap,
                                 const uint8_t* table) { Seen.Draws.push_back({shape, frame, x, y, flags, remap, table}); };
     SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
-    EventCalls.Post_Mission = [](Target object, int mission, Target target, Target destination) {
-        Seen.Events.push_back({object, MissionType(mission), target, destination});
-        return Seen.PostAccepted;
-    };
     DisplayCalls.Shade_Table = ShadeTable;
     DisplayCalls.Units_Table = UnitsTable;
     OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
@@ -296,6 +285,7 @@ protected:
         MapRevealed = false;
         Seed_Runtime_Random(17);
         Seen = Calls();
+        OutList.Clear();
         Hook_Recorders();
         Clear_Selection();
         platform::Reset_Window_State();
@@ -317,6 +307,7 @@ protected:
         House::Init();
         MapScreen.Init_Cells();
         PlayerHouse = nullptr;
+        OutList.Clear();
         GameActive = 0;
         SpecialFlags = 0;
         GameType = 0;
