@@ -63,6 +63,8 @@ struct LockStepState {
     uint16_t TheirSent[MAX_PEERS];
     uint16_t TheirRecv[MAX_PEERS];
     uint16_t MySent;
+    // The game-state CRC by frame & 31.
+    uint32_t CRCHistory[32];
 };
 extern LockStepState LockStep;
 
