@@ -14,6 +14,7 @@
 #include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
+#include "code/world/scenario.h"
 #include "code/world/target.h"
 #include "code/world/unit.h"
 #include "code/world/coord.h"
@@ -79,6 +80,14 @@ protected:
     void TearDown() override
     {
         OptionsCalls.Set_Game_Speed = nullptr;
+        FrontEnd.Message_Box = nullptr;
+        DoList.Clear();
+        MPlayerCount = 0;
+        for (int i = 0; i < MPLAYER_MAX; ++i) {
+            MPlayerColours[i] = 0;
+            MPlayerSides[i] = HouseTypeId(0);
+            MPlayerHouses[i] = HOUSE_NONE;
+        }
         MaxAhead = 3;
         DesiredFrameRate = 30;
         OptionsRequested = false;
@@ -87,6 +96,7 @@ protected:
     }
 
     static inline std::vector<int32_t> Speeds;
+    static inline std::vector<int> Boxes;
     testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
     House* Good = nullptr;
@@ -264,6 +274,61 @@ TEST_F(ExecuteTest, MarkersAreHiddenFromOtherHouses)
         EXPECT_EQ((Anims[before]->AnimFlags & Anim::IS_HIDDEN) != 0, c.Hidden) << c.Owner;
     }
     SpecialFlags = 0;
+}
+
+// Both players' events of one frame run grouped by player, in player
+// order; only the local player's own OPTIONS opens the menu here.
+TEST_F(ExecuteTest, PlayersRunInTurnAndLateEventsEndTheGame)
+{
+    Bad->Flags |= House::IS_HUMAN;
+    MPlayerCount = 2;
+    MPlayerHouses[0] = HOUSE_BADGUY;
+    MPlayerSides[0] = HOUSE_BADGUY;
+    MPlayerColours[0] = 0x10;
+    MPlayerHouses[1] = HOUSE_GOODGUY;
+    MPlayerSides[1] = HOUSE_GOODGUY;
+    MPlayerColours[1] = 0x20;
+    const uint8_t them = Player_Id_Of(0);
+    const uint8_t us = Player_Id_Of(1);
+    ASSERT_NE(them, us);
+    Frame = 5;
+    auto add = [](GameEvent event, uint8_t id, int house) {
+        event.Set_Id(id);
+        event.Set_House_Index(house);
+        DoList.Add(event);
+    };
+    const int bad = Houses.Index_Of(Bad);
+    const int good = Houses.Index_Of(Good);
+    add(GameEvent::With_Long(EVENT_GAMESPEED, 3), us, good);
+    add(GameEvent::With_Long(EVENT_GAMESPEED, 1), them, bad);
+    add(GameEvent::Plain(EVENT_OPTIONS), them, bad);
+    add(GameEvent::Plain(EVENT_EXIT), them, bad);
+    add(GameEvent::With_Long(EVENT_GAMESPEED, 2), them, bad);
+    const int32_t active = GameActive;
+    EXPECT_TRUE(Execute_DoList(nullptr));
+    EXPECT_EQ(Speeds, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_FALSE(OptionsRequested);
+    EXPECT_EQ(Bad->StatsFlags & 2, 2);
+    EXPECT_EQ(GameActive, active);
+    for (int i = 0; i < DoList.Count; ++i) EXPECT_TRUE(DoList.At(i).Executed());
+    Clean_DoList();
+    EXPECT_EQ(DoList.Count, 0);
+
+    add(GameEvent::Plain(EVENT_OPTIONS), us, good);
+    EXPECT_TRUE(Execute_DoList(nullptr));
+    EXPECT_TRUE(OptionsRequested);
+
+    Boxes.clear();
+    FrontEnd.Message_Box = [](int text, int, int) {
+        Boxes.push_back(text);
+        return 0;
+    };
+    GameEvent late = GameEvent::With_Long(EVENT_GAMESPEED, 4);
+    late.Set_Frame(4);
+    add(late, us, good);
+    EXPECT_FALSE(Execute_DoList(nullptr));
+    EXPECT_EQ(Boxes, (std::vector<int>{335}));
+    EXPECT_EQ(Speeds.size(), 3u);
 }
 
 }  // namespace
