@@ -130,11 +130,17 @@ int Read_Raw(const uint8_t* packet, int length)
     return added;
 }
 
-bool Add_Read(const GameEvent& event)
+// Formatting a line per event costs more than the packet itself; only a
+// shell that prints debug lines gets them.
+bool Debug_Print_Wanted() { return Current_Shell_Hooks().Debug_Print != Default_Shell_Hooks().Debug_Print; }
+
+bool Add_Read(const GameEvent& event, bool print)
 {
-    char line[64];
-    std::snprintf(line, sizeof line, "HXF95 - Adding event type %d to queue\n", event.Type());
-    Debug_Print(line);
+    if (print) {
+        char line[64];
+        std::snprintf(line, sizeof line, "HXF95 - Adding event type %d to queue\n", event.Type());
+        Debug_Print(line);
+    }
     return DoList.Add(event);
 }
 
@@ -143,6 +149,7 @@ int Read_Packed(const uint8_t* packet, int length)
     GameEvent work;
     int added = 0;
     int at = 0;
+    const bool print = Debug_Print_Wanted();
     // The packet must open with its 13-byte header.
     if (length < GameEvent::SIZE) return 0;
     if (int8_t(packet[0]) == EVENT_FRAMESYNC) return 0;
@@ -152,7 +159,7 @@ int Read_Packed(const uint8_t* packet, int length)
     work.Set_Id(packet[5]);
     work.Set_Type(EVENT_FRAMEINFO);
     std::memcpy(work.Bytes + 6, packet + 6, 7);
-    if (!Add_Read(work)) return -1;
+    if (!Add_Read(work, print)) return -1;
     ++added;
     at = GameEvent::SIZE;
     while (at < length) {
@@ -173,12 +180,12 @@ int Read_Packed(const uint8_t* packet, int length)
             std::memcpy(work.Bytes + 6, packet + at + 1, size_t(payload));
         }
         at += size;
-        if (!Add_Read(work)) return -1;
+        if (!Add_Read(work, print)) return -1;
         ++added;
         for (int i = 1; i < count && at + 2 <= length; ++i) {
             work.Put16(6, Get16(packet + at));
             at += 2;
-            if (!Add_Read(work)) return -1;
+            if (!Add_Read(work, print)) return -1;
             ++added;
         }
     }
