@@ -41,15 +41,16 @@ void Write_Header(uint8_t* buffer, EventType type, uint32_t frame, uint32_t valu
 
 // The head of OutList stamped for sending and added to DoList; false, with
 // the event left where it is, when DoList is full.
-bool Take_Head(uint32_t frame, GameEvent& event)
+bool Take_Head(uint32_t word, GameEvent& event)
 {
     event = OutList.First();
-    event.Set_Frame(frame);
-    event.Set_House_Index(Local_House_Index());
+    event.Set_Word(word);
     event.Set_Id(PlayerId);
-    event.Set_Executed(false);
     return DoList.Add(event);
 }
+
+// The frame and house every event of this machine's packet carries.
+uint32_t Packet_Word(uint32_t frame) { return (frame & GameEvent::FRAME_MASK) | (uint32_t(Local_House_Index()) << 27); }
 
 bool Same_Order(const GameEvent& a, const GameEvent& b)
 {
@@ -58,10 +59,11 @@ bool Same_Order(const GameEvent& a, const GameEvent& b)
 
 int Build_Raw(uint8_t* buffer, int max_length, uint32_t frame, int max_events, int& taken)
 {
+    const uint32_t word = Packet_Word(frame);
     int length = GameEvent::SIZE;
     while (taken < max_events && OutList.Count > 0 && length + GameEvent::SIZE <= max_length) {
         GameEvent event;
-        if (!Take_Head(frame, event)) break;
+        if (!Take_Head(word, event)) break;
         std::memcpy(buffer + length, event.Bytes, GameEvent::SIZE);
         length += GameEvent::SIZE;
         OutList.Next();
@@ -72,6 +74,7 @@ int Build_Raw(uint8_t* buffer, int max_length, uint32_t frame, int max_events, i
 
 int Build_Packed(uint8_t* buffer, int max_length, uint32_t frame, int max_events, int& taken)
 {
+    const uint32_t word = Packet_Word(frame);
     int length = GameEvent::SIZE;
     GameEvent previous;
     int group = -1;  // the open group's count byte
@@ -88,7 +91,7 @@ int Build_Packed(uint8_t* buffer, int max_length, uint32_t frame, int max_events
         const int size = continues ? 2 : (type == EVENT_MEGAMISSION ? payload + 2 : payload + 1);
         if (length + size > max_length) break;
         GameEvent event;
-        if (!Take_Head(frame, event)) break;
+        if (!Take_Head(word, event)) break;
         uint8_t* out = buffer + length;
         if (continues) {
             out[0] = uint8_t(event.Get16(6));
