@@ -1,11 +1,17 @@
 // One lock-step frame's traffic to five peers: five 100-byte ADATA, their
 // ACKs and the taking of each, through a lossless in-memory channel. The
 // frame budget at 500 times real time is 133 us; the goal is 1 % of it.
+// And the largest frame packet of a network game: 64 mixed events taken
+// from OutList into a packed packet and read back into DoList.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "code/network/connection.h"
+#include "code/network/event.h"
+#include "code/network/packet.h"
+#include "code/network/queue.h"
+#include "code/shell/globals.h"
 
 namespace {
 
@@ -39,5 +45,40 @@ void BM_FrameToFivePeers(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameToFivePeers);
+
+}  // namespace
+
+namespace {
+
+void BM_LargestPackedPacket(benchmark::State& state)
+{
+    CommProtocol = 2;
+    SendRate = 1;
+    GameEvent events[OUTLIST_SIZE];
+    for (int i = 0; i < OUTLIST_SIZE; ++i) {
+        switch (i % 4) {
+        case 0: events[i] = GameEvent::Mega_Mission(uint16_t(0x3000 + i), 2, 0x1111, 0); break;
+        case 1: events[i] = GameEvent::Mega_Mission(uint16_t(0x3000 + i), 2, 0x1111, 0); break;
+        case 2: events[i] = GameEvent::With_Short(EVENT_IDLE, uint16_t(i)); break;
+        default: events[i] = GameEvent::With_Kind_Long(EVENT_PRODUCE, 3, uint32_t(i)); break;
+        }
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        OutList.Clear();
+        DoList.Clear();
+        for (const GameEvent& event : events) OutList.Add(event);
+        int taken = 0;
+        const int length = Build_Frame_Packet(FramePacket, FRAME_PACKET_DATA, MaxAhead, 0, OUTLIST_SIZE, taken);
+        DoList.Clear();
+        benchmark::DoNotOptimize(Read_Frame_Packet(FramePacket, length));
+        bytes += length;
+    }
+    state.counters["bytes"] = state.iterations() > 0 ? double(bytes) / double(state.iterations()) : 0;
+    OutList.Clear();
+    DoList.Clear();
+    CommProtocol = 0;
+}
+BENCHMARK(BM_LargestPackedPacket)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "code/shell/globals.h"
 
+#include "code/network/queue.h"
+
 int32_t GameActive = 0;
 int32_t Frame = 0;
 int32_t ScenarioInit = 0;
@@ -47,6 +49,17 @@ int32_t MPlayerLocalId = 0;
 uint8_t MPlayerColours[MPLAYER_MAX] = {};
 HouseTypeId MPlayerSides[MPLAYER_MAX] = {};
 char MPlayerNames[MPLAYER_MAX][12] = {};
+
+int32_t MaxAhead = 3;
+int32_t SendRate = 3;
+int32_t DesiredFrameRate = 30;
+uint8_t CommProtocol = 0;
+uint8_t PlayerId = 0;
+int32_t PlayerTiming[MPLAYER_MAX] = {-1, -1, -1, -1, -1, -1};
+bool OptionsRequested = false;
+
+EventQueue<OUTLIST_SIZE> OutList;
+EventQueue<DOLIST_SIZE> DoList;
 
 bool PlaybackGame = false;
 int32_t NetworkGameCount = 0;

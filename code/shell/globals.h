@@ -77,6 +77,20 @@ extern uint8_t MPlayerColours[MPLAYER_MAX];
 extern HouseTypeId MPlayerSides[MPLAYER_MAX];
 extern char MPlayerNames[MPLAYER_MAX][12];
 
+// The lock step's settings: frames ahead that events are scheduled (1-255),
+// the frames between exchanges under protocol 2, the host's frame rate,
+// the packet form (0 whole records, 1 and 2 packed).
+extern int32_t MaxAhead;
+extern int32_t SendRate;
+extern int32_t DesiredFrameRate;
+extern uint8_t CommProtocol;
+// This machine's multiplayer id (colour high, side low) and each player's
+// reported processing ticks (-1: none yet).
+extern uint8_t PlayerId;
+extern int32_t PlayerTiming[MPLAYER_MAX];
+// The in-game options menu opens between frames.
+extern bool OptionsRequested;
+
 // A recorded game is being played back.
 extern bool PlaybackGame;
 extern int32_t NetworkGameCount;

@@ -9,7 +9,6 @@ TextSeam TextCalls{};
 PanelSeam PanelCalls{};
 MessageListSeam MessageCalls{};
 DisplaySeam DisplayCalls{};
-EventSeam EventCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};
 GameFrameSeam GameFrameCalls{};

@@ -63,6 +63,8 @@ struct OptionsSeam {
     bool (*Death_Announce)();
     // A delay scaled by the game speed; null: game speed 4's row.
     int32_t (*Scale_Delay_For_Speed)(int32_t delay);
+    // The game speed, 0-7, as a peer's event sets it.
+    void (*Set_Game_Speed)(int32_t speed);
 };
 extern OptionsSeam OptionsCalls;
 
@@ -120,17 +122,6 @@ struct DisplaySeam {
     const uint8_t* Flash_Table;
 };
 extern DisplaySeam DisplayCalls;
-
-// The outgoing event list; null: the event is dropped, as a full list drops it.
-struct EventSeam {
-    // A MEGAMISSION order; false when dropped.
-    bool (*Post_Mission)(Target object, int mission, Target target, Target destination);
-    // The marker shown where a move was ordered.
-    void (*Post_Move_Marker)(int cell);
-    // The PRIMARY event for a building.
-    bool (*Post_Primary)(Target building);
-};
-extern EventSeam EventCalls;
 
 // The shell's presentation: palette fades and flashes, screen shakes, the
 // mouse, the keyboard, the manual waits, the program's exit.
@@ -200,8 +191,4 @@ inline int32_t Options_Scale_Delay(int32_t delay)
     if (OptionsCalls.Scale_Delay_For_Speed) return OptionsCalls.Scale_Delay_For_Speed(delay);
     if (delay <= 4) return delay;
     return int32_t(uint32_t(delay) * 8u / 5u);
-}
-inline void Post_Primary_Event(Target building)
-{
-    if (EventCalls.Post_Primary) EventCalls.Post_Primary(building);
 }

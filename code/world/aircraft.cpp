@@ -1,3 +1,4 @@
+#include "code/network/queue.h"
 #include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -296,7 +297,7 @@ void AircraftObject::Player_Order_Mission(MissionType mission, Target target, Ta
             Voice_Move();
         }
     }
-    if (EventCalls.Post_Mission) EventCalls.Post_Mission(Target_Number(), mission, target, destination);
+    Post_Mission_Event(Target_Number(), mission, target, destination);
 }
 
 void AircraftObject::Speak(const int* sounds, int count)

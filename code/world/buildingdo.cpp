@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "code/interface/mouse.h"
+#include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"

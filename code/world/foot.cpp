@@ -1,3 +1,4 @@
+#include "code/network/queue.h"
 #include "code/shell/pending.h"
 #include "code/world/bullet.h"
 #include "code/world/foot.h"
@@ -340,9 +341,7 @@ void FootObject::Order_With_Click(ActionType action, CellIndex cell)
     const Target target = As_Target(cell);
     switch (int(action)) {
     case ACTION_MOVE:
-        if (Voice_Responses_On() && EventCalls.Post_Move_Marker) {
-            EventCalls.Post_Move_Marker(cell);
-        }
+        if (Voice_Responses_On()) Post_Move_Marker(cell);
         [[fallthrough]];
     case ACTION_NOMOVE:
         if (Kind_Of() == ClassKind::Aircraft &&

@@ -1,6 +1,7 @@
 #include "code/world/techno.h"
 
 #include "code/interface/mouse.h"
+#include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"
@@ -902,7 +903,7 @@ void TechnoObject::Player_Order_Mission(MissionType mission, Target target, Targ
             Voice_Move();
         }
     }
-    if (EventCalls.Post_Mission) EventCalls.Post_Mission(Target_Number(), mission, target, destination);
+    Post_Mission_Event(Target_Number(), mission, target, destination);
 }
 
 // ---------------------------------------------------------------- damage and kills

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "code/network/queue.h"
 #include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -41,7 +42,6 @@ struct StartSeams {
     PanelSeam Panel = PanelCalls;
     MessageListSeam MessageList = MessageCalls;
     DisplaySeam Display = DisplayCalls;
-    EventSeam Event = EventCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
@@ -66,10 +66,11 @@ struct StartSeams {
         PanelCalls = Panel;
         MessageCalls = MessageList;
         DisplayCalls = Display;
-        EventCalls = Event;
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
+        OutList.Clear();
+        DoList.Clear();
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);

@@ -1,5 +1,6 @@
 #include "tools/simrun/runner.h"
 
+#include "code/network/queue.h"
 #include "code/interface/mouse.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
@@ -413,6 +414,7 @@ void Runner_Frame()
         Set_Off_Explosion();
     }
     Game_Logic_Frame();
+    Process_Events();
 }
 
 uint32_t Runner_Checksum()

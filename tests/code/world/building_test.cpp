@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code/network/queue.h"
 #include "code/shell/pending.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
@@ -48,7 +49,6 @@ PlaneType CargoKind = Make_Type<PlaneType>("TRAN", WEAPON_NONE);
 
 struct BuildingSeen {
     std::vector<int> Speeches;
-    std::vector<Target> Primaries;
     bool BeamInView = true;
     int Beams = 0;
 };
@@ -90,10 +90,6 @@ protected:
         SmudgeType::Init_Types();
         OverlayType::Init_Types();
         CargoKind.AircraftFlags |= AircraftType::IS_FIXED_WING;
-        EventCalls.Post_Primary = [](Target building) {
-            Saw.Primaries.push_back(building);
-            return true;
-        };
         DisplayCalls.Draw_Beam = [](Coord, Coord) {
             ++Saw.Beams;
             return Saw.BeamInView;
@@ -485,8 +481,10 @@ TEST_F(BuildingTest, PrimaryClickNeedsTwoBarracks)
     ASSERT_TRUE(one->Select());
     EXPECT_EQ(one->Action_For(one), ACTION_SELF);
     one->Order_With_Click(ACTION_SELF, one);
-    ASSERT_EQ(Saw.Primaries.size(), 1u);
-    EXPECT_EQ(Saw.Primaries[0], one->Target_Number());
+    ASSERT_EQ(OutList.Count, 1);
+    EXPECT_EQ(OutList.First().Type(), EVENT_PRIMARY);
+    EXPECT_EQ(OutList.First().Get16(6), one->Target_Number());
+    OutList.Clear();
 
     EXPECT_TRUE(one->Switch_Primary());
     EXPECT_TRUE(two->Switch_Primary());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/network/queue.h"
 #include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
@@ -181,23 +182,15 @@ struct Launch {
     ::Coord From = 0;
     Facing Heading = 0;
 };
-struct Posted {
-    Target Object;
-    MissionType Mission;
-    Target Aim;
-    Target Destination;
-};
 
 // What the seams were asked.
 struct Calls {
     std::vector<Launch> Launches;
     std::vector<std::pair<int, ::Coord>> Sounds;
     std::vector<std::pair<int, ::Coord>> Anims;
-    std::vector<Posted> Events;
     std::map<int, uint32_t> BulletFlags;
     std::map<const TechnoObject*, int> HelpTimers;
     bool FailPlacement = false;
-    bool PostAccepted = true;
     bool Voices = false;
     int TeamsReleased = 0;
     std::map<int, uint8_t> Blocked;  // cell: the entry check's answer
@@ -249,10 +242,6 @@ inline const std::vector<uint8_t> UnitsTable = Units_Table();
 inline void Hook_Recorders()
 {
     SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
-    EventCalls.Post_Mission = [](Target object, int mission, Target target, Target destination) {
-        Seen.Events.push_back({object, MissionType(mission), target, destination});
-        return Seen.PostAccepted;
-    };
     DisplayCalls.Shade_Table = ShadeTable.data();
     DisplayCalls.Units_Table = UnitsTable.data();
     OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
@@ -286,6 +275,7 @@ protected:
         MapRevealed = false;
         Seed_Runtime_Random(17);
         Seen = Calls();
+        OutList.Clear();
         Hook_Recorders();
         Clear_Selection();
         platform::Reset_Window_State();
@@ -307,6 +297,7 @@ protected:
         House::Init();
         MapScreen.Init_Cells();
         PlayerHouse = nullptr;
+        OutList.Clear();
         GameActive = 0;
         SpecialFlags = 0;
         GameType = 0;

@@ -303,10 +303,11 @@ TEST_F(TechnoTest, PlayerOrdersGoOutAsEvents)
     mine->Player_Order_Mission(MISSION_MOVE, TARGET_NONE, As_Target(Beside(2, 2)));
     EXPECT_EQ(Records[mine].VoiceAttack, 1);
     EXPECT_EQ(Records[mine].VoiceMove, 1);
-    ASSERT_EQ(Seen.Events.size(), 2u);
-    EXPECT_EQ(Seen.Events[0].Object, mine->Target_Number());
-    EXPECT_EQ(Seen.Events[0].Mission, MISSION_ATTACK);
-    EXPECT_EQ(Seen.Events[1].Destination, As_Target(Beside(2, 2)));
+    ASSERT_EQ(OutList.Count, 2);
+    EXPECT_EQ(OutList.At(0).Type(), EVENT_MEGAMISSION);
+    EXPECT_EQ(OutList.At(0).Get16(6), mine->Target_Number());
+    EXPECT_EQ(OutList.At(0).Get8(8), MISSION_ATTACK);
+    EXPECT_EQ(OutList.At(1).Get16(11), As_Target(Beside(2, 2)));
     // The order is carried out only when its event runs.
     EXPECT_EQ(mine->FireTarget, TARGET_NONE);
     EXPECT_EQ(mine->Current_Mission(), MISSION_NONE);
