@@ -328,6 +328,15 @@ Anim* Anim::Create(int type, ::Coord coord, uint8_t delay, uint8_t loops, bool f
     return anim;
 }
 
+Anim* Anim::Create_On(GameObject* owner, int type, ::Coord coord, uint8_t delay, uint8_t loops)
+{
+    Anim* made = Create(type, coord, delay, loops);
+    if (!made || !owner) return made;
+    made->OwnerHouse = int8_t(owner->Owner());
+    made->Attach_To(owner);
+    return made;
+}
+
 void Anim::Take_Class(const AnimType* type)
 {
     Class = type;

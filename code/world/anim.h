@@ -115,6 +115,8 @@ public:
     // The animation made and placed; null when the heap is full or it could
     // not be placed (then nothing is left of it).
     static Anim* Create(int type, ::Coord coord, uint8_t delay = 0, uint8_t loops = 1, bool faded = false);
+    // Made as Create makes it, then carried by the owner, when given, in its house's name.
+    static Anim* Create_On(GameObject* owner, int type, ::Coord coord, uint8_t delay = 0, uint8_t loops = 1);
 
     ClassKind Kind_Of() const override { return ClassKind::Animation; }
     int Layer_Of() const override;

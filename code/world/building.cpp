@@ -94,10 +94,7 @@ void Smudge_At(int smudge, Coord coord) { Smudge::Create(smudge, coord, uint8_t(
 // The owner, when set, carries the animation.
 void Anim_At(int anim, Coord coord, GameObject* owner, int start, int loops)
 {
-    Anim* made = Anim::Create(anim, coord, uint8_t(start), uint8_t(loops));
-    if (!made || !owner) return;
-    made->OwnerHouse = int8_t(owner->Owner());
-    made->Attach_To(owner);
+    Anim::Create_On(owner, anim, coord, uint8_t(start), uint8_t(loops));
 }
 
 // The named trigger, referenced by the object it is attached to; null for "None".

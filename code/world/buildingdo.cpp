@@ -63,10 +63,7 @@ void Say(int speech)
 // The owner, when set, carries the animation.
 void Anim_At(int anim, Coord coord, GameObject* owner, int start, int loops)
 {
-    Anim* made = Anim::Create(anim, coord, uint8_t(start), uint8_t(loops));
-    if (!made || !owner) return;
-    made->OwnerHouse = int8_t(owner->Owner());
-    made->Attach_To(owner);
+    Anim::Create_On(owner, anim, coord, uint8_t(start), uint8_t(loops));
 }
 
 void Drive_Track(TechnoObject* mover, int track, Coord destination, int speed)

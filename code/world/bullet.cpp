@@ -499,10 +499,4 @@ bool Bullet_Hurts_Overlay(int type, uint8_t overlay)
            ((rules->Flags & OVERLAY_IS_WOODEN) && Warhead_Breaks_Wood(record->Warhead));
 }
 
-void Muzzle_Flash(int type, Coord coord, TechnoObject* owner)
-{
-    Anim* anim = Anim::Create(type, coord);
-    if (!anim || !owner) return;
-    anim->OwnerHouse = int8_t(owner->Owner());
-    anim->Attach_To(owner);
-}
+void Muzzle_Flash(int type, Coord coord, TechnoObject* owner) { Anim::Create_On(owner, type, coord); }
