@@ -38,8 +38,7 @@ extern bool TimedHuntFlag;
 // The house type each network player was given.
 extern HouseTypeId MPlayerHouses[6];
 
-// One section reader of a scenario, in reading order. A reader not built
-// yet is null and its section is skipped.
+// One section reader of a scenario, in reading order.
 struct ScenarioSection {
     const char* Name;
     void (*Read)(const char* text);
