@@ -173,44 +173,7 @@ int32_t Decode_IMA_Chunk_16_Mono(IMAState& state, int32_t output_bytes, int32_t 
 {
     if (output_bytes <= 0 || source_bytes <= 0 || !state.Source || !state.Destination) return 0;
     const int32_t samples = std::min(output_bytes / 2, source_bytes * 2);
-    const uint8_t* from = state.Source;
-    uint8_t* to = state.Destination;
-    IMAChannelState& channel = state.Left;
-    int32_t predictor = channel.Predictor;
-    uint32_t index = channel.StepIndex;
-    uint32_t code = channel.Code;
-    int32_t difference = channel.Difference;
-    auto one = [&](uint32_t nibble) {
-        const uint32_t at = index * 16 + nibble;
-        code = nibble;
-        difference = Fast.Difference[at];
-        predictor = std::clamp(predictor + difference, -32768, 32767);
-        index = Fast.Next[at];
-        to[0] = uint8_t(predictor);
-        to[1] = uint8_t(predictor >> 8);
-        to += 2;
-    };
-    int32_t left = samples;
-    // 16 samples from 8 bytes a step; bytes are read one by one, so any alignment will do.
-    for (; left >= 16; left -= 16) {
-        for (int i = 0; i < 8; ++i) {
-            const uint32_t byte = from[i];
-            one(byte & 0x0F);
-            one(byte >> 4);
-        }
-        from += 8;
-    }
-    for (int32_t i = 0; i < left; ++i) {
-        if ((i & 1) == 0) channel.CurrentByte = *from++;
-        one((i & 1) ? uint32_t(channel.CurrentByte >> 4) : uint32_t(channel.CurrentByte & 0x0F));
-    }
-    if (samples > 0 && (samples & 1) == 0) channel.CurrentByte = from[-1];
-    channel.Predictor = predictor;
-    channel.StepIndex = uint16_t(index);
-    channel.Step = IMAStepTable[index];
-    channel.Code = uint16_t(code);
-    channel.Difference = difference;
-    channel.NibbleCounter = uint32_t(samples);
+    Fast_Channel<true, 1, 2>(state.Left, state.Source, state.Destination, samples);
     state.Right.NibbleCounter = 0;
     return samples * 2;
 }
