@@ -89,6 +89,17 @@ int ReliableConnection::Submit_Packet(const void* data, int32_t length, int ack_
     return 1;
 }
 
+void ReliableConnection::Acknowledge(int32_t id)
+{
+    for (int32_t i = 0; i < Queue->Send_Count(); ++i) {
+        PacketSendEntry* e = Queue->Outgoing_At(i);
+        if (e && e->Buffer[2] == PACKET_ADATA && Header_Id(e->Buffer) == id) {
+            e->Flags |= PACKET_ACKNOWLEDGED;
+            return;
+        }
+    }
+}
+
 int ReliableConnection::Accept_Packet(const void* packet_in, int32_t length)
 {
     const uint8_t* packet = static_cast<const uint8_t*>(packet_in);
@@ -99,13 +110,7 @@ int ReliableConnection::Accept_Packet(const void* packet_in, int32_t length)
     const int32_t id = Header_Id(packet);
 
     if (type == PACKET_ACK) {
-        for (int32_t i = 0; i < Queue->Send_Count(); ++i) {
-            PacketSendEntry* e = Queue->Outgoing_At(i);
-            if (e && e->Buffer[2] == PACKET_ADATA && Header_Id(e->Buffer) == id) {
-                e->Flags |= PACKET_ACKNOWLEDGED;
-                break;
-            }
-        }
+        Acknowledge(id);
         return 1;
     }
 

@@ -58,6 +58,8 @@ public:
     int Drain_Incoming() override;
 
     int32_t Largest_Data() const { return LargestPacket - RELIABLE_HEADER_SIZE; }
+    // An ACK: the waiting ADATA of that id is done.
+    void Acknowledge(int32_t id);
 
     PacketBuffer* Queue;
     int32_t NdataReceived;

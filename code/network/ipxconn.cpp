@@ -140,14 +140,7 @@ int IpxBroadcastConnection::Accept_Packet(const void* packet_in, int32_t length,
     if (Header_Magic(packet) != MagicNumber) return 0;
     const uint8_t type = packet[2];
     if (type == PACKET_ACK) {
-        const int32_t id = Header_Id(packet);
-        for (int32_t i = 0; i < Queue->Send_Count(); ++i) {
-            PacketSendEntry* e = Queue->Outgoing_At(i);
-            if (e && e->Buffer[2] == PACKET_ADATA && Header_Id(e->Buffer) == id) {
-                e->Flags |= PACKET_ACKNOWLEDGED;
-                break;
-            }
-        }
+        Acknowledge(Header_Id(packet));
         return 1;
     }
     if (type != PACKET_ADATA && type != PACKET_NDATA) return 0;
