@@ -264,21 +264,31 @@ void Print_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int3
     LogicPage->Unlock();
 }
 
+namespace {
+
+void Print_Formatted(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,
+                     va_list arguments)
+{
+    char buffer[PRINT_BUFFER_SIZE];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+#pragma GCC diagnostic pop
+    Print_Text(buffer, x, y, foreground, background, style);
+}
+
+}  // namespace
+
 void Print_Text_Id(int number, int32_t x, int32_t y, int32_t foreground, int32_t background, int32_t style, ...)
 {
     if (number == 0) {
         Print_Text(nullptr, x, y, foreground, background, uint16_t(style));
         return;
     }
-    char buffer[PRINT_BUFFER_SIZE];
     va_list arguments;
     va_start(arguments, style);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vsnprintf(buffer, sizeof buffer, Text_String(number), arguments);
-#pragma GCC diagnostic pop
+    Print_Formatted(Text_String(number), x, y, foreground, background, uint16_t(style), arguments);
     va_end(arguments);
-    Print_Text(buffer, x, y, foreground, background, uint16_t(style));
 }
 
 void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, int32_t background, int32_t style, ...)
@@ -287,15 +297,10 @@ void Print_Format(const char* format, int32_t x, int32_t y, int32_t foreground, 
         Print_Text(nullptr, x, y, foreground, background, uint16_t(style));
         return;
     }
-    char buffer[PRINT_BUFFER_SIZE];
     va_list arguments;
     va_start(arguments, style);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-#pragma GCC diagnostic pop
+    Print_Formatted(format, x, y, foreground, background, uint16_t(style), arguments);
     va_end(arguments);
-    Print_Text(buffer, x, y, foreground, background, uint16_t(style));
 }
 
 void Print_Tabbed_Text(const char* text, int32_t x, int32_t y, int32_t foreground, int32_t background, uint16_t style,
