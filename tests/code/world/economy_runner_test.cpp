@@ -30,6 +30,22 @@ std::string Cell(int x, int y)
     return std::to_string(y * 64 + x);
 }
 
+// A one-team squad of the house that production starts at once and the
+// autocreate trigger forms: the house's factories have a job to do.
+void Add_Autocreated_Squad(ScenarioText& text, const char* house, const char* type, int count)
+{
+    TeamTypeLine squad;
+    squad.Name = "squad";
+    squad.House = house;
+    squad.Autocreate = 1;
+    squad.MaxAllowed = 1;
+    squad.Classes = {{type, count}};
+    squad.Missions = {{"Guard", 10}};
+    Add_Team_Types(text, {squad});
+    Add_Triggers(text, {{"make", "Time", "Production", 1, house, "None", "0"},
+                        {"auto", "Time", "Autocreate", 2, house, "None", "0"}});
+}
+
 class EconomyRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -132,16 +148,7 @@ TEST_F(EconomyRunnerTest, BarracksLetSoldiersOutForHumanAndComputer)
                 .Key("0", "GoodGuy,FACT,256," + Cell(10, 10) + ",0,None")
                 .Key("1", "GoodGuy,NUKE,256," + Cell(14, 10) + ",0,None")
                 .Key("2", std::string("GoodGuy,") + barracks + ",256," + Cell(18, 10) + ",0,None");
-            TeamTypeLine squad;
-            squad.Name = "squad";
-            squad.House = "GoodGuy";
-            squad.Autocreate = 1;
-            squad.MaxAllowed = 1;
-            squad.Classes = {{"E1", 3}};
-            squad.Missions = {{"Guard", 10}};
-            Add_Team_Types(text, {squad});
-            Add_Triggers(text, {{"make", "Time", "Production", 1, "GoodGuy", "None", "0"},
-                                {"auto", "Time", "Autocreate", 2, "GoodGuy", "None", "0"}});
+            Add_Autocreated_Squad(text, "GoodGuy", "E1", 3);
             Load(text, 0);
             House* house = Buildings[0]->House;
             const Building* builder = Buildings[2];
@@ -194,16 +201,7 @@ ScenarioText Airfield_Scenario(bool drop_zone, bool walled)
             text.Key(std::to_string(key++), "BadGuy,SBAG,256," + std::to_string(18 + 10 * 64 + offset) + ",0,None");
         }
     }
-    TeamTypeLine squad;
-    squad.Name = "squad";
-    squad.House = "BadGuy";
-    squad.Autocreate = 1;
-    squad.MaxAllowed = 1;
-    squad.Classes = {{"LTNK", 2}};
-    squad.Missions = {{"Guard", 10}};
-    Add_Team_Types(text, {squad});
-    Add_Triggers(text, {{"make", "Time", "Production", 1, "BadGuy", "None", "0"},
-                        {"auto", "Time", "Autocreate", 2, "BadGuy", "None", "0"}});
+    Add_Autocreated_Squad(text, "BadGuy", "LTNK", 2);
     if (drop_zone) Add_Waypoints(text, {{27, 30 * 64 + 30}});
     return text;
 }
