@@ -63,11 +63,6 @@ void Sound(int sound, Coord coord)
     Sound_Effect(sound, coord);
 }
 
-void Say(int speech)
-{
-    if (SpeechCalls.Say) SpeechCalls.Say(speech);
-}
-
 int32_t Scaled(int32_t delay) { return Options_Scale_Delay(delay); }
 
 TechnoObject* Make(ClassKind kind, int type, HouseTypeId house)
@@ -384,13 +379,13 @@ void Building::Announce_Loss(TechnoObject*)
     if (!Is_Owned_By_Player() && !Is_Discovered_By_Player()) return;
     const bool option = Options_Death_Announce();
     if (!Is_Owned_By_Player()) {
-        if (GameType != 0 && option) Say(SPEECH_LOST_OTHER);
+        if (GameType != 0 && option) Say_Speech(SPEECH_LOST_OTHER);
         return;
     }
     if (!option) {
-        Say(SPEECH_LOST);
+        Say_Speech(SPEECH_LOST);
     } else {
-        Say(ActLike == HOUSE_GOODGUY ? SPEECH_LOST_0 : SPEECH_LOST_1);
+        Say_Speech(ActLike == HOUSE_GOODGUY ? SPEECH_LOST_0 : SPEECH_LOST_1);
     }
 }
 
@@ -1019,8 +1014,8 @@ bool Building::Switch_Owner(::House* house)
     if (!Class || !Class->Has_Building_Flag(BuildingType::CAPTURABLE) || !house || house == House) return false;
     ::House* old = House;
     const HouseTypeId old_id = Owner();
-    if (old_id == HOUSE_GOODGUY) Say(SPEECH_CAPTURED_FROM_0);
-    if (old_id == HOUSE_BADGUY) Say(SPEECH_CAPTURED_FROM_1);
+    if (old_id == HOUSE_GOODGUY) Say_Speech(SPEECH_CAPTURED_FROM_0);
+    if (old_id == HOUSE_BADGUY) Say_Speech(SPEECH_CAPTURED_FROM_1);
     if (house == PlayerHouse) Power_Bar();
     if (GameType == 4 && house->Counters[House::BUILT_BUILDINGS]) house->Counters[House::BUILT_BUILDINGS]->Increment(Class->TypeId);
     int32_t excess = 0;

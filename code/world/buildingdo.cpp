@@ -55,11 +55,6 @@ void Sound(int sound, Coord coord)
     Sound_Effect(sound, coord);
 }
 
-void Say(int speech)
-{
-    if (SpeechCalls.Say) SpeechCalls.Say(speech);
-}
-
 // The owner, when set, carries the animation.
 void Anim_At(int anim, Coord coord, GameObject* owner, int start, int loops)
 {
@@ -279,7 +274,7 @@ bool Building::Switch_Primary()
             if (other->Class->Produces == Class->Produces) other->Flags &= ~uint32_t(IS_LEADER);
         }
         Flags |= IS_LEADER;
-        if (Is_Owned_By_Player()) Say(SPEECH_PRIMARY);
+        if (Is_Owned_By_Player()) Say_Speech(SPEECH_PRIMARY);
     }
     Mark_Area(MARK_CHANGE);
     return (Flags & IS_LEADER) != 0;
@@ -990,7 +985,7 @@ int Building::Missile_Mission_Step()
             return 60;
         }
         Sound(SOUND_MISSILE, at);
-        if (Is_Owned_By_Player()) Say(SPEECH_LAUNCH);
+        if (Is_Owned_By_Player()) Say_Speech(SPEECH_LAUNCH);
         Status = 3;
         return 120;
     }
@@ -1000,7 +995,7 @@ int Building::Missile_Mission_Step()
         if (down) {
             const ::Coord at = Cell_Coord(XY_Cell(Cell_X(aim), 1));
             if (down->Put_On_Map(at, 128)) {
-                Say(SPEECH_INCOMING);
+                Say_Speech(SPEECH_INCOMING);
                 Sound(SOUND_MISSILE, at);
             } else {
                 delete down;

@@ -514,7 +514,7 @@ void House::Attacked()
     // A human's, the same on every machine of a network game; only this
     // machine's player hears it.
     if (!Is_Human()) return;
-    if (this == PlayerHouse && SpeechCalls.Say) SpeechCalls.Say(SPEECH_BASE_ATTACKED);
+    if (this == PlayerHouse) Say_Speech(SPEECH_BASE_ATTACKED);
     SpeakAttackDelay.Set(Scale_Delay(1800));
     House_Offer_Event(this, EVENT_ATTACKED, 0);
 }

@@ -170,11 +170,6 @@ int32_t Scale_For_Speed(int32_t delay)
     return Options_Scale_Delay(delay);
 }
 
-void Say(int speech)
-{
-    if (SpeechCalls.Say) SpeechCalls.Say(speech);
-}
-
 // Whatever stands on a house's flag home is told to make way; what can't
 // move off by itself is blown away.
 void Clear_Flag_Home(House* house)
@@ -312,13 +307,13 @@ void House::AI()
         Flags &= ~uint32_t(IS_MAXED_OUT);
         if (Capacity - Davezozo < 300 && Capacity > 500 &&
             (present & (Type_Bit(STRUCT_FACT) | Type_Bit(STRUCT_PROC)))) {
-            if (player) Say(SPEECH_SILOS_NEEDED);
+            if (player) Say_Speech(SPEECH_SILOS_NEEDED);
             SpeakMoneyDelay.Set(Scale_For_Speed(1800));
         }
     }
 
     if (human && SpeakPowerDelay.Expired() && low_power && (present & Type_Bit(STRUCT_FACT))) {
-        if (player) Say(SPEECH_LOW_POWER);
+        if (player) Say_Speech(SPEECH_LOW_POWER);
         SpeakPowerDelay.Set(Scale_For_Speed(1800));
     }
 
@@ -871,7 +866,7 @@ int House::Place_Produced_Object(int kind, int cell)
     }
     builder->Send_Radio(RADIO_HELLO, object);
     if (!object->Put_On_Map(Cell_Coord(CellIndex(cell)))) {
-        if (this == PlayerHouse && SpeechCalls.Say) SpeechCalls.Say(SPEECH_CANNOT_DEPLOY);
+        if (this == PlayerHouse) Say_Speech(SPEECH_CANNOT_DEPLOY);
         builder->Send_Radio(RADIO_OVER_OUT, object);
         return 0;
     }

@@ -203,7 +203,7 @@ int House::Launch_Special_Weapon(int special, int cell)
                 if (!missile->Put_On_Map(launch, 128)) {
                     delete missile;
                 } else {
-                    if (SpeechCalls.Say) SpeechCalls.Say(SPEECH_NUKE_LAUNCHED);
+                    Say_Speech(SPEECH_NUKE_LAUNCHED);
                     Sound_Effect(SOUND_NUKE_LAUNCH, launch);
                 }
             }

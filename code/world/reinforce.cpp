@@ -305,9 +305,7 @@ int Create_Reinforcement(TeamType* type)
         return 0;
     }
 
-    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17 && SpeechCalls.Say) {
-        SpeechCalls.Say(SPEECH_REINFORCEMENTS);
-    }
+    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17) Say_Speech(SPEECH_REINFORCEMENTS);
     return 1;
 }
 

@@ -13,7 +13,7 @@ SpecialCharge::SpecialCharge(int32_t recharge_time, uint8_t ready_speech, uint8_
 
 void SpecialCharge::Announce(uint8_t speech) const
 {
-    if (speech != SPEECH_NONE && SpeechCalls.Say) SpeechCalls.Say(speech);
+    if (speech != SPEECH_NONE) Say_Speech(speech);
 }
 
 bool SpecialCharge::Enable(bool one_time, bool announce, bool quiet)
