@@ -39,6 +39,7 @@ Config Read_Environment()
         if (end && *end == '\0' && frames >= 0) config.Frames = frames;
     }
     config.Windowed = Truthy(Env("KORVANE_WINDOWED"));
+    config.Record = Truthy(Env("KORVANE_RECORD"));
     if ((value = Env("KORVANE_CAPTURE"))) config.CaptureDir = value;
     if ((value = Env("KORVANE_DRIVES"))) config.Drives = value;
     config.Debug = Truthy(Env("KORVANE_DEBUG"));

@@ -23,6 +23,7 @@ struct Config {
     bool IpxOff = false;                     // KORVANE_IPX=off: no IPX at all
     std::string IpxBind;                     // KORVANE_IPX_BIND=ADDRESS[:PORT], default any address
     std::string IpxPeers;                    // KORVANE_IPX_PEERS=LIST: the nodes a broadcast goes to
+    bool Record = false;                     // KORVANE_RECORD=1: the game records itself in RECORD.BIN
 };
 
 // The configuration of this run. The first call reads the environment.

@@ -133,7 +133,7 @@ int Local_House_Index()
 uint8_t Player_Id_Of(int player)
 {
     if (player < 0 || player >= MPLAYER_MAX) return 0;
-    return uint8_t((MPlayerColours[player] & 0xF0) | (uint8_t(MPlayerSides[player]) & 0x0F));
+    return PlayerIds[player];
 }
 
 GameEvent::GameEvent(EventType type)

@@ -1,5 +1,8 @@
 #include "code/network/queue.h"
 
+#include "code/network/record.h"
+#include "code/network/sync.h"
+
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/coord.h"
@@ -10,6 +13,7 @@
 
 uint8_t FramePacket[FRAME_PACKET_SIZE];
 LockStepState LockStep;
+void (*Event_Executed_Hook)(const GameEvent& event) = nullptr;
 
 namespace {
 
@@ -79,13 +83,22 @@ void Init_Queue()
 
 void Process_Events()
 {
-    if (GameType != 0) return;
+    if (PlaybackGame) {
+        Playback_Step();
+        return;
+    }
+    if (GameType > 4) return;
+    if (GameType != 0) {
+        if (GameConnections) Process_Multiplayer_Events(*GameConnections);
+        return;
+    }
     while (OutList.Count > 0) {
         GameEvent event = OutList.First();
         event.Set_Executed(false);
         DoList.Add(event);
         OutList.Next();
     }
+    if (RecordingActive) Write_Frame_Events();
     Execute_DoList_Single();
     Clean_DoList();
 }
@@ -98,10 +111,11 @@ void Execute_DoList_Single()
         if (event.Frame() > now || event.Executed()) continue;
         event.Execute();
         event.Set_Executed(true);
+        if (Event_Executed_Hook) Event_Executed_Hook(event);
     }
 }
 
-bool Execute_DoList(ConnectionManager*)
+bool Execute_DoList(ConnectionManager* manager)
 {
     const uint32_t now = uint32_t(Frame) & GameEvent::FRAME_MASK;
     if (CommProtocol == 2 && Timing.Open) {
@@ -121,6 +135,7 @@ bool Execute_DoList(ConnectionManager*)
             GameEvent& event = DoList.At(i);
             if (event.Id() != id || event.Frame() > now || event.Executed()) continue;
             if (event.Frame() < now && event.Type() != EVENT_FRAMEINFO) {
+                Write_Too_Late_Report(event);
                 Front_End_Box(TEXT_TOO_LATE, TEXT_OK, 0);
                 return false;
             }
@@ -128,13 +143,27 @@ bool Execute_DoList(ConnectionManager*)
                 if (event.Type() == EVENT_EXIT) {
                     Debug_Print("HXF95 -  Received EXIT packet\n");
                     house->StatsFlags |= 2;
+                    Send_Game_Statistics();
                 }
-                // Another player's options request opens nothing here.
-                if (event.House_Index() == local) event.Execute();
-            } else if (event.Type() != EVENT_FRAMEINFO) {
+                if (event.House_Index() == local) {
+                    event.Execute();
+                } else if (event.Type() == EVENT_EXIT) {
+                    // Another player's options request opens nothing here;
+                    // their EXIT takes them out of the game.
+                    Remove_Exiting_Player(event, manager);
+                }
+            } else if (event.Type() == EVENT_FRAMEINFO) {
+                const int check = Check_Frame_Info(event, manager);
+                if (check == FRAMEINFO_STOP) return false;
+                if (check == FRAMEINFO_DROPPED) {
+                    event.Set_Executed(true);
+                    return true;
+                }
+            } else {
                 event.Execute();
             }
             event.Set_Executed(true);
+            if (Event_Executed_Hook) Event_Executed_Hook(event);
         }
     }
     return true;
@@ -154,4 +183,6 @@ void Stop_Game()
 {
     Debug_Print("HXF95 - In Stop_Game.\n");
     GameActive = 0;
+    Debug_Queue_Release();
+    Send_Game_Statistics();
 }

@@ -80,6 +80,9 @@ void Process_Events();
 // and fails (false) on a too-late event; manager may be null.
 void Execute_DoList_Single();
 bool Execute_DoList(ConnectionManager* manager);
+// Told of every event as it is marked executed; null: nobody listens.
+extern void (*Event_Executed_Hook)(const GameEvent& event);
+
 // Drops the executed and past events from DoList's head.
 void Clean_DoList();
 

@@ -46,9 +46,12 @@ bool MPlayerComputers = false;
 bool MPlayerDavezozo = false;
 bool MPlayerCaptureFlag = false;
 int32_t MPlayerLocalId = 0;
-uint8_t MPlayerColours[MPLAYER_MAX] = {};
-HouseTypeId MPlayerSides[MPLAYER_MAX] = {};
+uint8_t PlayerIds[8] = {};
 char MPlayerNames[MPLAYER_MAX][12] = {};
+
+int32_t PreferredColour = 0;
+uint8_t PlayerSide = 0;
+uint32_t GameSeed = 0;
 
 int32_t MaxAhead = 3;
 int32_t SendRate = 3;
@@ -61,6 +64,10 @@ bool OptionsRequested = false;
 EventQueue<OUTLIST_SIZE> OutList;
 EventQueue<DOLIST_SIZE> DoList;
 
+GameFile RecordFile("RECORD.BIN");
+
 bool PlaybackGame = false;
+bool RecordingActive = false;
+bool AttractMode = false;
 int32_t NetworkGameCount = 0;
 int32_t NetworkGamesPlayed = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/types.h"
 #include "platform/window.h"
@@ -72,10 +73,15 @@ extern bool MPlayerComputers;
 extern bool MPlayerDavezozo;
 extern bool MPlayerCaptureFlag;
 extern int32_t MPlayerLocalId;
-// Colour scheme in the high four bits.
-extern uint8_t MPlayerColours[MPLAYER_MAX];
-extern HouseTypeId MPlayerSides[MPLAYER_MAX];
+// Each player's id: colour in the high four bits, side in the low four.
+extern uint8_t PlayerIds[8];
 extern char MPlayerNames[MPLAYER_MAX][12];
+
+// The colour asked for in the lobby, the side played and the seed every
+// machine starts the game's generators with.
+extern int32_t PreferredColour;
+extern uint8_t PlayerSide;
+extern uint32_t GameSeed;
 
 // The lock step's settings: frames ahead that events are scheduled (1-255),
 // the frames between exchanges under protocol 2, the host's frame rate,
@@ -91,8 +97,14 @@ extern int32_t PlayerTiming[MPLAYER_MAX];
 // The in-game options menu opens between frames.
 extern bool OptionsRequested;
 
-// A recorded game is being played back.
+// A recorded game is being played back, this game is being recorded, and
+// any input ends the playback.
 extern bool PlaybackGame;
+extern bool RecordingActive;
+extern bool AttractMode;
 extern int32_t NetworkGameCount;
 // Network games since the program started; stops at 3.
 extern int32_t NetworkGamesPlayed;
+
+// RECORD.BIN, open for the whole of a recorded or played-back game.
+extern GameFile RecordFile;

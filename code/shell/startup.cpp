@@ -2,6 +2,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/printer.h"
+#include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/theater.h"
@@ -78,6 +79,7 @@ void Prepare_Game(const GameSetup& setup)
     BuildLevel = 0;
     GameType = setup.Network;
     SpecialFlags = setup.Special;
+    Init_Queue();
     MPlayerCount = setup.Players;
     MPlayerMax = setup.Houses;
     MPlayerComputers = setup.Computers;
@@ -86,8 +88,7 @@ void Prepare_Game(const GameSetup& setup)
     MPlayerCredits = setup.Credits;
     MPlayerLocalId = setup.LocalPlayer >= 0 && setup.LocalPlayer < setup.Players ? setup.LocalPlayer : 0;
     for (int player = 0; player < MPLAYER_MAX; ++player) {
-        MPlayerColours[player] = uint8_t(player << 4);
-        MPlayerSides[player] = HouseTypeId(player & 1);
+        PlayerIds[player] = uint8_t(player << 4 | (player & 1));
         std::snprintf(MPlayerNames[player], sizeof MPlayerNames[player], "Player %d", player + 1);
     }
 }

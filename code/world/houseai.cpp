@@ -680,7 +680,7 @@ void Record_Scores()
         MPlayerScore* record = MPlayerScores.Record_For(MPlayerNames[i]);
         if (!record) continue;
         record->Kills[column] = 0;
-        record->Colour = MPlayerColours[i] >> 4;
+        record->Colour = PlayerIds[i] >> 4;
     }
     for (int i = 0; i < players; ++i) {
         MPlayerScore* record = MPlayerScores.Record_For(MPlayerNames[i]);
@@ -716,7 +716,7 @@ void House::MPlayer_Defeated()
         for (int i = 0; i < Player_Count(); ++i) {
             if (MPlayerHouses[i] != Class_Id()) continue;
             name = MPlayerNames[i];
-            colour = MPlayerColours[i] >> 4;
+            colour = PlayerIds[i] >> 4;
             break;
         }
         Post_Defeat(name, colour);

@@ -441,12 +441,12 @@ bool Assign_Houses()
         slot_taken[slot] = true;
         // Settings from a peer: a colour or side out of range takes the
         // first free colour and side 0, the same on every machine.
-        int colour = MPlayerColours[player] >> 4;
+        int colour = PlayerIds[player] >> 4;
         if (colour >= MPLAYER_MAX) {
             colour = 0;
             while (colour < MPLAYER_MAX - 1 && colour_taken[colour]) ++colour;
         }
-        int side = MPlayerSides[player];
+        int side = PlayerIds[player] & 0x0F;
         if (side != HOUSE_GOODGUY && side != HOUSE_BADGUY) side = HOUSE_GOODGUY;
         House* house = House::Find_By_Type(slot + HOUSE_MULTI1);
         MPlayerHouses[player] = HouseTypeId(slot + HOUSE_MULTI1);

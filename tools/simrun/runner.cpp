@@ -1,6 +1,10 @@
 #include "tools/simrun/runner.h"
 
 #include "code/network/queue.h"
+#include "code/network/record.h"
+#include "code/network/sync.h"
+#include "code/shell/pending.h"
+#include "tools/simrun/pairlink.h"
 #include "code/interface/mouse.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
@@ -42,7 +46,9 @@
 #include "tools/file_io.h"
 #include "tools/png_writer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -407,13 +413,226 @@ bool Runner_Write_Picture(const std::string& path, std::string& error)
     return Make_Png(SIDE, SIDE, pixels, palette, file, error) && Write_Host_File(path, file, error);
 }
 
+namespace {
+
+struct Order {
+    int32_t Frame;
+    GameEvent Event;
+};
+std::vector<Order> Orders;
+size_t NextOrder = 0;
+int32_t NudgeFrame = -1;
+PairLink Pair;
+bool Paired = false;
+bool Recording = false;
+bool Playing = false;
+std::string Executed;
+
+void Note_Executed(const GameEvent& event)
+{
+    if (event.Type() == EVENT_FRAMEINFO) return;
+    char text[64];
+    const int type = event.Type();
+    std::snprintf(text, sizeof text, " %s@%u:", type >= 0 && type < EVENT_TYPE_COUNT ? EventNames[type] : "?",
+                  unsigned(event.Frame()));
+    Executed += text;
+    for (int i = 6; i < GameEvent::SIZE; ++i) {
+        std::snprintf(text, sizeof text, "%02X", event.Bytes[i]);
+        Executed += text;
+    }
+}
+
+// The boxes of the lock step and the playback, printed: the runner has no
+// screen, so each takes its last button.
+int Print_Box(int text, int button1, int button2)
+{
+    std::printf("Box %d: buttons %d %d\n", text, button1, button2);
+    std::fflush(stdout);
+    return button2 ? 1 : 0;
+}
+
+void Drop_Peer(int32_t, int) { Pair.Close(); }
+
+int32_t Field(const std::vector<long>& fields, size_t i) { return i < fields.size() ? int32_t(fields[i]) : 0; }
+
+bool Make_Order(EventType type, const std::vector<long>& f, GameEvent& event)
+{
+    switch (type) {
+    case EVENT_ALLY:
+    case EVENT_GAMESPEED:
+    case EVENT_SPECIAL: event = GameEvent::With_Long(type, uint32_t(Field(f, 0))); return true;
+    case EVENT_MEGAMISSION:
+        event = GameEvent::Mega_Mission(Target(Field(f, 0)), int8_t(Field(f, 1)), Target(Field(f, 2)), Target(Field(f, 3)));
+        return true;
+    case EVENT_IDLE:
+    case EVENT_SCATTER:
+    case EVENT_PRIMARY:
+    case EVENT_REPAIR:
+    case EVENT_SELL: event = GameEvent::With_Short(type, uint16_t(Field(f, 0))); return true;
+    case EVENT_PLACE:
+    case EVENT_PRODUCE:
+    case EVENT_SUSPEND:
+    case EVENT_ABANDON: event = GameEvent::With_Kind_Long(type, int8_t(Field(f, 0)), uint32_t(Field(f, 1))); return true;
+    case EVENT_SPECIAL_PLACE:
+        event = GameEvent::With_Long_Short(type, uint32_t(Field(f, 0)), uint16_t(Field(f, 1)));
+        return true;
+    case EVENT_ANIMATION:
+        event = GameEvent::Animation(int8_t(Field(f, 0)), int8_t(Field(f, 1)), Coord(Field(f, 2)));
+        return true;
+    case EVENT_DESTRUCT:
+    case EVENT_OPTIONS:
+    case EVENT_EXIT: event = GameEvent::Plain(type); return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void Runner_Set_Lock_Step(const RunnerOptions& options)
+{
+    if (options.Protocol >= 0) CommProtocol = uint8_t(options.Protocol);
+    if (options.SendRate > 0) SendRate = options.SendRate;
+    if (options.MaxAhead > 0) MaxAhead = options.MaxAhead;
+    NudgeFrame = options.Nudge;
+    GameSeed = options.Seed;
+    Event_Executed_Hook = Note_Executed;
+    PlayerId = PlayerIds[MPlayerLocalId];
+}
+
+bool Runner_Read_Orders(const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!Read_Host_File(path, bytes, error)) return false;
+    std::string text(bytes.begin(), bytes.end());
+    std::vector<std::pair<int32_t, std::string>> lines;
+    size_t at = 0;
+    int number = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        char name[32] = {};
+        long frame = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), " %ld %31s %n", &frame, name, &used) < 2) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            error = path + ":" + std::to_string(number) + ": expected FRAME TYPE FIELDS";
+            return false;
+        }
+        int type = -1;
+        for (int t = 0; t < EVENT_TYPE_COUNT; ++t) {
+            if (std::strcmp(name, EventNames[t]) == 0) type = t;
+        }
+        char* rest = nullptr;
+        if (type < 0) {
+            const long value = std::strtol(name, &rest, 0);
+            if (*rest == '\0' && value >= 0 && value < EVENT_TYPE_COUNT) type = int(value);
+        }
+        std::vector<long> fields;
+        const char* p = line.c_str() + used;
+        for (;;) {
+            const long value = std::strtol(p, &rest, 0);
+            if (rest == p) break;
+            fields.push_back(value);
+            p = rest;
+        }
+        GameEvent event;
+        if (type < 0 || frame < 0 || !Make_Order(EventType(type), fields, event)) {
+            error = path + ":" + std::to_string(number) + ": not an order: " + name;
+            return false;
+        }
+        Orders.push_back({int32_t(frame), event});
+    }
+    std::stable_sort(Orders.begin(), Orders.end(), [](const Order& a, const Order& b) { return a.Frame < b.Frame; });
+    return true;
+}
+
+bool Runner_Pair(const std::string& spec, std::string& error)
+{
+    const size_t comma = spec.rfind(',');
+    const std::string role = comma == std::string::npos ? "" : spec.substr(comma + 1);
+    if (role != "host" && role != "join") {
+        error = "--pair takes PATH,host or PATH,join";
+        return false;
+    }
+    // The other human of a game of two.
+    const int other = MPlayerLocalId == 0 ? 1 : 0;
+    if (!Pair.Open(spec.substr(0, comma), role == "host", PlayerIds[other], error)) return false;
+    GameConnections = &Pair;
+    LockStepCalls.Destroy_Connection = Drop_Peer;
+    FrontEnd.Message_Box = Print_Box;
+    Paired = true;
+    return true;
+}
+
+bool Runner_Record(const std::string& path, std::string& error)
+{
+    RecordFile.Set_Name(path.c_str());
+    if (!RecordFile.Open(2) || !Save_Recording_Header()) {
+        error = "cannot write the recording " + path;
+        RecordFile.Close();
+        return false;
+    }
+    RecordingActive = Recording = true;
+    return true;
+}
+
+bool Runner_Open_Playback(const std::string& path, RunnerOptions& options, std::string& error)
+{
+    RecordFile.Set_Name(path.c_str());
+    if (!RecordFile.Open(1) || !Load_Recording_Header()) {
+        error = "cannot play back " + path;
+        RecordFile.Close();
+        return false;
+    }
+    options.Network = GameType;
+    options.Players = MPlayerCount > 0 ? MPlayerCount : 1;
+    options.Bases = MPlayerBases;
+    options.Units = MPlayerUnitCount;
+    options.Credits = MPlayerCredits;
+    options.Computers = MPlayerComputers;
+    options.Seed = GameSeed;
+    options.Special = SpecialFlags;
+    options.Protocol = CommProtocol;
+    options.SendRate = SendRate;
+    options.LocalPlayer = 0;
+    for (int i = 0; i < options.Players; ++i) {
+        if (PlayerIds[i] == PlayerId) options.LocalPlayer = i;
+    }
+    FrontEnd.Message_Box = Print_Box;
+    Playing = true;
+    return true;
+}
+
+void Runner_Start_Playback() { PlaybackGame = true; }
+
+bool Runner_Game_Over() { return (Paired || Playing || GameConnections) && !GameActive; }
+
+void Runner_Finish()
+{
+    if (Recording || Playing) RecordFile.Close();
+    RecordingActive = PlaybackGame = false;
+}
+
 void Runner_Frame()
 {
+    if (Recording || Playing) Step_Recording();
     if (ExplosionsLeft > 0 && Frame % EXPLOSION_GAP == 0) {
         --ExplosionsLeft;
         Set_Off_Explosion();
     }
     Game_Logic_Frame();
+    if (Frame == NudgeFrame && Units.Count() > 0) Units[0]->Coord += 1;
+    while (NextOrder < Orders.size() && Orders[NextOrder].Frame <= Frame) {
+        GameEvent event = Orders[NextOrder++].Event;
+        event.Set_Frame(uint32_t(Frame));
+        OutList.Add(event);
+    }
+    Executed.clear();
+    ++ProcessFrames;
     Process_Events();
 }
 
@@ -473,9 +692,14 @@ uint32_t Runner_Checksum()
 
 std::string Runner_Log_Line()
 {
-    char line[32];
+    char line[48];
     std::snprintf(line, sizeof line, "%d %08X", int(Frame), unsigned(Runner_Checksum()));
-    return line;
+    std::string text = line;
+    if (Paired || (Playing && GameType != 0)) {
+        std::snprintf(line, sizeof line, " %08X", unsigned(GameCRC));
+        text += line;
+    }
+    return text + Executed;
 }
 
 std::string Runner_Report()

@@ -12,6 +12,13 @@
 // projectiles shot at cells, animations and blasts.
 struct RunnerOptions : GameSetup {
     int32_t Explosions = 0;
+    // The lock step's settings of a network game; -1 and 0 keep the game's.
+    int32_t Protocol = -1;
+    int32_t SendRate = 0;
+    int32_t MaxAhead = 0;
+    // The frame on which the first vehicle is moved one lepton, a planted
+    // divergence; -1 none.
+    int32_t Nudge = -1;
 };
 constexpr int32_t EXPLOSION_GAP = 5;
 
@@ -29,8 +36,28 @@ bool Runner_Save(int slot, std::string& error);
 bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& error);
 // The map as the cells and terrain draw it, one pixel a pixel, as a PNG file.
 bool Runner_Write_Picture(const std::string& path, std::string& error);
-// The explosions due, then the game's logic frame (Game_Logic_Frame).
+// The recording's view and selection step, the explosions due, the game's
+// logic frame (Game_Logic_Frame), the orders of this frame, Process_Events.
 void Runner_Frame();
+
+// After Runner_Load: the lock step's settings of the options.
+void Runner_Set_Lock_Step(const RunnerOptions& options);
+// Orders posted to OutList as the player's commands, one a line: "FRAME
+// TYPE FIELDS", TYPE an event name or number, FIELDS the values of that
+// type's constructor.
+bool Runner_Read_Orders(const std::string& path, std::string& error);
+// Links this runner with another one: "PATH,host" or "PATH,join".
+bool Runner_Pair(const std::string& spec, std::string& error);
+// Starts recording to path after Runner_Load.
+bool Runner_Record(const std::string& path, std::string& error);
+// Reads a recording's header into the options before Runner_Load, and
+// Runner_Start_Playback after it puts back what the start reset.
+bool Runner_Open_Playback(const std::string& path, RunnerOptions& options, std::string& error);
+void Runner_Start_Playback();
+// The lock step or the playback has ended the game.
+bool Runner_Game_Over();
+// Closes the recording.
+void Runner_Finish();
 
 // Folds what a saved game holds, never a pointer value: every cell with its
 // trigger, each live object's layers of state in heap order (links as target
@@ -39,7 +66,9 @@ void Runner_Frame();
 // view (the selection, the player's house, what it has mapped, sees, owns
 // and discovered) stays out, so every seat of a network game folds the same.
 uint32_t Runner_Checksum();
-// The per-frame log's line: "F XXXXXXXX", the frame and the checksum.
+// The per-frame log's line: "F XXXXXXXX", the frame and the checksum; with
+// a peer the game-state CRC after it; then each event executed on the
+// frame but FRAMEINFO, "TYPE@FRAME:PAYLOAD".
 std::string Runner_Log_Line();
 // "Frame F Units U Infantry I ... ScenarioCRC C Checksum X".
 std::string Runner_Report();

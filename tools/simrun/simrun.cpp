@@ -17,11 +17,15 @@ int Usage()
                  "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--player P] [--houses N] [--computers 0|1] [--bases 0|1] [--units N]\n"
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
+                 "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
+                 "              [--record FILE | --playback FILE] [--pair PATH,host|join]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
-                 "  starts from such a save instead of a scenario.\n");
+                 "  starts from such a save instead of a scenario.\n"
+                 "  --orders FILE posts lines \"FRAME TYPE FIELDS\" as the player's commands on their frames.\n"
+                 "  --pair PATH,host|join plays a network game with another runner over a socket at PATH.\n");
     return 2;
 }
 
@@ -48,6 +52,10 @@ int main(int argc, char** argv)
     bool each = false;
     const char* picture = nullptr;
     const char* log = nullptr;
+    const char* orders = nullptr;
+    const char* record = nullptr;
+    const char* playback = nullptr;
+    const char* pair = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
@@ -61,6 +69,22 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
             log = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--orders") == 0 && i + 1 < argc) {
+            orders = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--record") == 0 && i + 1 < argc) {
+            record = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--playback") == 0 && i + 1 < argc) {
+            playback = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--pair") == 0 && i + 1 < argc) {
+            pair = argv[++i];
             continue;
         }
         if (i + 1 >= argc || !Number(argv[i + 1], value)) return Usage();
@@ -93,19 +117,36 @@ int main(int argc, char** argv)
             save_at = long(value);
         } else if (std::strcmp(word, "--slot") == 0 && value <= 999) {
             save_slot = value;
+        } else if (std::strcmp(word, "--protocol") == 0 && value <= 2) {
+            options.Protocol = int32_t(value);
+        } else if (std::strcmp(word, "--send-rate") == 0 && value >= 1 && value <= 255) {
+            options.SendRate = int32_t(value);
+        } else if (std::strcmp(word, "--max-ahead") == 0 && value >= 1 && value <= 255) {
+            options.MaxAhead = int32_t(value);
+        } else if (std::strcmp(word, "--nudge") == 0 && value <= 10000000) {
+            options.Nudge = int32_t(value);
         } else {
             return Usage();
         }
     }
 
     if (options.LocalPlayer >= options.Players) return Usage();
+    if ((record && playback) || (pair && playback) || ((record || playback || pair) && load)) return Usage();
     Runner_Start_Up();
     std::string error;
-    const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
-    if (!started) {
+    auto fail = [&] {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        Runner_Finish();
         return 1;
-    }
+    };
+    if (playback && !Runner_Open_Playback(playback, options, error)) return fail();
+    const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
+    if (!started) return fail();
+    Runner_Set_Lock_Step(options);
+    if (playback) Runner_Start_Playback();
+    if (orders && !Runner_Read_Orders(orders, error)) return fail();
+    if (record && !Runner_Record(record, error)) return fail();
+    if (pair && !Runner_Pair(pair, error)) return fail();
     std::string lines;
     auto note = [&] {
         if (each) std::printf("%s\n", Runner_Report().c_str());
@@ -119,8 +160,10 @@ int main(int argc, char** argv)
         }
         if (frame == frames) break;
         Runner_Frame();
+        if (Runner_Game_Over()) break;
         note();
     }
+    Runner_Finish();
     if (!each) std::printf("%s\n", Runner_Report().c_str());
     if (log && !Write_Host_File(log, std::vector<uint8_t>(lines.begin(), lines.end()), error)) {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());

@@ -84,8 +84,7 @@ protected:
         DoList.Clear();
         MPlayerCount = 0;
         for (int i = 0; i < MPLAYER_MAX; ++i) {
-            MPlayerColours[i] = 0;
-            MPlayerSides[i] = HouseTypeId(0);
+            PlayerIds[i] = 0;
             MPlayerHouses[i] = HOUSE_NONE;
         }
         MaxAhead = 3;
@@ -283,11 +282,9 @@ TEST_F(ExecuteTest, PlayersRunInTurnAndLateEventsEndTheGame)
     Bad->Flags |= House::IS_HUMAN;
     MPlayerCount = 2;
     MPlayerHouses[0] = HOUSE_BADGUY;
-    MPlayerSides[0] = HOUSE_BADGUY;
-    MPlayerColours[0] = 0x10;
+    PlayerIds[0] = 0x10 | HOUSE_BADGUY;
     MPlayerHouses[1] = HOUSE_GOODGUY;
-    MPlayerSides[1] = HOUSE_GOODGUY;
-    MPlayerColours[1] = 0x20;
+    PlayerIds[1] = 0x20 | HOUSE_GOODGUY;
     const uint8_t them = Player_Id_Of(0);
     const uint8_t us = Player_Id_Of(1);
     ASSERT_NE(them, us);

@@ -352,9 +352,8 @@ protected:
         static const HouseTypeId houses[] = {HOUSE_MULTI3, HOUSE_MULTI1, HOUSE_MULTI2};
         for (int i = 0; i < 3; ++i) {
             std::strcpy(MPlayerNames[i], names[i]);
-            MPlayerSides[i] = HouseTypeId(i & 1);
             MPlayerHouses[i] = houses[i];
-            MPlayerColours[i] = uint8_t((i + 1) << 4);
+            PlayerIds[i] = uint8_t((i + 1) << 4 | (i & 1));
             House* house = Make(houses[i]);
             house->Flags |= House::IS_HUMAN;
         }
@@ -365,7 +364,7 @@ protected:
     void TearDown() override
     {
         for (int i = 0; i < 6; ++i) {
-            MPlayerSides[i] = HOUSE_GOODGUY;
+            PlayerIds[i] = 0;
             MPlayerHouses[i] = HOUSE_NONE;
         }
         HouseAITest::TearDown();

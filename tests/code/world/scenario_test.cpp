@@ -140,8 +140,7 @@ protected:
         MPlayerUnitCount = units;
         MPlayerLocalId = 0;
         for (int player = 0; player < players; ++player) {
-            MPlayerColours[player] = uint8_t(player << 4);
-            MPlayerSides[player] = HouseTypeId(player & 1);
+            PlayerIds[player] = uint8_t(player << 4 | (player & 1));
         }
     }
 
@@ -724,10 +723,8 @@ TEST_F(ScenarioTest, NetworkHousesAreSetUpOnCheckedSettings)
     MPlayerBases = true;
     MPlayerLocalId = 1;
     MPlayerCredits = 3000;
-    MPlayerColours[0] = 0x20;
-    MPlayerColours[1] = 0x90;  // colour 9: replaced by a free one
-    MPlayerSides[0] = HOUSE_BADGUY;
-    MPlayerSides[1] = HouseTypeId(7);
+    PlayerIds[0] = 0x20 | HOUSE_BADGUY;
+    PlayerIds[1] = 0x97;  // colour 9 and side 7: replaced by a free colour and side 0
     std::strcpy(MPlayerNames[0], "Anne");
     std::strcpy(MPlayerNames[1], "Bruno");
     ASSERT_TRUE(Read_Scenario("SCM01EA"));
