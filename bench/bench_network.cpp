@@ -82,3 +82,71 @@ void BM_LargestPackedPacket(benchmark::State& state)
 BENCHMARK(BM_LargestPackedPacket)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The game-state CRC that every multiplayer frame computes, over a world of
+// 300 vehicles and soldiers, beside one runner frame of that world in the
+// same run; the goal is at most 5 % of the frame ("crc/frame %").
+#include <chrono>
+#include <random>
+
+#include "code/interface/mouse.h"
+#include "code/network/sync.h"
+#include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/infantrytype.h"
+#include "code/world/unit.h"
+#include "tools/simrun/runner.h"
+
+namespace {
+
+void BM_GameCrcBesideAFrame(benchmark::State& state)
+{
+    Runner_Start_Up();
+    MapScreen.Clear_Map_State();
+    MapScreen.Set_Map_Area(1, 1, 62, 62);
+    new House(HOUSE_GOODGUY);
+    new House(HOUSE_BADGUY);
+    GameActive = 1;
+    ScenarioInit = 1;
+    GameType = 0;
+    std::mt19937 random(5);
+    for (int placed = 0, tries = 0; placed < 300 && tries < 3000; ++tries) {
+        const int cell = (2 + int(random() % 60)) + (2 + int(random() % 60)) * 64;
+        const HouseTypeId side = tries & 1 ? HOUSE_BADGUY : HOUSE_GOODGUY;
+        TechnoObject* object = nullptr;
+        if (placed % 3 == 0) {
+            object = new InfantryObject(INFANTRY_E1, side);
+        } else {
+            object = new Unit(UNIT_MTNK, side);
+        }
+        if (!object) break;
+        if (!object->Put_On_Map(Cell_Coord(CellIndex(cell)), 0)) {
+            delete object;
+            continue;
+        }
+        object->Order_Mission(MISSION_GUARD);
+        ++placed;
+    }
+    ScenarioInit = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration crc{}, frame{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        Compute_Game_CRC();
+        const Clock::time_point middle = Clock::now();
+        Runner_Frame();
+        frame += Clock::now() - middle;
+        crc += middle - start;
+        benchmark::DoNotOptimize(GameCRC);
+    }
+    state.counters["objects"] = double(Units.Count() + Infantry.Count());
+    state.counters["crc/frame %"] = frame.count() > 0 ? 100.0 * double(crc.count()) / double(frame.count()) : 0;
+    Unit::Init();
+    InfantryObject::Init_Heap();
+    House::Init();
+    GameActive = 0;
+    Frame = 0;
+}
+BENCHMARK(BM_GameCrcBesideAFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

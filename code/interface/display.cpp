@@ -263,11 +263,13 @@ CellIndex Display::Beach_Entry()
 }
 
 // The delivery waypoint, or the view's corner; when something stands there,
-// a free cell of the area around it.
+// a free cell of the area around it. A network game's machines each have a
+// view of their own, so there the home waypoint stands in for it.
 CellIndex Display::Air_Entry()
 {
-    CellIndex cell = Waypoints[WAYPOINT_REINFORCEMENTS] >= 1 ? CellIndex(Waypoints[WAYPOINT_REINFORCEMENTS])
-                                                               : Coord_Cell(TacticalCoord);
+    const CellIndex fallback = GameType != 0 ? CellIndex(Waypoints[WAYPOINT_HOME]) : Coord_Cell(TacticalCoord);
+    CellIndex cell = Waypoints[WAYPOINT_REINFORCEMENTS] >= 1 ? CellIndex(Waypoints[WAYPOINT_REINFORCEMENTS]) : fallback;
+    if (cell < 0) return 0;
     if (cell >= Count()) return 0;
     if (!Holds_Techno(*this, Cell_X(cell), Cell_Y(cell))) return cell;
     for (int distance = 256; distance <= 1536; distance += 256) {
@@ -277,13 +279,15 @@ CellIndex Display::Air_Entry()
     return cell;
 }
 
-// A random cell of the player's view; none while the view has no size.
+// A random cell of the player's view; none while the view has no size. In
+// a network game every machine draws from the map area alike.
 CellIndex Display::Visible_Entry(House* house)
 {
-    const int width = TacLeptonWidth / 256;
-    const int height = TacLeptonHeight / 256;
+    const bool shared = GameType != 0;
+    const int width = shared ? MapCellWidth : TacLeptonWidth / 256;
+    const int height = shared ? MapCellHeight : TacLeptonHeight / 256;
     if (width <= 0 || height <= 0) return 0;
-    const CellIndex corner = Coord_Cell(TacticalCoord);
+    const CellIndex corner = shared ? XY_Cell(MapCellX, MapCellY) : Coord_Cell(TacticalCoord);
     for (int draw = 0; draw < ENTRY_DRAWS; ++draw) {
         const int x = Cell_X(corner) + Random_In_Range(0, width - 1);
         const int y = Cell_Y(corner) + Random_In_Range(0, height - 1);
