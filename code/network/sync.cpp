@@ -70,12 +70,12 @@ void Set_Retry_Timing(ConnectionManager& manager)
     manager.Set_Retry_Timing(latency + 10, uint32_t(-1), int32_t(4 * latency + 15));
 }
 
-// The statistics go to the chat program once, when an Internet game of two
-// loses its opponent or ends.
+// The statistics go to the chat program once, when an Internet game loses a
+// player (only a game of two counts a departure) or is stopped.
 bool StatisticsSent = false;
-void Send_Statistics_Once()
+void Send_Statistics_Once(bool two_only = true)
 {
-    if (GameType != 4 || MPlayerCount != 2 || StatisticsSent) return;
+    if (GameType != 4 || (two_only && MPlayerCount != 2) || StatisticsSent) return;
     StatisticsSent = true;
     if (LockStepCalls.Stop_Game_Timer) LockStepCalls.Stop_Game_Timer();
     Debug_Print("HXF95 - About to send statistics packet.\n");
@@ -581,4 +581,4 @@ void Process_Multiplayer_Events(ConnectionManager& manager)
     Debug_Queue_Release();
 }
 
-void Send_Game_Statistics() { Send_Statistics_Once(); }
+void Send_Game_Statistics(bool two_only) { Send_Statistics_Once(two_only); }

@@ -61,8 +61,9 @@ void Remove_Exiting_Player(const GameEvent& event, ConnectionManager* manager);
 // Forgets the peer at index: the later entries move down.
 void Remove_Peer_Entry(int index);
 
-// The statistics packet of an Internet game of two, once a game.
-void Send_Game_Statistics();
+// The statistics packet of an Internet game, once a game; two_only: only
+// in a game of two players.
+void Send_Game_Statistics(bool two_only);
 
 void Write_CRC_Dump();
 void Write_Too_Late_Report(const GameEvent& event);
