@@ -34,7 +34,6 @@ namespace {
 
 constexpr int TEXT_TIME_OUT = 333;
 constexpr int TEXT_OUT_OF_SYNC = 334;
-constexpr int TEXT_TOO_LATE = 335;
 constexpr int TEXT_OTHER_SCENARIO = 683;
 constexpr int TEXT_OVERFLOW = 687;
 constexpr int TEXT_OK = 37;

@@ -9,6 +9,7 @@
 
 #include "code/network/event.h"
 #include "code/network/queue.h"
+#include "code/network/record.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/anim.h"
@@ -326,6 +327,38 @@ TEST_F(ExecuteTest, PlayersRunInTurnAndLateEventsEndTheGame)
     EXPECT_FALSE(Execute_DoList(nullptr));
     EXPECT_EQ(Boxes, (std::vector<int>{335}));
     EXPECT_EQ(Speeds.size(), 3u);
+}
+
+TEST_F(ExecuteTest, PlaybackSelectsOnlyLiveObjectsAndKeepsAMatchingSelection)
+{
+    Unit* first = Units[0];
+    Unit* second = Units[1];
+    ASSERT_EQ(first->House, Good);
+    ASSERT_EQ(second->House, Good);
+    Deselect_Everything();
+    ASSERT_TRUE(first->Select());
+    ASSERT_TRUE(second->Select());
+    ASSERT_TRUE(RecordFile.Open(2));
+    RecordingActive = true;
+    Step_Recording();
+    Step_Recording();
+    RecordingActive = false;
+    RecordFile.Close();
+
+    // The same selection: the file's sum matches and nothing changes.
+    PlaybackGame = true;
+    ASSERT_TRUE(RecordFile.Open(1));
+    Step_Recording();
+    EXPECT_EQ(SelectedObjects.Used_Count(), 2);
+    // The second unit is gone and its slot freed: only the first comes back.
+    Deselect_Everything();
+    delete second;
+    Step_Recording();
+    ASSERT_EQ(SelectedObjects.Used_Count(), 1);
+    EXPECT_EQ(SelectedObjects[0], first);
+    PlaybackGame = false;
+    RecordFile.Close();
+    Deselect_Everything();
 }
 
 }  // namespace

@@ -267,7 +267,38 @@ TEST_F(SyncTest, TheCrcDrawsTheGeneratorAndAMismatchStopsTheGame)
     EXPECT_EQ(dropped, (std::vector<int32_t>{7 * 10 - 1}));
 }
 
-TEST_F(SyncTest, ALateEventWritesTheReportAndEndsTheGame)
+TEST_F(SyncTest, ASilentPeerIsDroppedAfterTheTimeOutAndALeavingOneAtOnce)
+{
+    static WaitManager* manager;
+    static std::vector<int32_t> dropped;
+    manager = &Manager;
+    dropped.clear();
+    LockStepCalls.Destroy_Connection = [](int32_t id, int reason) {
+        dropped.push_back(id * 10 + reason);
+        for (size_t i = 0; i < manager->Ids.size(); ++i) {
+            if (manager->Ids[i] == id) manager->Ids.erase(manager->Ids.begin() + long(i));
+        }
+    };
+    Manager.Ids = {7, 9, 11};
+    LockStep.TheirFrame[0] = 4;
+    LockStep.TheirFrame[1] = 2;
+    LockStep.TheirFrame[2] = 6;
+    Frame = 5;
+    const int32_t start = System->Ticks_Since_Start();
+    EXPECT_EQ(Wait_For_Frame(false, Manager, 24, 180, 300, FramePacket, FRAME_PACKET_DATA), WAIT_OK);
+    EXPECT_GE(System->Ticks_Since_Start() - start, 300);
+    EXPECT_EQ(dropped, (std::vector<int32_t>{91}));
+    EXPECT_EQ(LockStep.TheirFrame[0], 4);
+    EXPECT_EQ(LockStep.TheirFrame[1], 6);
+
+    GameEvent exit = GameEvent::Plain(EVENT_EXIT);
+    exit.Set_Id(7);
+    Remove_Exiting_Player(exit, &Manager);
+    EXPECT_EQ(dropped, (std::vector<int32_t>{91, 70}));
+    EXPECT_EQ(LockStep.TheirFrame[0], 6);
+}
+
+TEST_F(SyncTest, TheTooLateReportNamesTheEventAndItsSender)
 {
     std::strcpy(MPlayerNames[1], "Bruno");
     struct Case {
