@@ -72,8 +72,9 @@ extern LockStepState LockStep;
 // default rates, a closed timing window.
 void Init_Queue();
 
-// Once a game frame after the logic pass. The single-player form; a
-// multiplayer game's frame needs the waits and managers around it.
+// Once a game frame after the logic pass: the playback step while a
+// recording plays, the single-player step, or a multiplayer game's lock
+// step over GameConnections (nothing without a manager).
 void Process_Events();
 
 // Executes the due events. The multiplayer form runs players in id order
