@@ -49,6 +49,8 @@ int32_t MPlayerLocalId = 0;
 uint8_t MPlayerColours[MPLAYER_MAX] = {};
 HouseTypeId MPlayerSides[MPLAYER_MAX] = {};
 char MPlayerNames[MPLAYER_MAX][12] = {};
+int32_t MaxPlayers = 4;
+uint8_t MultiplayerColours[MPLAYER_MAX] = {5, 8, 2, 1, 3, 10};
 
 int32_t MaxAhead = 3;
 int32_t SendRate = 3;
@@ -57,6 +59,14 @@ uint8_t CommProtocol = 0;
 uint8_t PlayerId = 0;
 int32_t PlayerTiming[MPLAYER_MAX] = {-1, -1, -1, -1, -1, -1};
 bool OptionsRequested = false;
+int32_t PendingRequest = 0;
+
+int32_t MovieEscapeAllowed = 1;
+int32_t SlowPalette = 1;
+DrawBuffer* MovieBuffer = nullptr;
+MixArchive* MoviesArchive = nullptr;
+MixArchive* GeneralArchive = nullptr;
+MixArchive* ScoresArchive = nullptr;
 
 EventQueue<OUTLIST_SIZE> OutList;
 EventQueue<DOLIST_SIZE> DoList;

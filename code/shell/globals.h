@@ -10,7 +10,9 @@
 #include "library/types.h"
 #include "platform/window.h"
 
+class DrawBuffer;
 class House;
+class MixArchive;
 
 // A game is running; objects are put on and lifted off the map only then.
 extern int32_t GameActive;
@@ -76,6 +78,10 @@ extern int32_t MPlayerLocalId;
 extern uint8_t MPlayerColours[MPLAYER_MAX];
 extern HouseTypeId MPlayerSides[MPLAYER_MAX];
 extern char MPlayerNames[MPLAYER_MAX][12];
+// Players a network game over IPX takes: 4, or 6 by a hidden [Options] setting.
+extern int32_t MaxPlayers;
+// The text colour of each player colour.
+extern uint8_t MultiplayerColours[MPLAYER_MAX];
 
 // The lock step's settings: frames ahead that events are scheduled (1-255),
 // the frames between exchanges under protocol 2, the host's frame rate,
@@ -90,6 +96,21 @@ extern uint8_t PlayerId;
 extern int32_t PlayerTiming[MPLAYER_MAX];
 // The in-game options menu opens between frames.
 extern bool OptionsRequested;
+// Raised during a frame, served between frames: 1 the options menu, 2 the
+// resign confirmation, 3 the special options.
+extern int32_t PendingRequest;
+
+// Escape may cut a movie short; not the very first intro.
+extern int32_t MovieEscapeAllowed;
+// Movie palettes change at the vertical blank.
+extern int32_t SlowPalette;
+// The 320 x 200 page movies are decoded into, made at start-up.
+extern DrawBuffer* MovieBuffer;
+// The movies, general and music archives start-up registered; a data disc
+// switch registers them again.
+extern MixArchive* MoviesArchive;
+extern MixArchive* GeneralArchive;
+extern MixArchive* ScoresArchive;
 
 // A recorded game is being played back.
 extern bool PlaybackGame;
