@@ -17,11 +17,13 @@ int Usage()
                  "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--player P] [--houses N] [--computers 0|1] [--bases 0|1] [--units N]\n"
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
+                 "              [--movie NAME]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
-                 "  starts from such a save instead of a scenario.\n");
+                 "  starts from such a save instead of a scenario.\n"
+                 "  --movie NAME plays NAME.VQA (with NAME.VQP) doubled on the screen before the game.\n");
     return 2;
 }
 
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     bool each = false;
     const char* picture = nullptr;
     const char* log = nullptr;
+    const char* movie = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
@@ -57,6 +60,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
             picture = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--movie") == 0 && i + 1 < argc) {
+            movie = argv[++i];
             continue;
         }
         if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
@@ -101,6 +108,7 @@ int main(int argc, char** argv)
     if (options.LocalPlayer >= options.Players) return Usage();
     Runner_Start_Up();
     std::string error;
+    if (movie && !Runner_Play_Movie(movie, error)) std::fprintf(stderr, "simrun: %s\n", error.c_str());
     const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
     if (!started) {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
