@@ -22,6 +22,7 @@
 #include "library/video/palette.h"
 #include "tests/support/tempdir.h"
 #include "tools/mix_writer.h"
+#include "tools/simrun/runner.h"
 #include "tools/vqa_writer.h"
 
 namespace {
@@ -158,6 +159,16 @@ TEST_F(Movies, FramesAreShownDoubledThroughTheMoviesTables)
     Show_Movie("MOVIE", 255, true);
     EXPECT_EQ(std::count(VisiblePage.Offset, VisiblePage.Offset + 640 * 400, 0), 640 * 400);
     EXPECT_EQ(std::count(CurrentPalette, CurrentPalette + 768, 0), 768);
+}
+
+TEST_F(Movies, TheRunnerPlaysAMovieBeforeTheGame)
+{
+    const Bytes tables = Write_Movie("INTRO", true);
+    std::string error;
+    ASSERT_TRUE(Runner_Play_Movie("INTRO", error)) << error;
+    Expect_Doubled(Frame(3), Table_Of(tables, 1).data());
+    EXPECT_FALSE(Runner_Play_Movie("NONE", error));
+    EXPECT_EQ(error, "no movie NONE.VQA");
 }
 
 TEST_F(Movies, WithoutTablesThePaletteIsBuiltRatherThanLeftCleared)

@@ -165,6 +165,20 @@ TEST_F(Pcx, LoadingOntoAPageCopiesToItsOriginAndAFailureLeavesIt)
     EXPECT_EQ(std::count(page.Offset, page.Offset + 640 * 400, 0xEE), 640 * 400);
 }
 
+TEST_F(Pcx, CpsPicturesExpandWithTheirPalette)
+{
+    const Bytes pixels = Pixels(320, 200);
+    const Bytes palette(768, 21);
+    Bytes file;
+    ASSERT_TRUE(Make_Compressed_Picture(pixels.data(), pixels.size(), palette.data(), true, file));
+    Dir.Write("ATTRACT3.CPS", file);
+    Bytes page(64000), read(768);
+    EXPECT_EQ(Load_CPS_Picture("ATTRACT3.CPS", page.data(), 64000, page.data(), 64000, read.data()), 64000);
+    EXPECT_EQ(page, pixels);
+    EXPECT_EQ(read, palette);
+    EXPECT_EQ(Load_CPS_Picture("NONE.CPS", page.data(), 64000, page.data(), 64000, nullptr), 0);
+}
+
 TEST_F(Pcx, ReadWholeFileGivesItsSize)
 {
     Dir.Write("EXPAND.DAT", Bytes{1, 2, 3, 4, 5});
