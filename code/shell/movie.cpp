@@ -134,7 +134,10 @@ void Set_Movie_Palette(const uint8_t* palette)
     for (int32_t i = 0; i < 768; ++i) shown[i] = palette[i] & 0x3F;
     Scale_Palette(shown, 15, 15, 15, 63);
     if (NextPaletteTable < PaletteTableCount) {
+        // The table is this palette's now: a screen's stale mark from before
+        // the movie must not have it rebuilt from that screen's palette.
         std::memcpy(ColorPairTable, PaletteTables[NextPaletteTable++], COLOR_PAIR_TABLE_SIZE);
+        ColorPairStale = 0;
     } else {
         // No table of the movie's left: the doubler builds one for this
         // palette rather than use the cleared table, which puts colour 0

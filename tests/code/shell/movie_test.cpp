@@ -155,6 +155,14 @@ TEST_F(Movies, FramesAreShownDoubledThroughTheMoviesTables)
     Scale_Palette(shown.data(), 15, 15, 15, 63);
     EXPECT_EQ(Bytes(CurrentPalette, CurrentPalette + 768), shown);
 
+    // A screen before it left its table stale: the movie's table still wins.
+    const Bytes one = Write_Movie("ONE", true, 1);
+    const Bytes screen = Palette(7);
+    ColorPairPalette = screen.data();
+    ColorPairStale = 1;
+    Show_Movie("ONE", 255, false);
+    Expect_Doubled(Frame(3), Table_Of(one, 0).data());
+
     // Cleared afterwards: a black screen and palette.
     Show_Movie("MOVIE", 255, true);
     EXPECT_EQ(std::count(VisiblePage.Offset, VisiblePage.Offset + 640 * 400, 0), 640 * 400);
