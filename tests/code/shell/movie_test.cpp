@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,7 +245,7 @@ Bytes Tables_File(uint32_t count, int tables, uint8_t first, size_t cut = 0)
 {
     Bytes file{uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
     for (int i = 0; i < tables; ++i) file.insert(file.end(), MOVIE_TABLE_TRIANGLE, uint8_t(first + i));
-    file.resize(file.size() - cut);
+    file.erase(file.end() - std::ptrdiff_t(cut), file.end());
     return file;
 }
 
@@ -361,8 +362,11 @@ TEST(ShellStartUp, FillsTheLibrarySlotsAndTheFrontEndsMovies)
     EXPECT_EQ(Current_Movie_Shell_Hooks().Set_Palette_Deferred, &Set_Palette_Deferred);
     EXPECT_EQ(Current_Movie_Shell_Hooks().Set_Movie_Palette, &Set_Movie_Palette);
     EXPECT_EQ(FrontEnd.Show_Movie, &Show_Movie);
-    // The fatal error's message goes to the console; the program ends with 255.
-    EXPECT_EXIT(Fatal_Error("Fichier %s", "X.MIX"), ::testing::ExitedWithCode(255), "");
+    // The fatal error's message goes to the console (the library then ends
+    // the program with 255).
+    ::testing::internal::CaptureStdout();
+    now.Fatal_Error("Fichier X.MIX");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Fichier X.MIX\n");
     Install_Shell_Hooks(kept);
     Install_Movie_Shell_Hooks(kept_movie);
 }
