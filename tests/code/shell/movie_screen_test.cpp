@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -188,8 +189,13 @@ TEST_F(MovieScreen, PlaysInARealWindow)
         for (int i = 0; i < 2; ++i) seen[i] = screenshot(points[i][0], points[i][1]);
         if (seen[0] == want[0] && seen[1] == want[1]) break;
     }
-    // The page as last presented, now that the window has it.
+    // The page as last presented, now that the window has it; and the
+    // screen kept for a person to look at.
     const bool got_last = got && platform::Video_Shown_Image(shown, &width, &height);
+    const std::string shot =
+        (std::filesystem::path(::testing::TempDir()) / ("korvane-movie-window-" + std::to_string(getpid()) + ".png"))
+            .string();
+    if (display.Run("import -window root '" + shot + "' 2>/dev/null") == 0) std::printf("screenshot: %s\n", shot.c_str());
     ASSERT_TRUE(opened);
     ASSERT_TRUE(got_last);
     ASSERT_EQ(width, 640);
