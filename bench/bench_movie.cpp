@@ -1,12 +1,16 @@
 // Decoding a 320 x 200 movie: frames per second, and that as a multiple of
-// the movie's own 15 frames a second.
+// the movie's own 15 frames a second; and decoding with every frame doubled
+// onto a 640 x 400 page as the game shows movies, beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "code/shell/colorpair.h"
+#include "library/globals.h"
 #include "library/movie/vqa.h"
+#include "library/video/drawbuff.h"
 #include "tools/vqa_writer.h"
 
 namespace {
@@ -66,11 +70,26 @@ const VqaMovie& Movie()
     return movie;
 }
 
-void BM_DecodeMovie(benchmark::State& state)
+DrawBuffer* Image = nullptr;
+DrawBuffer* Screen = nullptr;
+
+int32_t Double_Frame(uint8_t* image, int32_t)
+{
+    if (image) Upscale_2X(*Image, *Screen, nullptr);
+    return 0;
+}
+
+void Decode(benchmark::State& state, bool doubled)
 {
     const VqaMovie& movie = Movie();
     MovieFile = &movie.File;
     Bytes image(320 * 200);
+    DrawBuffer picture(320, 200, image.data(), int32_t(image.size()));
+    DrawBuffer screen(640, 400, nullptr, 0);
+    Image = &picture;
+    Screen = &screen;
+    for (int i = 0; i < 65536; ++i) ColorPairTable[i] = uint8_t(i ^ (i >> 8));
+    ColorPairStale = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         MoviePlayer* player = MoviePlayer::Create();
@@ -81,6 +100,7 @@ void BM_DecodeMovie(benchmark::State& state)
         config.DrawFlags = MOVIE_DRAW_BUFFER;
         config.ImageBuffer = image.data();
         config.OptionFlags = MOVIE_OPTION_SINGLE_STEP;
+        if (doubled) config.DrawerCallback = Double_Frame;
         if (player->Open("BENCH.VQA", &config) != 0) std::abort();
         player->Play(0);
         if (std::memcmp(image.data(), movie.Frames.back().data(), image.size()) != 0) std::abort();
@@ -94,6 +114,10 @@ void BM_DecodeMovie(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["x15fps"] = benchmark::Counter(double(frames) / 15.0, benchmark::Counter::kIsRate);
 }
+
+void BM_DecodeMovie(benchmark::State& state) { Decode(state, false); }
+void BM_DecodeAndDoubleMovie(benchmark::State& state) { Decode(state, true); }
 BENCHMARK(BM_DecodeMovie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndDoubleMovie)->Unit(benchmark::kMillisecond);
 
 }  // namespace

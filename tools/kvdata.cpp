@@ -32,6 +32,7 @@ const KvdataCommand Commands[] = {
     {"compress", "IN OUT", Compress_Command},
     {"xordelta", "FROM TO OUT", Xor_Delta_Command},
     {"cps", "PIXELS OUT [--palette PAL] [--stored]", Cps_Command},
+    {"pcx", "PIXELS OUT --size WxH [--palette PAL]", Pcx_Command},
     {"palette", "TEXT OUT", Palette_Command},
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},

@@ -159,6 +159,87 @@ int Cps_Command(int argc, char** argv)
     return Write_Host_File(paths[1], file) ? 0 : 1;
 }
 
+bool Make_Pcx_Picture(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* rgb,
+                      std::vector<uint8_t>& file)
+{
+    file.clear();
+    if (!pixels || width <= 0 || height <= 0 || width > 0xFFFE || height > 0x8000) return false;
+    const int32_t line = (width + 1) & ~1;
+    file.assign(128, 0);
+    file[0] = 10;  // manufacturer
+    file[1] = 5;   // version
+    file[2] = 1;   // run-length coded
+    file[3] = 8;   // bits per pixel
+    auto put16 = [&](size_t at, uint32_t v) {
+        file[at] = uint8_t(v & 0xFF);
+        file[at + 1] = uint8_t(v >> 8);
+    };
+    put16(8, uint32_t(width - 1));
+    put16(10, uint32_t(height - 1));
+    put16(12, 72);
+    put16(14, 72);
+    file[65] = 1;  // planes
+    put16(66, uint32_t(line));
+    put16(68, 1);  // colour palette
+    std::vector<uint8_t> row(size_t(line), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(row.data(), pixels + size_t(y) * size_t(width), size_t(width));
+        for (int32_t x = 0; x < line;) {
+            int32_t run = 1;
+            while (x + run < line && run < 63 && row[size_t(x + run)] == row[size_t(x)]) ++run;
+            const uint8_t value = row[size_t(x)];
+            if (run > 1 || value >= 0xC0) file.push_back(uint8_t(0xC0 | run));
+            file.push_back(value);
+            x += run;
+        }
+    }
+    file.push_back(12);
+    for (int i = 0; i < 768; ++i) file.push_back(rgb ? rgb[i] : 0);
+    return true;
+}
+
+int Pcx_Command(int argc, char** argv)
+{
+    const char* palette_path = nullptr;
+    int32_t width = 0, height = 0;
+    std::vector<const char*> paths;
+    bool ok = true;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--palette") == 0 && i + 1 < argc) {
+            palette_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            ok = std::sscanf(argv[++i], "%dx%d", &width, &height) == 2;
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (!ok || paths.size() != 2 || width <= 0 || height <= 0) {
+        std::fprintf(stderr, "usage: kvdata pcx PIXELS OUT --size WxH [--palette PAL]\n");
+        return 2;
+    }
+    std::vector<uint8_t> pixels, palette, file;
+    if (!Read_Host_File(paths[0], pixels)) return 1;
+    if (pixels.size() != size_t(width) * size_t(height)) {
+        std::fprintf(stderr, "kvdata: %s is not %dx%d pixels\n", paths[0], width, height);
+        return 1;
+    }
+    uint8_t rgb[768] = {};
+    if (palette_path != nullptr) {
+        if (!Read_Host_File(palette_path, palette)) return 1;
+        if (palette.size() != PICTURE_PALETTE_SIZE) {
+            std::fprintf(stderr, "kvdata: %s is not a 768-byte palette\n", palette_path);
+            return 1;
+        }
+        // The palette file holds the game's 6 bits; a PCX file holds 8.
+        for (int i = 0; i < 768; ++i) rgb[i] = uint8_t(palette[size_t(i)] << 2);
+    }
+    if (!Make_Pcx_Picture(pixels.data(), width, height, rgb, file)) {
+        std::fprintf(stderr, "kvdata: %dx%d does not fit a PCX header\n", width, height);
+        return 1;
+    }
+    return Write_Host_File(paths[1], file) ? 0 : 1;
+}
+
 int Palette_Command(int argc, char** argv)
 {
     if (argc != 2) {

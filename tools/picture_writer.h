@@ -1,4 +1,5 @@
-// Writers of compressed pictures (CPS) and 768-byte palettes.
+// Writers of compressed pictures (CPS), 256-colour PCX pictures and 768-byte
+// palettes.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,16 @@ std::vector<uint8_t> Make_Palette(const uint8_t* rgb);
 // colours not listed stay black. False with a message on a bad line.
 bool Parse_Palette_Text(const std::string& text, uint8_t* rgb, std::string& error);
 
-// kvdata cps PIXELS OUT [--palette PAL] [--stored]; kvdata palette TEXT OUT
+// A 256-colour PCX file (version 5) of width x height pixels: run-length
+// lines of an even byte count (an odd width gets a padding byte of 0), every
+// pixel of 0xC0 or above written as a run of one, then the 12 mark and the
+// palette of 8-bit red, green, blue. False when the size does not fit the
+// header's 16-bit fields.
+bool Make_Pcx_Picture(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* rgb,
+                      std::vector<uint8_t>& file);
+
+// kvdata cps PIXELS OUT [--palette PAL] [--stored]; kvdata pcx PIXELS OUT
+// --size WxH [--palette PAL]; kvdata palette TEXT OUT
 int Cps_Command(int argc, char** argv);
+int Pcx_Command(int argc, char** argv);
 int Palette_Command(int argc, char** argv);

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "library/decompress.h"
+#include "library/globals.h"
+#include "library/misc.h"
 #include "library/movie/vqaaudio.h"
 #include "tools/block_writer.h"
 #include "tools/file_io.h"
@@ -359,11 +361,41 @@ bool Make_Vqa_Movie(const VqaMovieSpec& spec, VqaMovie& movie, std::string& erro
     return true;
 }
 
+std::vector<uint8_t> Make_Movie_Tables(const std::vector<std::vector<uint8_t>>& palettes)
+{
+    // The builder works on the library's one table: what it held before is put back.
+    std::vector<uint8_t> kept(ColorPairTable, ColorPairTable + sizeof ColorPairTable);
+    const uint8_t* kept_palette = ColorPairPalette;
+    std::vector<uint8_t> file;
+    const uint32_t count = uint32_t(palettes.size());
+    for (int shift = 0; shift < 32; shift += 8) file.push_back(uint8_t(count >> shift));
+    for (const std::vector<uint8_t>& palette : palettes) {
+        std::vector<uint8_t> colours(palette);
+        colours.resize(768);
+        ColorPairPalette = colours.data();
+        Build_Color_Pair_Table();
+        for (int r = 0; r < 256; ++r) file.insert(file.end(), ColorPairTable + r * 256, ColorPairTable + r * 256 + r + 1);
+    }
+    std::memcpy(ColorPairTable, kept.data(), kept.size());
+    ColorPairPalette = kept_palette;
+    return file;
+}
+
+std::vector<uint8_t> Make_Movie_Tables(const VqaMovieSpec& spec)
+{
+    std::vector<std::vector<uint8_t>> palettes;
+    for (const std::vector<uint8_t>& palette : spec.Palettes) {
+        if (!palette.empty()) palettes.push_back(palette);
+    }
+    return Make_Movie_Tables(palettes);
+}
+
 int Vqa_Command(int argc, char** argv)
 {
     VqaMovieSpec spec;
     const char* palette_path = nullptr;
     const char* sound_path = nullptr;
+    bool tables = false;
     std::vector<const char*> paths;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
@@ -404,6 +436,8 @@ int Vqa_Command(int argc, char** argv)
             spec.FrameForms = true;
         } else if (word == "--stored") {
             spec.CompressCodebooks = spec.CompressPalettes = spec.CompressPointers = false;
+        } else if (word == "--tables") {
+            tables = true;
         } else {
             paths.push_back(argv[i]);
         }
@@ -413,7 +447,7 @@ int Vqa_Command(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: kvdata vqa FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL]"
                      " [--sound PCM [--rate R] [--bits B] [--channels C] [--ima]] [--whole-codebooks] [--forms]"
-                     " [--stored]\n");
+                     " [--stored] [--tables]\n");
         return 2;
     }
     Bytes frames, palette;
@@ -444,5 +478,12 @@ int Vqa_Command(int argc, char** argv)
         std::fprintf(stderr, "kvdata: %s\n", error.c_str());
         return 1;
     }
-    return Write_Host_File(paths[1], movie.File) ? 0 : 1;
+    if (!Write_Host_File(paths[1], movie.File)) return 1;
+    if (!tables) return 0;
+    // Beside the movie, under its name with the extension .VQP.
+    std::string name = paths[1];
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return Write_Host_File(name + ".VQP", Make_Movie_Tables(spec)) ? 0 : 1;
 }

@@ -56,5 +56,12 @@ struct VqaMovie {
 // distinct blocks in one group, a track that does not fit).
 bool Make_Vqa_Movie(const VqaMovieSpec& spec, VqaMovie& movie, std::string& error);
 
+// The movie's colour-pair tables file (.VQP): a 32-bit count, then for each
+// palette given, in order, the lower triangle of the table the library's
+// builder makes of it (row r holds entries 0 to r).
+std::vector<uint8_t> Make_Movie_Tables(const std::vector<std::vector<uint8_t>>& palettes);
+// The .VQP of a movie: one table for each palette it installs.
+std::vector<uint8_t> Make_Movie_Tables(const VqaMovieSpec& spec);
+
 // kvdata vqa FRAMES OUT --size WxH [options]
 int Vqa_Command(int argc, char** argv);

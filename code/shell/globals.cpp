@@ -48,6 +48,8 @@ bool MPlayerCaptureFlag = false;
 int32_t MPlayerLocalId = 0;
 uint8_t PlayerIds[8] = {};
 char MPlayerNames[MPLAYER_MAX][12] = {};
+int32_t MaxPlayers = 4;
+uint8_t MultiplayerColours[MPLAYER_MAX] = {5, 8, 2, 1, 3, 10};
 
 int32_t PreferredColour = 0;
 uint8_t PlayerSide = 0;
@@ -60,6 +62,14 @@ uint8_t CommProtocol = 0;
 uint8_t PlayerId = 0;
 int32_t PlayerTiming[MPLAYER_MAX] = {-1, -1, -1, -1, -1, -1};
 bool OptionsRequested = false;
+int32_t PendingRequest = 0;
+
+int32_t MovieEscapeAllowed = 1;
+int32_t SlowPalette = 1;
+DrawBuffer* MovieBuffer = nullptr;
+MixArchive* MoviesArchive = nullptr;
+MixArchive* GeneralArchive = nullptr;
+MixArchive* ScoresArchive = nullptr;
 
 EventQueue<OUTLIST_SIZE> OutList;
 EventQueue<DOLIST_SIZE> DoList;

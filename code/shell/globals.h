@@ -11,7 +11,9 @@
 #include "library/types.h"
 #include "platform/window.h"
 
+class DrawBuffer;
 class House;
+class MixArchive;
 
 // A game is running; objects are put on and lifted off the map only then.
 extern int32_t GameActive;
@@ -76,6 +78,10 @@ extern int32_t MPlayerLocalId;
 // Each player's id: colour in the high four bits, side in the low four.
 extern uint8_t PlayerIds[8];
 extern char MPlayerNames[MPLAYER_MAX][12];
+// Players a network game over IPX takes: 4, or 6 by a hidden [Options] setting.
+extern int32_t MaxPlayers;
+// The text colour of each player colour.
+extern uint8_t MultiplayerColours[MPLAYER_MAX];
 
 // The colour asked for in the lobby, the side played and the seed every
 // machine starts the game's generators with.
@@ -96,6 +102,21 @@ extern uint8_t PlayerId;
 extern int32_t PlayerTiming[MPLAYER_MAX];
 // The in-game options menu opens between frames.
 extern bool OptionsRequested;
+// Raised during a frame, served between frames: 1 the options menu, 2 the
+// resign confirmation, 3 the special options.
+extern int32_t PendingRequest;
+
+// Escape may cut a movie short; not the very first intro.
+extern int32_t MovieEscapeAllowed;
+// Movie palettes change at the vertical blank.
+extern int32_t SlowPalette;
+// The 320 x 200 page movies are decoded into, made at start-up.
+extern DrawBuffer* MovieBuffer;
+// The movies, general and music archives start-up registered; a data disc
+// switch registers them again.
+extern MixArchive* MoviesArchive;
+extern MixArchive* GeneralArchive;
+extern MixArchive* ScoresArchive;
 
 // A recorded game is being played back, this game is being recorded, and
 // any input ends the playback.

@@ -50,6 +50,11 @@ struct ThemeSeam {
     // The theme of a name; null: 255, none.
     uint8_t (*Theme_By_Name)(const char* name);
     void (*Request_Theme)(int theme);
+    // The theme playing; null: -1, none.
+    int (*What_Is_Playing)();
+    void (*Stop)();
+    // Which themes' files are there, after the music archive changed.
+    void (*Scan)();
 };
 extern ThemeSeam ThemeCalls;
 
@@ -139,8 +144,6 @@ struct ScreenSeam {
     void (*Flash_White)(int ticks);
     void (*Flash_Back)(int ticks);
     void (*Shake_Screen)(int count);
-    // The 640-pixel modes; null: high resolution.
-    bool (*Is_High_Resolution)();
 };
 extern ScreenSeam ScreenCalls;
 
@@ -161,8 +164,8 @@ extern GameFrameSeam GameFrameCalls;
 
 // The front end the runner leaves out.
 struct FrontEndSeam {
-    // first_briefing: the first mission's briefing is being shown.
-    void (*Show_Movie)(const char* name, int theme, bool first_briefing);
+    // clear_afterwards: the screen is left black when the movie ends.
+    void (*Show_Movie)(const char* name, int theme, bool clear_afterwards);
     // The numbered text with up to two numbered buttons (0 none); answers
     // the index of the button chosen. Null: 0.
     int (*Message_Box)(int text, int button1, int button2);

@@ -5,6 +5,9 @@
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
+#include "code/shell/movie.h"
+#include "code/shell/pending.h"
+#include "code/shell/picture.h"
 #include "code/shell/theater.h"
 #include "code/world/aircraft.h"
 #include "code/world/aircrafttype.h"
@@ -33,6 +36,7 @@
 #include "library/memory.h"
 #include "library/mix.h"
 #include "library/random.h"
+#include "library/shell.h"
 
 #include <cctype>
 #include <cstdio>
@@ -141,6 +145,16 @@ void Start_Up_World()
     AnimType::Load_Once();
     BuildingType::Init_Types();
     UnitType::Init_Types();
+}
+
+void Start_Up_Shell()
+{
+    ShellHooks hooks = Current_Shell_Hooks();
+    hooks.Fatal_Error = Show_Fatal_Error;
+    hooks.Switch_Data_Disc_Archives = Switch_Disc_Archives;
+    Install_Shell_Hooks(hooks);
+    Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
+    FrontEnd.Show_Movie = Show_Movie;
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)

@@ -26,6 +26,11 @@ struct GameSetup {
 // game files hold it, on every call.
 void Start_Up_World();
 
+// The program's own start-up beyond the world, which the runner leaves out:
+// the library's fatal-error and data-disc slots, the movie player's palette
+// hooks and the front end's movies.
+void Start_Up_Shell();
+
 enum class GameStartFault { None, NoScenarioText, NoMap, BadScenario, BadSave };
 
 // Seeds the generators and reads the scenario NAME.INI with NAME.BIN (or its

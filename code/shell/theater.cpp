@@ -26,9 +26,9 @@ const char* const TheaterRoots[4] = {"DESERT", "JUNGLE", "TEMPERAT", "WINTER"};
 int Theater_By_Name(const char* name)
 {
     for (int i = 0; i < 4; ++i) {
-        if (Compare_No_Case(name, TheaterNames[i]) == 0) return i;
+        if (name && Compare_No_Case(name, TheaterNames[i]) == 0) return i;
     }
-    return THEATER_DESERT;
+    return -1;
 }
 
 const char* Theater_Root(int theater) { return theater >= 0 && theater < 4 ? TheaterRoots[theater] : TheaterRoots[0]; }

@@ -2,7 +2,8 @@
 // and the art of the terrain, templates, overlays and smudges drawn from them.
 #pragma once
 
-// The theater of a [MAP] Theater name; desert for a name it doesn't know.
+// The theater of a [MAP] Theater name; -1 for a name it doesn't know,
+// which loads no theater.
 int Theater_By_Name(const char* name);
 // The file root of a theater's archives and palette ("TEMPERAT"); desert's
 // for a theater out of range.

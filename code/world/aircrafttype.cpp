@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "code/shell/picture.h"
 #include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
@@ -149,7 +150,7 @@ void AircraftType::Load_Once()
     for (int id = 0; id < AIRCRAFT_TYPE_COUNT; ++id) {
         AircraftType* type = Record(id);
         if (!type) continue;
-        std::snprintf(name, sizeof name, Type_High_Resolution() ? "%sICNH.SHP" : "%sICON.SHP", type->IniName);
+        std::snprintf(name, sizeof name, Is_High_Resolution() ? "%sICNH.SHP" : "%sICON.SHP", type->IniName);
         type->IconShapes = Fetch_Shape(name);
         std::snprintf(name, sizeof name, "%s.SHP", type->IniName);
         type->ImageData = Fetch_Shape(name);
@@ -161,7 +162,7 @@ void AircraftType::Load_Once()
 void AircraftType::Load_Theater_Images(int theater)
 {
     const char* suffix = Theater_Suffix(theater);
-    if (!suffix || theater == LoadedTheater || !Type_High_Resolution()) return;
+    if (!suffix || theater == LoadedTheater || !Is_High_Resolution()) return;
     LoadedTheater = theater;
     char name[32];
     for (int id = 0; id < AIRCRAFT_TYPE_COUNT; ++id) {

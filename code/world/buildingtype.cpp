@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/picture.h"
 #include "code/world/aircrafttype.h"
 #include "code/world/building.h"
 #include "code/world/cell.h"
@@ -546,7 +547,7 @@ void BuildingType::Load_Once()
         BuildingType* type = Record(id);
         if (!type) continue;
         if (type->Has_Flag(BUILDABLE)) {
-            std::snprintf(name, sizeof name, Type_High_Resolution() ? "%sICNH.SHP" : "%sICON.SHP", type->IniName);
+            std::snprintf(name, sizeof name, Is_High_Resolution() ? "%sICNH.SHP" : "%sICON.SHP", type->IniName);
             type->IconShapes = Fetch_Type_File(name);
         }
         std::snprintf(name, sizeof name, "%sMAKE.SHP", type->IniName);
@@ -580,7 +581,7 @@ void BuildingType::Load_Theater_Images(int theater)
             std::snprintf(name, sizeof name, "%s.%s", type->IniName, suffix);
             type->ImageData = Fetch_Type_File(name);
         }
-        if (Type_High_Resolution()) {
+        if (Is_High_Resolution()) {
             std::snprintf(name, sizeof name, "%.4sICNH.%s", type->IniName, suffix);
             type->IconShapes = Fetch_Type_File(name);
         }

@@ -127,6 +127,8 @@ int Edge_By_Name(const char* name)
     return -1;
 }
 
+const char* Edge_Title(int edge) { return uint8_t(edge) <= 10 ? EdgeNames[uint8_t(edge)] : "None"; }
+
 DynamicVector<Trigger*>& House_Triggers(int id)
 {
     // Made on first use, so that a house built before main can empty its

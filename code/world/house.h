@@ -23,6 +23,11 @@ class Unit;
 
 // The reinforcement sources, by name; -1 for an unknown one.
 int Edge_By_Name(const char* name);
+// The source's name; "None" for any value above 10 taken as a byte.
+const char* Edge_Title(int edge);
+// The type of a factory product: kinds 1-2 soldiers, 3-4 vehicles, 5-6
+// aircraft, 7-8 buildings; none for another kind.
+const TechnoType* Type_From_Kind(int kind, int id);
 
 class House {
 public:

@@ -737,8 +737,6 @@ void House::MPlayer_Defeated()
     MapScreen.Paint();
 }
 
-namespace {
-
 const TechnoType* Type_From_Kind(int kind, int id)
 {
     switch (kind) {
@@ -753,8 +751,6 @@ const TechnoType* Type_From_Kind(int kind, int id)
     default: return nullptr;
     }
 }
-
-}  // namespace
 
 int House::Slot_Of_Kind(int kind)
 {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "code/interface/mouse.h"
+#include "code/shell/picture.h"
 #include "code/world/building.h"
 #include "code/world/cell.h"
 #include "code/world/house.h"
@@ -184,7 +185,7 @@ void InfantryType::Load_Once()
         if (!type) continue;
         std::snprintf(name, sizeof name, "%s.SHP", type->IniName);
         type->ImageData = Fetch_Type_File(name);
-        std::snprintf(name, sizeof name, Type_High_Resolution() ? "%.4sICNH.SHP" : "%.4sICON.SHP", type->IniName);
+        std::snprintf(name, sizeof name, Is_High_Resolution() ? "%.4sICNH.SHP" : "%.4sICON.SHP", type->IniName);
         type->IconShapes = Fetch_Type_File(name);
     }
 }
@@ -192,7 +193,7 @@ void InfantryType::Load_Once()
 void InfantryType::Load_Theater_Images(int theater)
 {
     const char* suffix = Theater_Suffix(theater);
-    if (!suffix || theater == LoadedTheater || !Type_High_Resolution()) return;
+    if (!suffix || theater == LoadedTheater || !Is_High_Resolution()) return;
     LoadedTheater = theater;
     char name[32];
     for (int id = 0; id < INFANTRY_TYPE_COUNT; ++id) {

@@ -1,6 +1,5 @@
 #include "code/world/typefiles.h"
 
-#include "code/shell/pending.h"
 #include "code/shell/shapes.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
@@ -19,11 +18,6 @@ int Shape_Frame_Count(const void* shape, int32_t size)
     if (!shape || size < 2) return 0;
     const uint8_t* bytes = static_cast<const uint8_t*>(shape);
     return bytes[0] | (bytes[1] << 8);
-}
-
-bool Type_High_Resolution()
-{
-    return ScreenCalls.Is_High_Resolution ? ScreenCalls.Is_High_Resolution() : true;
 }
 
 const char* Theater_Suffix(int theater)

@@ -13,7 +13,6 @@ class Building;
 const void* Fetch_Type_File(const char* name, int32_t* size = nullptr);
 // The frame count that opens a shape file of that size; 0 when too short.
 int Shape_Frame_Count(const void* shape, int32_t size);
-bool Type_High_Resolution();
 // "DES", "JUN", "TEM" or "WIN"; null outside 0..3.
 const char* Theater_Suffix(int theater);
 // The house a building acts like; the given house when it has none.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "library/decompress.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -131,6 +133,36 @@ TEST(PaletteWriter, KeepsSixBitsOfEachColour)
     std::string too_many;
     for (int i = 0; i < 257; ++i) too_many += "1 1 1\n";
     EXPECT_FALSE(Parse_Palette_Text(too_many, rgb, error));
+}
+
+int Run_Command(int (*command)(int, char**), std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    return command(int(argv.size()), argv.data());
+}
+
+TEST(PcxCommand, WritesTheSizeAndAnEightBitPalette)
+{
+    testsupport::TempDir dir;
+    dir.Write("PIXELS", Bytes{1, 2, 3, 4, 5, 6});
+    Bytes palette(768, 0);
+    palette[0] = 63;
+    palette[767] = 1;
+    dir.Write("GAME.PAL", palette);
+    ASSERT_EQ(Run_Command(Pcx_Command, {dir.Path("PIXELS"), dir.Path("T.PCX"), "--size", "3x2", "--palette",
+                                        dir.Path("GAME.PAL")}),
+              0);
+    const std::string file = dir.Read("T.PCX");
+    ASSERT_GT(file.size(), 128u + 769u);
+    EXPECT_EQ(uint8_t(file[8]), 2);   // x maximum
+    EXPECT_EQ(uint8_t(file[10]), 1);  // y maximum
+    EXPECT_EQ(uint8_t(file[66]), 4);  // an even line
+    EXPECT_EQ(uint8_t(file[file.size() - 769]), 12);
+    EXPECT_EQ(uint8_t(file[file.size() - 768]), 252);
+    EXPECT_EQ(uint8_t(file[file.size() - 1]), 4);
+    EXPECT_EQ(Run_Command(Pcx_Command, {dir.Path("PIXELS"), dir.Path("X.PCX"), "--size", "4x2"}), 1);
+    EXPECT_EQ(Run_Command(Pcx_Command, {dir.Path("PIXELS"), dir.Path("X.PCX")}), 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "code/interface/mouse.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
+#include "code/shell/movie.h"
 #include "code/shell/shapes.h"
 #include "code/shell/startup.h"
 #include "code/shell/theater.h"
@@ -38,6 +39,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/warhead.h"
+#include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/mix.h"
 #include "library/random.h"
@@ -314,6 +316,28 @@ void Set_Off_Explosion()
 }  // namespace
 
 void Runner_Start_Up() { Start_Up_World(); }
+
+bool Runner_Play_Movie(const std::string& name, std::string& error)
+{
+    const std::string file = name + ".VQA";
+    GameFile movie(file.c_str());
+    if (!movie.Exists_Anywhere()) {
+        error = "no movie " + file;
+        return false;
+    }
+    // The screen mode's page when there is one, else a page of our own.
+    static DrawBuffer page;
+    if (!VisiblePage.Offset && !VisiblePage.IsDirectDraw) {
+        page.Init(640, 400, nullptr, 0, 0);
+        page.Clear(0);
+        VisiblePageView.Attach(&page, 0, 0, 640, 400);
+    } else if (VisiblePageView.Width == 0) {
+        VisiblePageView.Attach(&VisiblePage, 0, 0, VisiblePage.Width, VisiblePage.Height);
+    }
+    Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
+    Show_Movie(name.c_str(), 255, false);
+    return true;
+}
 
 namespace {
 

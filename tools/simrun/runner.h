@@ -24,6 +24,10 @@ constexpr int32_t EXPLOSION_GAP = 5;
 
 // The game's start-up (Start_Up_World).
 void Runner_Start_Up();
+// Plays the movie NAME.VQA with its NAME.VQP through the shell's movie
+// player onto the visible page (a 640 x 400 page in memory when no screen was
+// set up), before any game. False with a reason when there is no such movie.
+bool Runner_Play_Movie(const std::string& name, std::string& error);
 // Starts the game on the scenario NAME (Start_Game). False with a reason
 // when the scenario can't be read.
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);

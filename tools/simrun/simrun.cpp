@@ -19,13 +19,15 @@ int Usage()
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
                  "              [--record FILE | --playback FILE] [--pair PATH,host|join]\n"
+                 "              [--movie NAME]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
                  "  starts from such a save instead of a scenario.\n"
                  "  --orders FILE posts lines \"FRAME TYPE FIELDS\" as the player's commands on their frames.\n"
-                 "  --pair PATH,host|join plays a network game with another runner over a socket at PATH.\n");
+                 "  --pair PATH,host|join plays a network game with another runner over a socket at PATH.\n"
+                 "  --movie NAME plays NAME.VQA (with NAME.VQP) doubled on the screen before the game.\n");
     return 2;
 }
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     const char* record = nullptr;
     const char* playback = nullptr;
     const char* pair = nullptr;
+    const char* movie = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
         const char* word = argv[i];
@@ -65,6 +68,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
             picture = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--movie") == 0 && i + 1 < argc) {
+            movie = argv[++i];
             continue;
         }
         if (std::strcmp(word, "--log") == 0 && i + 1 < argc) {
@@ -134,6 +141,7 @@ int main(int argc, char** argv)
     if ((record && playback) || (pair && playback) || ((record || playback || pair) && load)) return Usage();
     Runner_Start_Up();
     std::string error;
+    if (movie && !Runner_Play_Movie(movie, error)) std::fprintf(stderr, "simrun: %s\n", error.c_str());
     auto fail = [&] {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         Runner_Finish();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "library/mix.h"
+#include "library/video/drawbuff.h"
 #include "code/shell/pending.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
@@ -168,10 +169,12 @@ protected:
     {
         delete Archive;
         AircraftType::Load_Once();
-        ScreenCalls.Is_High_Resolution = nullptr;
+        VisiblePageView.Width = ScreenWidthBefore;
     }
     testsupport::WorkingDir Dir;
     MixArchive* Archive = nullptr;
+    // The 320-pixel screen is a view 320 wide.
+    const int32_t ScreenWidthBefore = VisiblePageView.Width;
 };
 
 TEST_F(AircraftArt, ImagesIconsRotorsAndTheaterIcons)
@@ -197,10 +200,10 @@ TEST_F(AircraftArt, ImagesIconsRotorsAndTheaterIcons)
     EXPECT_EQ(AircraftType::RRotorShape, nullptr);
 
     // Outside the high-resolution mode the theater leaves the icons alone.
-    ScreenCalls.Is_High_Resolution = [] { return false; };
+    VisiblePageView.Width = 320;
     AircraftType::Load_Theater_Images(3);
     EXPECT_NE(Type(AIRCRAFT_TRANSPORT).IconShapes, nullptr);
-    ScreenCalls.Is_High_Resolution = nullptr;
+    VisiblePageView.Width = ScreenWidthBefore;
     AircraftType::Load_Theater_Images(3);
     EXPECT_NE(Type(AIRCRAFT_HELICOPTER).IconShapes, nullptr);
     EXPECT_EQ(Type(AIRCRAFT_TRANSPORT).IconShapes, nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/mix.h"
+#include "library/video/drawbuff.h"
 #include "code/shell/pending.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/tempdir.h"
@@ -524,7 +525,7 @@ protected:
         delete Archive;
         // Nothing left pointing into the freed archive.
         BuildingType::Load_Once();
-        ScreenCalls.Is_High_Resolution = nullptr;
+        VisiblePageView.Width = ScreenWidthBefore;
     }
     // A shape file header of that many frames; the types read only the count.
     static std::vector<uint8_t> Shape(int frames)
@@ -544,6 +545,8 @@ protected:
 
     testsupport::WorkingDir Dir;
     MixArchive* Archive = nullptr;
+    // The 320-pixel screen is a view 320 wide.
+    const int32_t ScreenWidthBefore = VisiblePageView.Width;
 };
 
 TEST_F(BuildingArt, BuildUpRatesImagesIconsAndAnimations)
@@ -607,7 +610,7 @@ TEST_F(BuildingArt, BuildUpRatesImagesIconsAndAnimations)
     EXPECT_EQ(nuke.IconShapes, nullptr);
     EXPECT_EQ(Named("V01").ImageData, nullptr);
 
-    ScreenCalls.Is_High_Resolution = [] { return false; };
+    VisiblePageView.Width = 320;
     BuildingType::Load_Once();
     EXPECT_EQ(nuke.IconShapes, nullptr);  // "NUKEICON.SHP" is not there
 }

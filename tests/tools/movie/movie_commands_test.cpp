@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "library/globals.h"
+#include "library/misc.h"
 #include "library/movie/qsa.h"
 #include "library/movie/vqa.h"
 #include "library/video/drawbuff.h"
@@ -39,8 +42,24 @@ TEST(MovieCommands, WriteWhatThePlayersRead)
     dir.Write("GAME.PAL", Make_Palette(4));
 
     ASSERT_EQ(Run_Command(Vqa_Command, {dir.Path("FRAMES"), dir.Path("M.VQA"), "--size", "16x8", "--parts", "2",
-                                        "--palette", dir.Path("GAME.PAL")}),
+                                        "--palette", dir.Path("GAME.PAL"), "--tables"}),
               0);
+    // Beside it, the table of its one palette as the library builds it.
+    const std::string tables = dir.Read("M.VQP");
+    ASSERT_EQ(tables.size(), 4u + 256u * 257u / 2u);
+    EXPECT_EQ(tables.substr(0, 4), std::string("\1\0\0\0", 4));
+    const Bytes palette = Make_Palette(4);
+    const Bytes kept(ColorPairTable, ColorPairTable + sizeof ColorPairTable);
+    ColorPairPalette = palette.data();
+    Build_Color_Pair_Table();
+    ColorPairPalette = nullptr;
+    const Bytes built(ColorPairTable, ColorPairTable + sizeof ColorPairTable);
+    std::copy(kept.begin(), kept.end(), ColorPairTable);
+    for (int r = 0, at = 4; r < 256; at += ++r) {
+        ASSERT_EQ(tables.substr(size_t(at), size_t(r) + 1),
+                  std::string(reinterpret_cast<const char*>(built.data()) + r * 256, size_t(r) + 1))
+            << "row " << r;
+    }
     const std::string text = dir.Read("M.VQA");
     Reset_Files();
     Files().Files["M.VQA"] = Bytes(text.begin(), text.end());
