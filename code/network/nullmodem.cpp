@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "code/network/inetseam.h"
+#include "code/network/tcpip.h"
 #include "library/globals.h"
 
 namespace {
@@ -63,8 +63,8 @@ int NullModemConnection::Send(const void* packet, int32_t length)
     // The queue holds nothing longer than the largest packet, but a caller's packet is checked all the same.
     if (!FrameBuffer || !packet || length < 0 || length > LargestPacket) return 0;
     const int32_t size = Build_Null_Modem_Frame(FrameBuffer, static_cast<const uint8_t*>(packet), length);
-    if (Internet_Link().Connected() || GameType == 4) {
-        Internet_Link().Write(FrameBuffer, size);
+    if (InternetLink.Connected || GameType == 4) {
+        InternetLink.Write(FrameBuffer, size);
     } else {
         Output.Port_Write(Port, FrameBuffer, size);
     }
