@@ -1,6 +1,8 @@
 #include "code/shell/globals.h"
 
+#include "code/network/ipxmgr.h"
 #include "code/network/queue.h"
+#include "code/network/serialmgr.h"
 
 int32_t GameActive = 0;
 int32_t Frame = 0;
@@ -60,6 +62,9 @@ bool OptionsRequested = false;
 
 EventQueue<OUTLIST_SIZE> OutList;
 EventQueue<DOLIST_SIZE> DoList;
+
+SerialManager SerialConnections(16, 64, 202, 0x1234);
+IpxManager IpxConnections(46, 533, 10, 8, 0x8813, 0xAA01);
 
 bool PlaybackGame = false;
 int32_t NetworkGameCount = 0;

@@ -96,3 +96,10 @@ extern bool PlaybackGame;
 extern int32_t NetworkGameCount;
 // Network games since the program started; stops at 3.
 extern int32_t NetworkGamesPlayed;
+
+// The two connection managers: the serial link and the network (IPX, or
+// the Internet link while it is connected).
+class SerialManager;
+class IpxManager;
+extern SerialManager SerialConnections;
+extern IpxManager IpxConnections;
