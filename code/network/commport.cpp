@@ -7,7 +7,6 @@
 #include <strings.h>
 
 #include "library/shell.h"
-#include "library/timer.h"
 #include "library/video/ddraw.h"
 #include "platform/timer.h"
 
@@ -49,6 +48,8 @@ int32_t Find(const char* buffer, int32_t count, const char* what)
 }
 
 }  // namespace
+
+int32_t Comm_Ticks() { return int32_t(platform::Clock_Milliseconds() * 60 / 1000); }
 
 void Comm_Pause(uint32_t milliseconds)
 {
@@ -185,9 +186,9 @@ int CommPort::Write(const void* data, int32_t length)
 void CommPort::Wait_For_Write()
 {
     if (!WritePending) return;
-    const int32_t start = SystemClock.Time();
+    const int32_t start = Comm_Ticks();
     while (platform::Serial_Write_Pending(Handle)) {
-        if (SystemClock.Time() - start >= COMM_WRITE_TICKS) {
+        if (Comm_Ticks() - start >= COMM_WRITE_TICKS) {
             // Left behind, it would go out in the middle of the next write.
             platform::Serial_Drop_Pending(Handle);
             break;
@@ -204,10 +205,10 @@ int32_t CommPort::Get_Modem_Result(int32_t delay, char* buffer, int32_t length)
     int32_t count = 0;
     const int32_t space = length - 1;  // the reply stays terminated
     const int32_t ticks = delay / 16;
-    const int32_t started = SystemClock.Time();
+    const int32_t started = Comm_Ticks();
     int32_t left = 0;
     for (;;) {
-        const int32_t pass = SystemClock.Time();
+        const int32_t pass = Comm_Ticks();
         for (;;) {
             if (Abort) {
                 const int32_t result = Abort();
@@ -215,7 +216,7 @@ int32_t CommPort::Get_Modem_Result(int32_t delay, char* buffer, int32_t length)
             }
             if (SurfaceList.SurfacesRestored) return 0;
             if (count < space) count += Read(buffer + count, space - count);
-            const int32_t now = SystemClock.Time();
+            const int32_t now = Comm_Ticks();
             left = ticks - (now - pass);
             if (left <= 0 || count >= space || std::memchr(buffer, '\r', size_t(count))) break;
             platform::Clock_Idle();
@@ -223,7 +224,7 @@ int32_t CommPort::Get_Modem_Result(int32_t delay, char* buffer, int32_t length)
         if (left < 0) left = 0;
         // An echo that never ends or a buffer that fills without a CR would
         // start pass after pass.
-        const bool spent = SystemClock.Time() - started >= 4 * ticks;
+        const bool spent = Comm_Ticks() - started >= 4 * ticks;
         const int32_t at = Find(buffer, count, "AT");
         if (at > 0) {
             Drop_Front(buffer, count, at, length);

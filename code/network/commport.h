@@ -65,7 +65,9 @@ public:
     uint8_t Staging[COMM_RING_SIZE];
 };
 
-// Waits on the clock the game's timers run on.
+// The port's waits run on the clock the game's timers run on, with or
+// without a timer system: 60 ticks a second.
+int32_t Comm_Ticks();
 void Comm_Pause(uint32_t milliseconds);
 
 class ModemInfo {

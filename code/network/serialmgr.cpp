@@ -10,7 +10,6 @@
 #include "library/keyboard.h"
 #include "library/mono.h"
 #include "library/shell.h"
-#include "library/timer.h"
 #include "platform/timer.h"
 
 DynamicVector<char*> InitStrings;
@@ -554,8 +553,8 @@ int SerialManager::Drop_Call()
         result = 1;
     } else {
         SerialPort->Drive_DTR(0);
-        const int32_t start = SystemClock.Time();
-        while (SystemClock.Time() - start < 53) platform::Clock_Idle();
+        const int32_t start = Comm_Ticks();
+        while (Comm_Ticks() - start < 53) platform::Clock_Idle();
         SerialPort->Drive_DTR(1);
         if (Send_Command("AT", '\r', reply, REPLY_SIZE, 2000, 1) == 1) {
             result = 1;
