@@ -143,10 +143,11 @@ int32_t CommPort::Service()
         if (size <= 0) break;
         const int32_t got = platform::Serial_Read(Handle, Staging, size);
         if (got <= 0) break;
-        for (int32_t i = 0; i < got; ++i) {
-            Ring[RingWrite] = Staging[i];
-            RingWrite = (RingWrite + 1) & (COMM_RING_SIZE - 1);
-        }
+        // In at most two pieces, round the end of the ring.
+        const int32_t first = got < COMM_RING_SIZE - RingWrite ? got : COMM_RING_SIZE - RingWrite;
+        std::memcpy(Ring + RingWrite, Staging, size_t(first));
+        std::memcpy(Ring, Staging + first, size_t(got - first));
+        RingWrite = (RingWrite + got) & (COMM_RING_SIZE - 1);
         added += got;
         size = free_space - got;
     }
@@ -162,11 +163,14 @@ int32_t CommPort::Read(void* buffer, int32_t length)
     if (count > length) count = length;
     if (count <= 0 || !buffer || !Ring) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t byte = Ring[RingRead];
-        if (Echo && byte != 0x0D) Echo(char(byte));
-        out[i] = byte;
-        RingRead = (RingRead + 1) & (COMM_RING_SIZE - 1);
+    const int32_t first = count < COMM_RING_SIZE - RingRead ? count : COMM_RING_SIZE - RingRead;
+    std::memcpy(out, Ring + RingRead, size_t(first));
+    std::memcpy(out + first, Ring, size_t(count - first));
+    RingRead = (RingRead + count) & (COMM_RING_SIZE - 1);
+    if (Echo) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (out[i] != 0x0D) Echo(char(out[i]));
+        }
     }
     return count;
 }

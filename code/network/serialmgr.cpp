@@ -81,6 +81,7 @@ SerialManager::SerialManager(int32_t send_queue, int32_t receive_queue, int32_t 
       RawBuffer(nullptr),
       RawSize(0),
       RawCount(0),
+      RawStart(0),
       RetryDelta(60),
       MaxRetries(0xFFFFFFFFu),
       Timeout(1200),
@@ -142,7 +143,7 @@ int SerialManager::Init(int32_t port, int32_t, const char* modem_name, int32_t b
             return 0;
         }
     }
-    RawCount = 0;
+    RawCount = RawStart = 0;
     EchoCount = 0;
     if (!SerialPort) SerialPort = new (std::nothrow) CommPort;
     if (!SerialPort) return 0;
@@ -197,7 +198,7 @@ void SerialManager::Shutdown()
     PacketBuffer = nullptr;
     delete[] EchoBuffer;
     EchoBuffer = nullptr;
-    RawSize = RawCount = 0;
+    RawSize = RawCount = RawStart = 0;
     Connected = 0;
 }
 
@@ -286,18 +287,28 @@ void SerialManager::Debug_Screen_Print(int32_t, int redraw)
 void SerialManager::Drop_Raw(int32_t count)
 {
     if (count > RawCount) count = RawCount;
-    std::memmove(RawBuffer, RawBuffer + count, size_t(RawCount - count));
+    RawStart += count;
     RawCount -= count;
+    if (RawCount == 0) RawStart = 0;
 }
 
 int SerialManager::Service()
 {
     if (!Connected || !Connection || !RawBuffer) return 0;
-    if (SerialPort && RawCount < RawSize) RawCount += SerialPort->Read(RawBuffer + RawCount, RawSize - RawCount);
+    // Dropped bytes are passed over, not moved; the rest moves to the front
+    // only when the space behind it runs short, so a burst of frames is not
+    // moved once per frame.
+    if (RawStart > 0 && RawSize - RawStart - RawCount < RawSize / 4) {
+        std::memmove(RawBuffer, RawBuffer + RawStart, size_t(RawCount));
+        RawStart = 0;
+    }
+    uint8_t* raw = RawBuffer + RawStart;
+    const int32_t space = RawSize - RawStart - RawCount;
+    if (SerialPort && space > 0) RawCount += SerialPort->Read(raw + RawCount, space);
     if (RawCount < NULL_MODEM_FRAME_EXTRA) return Connection->Service();
     int32_t p = -1;
     for (int32_t i = 0; i + 1 < RawCount; ++i) {
-        if (RawBuffer[i] == uint8_t(FRAME_START) && RawBuffer[i + 1] == uint8_t(FRAME_START >> 8)) {
+        if (raw[i] == uint8_t(FRAME_START) && raw[i + 1] == uint8_t(FRAME_START >> 8)) {
             p = i;
             break;
         }
@@ -311,8 +322,8 @@ int SerialManager::Service()
         Drop_Raw(p);
         return Connection->Service();
     }
-    const int32_t n = Word_At(RawBuffer + p + 2);
-    if (Word_At(RawBuffer + p + 4) != FRAME_SECOND || n > LargestPacket) {
+    const int32_t n = Word_At(raw + p + 2);
+    if (Word_At(raw + p + 4) != FRAME_SECOND || n > LargestPacket) {
         Drop_Raw(p + 2);
         return Connection->Service();
     }
@@ -320,7 +331,7 @@ int SerialManager::Service()
         Drop_Raw(p);
         return Connection->Service();
     }
-    const uint8_t* packet = RawBuffer + p + FRAME_HEAD;
+    const uint8_t* packet = raw + p + FRAME_HEAD;
     if (Null_Modem_Checksum(packet, n) != Long_At(packet + n)) {
         ++CrcErrors;
         Drop_Raw(p + 2);

@@ -115,6 +115,7 @@ public:
     uint8_t* RawBuffer;
     int32_t RawSize;
     int32_t RawCount;
+    int32_t RawStart;  // where the buffered bytes begin
     uint32_t RetryDelta;
     uint32_t MaxRetries;
     int32_t Timeout;

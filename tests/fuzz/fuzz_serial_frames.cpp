@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += take;
         for (int pass = 0; pass < 4; ++pass) {
             manager.Service();
-            if (manager.RawCount < 0 || manager.RawCount > manager.RawSize) std::abort();
+            if (manager.RawCount < 0 || manager.RawStart < 0 || manager.RawStart + manager.RawCount > manager.RawSize) {
+                std::abort();
+            }
             uint8_t buffer[202];
             int32_t got = -1;
             while (manager.Direct_Receive(buffer, &got)) {
