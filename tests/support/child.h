@@ -59,12 +59,19 @@ public:
 
     bool Started() const { return Pid > 0; }
 
-    std::string Line()
+    // False at the end of the output.
+    bool Read_Line(std::string* line)
     {
         char buffer[1024];
-        if (!Output || !std::fgets(buffer, sizeof buffer, Output)) return {};
-        std::string line = buffer;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!Output || !std::fgets(buffer, sizeof buffer, Output)) return false;
+        *line = buffer;
+        while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+        return true;
+    }
+    std::string Line()
+    {
+        std::string line;
+        Read_Line(&line);
         return line;
     }
 

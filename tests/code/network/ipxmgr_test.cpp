@@ -271,6 +271,7 @@ TEST(IpxManager, ListeningFailsWhenTheNodeIsTaken)
 // The far end of an Internet game: a bare socket on the game port.
 TEST(IpxManager, AnInternetGameRunsOverTheLinkWithoutIpx)
 {
+    InternetGamePort = 41199;
     platform::Mutable_Config().InetBind = "127.0.7.2";
     platform::Mutable_Config().IpxOff = true;
     ASSERT_TRUE(Install_Link_Window());
@@ -312,6 +313,7 @@ TEST(IpxManager, AnInternetGameRunsOverTheLinkWithoutIpx)
         EXPECT_EQ(Bytes(ack, ack + (ack_length > 0 ? ack_length : 0)), Private(PACKET_ACK, 0, {}));
     }
     GameType = 0;
+    InternetGamePort = 1234;
     InternetLink.Close();
     platform::Udp_Close(far);
     platform::Destroy_Main_Window();

@@ -37,10 +37,12 @@ bool Pump_Until(const std::function<bool()>& done)
     return false;
 }
 
+// Each test its own game port, so tests may run side by side.
 class LinkTest : public testing::Test {
 protected:
-    void SetUp() override
+    void Start(uint16_t port)
     {
+        InternetGamePort = port;
         platform::Mutable_Config().InetBind = "127.0.8.2";
         ASSERT_TRUE(Install_Link_Window());
         for (int i = 0; i < 2; ++i) {
@@ -54,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        InternetGamePort = 1234;
         InternetLink.Close();
         InternetLink.Set_Server_Address("127.0.0.1");
         for (platform::NetSocket s : Peers) platform::Udp_Close(s);
@@ -86,6 +89,7 @@ protected:
 
 TEST_F(LinkTest, ADottedAddressConnectsAtOnceAndANameAfterItsLookUp)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(41201));
     EXPECT_EQ(InternetLink.Connected, 1);
     EXPECT_EQ(InternetLink.PeerAddress, Loopback(3));
 
@@ -105,6 +109,7 @@ TEST_F(LinkTest, ADottedAddressConnectsAtOnceAndANameAfterItsLookUp)
 
 TEST_F(LinkTest, ASeventeenthUnreadDatagramIsDroppedAndTheRestReadInOrder)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(41202));
     for (int i = 0; i < 17; ++i) Send_From(0, Ours(8, uint8_t(i)));
     ASSERT_TRUE(Pump_Until([] { return InternetLink.ReceiveRing[15].Flags & 1; }));
     Keyboard::Check();
@@ -118,6 +123,7 @@ TEST_F(LinkTest, ASeventeenthUnreadDatagramIsDroppedAndTheRestReadInOrder)
 
 TEST_F(LinkTest, LongDatagramsAndShortBuffersAreCut)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(41203));
     struct Case {
         size_t sent;
         int32_t buffer;
@@ -136,6 +142,7 @@ TEST_F(LinkTest, LongDatagramsAndShortBuffersAreCut)
 
 TEST_F(LinkTest, ThePeerFollowsTheLatestSenderOfOurOwnPackets)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(41204));
     Send_From(1, Ours(8, 1));
     uint8_t buffer[64];
     ASSERT_TRUE(Pump_Until([&] { return InternetLink.Read(buffer, 64) == 8; }));
@@ -156,6 +163,7 @@ TEST_F(LinkTest, ThePeerFollowsTheLatestSenderOfOurOwnPackets)
 
 TEST_F(LinkTest, PacketsHeldByABlockedSendGoOutInOrderAtTheNextWriteEvent)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(41205));
     platform::Udp_Hold_Sends(InternetLink.Socket, true);
     for (uint8_t i = 0; i < 3; ++i) InternetLink.Write(Ours(5, i).data(), 5);
     EXPECT_EQ(InternetLink.SendRing[0].Flags & 1, 1);
@@ -167,6 +175,7 @@ TEST_F(LinkTest, PacketsHeldByABlockedSendGoOutInOrderAtTheNextWriteEvent)
 
 TEST_F(LinkTest, AfterCloseTheGamePortCanBeBoundAgain)
 {
+    ASSERT_NO_FATAL_FAILURE(Start(41206));
     EXPECT_EQ(platform::Udp_Open({Loopback(2), InternetGamePort}), platform::NO_SOCKET);
     InternetLink.Close();
     EXPECT_EQ(InternetLink.Connected, 0);
