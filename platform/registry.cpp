@@ -1,10 +1,11 @@
 #include "platform/registry.h"
 
+#include <strings.h>
+
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 #include <utility>
 #include <vector>
 

@@ -47,7 +47,10 @@ void Send(Modem& m, const std::string& text)
     platform::Serial_Drop_Pending(m.Port);
 }
 
-void Result(Modem& m, const char* text) { Send(m, std::string("\r\n") + text + "\r\n"); }
+void Result(Modem& m, const char* text)
+{
+    Send(m, std::string("\r\n") + text + "\r\n");
+}
 
 void Hang_Up(int index)
 {

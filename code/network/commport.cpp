@@ -1,10 +1,11 @@
 #include "code/network/commport.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "library/shell.h"
 #include "library/video/ddraw.h"
@@ -49,7 +50,10 @@ int32_t Find(const char* buffer, int32_t count, const char* what)
 
 }  // namespace
 
-int32_t Comm_Ticks() { return int32_t(platform::Clock_Milliseconds() * 60 / 1000); }
+int32_t Comm_Ticks()
+{
+    return int32_t(platform::Clock_Milliseconds() * 60 / 1000);
+}
 
 void Comm_Pause(uint32_t milliseconds)
 {
@@ -115,11 +119,20 @@ void CommPort::Close()
     WritePending = 0;
 }
 
-void CommPort::Set_Modem_Dial_Type(uint8_t type) { DialType = type; }
+void CommPort::Set_Modem_Dial_Type(uint8_t type)
+{
+    DialType = type;
+}
 
-uint32_t CommPort::Line_Status() { return platform::Serial_Modem_Status(Handle) & 0xF0; }
+uint32_t CommPort::Line_Status()
+{
+    return platform::Serial_Modem_Status(Handle) & 0xF0;
+}
 
-int CommPort::Drive_DTR(int on) { return platform::Serial_Set_DTR(Handle, on != 0) ? 1 : 0; }
+int CommPort::Drive_DTR(int on)
+{
+    return platform::Serial_Set_DTR(Handle, on != 0) ? 1 : 0;
+}
 
 int32_t CommPort::Service()
 {
@@ -304,9 +317,15 @@ int CommPort::Send_Command_Get_Response(const char* command, char terminator, ch
     return COMM_NO_ANSWER;
 }
 
-void CommPort::Set_Echo_Function(void (*echo)(char)) { Echo = echo; }
+void CommPort::Set_Echo_Function(void (*echo)(char))
+{
+    Echo = echo;
+}
 
-void CommPort::Set_Abort_Function(int32_t (*abort)()) { Abort = abort; }
+void CommPort::Set_Abort_Function(int32_t (*abort)())
+{
+    Abort = abort;
+}
 
 // ---- the registry ----
 

@@ -1,9 +1,10 @@
 #include "code/network/serialmgr.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "code/network/tcpip.h"
 #include "code/shell/pending.h"
@@ -25,7 +26,10 @@ enum : int32_t {
     KEY_ESCAPE = 0x101B,
 };
 
-uint16_t Word_At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Word_At(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 uint32_t Long_At(const uint8_t* p)
 {
@@ -37,7 +41,10 @@ void Error_Box(const char* text)
     if (FrontEnd.Text_Box) FrontEnd.Text_Box(text, 0, 37, 0);
 }
 
-bool Begins(const char* text, const char* with) { return strncasecmp(text, with, std::strlen(with)) == 0; }
+bool Begins(const char* text, const char* with)
+{
+    return strncasecmp(text, with, std::strlen(with)) == 0;
+}
 
 // Ends a modem wait when the player presses Escape.
 int32_t Abort_Check()
@@ -105,21 +112,26 @@ const char* SerialManager::Port_Name(int32_t selector, const char* modem_name)
     delete Modem;
     Modem = nullptr;
     switch (selector) {
-    case 1:
-        for (int32_t n = 0; n < 10 && modem_name; ++n) {
-            ModemInfo* info = new (std::nothrow) ModemInfo(n);
-            if (info && info->Model && strcasecmp(info->Model, modem_name) == 0) {
-                Modem = info;
-                return info->AttachedTo;
+        case 1:
+            for (int32_t n = 0; n < 10 && modem_name; ++n) {
+                ModemInfo* info = new (std::nothrow) ModemInfo(n);
+                if (info && info->Model && strcasecmp(info->Model, modem_name) == 0) {
+                    Modem = info;
+                    return info->AttachedTo;
+                }
+                delete info;
             }
-            delete info;
-        }
-        return modem_name;
-    case 0x3F8: return "COM1";
-    case 0x2F8: return "COM2";
-    case 0x3E8: return "COM3";
-    case 0x2E8: return "COM4";
-    default: return nullptr;
+            return modem_name;
+        case 0x3F8:
+            return "COM1";
+        case 0x2F8:
+            return "COM2";
+        case 0x3E8:
+            return "COM3";
+        case 0x2E8:
+            return "COM4";
+        default:
+            return nullptr;
     }
 }
 
@@ -219,7 +231,10 @@ void SerialManager::Init_Send_Queue()
     if (Connection) Connection->Queue->Init_Send_Queue();
 }
 
-int SerialManager::Port_Release_Hook(int32_t) { return 0; }
+int SerialManager::Port_Release_Hook(int32_t)
+{
+    return 0;
+}
 
 void SerialManager::Set_Retry_Timing(uint32_t retry_delta, uint32_t max_retries, int32_t timeout)
 {
@@ -249,11 +264,20 @@ int SerialManager::Direct_Receive(void* buffer, int32_t* length, int32_t*)
     return Connection->Take_Packet(buffer, length);
 }
 
-int32_t SerialManager::Broadcast_Send_Count() { return Connection ? Connection->Queue->Send_Count() : 0; }
+int32_t SerialManager::Broadcast_Send_Count()
+{
+    return Connection ? Connection->Queue->Send_Count() : 0;
+}
 
-int32_t SerialManager::Broadcast_Receive_Count() { return Connection ? Connection->Queue->Receive_Count() : 0; }
+int32_t SerialManager::Broadcast_Receive_Count()
+{
+    return Connection ? Connection->Queue->Receive_Count() : 0;
+}
 
-uint32_t SerialManager::Latency() { return Connection ? Connection->Queue->Mean_Round_Trip() : 0; }
+uint32_t SerialManager::Latency()
+{
+    return Connection ? Connection->Queue->Mean_Round_Trip() : 0;
+}
 
 void SerialManager::Reset_Latency()
 {
@@ -354,8 +378,8 @@ uint32_t SerialManager::Line_Status()
     return status;
 }
 
-int SerialManager::Send_Command(const char* command, char terminator, char* reply, int32_t reply_length,
-                                int32_t delay, int32_t tries)
+int SerialManager::Send_Command(const char* command, char terminator, char* reply, int32_t reply_length, int32_t delay,
+                                int32_t tries)
 {
     if (!SerialPort) return COMM_NO_ANSWER;
     return SerialPort->Send_Command_Get_Response(command, terminator, reply, reply_length, delay, tries);

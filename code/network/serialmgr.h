@@ -13,10 +13,10 @@
 
 // One serial or modem configuration.
 struct SerialSettings {
-    int32_t Port;  // 0x3F8, 0x2F8, 0x3E8, 0x2E8 (COM1-COM4), 1 a named port or modem, 0 none
-    int32_t Irq;   // -1 none
-    int32_t Baud;  // -1 none
-    uint8_t DialMethod;  // 0 tone, 1 pulse
+    int32_t Port;             // 0x3F8, 0x2F8, 0x3E8, 0x2E8 (COM1-COM4), 1 a named port or modem, 0 none
+    int32_t Irq;              // -1 none
+    int32_t Baud;             // -1 none
+    uint8_t DialMethod;       // 0 tone, 1 pulse
     int32_t InitStringIndex;  // -1 none
     int32_t CallWaitStringIndex;
     char CallWaitString[16];

@@ -51,7 +51,10 @@ TcpIpLink::TcpIpLink()
     std::strcpy(ServerText, "127.0.0.1");
 }
 
-TcpIpLink::~TcpIpLink() { Close(); }
+TcpIpLink::~TcpIpLink()
+{
+    Close();
+}
 
 int TcpIpLink::Init()
 {
@@ -157,8 +160,7 @@ void TcpIpLink::Flush_Send_Ring()
     }
 }
 
-intptr_t TcpIpLink::Handle_Window_Message(platform::WindowHandle, uint32_t message, uintptr_t wparam,
-                                          intptr_t lparam)
+intptr_t TcpIpLink::Handle_Window_Message(platform::WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     if (message == LINK_MESSAGE_LOOKUP) {
         if (Lookup == 0 || int32_t(wparam) != Lookup) return 0;

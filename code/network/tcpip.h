@@ -37,8 +37,7 @@ public:
     void Start_Server();
     int32_t Read(void* buffer, int32_t length);
     void Write(const void* data, int32_t length);
-    intptr_t Handle_Window_Message(platform::WindowHandle window, uint32_t message, uintptr_t wparam,
-                                   intptr_t lparam);
+    intptr_t Handle_Window_Message(platform::WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
     void Close();
 
     struct Entry {

@@ -219,6 +219,7 @@ bool Udp_Select_Events(NetSocket socket, WindowHandle window, uint32_t message)
 void Pump_Socket_Events()
 {
     struct Post {
+        NetSocket Socket;
         WindowHandle Window;
         uint32_t Message;
         intptr_t LParam;
@@ -242,19 +243,27 @@ void Pump_Socket_Events()
                 int error = 0;
                 socklen_t size = sizeof error;
                 ::getsockopt(s.Socket, SOL_SOCKET, SO_ERROR, &error, &size);
-                if (error != 0) posts.push_back({s.Window, s.Message, intptr_t(NET_FD_READ | (error & 0xFFFF) << 16)});
+                if (error != 0) posts.push_back({s.Socket, s.Window, s.Message, intptr_t(NET_FD_READ | (error & 0xFFFF) << 16)});
             }
             if ((got & POLLIN) && !s.ReadPosted) {
                 s.ReadPosted = true;
-                posts.push_back({s.Window, s.Message, NET_FD_READ});
+                posts.push_back({s.Socket, s.Window, s.Message, NET_FD_READ});
             }
             if ((got & POLLOUT) && s.WriteBlocked) {
                 s.WriteBlocked = false;
-                posts.push_back({s.Window, s.Message, NET_FD_WRITE});
+                posts.push_back({s.Socket, s.Window, s.Message, NET_FD_WRITE});
             }
         }
     }
-    for (const Post& post : posts) Post_Message(post.Window, post.Message, 0, post.LParam);
+    for (const Post& post : posts) {
+        if (Post_Message(post.Window, post.Message, 0, post.LParam)) continue;
+        // Not delivered (no window yet): the event is posted again later.
+        std::lock_guard<std::mutex> guard(SelectLock);
+        Selected* selected = Find_Selected(post.Socket);
+        if (!selected) continue;
+        if ((post.LParam & 0xFFFF) == NET_FD_READ) selected->ReadPosted = false;
+        if ((post.LParam & 0xFFFF) == NET_FD_WRITE) selected->WriteBlocked = true;
+    }
 }
 
 int32_t Udp_Take_Error(NetSocket socket)

@@ -1,16 +1,17 @@
 #include "platform/serial.h"
 
 #include <asm/ioctls.h>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
-#include <map>
-#include <mutex>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/config.h"
@@ -58,10 +59,10 @@ speed_t Standard_Speed(int32_t baud)
     static const struct {
         int32_t Baud;
         speed_t Code;
-    } speeds[] = {{50, B50},         {75, B75},         {110, B110},       {134, B134},      {150, B150},
-                  {200, B200},       {300, B300},       {600, B600},       {1200, B1200},    {1800, B1800},
-                  {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},  {38400, B38400},
-                  {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}};
+    } speeds[] = {{50, B50},       {75, B75},         {110, B110},       {134, B134},      {150, B150},
+                  {200, B200},     {300, B300},       {600, B600},       {1200, B1200},    {1800, B1800},
+                  {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},  {38400, B38400},
+                  {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}};
     for (const auto& s : speeds) {
         if (s.Baud == baud) return s.Code;
     }

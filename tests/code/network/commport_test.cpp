@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "platform/config.h"
 #include "platform/serial.h"
@@ -74,7 +74,8 @@ TEST_F(ScriptedPort, AnUnansweredCommandIsRepeatedThenGivesUp)
 
 TEST_F(ScriptedPort, AReplyLongerThanTheCallersBufferStaysTerminated)
 {
-    platform::Headless_Serial_Set_Responder([](const std::string&) { Headless_Serial_Feed("CONNECT 28800/ARQ/V34\r\n"); });
+    platform::Headless_Serial_Set_Responder(
+        [](const std::string&) { Headless_Serial_Feed("CONNECT 28800/ARQ/V34\r\n"); });
     char reply[9];
     std::memset(reply, 'x', sizeof reply);
     Port.Send_Command_Get_Response("ATA", '\r', reply, sizeof reply, 500, 1);
@@ -189,19 +190,19 @@ TEST(ModemInfo, RegisteredModemsNameTheirPorts)
 {
     testsupport::TempDir dir;
     std::ofstream(dir.Path("registry.txt")) << "# two modems and a third without a port\n"
-                                                "[System\\CurrentControlSet\\Services\\Class\\Modem\\0000]\n"
-                                                "Model=Alpha 28800\n"
-                                                "AttachedTo=COM2\n"
-                                                "[SYSTEM\\currentcontrolset\\Services\\Class\\Modem\\0000\\settings]\n"
-                                                "FlowControl_Hard=&K3\n"
-                                                "Compression_On=%C1\n"
-                                                "[System\\CurrentControlSet\\Services\\Class\\Modem\\0001]\n"
-                                                "Model=Beta 14400\n"
-                                                "[Enum\\Root\\MDMGEN\\0000]\n"
-                                                "Driver=Modem\\0001\n"
-                                                "PORTNAME=COM3\n"
-                                                "[System\\CurrentControlSet\\Services\\Class\\Modem\\0002]\n"
-                                                "Model=Gamma\n";
+                                               "[System\\CurrentControlSet\\Services\\Class\\Modem\\0000]\n"
+                                               "Model=Alpha 28800\n"
+                                               "AttachedTo=COM2\n"
+                                               "[SYSTEM\\currentcontrolset\\Services\\Class\\Modem\\0000\\settings]\n"
+                                               "FlowControl_Hard=&K3\n"
+                                               "Compression_On=%C1\n"
+                                               "[System\\CurrentControlSet\\Services\\Class\\Modem\\0001]\n"
+                                               "Model=Beta 14400\n"
+                                               "[Enum\\Root\\MDMGEN\\0000]\n"
+                                               "Driver=Modem\\0001\n"
+                                               "PORTNAME=COM3\n"
+                                               "[System\\CurrentControlSet\\Services\\Class\\Modem\\0002]\n"
+                                               "Model=Gamma\n";
     platform::Mutable_Config().Registry = dir.Path("registry.txt");
     {
         ModemInfo alpha(0);

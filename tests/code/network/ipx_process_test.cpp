@@ -22,12 +22,16 @@ namespace {
 
 // Each test its own socket (the UDP port), so tests may run side by side.
 uint16_t SOCKET = 0x8813;
-uint16_t Network_Order(uint16_t value) { return uint16_t(value >> 8 | value << 8); }
+uint16_t Network_Order(uint16_t value)
+{
+    return uint16_t(value >> 8 | value << 8);
+}
 
 std::string Node_Text(const uint8_t* node)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", node[0], node[1], node[2], node[3], unsigned(node[4] << 8 | node[5]));
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", node[0], node[1], node[2], node[3],
+                  unsigned(node[4] << 8 | node[5]));
     return text;
 }
 

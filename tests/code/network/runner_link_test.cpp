@@ -16,8 +16,8 @@ namespace {
 TEST(RunnerLink, EachKindOfLinkFromItsText)
 {
     std::string error;
-    for (const char* bad : {"", "carrier pigeon", "serial LPT1", "inet somewhere client", "inet 127.0.10.3 both",
-                            "ipx 127.0.10.2"}) {
+    for (const char* bad :
+         {"", "carrier pigeon", "serial LPT1", "inet somewhere client", "inet 127.0.10.3 both", "ipx 127.0.10.2"}) {
         error.clear();
         EXPECT_EQ(Runner_Link(bad, error), nullptr) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -182,18 +182,21 @@ TEST_F(ModemTest, ARegisteredModemAddsItsOwnCommands)
 {
     testsupport::TempDir dir;
     std::ofstream(dir.Path("registry.txt")) << "[System\\CurrentControlSet\\Services\\Class\\Modem\\0000]\n"
-                                                "Model=Beta 14400\nAttachedTo=COM9\n"
-                                                "[System\\CurrentControlSet\\Services\\Class\\Modem\\0001]\n"
-                                                "Model=Alpha 28800\nAttachedTo=COM1\n"
-                                                "[System\\CurrentControlSet\\Services\\Class\\Modem\\0001\\Settings]\n"
-                                                "FlowControl_Hard=&K3\nCompression_Off=%C0\nErrorControl_Off=\\N0\n";
+                                               "Model=Beta 14400\nAttachedTo=COM9\n"
+                                               "[System\\CurrentControlSet\\Services\\Class\\Modem\\0001]\n"
+                                               "Model=Alpha 28800\nAttachedTo=COM1\n"
+                                               "[System\\CurrentControlSet\\Services\\Class\\Modem\\0001\\Settings]\n"
+                                               "FlowControl_Hard=&K3\nCompression_Off=%C0\nErrorControl_Off=\\N0\n";
     platform::Mutable_Config().Registry = dir.Path("registry.txt");
     Manager.Close();
     ASSERT_EQ(Manager.Init(1, 0, "ALPHA 28800", 19200, 0, 8, 1, 1), 1);
     SerialSettings settings{};
     settings.InitStringIndex = -1;
     settings.HardwareFlowControl = 1;
-    Answer({{"AT", "\r\nOK\r\n"}, {"AT&K3", "\r\nERROR\r\n"}, {"AT%C0", "\r\nERROR\r\n"}, {"AT\\N0", "\r\nOK\r\n"},
+    Answer({{"AT", "\r\nOK\r\n"},
+            {"AT&K3", "\r\nERROR\r\n"},
+            {"AT%C0", "\r\nERROR\r\n"},
+            {"AT\\N0", "\r\nOK\r\n"},
             {"ATS0=0", "\r\nERROR\r\n"}});
     EXPECT_EQ(Manager.Init_Modem(settings, 1), 0);
     EXPECT_EQ(Boxes, (std::vector<int>{724, 725, 727, 728}));
@@ -204,9 +207,12 @@ TEST_F(ModemTest, DiallingEndsOnTheModemsReply)
     struct Case {
         const char* Reply;
         int Result;
-    } cases[] = {{"\r\nCONNECT 28800\r\n", MODEM_CONNECTED}, {"\r\nNO CARRIER\r\n", MODEM_NO_CARRIER},
-                 {"\r\nBUSY\r\n", MODEM_BUSY},               {"\r\nNO DIALTONE\r\n", MODEM_NO_DIALTONE},
-                 {"\r\nERROR\r\n", MODEM_ERROR},             {"", MODEM_NO_CARRIER}};
+    } cases[] = {{"\r\nCONNECT 28800\r\n", MODEM_CONNECTED},
+                 {"\r\nNO CARRIER\r\n", MODEM_NO_CARRIER},
+                 {"\r\nBUSY\r\n", MODEM_BUSY},
+                 {"\r\nNO DIALTONE\r\n", MODEM_NO_DIALTONE},
+                 {"\r\nERROR\r\n", MODEM_ERROR},
+                 {"", MODEM_NO_CARRIER}};
     for (const Case& c : cases) {
         Answer({{"ATDT5551234", c.Reply}});
         EXPECT_EQ(Manager.Dial_Number("5551234", 0, 0), c.Result) << c.Reply;

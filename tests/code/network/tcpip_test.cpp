@@ -16,7 +16,10 @@ namespace {
 using platform::NetAddress;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t Loopback(uint32_t n) { return 0x7F000800u | n; }  // 127.0.8.n
+constexpr uint32_t Loopback(uint32_t n)
+{
+    return 0x7F000800u | n;
+}  // 127.0.8.n
 
 // A datagram of our own: the lock-step magic number, then a counter.
 Bytes Ours(size_t size, uint8_t mark)
@@ -66,9 +69,9 @@ protected:
 
     void Send_From(int peer, const Bytes& data)
     {
-        ASSERT_EQ(platform::Udp_Send_To(Peers[peer], {Loopback(2), InternetGamePort}, data.data(),
-                                        int32_t(data.size())),
-                  int32_t(data.size()));
+        ASSERT_EQ(
+            platform::Udp_Send_To(Peers[peer], {Loopback(2), InternetGamePort}, data.data(), int32_t(data.size())),
+            int32_t(data.size()));
     }
 
     // The next datagram the peer's socket holds, empty when none came.
