@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -262,6 +263,42 @@ TEST_F(ModemTest, HangingUp)
     EXPECT_NE(written.find("+++ATH\r"), std::string::npos) << written;
     EXPECT_NE(written.find("ATZ\r"), std::string::npos);
     EXPECT_TRUE(platform::Headless_Serial_DTR());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModemTest, TheCarrierCountsOnlyWhileTheModemIsNotInCommandMode)
+{
+    platform::Headless_Serial_Set_Status(platform::SERIAL_CTS | platform::SERIAL_DSR | platform::SERIAL_CARRIER);
+    EXPECT_EQ(Manager.Line_Status(), platform::SERIAL_CTS | platform::SERIAL_DSR | platform::SERIAL_CARRIER);
+    Answer({{"AT", "\r\nOK\r\n"}});
+    EXPECT_EQ(Manager.Line_Status(), platform::SERIAL_CTS | platform::SERIAL_DSR);
+}
+
+TEST(SerialManager, VerifyingAPortOpensAndClosesIt)
+{
+    platform::Mutable_Config().ComPorts[0] = "headless";
+    platform::Mutable_Config().ComPorts[1] = "/nonexistent/tty";
+    SerialManager manager(16, 64, 202, 0x1234);
+    SerialSettings settings{};
+    settings.Baud = 9600;
+    struct Case {
+        int32_t Port;
+        const char* Name;
+        int Result;
+    } cases[] = {{0x3F8, "", 0}, {0x2F8, "", 1}, {1, "COM1", 0}, {1, "COM2", 1}, {0, "", 1}};
+    for (const Case& c : cases) {
+        settings.Port = c.Port;
+        std::snprintf(settings.ModemName, sizeof settings.ModemName, "%s", c.Name);
+        EXPECT_EQ(manager.Verify_Port(settings), c.Result) << c.Port << " " << c.Name;
+        ASSERT_NE(SerialPort, nullptr);
+        EXPECT_EQ(SerialPort->Port_Handle(), platform::NO_SERIAL) << "closed again";
+    }
+    delete SerialPort;
+    SerialPort = nullptr;
+    platform::Reload_Config();
 }
 
 }  // namespace
