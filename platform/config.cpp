@@ -47,6 +47,13 @@ Config Read_Environment()
     config.IpxOff = Is(Env("KORVANE_IPX"), "off");
     if ((value = Env("KORVANE_IPX_BIND"))) config.IpxBind = value;
     if ((value = Env("KORVANE_IPX_PEERS"))) config.IpxPeers = value;
+    if ((value = Env("KORVANE_INET_BIND"))) config.InetBind = value;
+    if ((value = Env("KORVANE_REGISTRY"))) config.Registry = value;
+    for (int n = 0; n < 9; ++n) {
+        char name[] = "KORVANE_COM1";
+        name[11] = char('1' + n);
+        if ((value = Env(name))) config.ComPorts[n] = value;
+    }
     return config;
 }
 

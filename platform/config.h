@@ -24,6 +24,9 @@ struct Config {
     std::string IpxBind;                     // KORVANE_IPX_BIND=ADDRESS[:PORT], default any address
     std::string IpxPeers;                    // KORVANE_IPX_PEERS=LIST: the nodes a broadcast goes to
     bool Record = false;                     // KORVANE_RECORD=1: the game records itself in RECORD.BIN
+    std::string InetBind;                    // KORVANE_INET_BIND=ADDRESS: the TCP/IP link's address, default any
+    std::string Registry;                    // KORVANE_REGISTRY=FILE: the registry's keys and values
+    std::string ComPorts[9];                 // KORVANE_COM1..KORVANE_COM9=DEVICE ("headless": the scripted device)
 };
 
 // The configuration of this run. The first call reads the environment.

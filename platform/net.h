@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/window.h"
+
 namespace platform {
 
 // An IPv4 address and UDP port, both in host order.
@@ -39,5 +41,34 @@ int32_t Udp_Receive_From(NetSocket socket, void* buffer, int32_t size, NetAddres
 bool Parse_IPv4(const char* text, uint32_t* address);
 // The broadcast address of every interface that has one, up to max; the count.
 int32_t Interface_Broadcast_Addresses(uint32_t* out, int32_t max);
+
+// Socket events as window messages: lParam holds the event in its low 16
+// bits and an error code in its high 16 bits.
+enum : int32_t {
+    NET_FD_READ = 1,
+    NET_FD_WRITE = 2,
+};
+
+// Asks for the socket's events as the message to the window (message 0
+// forgets the socket). FD_READ is posted while a datagram waits, once until
+// the socket is read; FD_WRITE once there is room again after a send that
+// would have blocked. They are posted when the message queue is pumped.
+bool Udp_Select_Events(NetSocket socket, WindowHandle window, uint32_t message);
+// Run by the message pump on the main thread.
+void Pump_Socket_Events();
+// The socket's pending error, which is cleared; 0 when none.
+int32_t Udp_Take_Error(NetSocket socket);
+// Scripted sends: while held, every send on the socket would block.
+void Udp_Hold_Sends(NetSocket socket, bool hold);
+
+// A host-name look-up on a thread of its own. When it ends the message is
+// posted to the window with the look-up's number in wParam and an error code
+// (0 when found) in the high 16 bits of lParam. 0 when none could start.
+int32_t Resolve_Host_Async(const char* name, WindowHandle window, uint32_t message);
+// The first IPv4 address the finished look-up found; false when none. The
+// look-up is forgotten.
+bool Take_Resolved_Address(int32_t lookup, uint32_t* address);
+// A cancelled look-up posts nothing.
+void Cancel_Lookup(int32_t lookup);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/config.h"
+#include "platform/net.h"
 #include "platform/sdl/sdl_core.h"
 #include "platform/video.h"
 #include "platform/window_input.h"
@@ -168,6 +169,7 @@ void Pump_Backend()
 {
     if (Get_Config().Video == VideoBackend::Sdl && Created) sdl::Pump_Window_Events();
     input::Pump_Script();
+    Pump_Socket_Events();
     // What the cursor thread drew reaches the screen here, even in menus that do not redraw.
     Video_Update();
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "code/network/inetseam.h"
+#include "code/network/tcpip.h"
 #include "platform/ipx.h"
 
 uint16_t IpxConnection::Socket = 0;
@@ -21,7 +21,7 @@ IpxConnection::IpxConnection(int32_t send_entries, int32_t receive_entries, int3
     std::memset(ImmediateAddress, 0, sizeof ImmediateAddress);
     std::memset(Name, 0, sizeof Name);
     if (name) std::strncpy(Name, name, sizeof Name - 1);
-    if (Internet_Link().Connected()) return;
+    if (InternetLink.Connected) return;
     if (Address.Is_Broadcast() || !Configured) return;
     if (ConnectionNumber == 0 || platform::IPX_Get_Local_Target95(Address.NetworkNumber, Address.NodeAddress, Socket,
                                                                   ImmediateAddress) != 0) {
@@ -45,7 +45,7 @@ void IpxConnection::Configure(uint16_t socket, int32_t connection_number)
 int IpxConnection::Open_Socket(uint16_t socket)
 {
     SocketOpen = false;
-    if (Internet_Link().Connected()) return 1;
+    if (InternetLink.Connected) return 1;
     int32_t answer = platform::IPX_Open_Socket95(socket);
     if (answer == 0xFF) {
         platform::IPX_Close_Socket95(socket);
@@ -58,14 +58,14 @@ int IpxConnection::Open_Socket(uint16_t socket)
 
 void IpxConnection::Shut_Socket(uint16_t socket)
 {
-    if (!SocketOpen || Internet_Link().Connected()) return;
+    if (!SocketOpen || InternetLink.Connected) return;
     platform::IPX_Close_Socket95(socket);
     SocketOpen = false;
 }
 
 int IpxConnection::Start_Listening()
 {
-    if (Internet_Link().Connected()) return 1;
+    if (InternetLink.Connected) return 1;
     if (!Open_Socket(Socket)) return 0;
     if (!platform::IPX_Start_Listening95()) return 0;
     Listening = true;
@@ -75,7 +75,7 @@ int IpxConnection::Start_Listening()
 int IpxConnection::Stop_Listening()
 {
     if (!Listening) return 0;
-    if (!Internet_Link().Connected()) {
+    if (!InternetLink.Connected) {
         platform::IPX_Shut_Down95();
         Shut_Socket(Socket);
     }
@@ -85,8 +85,8 @@ int IpxConnection::Stop_Listening()
 
 int IpxConnection::Send_To(const void* data, int32_t length, const IpxAddress& address, const uint8_t* immediate)
 {
-    if (Internet_Link().Connected()) {
-        Internet_Link().Write(data, length);
+    if (InternetLink.Connected) {
+        InternetLink.Write(data, length);
         return 1;
     }
     uint8_t hop[6];
@@ -103,8 +103,8 @@ int IpxConnection::Send_To(const void* data, int32_t length, const IpxAddress& a
 
 int IpxConnection::Broadcast(const void* data, int32_t length)
 {
-    if (Internet_Link().Connected()) {
-        Internet_Link().Write(data, length);
+    if (InternetLink.Connected) {
+        InternetLink.Write(data, length);
         return 1;
     }
     return platform::IPX_Broadcast_Packet95(static_cast<const uint8_t*>(data), length);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "code/network/inetseam.h"
+#include "code/network/tcpip.h"
 #include "library/globals.h"
 #include "library/mono.h"
 #include "platform/ipx.h"
@@ -220,12 +220,12 @@ int IpxManager::Service()
 {
     if (!Ready() || !GlobalChannel) return 0;
     uint8_t buffer[platform::IPX_LARGEST_DATAGRAM];
-    if (Internet_Link().Connected()) {
+    if (InternetLink.Connected) {
         static const uint8_t ones[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
         IpxAddress sender;
         sender.Set_Bytes(ones);
         for (;;) {
-            const int32_t got = Internet_Link().Read(buffer, int32_t(sizeof buffer));
+            const int32_t got = InternetLink.Read(buffer, int32_t(sizeof buffer));
             if (got <= 0) break;
             Dispatch(buffer, got > int32_t(sizeof buffer) ? int32_t(sizeof buffer) : got, sender);
         }

@@ -4,20 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "code/network/inetseam.h"
+#include "code/network/commport.h"
+#include "code/network/tcpip.h"
 #include "library/globals.h"
-
-namespace {
-
-void No_Port_Write(CommPort*, const uint8_t*, int32_t) {}
-
-NullModemOutput Output = Default_Null_Modem_Output();
-
-}  // namespace
-
-NullModemOutput Default_Null_Modem_Output() { return {No_Port_Write}; }
-
-void Install_Null_Modem_Output(const NullModemOutput& output) { Output = output; }
 
 uint32_t Null_Modem_Checksum(const uint8_t* data, int32_t length)
 {
@@ -63,10 +52,10 @@ int NullModemConnection::Send(const void* packet, int32_t length)
     // The queue holds nothing longer than the largest packet, but a caller's packet is checked all the same.
     if (!FrameBuffer || !packet || length < 0 || length > LargestPacket) return 0;
     const int32_t size = Build_Null_Modem_Frame(FrameBuffer, static_cast<const uint8_t*>(packet), length);
-    if (Internet_Link().Connected() || GameType == 4) {
-        Internet_Link().Write(FrameBuffer, size);
+    if (InternetLink.Connected || GameType == 4) {
+        InternetLink.Write(FrameBuffer, size);
     } else {
-        Output.Port_Write(Port, FrameBuffer, size);
+        Port->Write(FrameBuffer, size);
     }
     return 1;
 }

@@ -13,13 +13,6 @@ enum : int32_t {
     NULL_MODEM_FRAME_EXTRA = 11,  // start, length, second start, checksum, end
 };
 
-// Stands for the serial port's write until the port lands.
-struct NullModemOutput {
-    void (*Port_Write)(CommPort* port, const uint8_t* data, int32_t length);
-};
-NullModemOutput Default_Null_Modem_Output();
-void Install_Null_Modem_Output(const NullModemOutput& output);
-
 // The frame's checksum: rotate left one bit, then add the byte.
 uint32_t Null_Modem_Checksum(const uint8_t* data, int32_t length);
 // Writes the frame of one packet into out (length + 11 bytes) and answers its size.

@@ -1,6 +1,8 @@
 #include "code/shell/globals.h"
 
+#include "code/network/ipxmgr.h"
 #include "code/network/queue.h"
+#include "code/network/serialmgr.h"
 
 int32_t GameActive = 0;
 int32_t Frame = 0;
@@ -76,6 +78,9 @@ EventQueue<DOLIST_SIZE> DoList;
 
 GameFile RecordFile("RECORD.BIN");
 
+
+SerialManager SerialConnections(16, 64, 202, 0x1234);
+IpxManager IpxConnections(46, 533, 10, 8, 0x8813, 0xAA01);
 bool PlaybackGame = false;
 bool RecordingActive = false;
 bool AttractMode = false;

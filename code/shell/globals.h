@@ -129,3 +129,9 @@ extern int32_t NetworkGamesPlayed;
 
 // RECORD.BIN, open for the whole of a recorded or played-back game.
 extern GameFile RecordFile;
+// The two connection managers: the serial link and the network (IPX, or
+// the Internet link while it is connected).
+class SerialManager;
+class IpxManager;
+extern SerialManager SerialConnections;
+extern IpxManager IpxConnections;

@@ -5,11 +5,20 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +42,37 @@ NetAddress From_Sockaddr(const sockaddr_in& in)
     return address;
 }
 
+struct Selected {
+    NetSocket Socket = NO_SOCKET;
+    WindowHandle Window = nullptr;
+    uint32_t Message = 0;
+    bool ReadPosted = false;
+    bool WriteBlocked = false;
+    bool Held = false;
+};
+
+std::mutex SelectLock;
+std::vector<Selected> SelectedSockets;
+
+Selected* Find_Selected(NetSocket socket)
+{
+    for (Selected& s : SelectedSockets) {
+        if (s.Socket == socket) return &s;
+    }
+    return nullptr;
+}
+
+struct Lookup {
+    std::atomic<bool> Cancelled{false};
+    bool Done = false;
+    bool Found = false;
+    uint32_t Address = 0;
+};
+
+std::mutex LookupLock;
+std::map<int32_t, std::shared_ptr<Lookup>> Lookups;
+int32_t NextLookup = 1;
+
 }  // namespace
 
 NetSocket Udp_Open(const NetAddress& bind_to)
@@ -51,7 +91,9 @@ NetSocket Udp_Open(const NetAddress& bind_to)
 
 void Udp_Close(NetSocket socket)
 {
-    if (socket >= 0) ::close(socket);
+    if (socket < 0) return;
+    Udp_Select_Events(socket, nullptr, 0);
+    ::close(socket);
 }
 
 bool Udp_Local_Address(NetSocket socket, NetAddress* out)
@@ -67,12 +109,24 @@ int32_t Udp_Send_To(NetSocket socket, const NetAddress& to, const void* data, in
 {
     if (socket < 0 || length < 0 || (length > 0 && !data)) return NET_FAILED;
     const sockaddr_in in = To_Sockaddr(to);
+    {
+        std::lock_guard<std::mutex> guard(SelectLock);
+        Selected* selected = Find_Selected(socket);
+        if (selected && selected->Held) {
+            selected->WriteBlocked = true;
+            return NET_WOULD_BLOCK;
+        }
+    }
     for (;;) {
         const ssize_t sent = ::sendto(socket, data, size_t(length), MSG_NOSIGNAL,
                                       reinterpret_cast<const sockaddr*>(&in), sizeof in);
         if (sent >= 0) return int32_t(sent);
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return NET_WOULD_BLOCK;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
+            std::lock_guard<std::mutex> guard(SelectLock);
+            if (Selected* selected = Find_Selected(socket)) selected->WriteBlocked = true;
+            return NET_WOULD_BLOCK;
+        }
         return NET_FAILED;
     }
 }
@@ -80,6 +134,11 @@ int32_t Udp_Send_To(NetSocket socket, const NetAddress& to, const void* data, in
 int32_t Udp_Receive_From(NetSocket socket, void* buffer, int32_t size, NetAddress* from)
 {
     if (socket < 0 || size < 0 || (size > 0 && !buffer)) return NET_FAILED;
+    {
+        // Read: the next datagram may post its FD_READ.
+        std::lock_guard<std::mutex> guard(SelectLock);
+        if (Selected* selected = Find_Selected(socket)) selected->ReadPosted = false;
+    }
     for (;;) {
         sockaddr_in in;
         socklen_t in_size = sizeof in;
@@ -136,6 +195,143 @@ int32_t Interface_Broadcast_Addresses(uint32_t* out, int32_t max)
     }
     ::freeifaddrs(list);
     return count;
+}
+
+bool Udp_Select_Events(NetSocket socket, WindowHandle window, uint32_t message)
+{
+    if (socket < 0) return false;
+    std::lock_guard<std::mutex> guard(SelectLock);
+    Selected* selected = Find_Selected(socket);
+    if (message == 0) {
+        if (selected) SelectedSockets.erase(SelectedSockets.begin() + (selected - SelectedSockets.data()));
+        return true;
+    }
+    if (!selected) {
+        SelectedSockets.push_back(Selected{});
+        selected = &SelectedSockets.back();
+        selected->Socket = socket;
+    }
+    selected->Window = window;
+    selected->Message = message;
+    return true;
+}
+
+void Pump_Socket_Events()
+{
+    struct Post {
+        NetSocket Socket;
+        WindowHandle Window;
+        uint32_t Message;
+        intptr_t LParam;
+    };
+    std::vector<Post> posts;
+    {
+        std::lock_guard<std::mutex> guard(SelectLock);
+        if (SelectedSockets.empty()) return;
+        std::vector<pollfd> polled(SelectedSockets.size());
+        for (size_t i = 0; i < SelectedSockets.size(); ++i) {
+            const Selected& s = SelectedSockets[i];
+            polled[i].fd = s.Socket;
+            polled[i].events = short(POLLIN | (s.WriteBlocked && !s.Held ? POLLOUT : 0));
+            polled[i].revents = 0;
+        }
+        if (::poll(polled.data(), nfds_t(polled.size()), 0) <= 0) return;
+        for (size_t i = 0; i < SelectedSockets.size(); ++i) {
+            Selected& s = SelectedSockets[i];
+            const short got = polled[i].revents;
+            if (got & POLLERR) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                ::getsockopt(s.Socket, SOL_SOCKET, SO_ERROR, &error, &size);
+                if (error != 0) posts.push_back({s.Socket, s.Window, s.Message, intptr_t(NET_FD_READ | (error & 0xFFFF) << 16)});
+            }
+            if ((got & POLLIN) && !s.ReadPosted) {
+                s.ReadPosted = true;
+                posts.push_back({s.Socket, s.Window, s.Message, NET_FD_READ});
+            }
+            if ((got & POLLOUT) && s.WriteBlocked) {
+                s.WriteBlocked = false;
+                posts.push_back({s.Socket, s.Window, s.Message, NET_FD_WRITE});
+            }
+        }
+    }
+    for (const Post& post : posts) {
+        if (Post_Message(post.Window, post.Message, 0, post.LParam)) continue;
+        // Not delivered (no window yet): the event is posted again later.
+        std::lock_guard<std::mutex> guard(SelectLock);
+        Selected* selected = Find_Selected(post.Socket);
+        if (!selected) continue;
+        if ((post.LParam & 0xFFFF) == NET_FD_READ) selected->ReadPosted = false;
+        if ((post.LParam & 0xFFFF) == NET_FD_WRITE) selected->WriteBlocked = true;
+    }
+}
+
+int32_t Udp_Take_Error(NetSocket socket)
+{
+    if (socket < 0) return 0;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return 0;
+    return error;
+}
+
+void Udp_Hold_Sends(NetSocket socket, bool hold)
+{
+    std::lock_guard<std::mutex> guard(SelectLock);
+    if (Selected* selected = Find_Selected(socket)) selected->Held = hold;
+}
+
+int32_t Resolve_Host_Async(const char* name, WindowHandle window, uint32_t message)
+{
+    if (!name) return 0;
+    auto lookup = std::make_shared<Lookup>();
+    int32_t id;
+    {
+        std::lock_guard<std::mutex> guard(LookupLock);
+        id = NextLookup++;
+        if (NextLookup <= 0) NextLookup = 1;
+        Lookups[id] = lookup;
+    }
+    std::string text = name;
+    std::thread([lookup, text, id, window, message] {
+        addrinfo hints;
+        std::memset(&hints, 0, sizeof hints);
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        const int error = ::getaddrinfo(text.c_str(), nullptr, &hints, &found);
+        {
+            std::lock_guard<std::mutex> guard(LookupLock);
+            if (error == 0 && found && found->ai_addr) {
+                lookup->Found = true;
+                lookup->Address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+            }
+            lookup->Done = true;
+        }
+        if (found) ::freeaddrinfo(found);
+        if (!lookup->Cancelled) Post_Message(window, message, uintptr_t(id), lookup->Found ? 0 : intptr_t(1) << 16);
+    }).detach();
+    return id;
+}
+
+bool Take_Resolved_Address(int32_t lookup, uint32_t* address)
+{
+    std::lock_guard<std::mutex> guard(LookupLock);
+    auto found = Lookups.find(lookup);
+    if (found == Lookups.end()) return false;
+    const bool ok = found->second->Done && found->second->Found;
+    if (ok && address) *address = found->second->Address;
+    if (found->second->Done) Lookups.erase(found);
+    return ok;
+}
+
+void Cancel_Lookup(int32_t lookup)
+{
+    std::lock_guard<std::mutex> guard(LookupLock);
+    auto found = Lookups.find(lookup);
+    if (found == Lookups.end()) return;
+    found->second->Cancelled = true;
+    Lookups.erase(found);
 }
 
 }  // namespace platform

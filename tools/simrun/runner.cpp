@@ -1,10 +1,13 @@
 #include "tools/simrun/runner.h"
 
+#include "code/network/ipxmgr.h"
 #include "code/network/queue.h"
 #include "code/network/record.h"
 #include "code/network/sync.h"
 #include "code/shell/pending.h"
 #include "tools/simrun/pairlink.h"
+#include "code/network/serialmgr.h"
+#include "code/network/tcpip.h"
 #include "code/interface/mouse.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
@@ -45,6 +48,8 @@
 #include "library/random.h"
 #include "library/video/drawbuff.h"
 #include "library/video/textwindow.h"
+#include "platform/config.h"
+#include "platform/net.h"
 #include "tools/file_io.h"
 #include "tools/png_writer.h"
 
@@ -53,6 +58,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -738,3 +744,94 @@ std::string Runner_Report()
     return line;
 }
 
+namespace {
+
+// "a.b.c.d[:port]" as an IPX node; the port defaults to the socket's.
+bool Runner_Node(const std::string& text, IpxAddress* address)
+{
+    const size_t colon = text.find(':');
+    uint32_t ip = 0;
+    if (!platform::Parse_IPv4(text.substr(0, colon).c_str(), &ip)) return false;
+    long port = 0x8813;
+    if (colon != std::string::npos) {
+        char* end = nullptr;
+        port = std::strtol(text.c_str() + colon + 1, &end, 10);
+        if (!end || *end || port <= 0 || port > 0xFFFF) return false;
+    }
+    const uint8_t network[4] = {0, 0, 0, 0};
+    const uint8_t node[6] = {uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip),
+                             uint8_t(port >> 8), uint8_t(port)};
+    *address = IpxAddress(network, node);
+    return true;
+}
+
+}  // namespace
+
+ConnectionManager* Runner_Link(const std::string& text, std::string& error)
+{
+    std::istringstream in(text);
+    std::string kind, first, second;
+    in >> kind >> first >> second;
+    if (kind == "ipx" && !first.empty() && !second.empty()) {
+        platform::Mutable_Config().IpxBind = first;
+        if (!IpxConnections.Init()) {
+            error = "no IPX node at " + first;
+            return nullptr;
+        }
+        std::istringstream peers(second);
+        for (std::string peer; std::getline(peers, peer, ',');) {
+            const size_t equals = peer.find('=');
+            IpxAddress address;
+            char* end = nullptr;
+            const long id = equals == std::string::npos ? -1 : std::strtol(peer.c_str(), &end, 10);
+            if (id < 0 || id > 255 || end != peer.c_str() + equals || !Runner_Node(peer.substr(equals + 1), &address) ||
+                !IpxConnections.Add_Peer(int32_t(id), "peer", address)) {
+                error = "bad peer " + peer;
+                return nullptr;
+            }
+        }
+        GameType = 3;
+        return &IpxConnections;
+    }
+    if (kind == "serial" && first.size() == 4 && first.compare(0, 3, "COM") == 0 && first[3] >= '1' && first[3] <= '9') {
+        static const int32_t addresses[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+        const int n = first[3] - '1';
+        // Ports past COM4 have no address: they open by name.
+        const int32_t selector = n < 4 ? addresses[n] : 1;
+        if (!SerialConnections.Init(selector, 0, first.c_str(), 19200, 0, 8, 1, 0)) {
+            error = "cannot open " + first;
+            return nullptr;
+        }
+        GameType = 2;
+        return &SerialConnections;
+    }
+    if (kind == "inet" && (second == "client" || second == "server")) {
+        uint32_t ip = 0;
+        if (!platform::Parse_IPv4(first.c_str(), &ip)) {
+            error = "not an address: " + first;
+            return nullptr;
+        }
+        if (!Install_Link_Window() || !InternetLink.Init()) {
+            error = "no Internet link";
+            return nullptr;
+        }
+        InternetLink.Set_Server_Address(first.c_str());
+        if (second == "server") {
+            InternetLink.Start_Server();
+        } else {
+            InternetLink.Start_Client();
+        }
+        GameType = 4;
+        // The one peer of an Internet game has the address of all ones.
+        static const uint8_t ones[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        IpxAddress peer;
+        peer.Set_Bytes(ones);
+        if (!InternetLink.Connected || !IpxConnections.Init() || !IpxConnections.Add_Peer(1, "peer", peer)) {
+            error = "the Internet link did not start";
+            return nullptr;
+        }
+        return &IpxConnections;
+    }
+    error = "unknown link: " + text;
+    return nullptr;
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class ConnectionManager;
+
 // The game's own set-up with the runner's own test: explosions set off at
 // random places, one every EXPLOSION_GAP frames from the first frame on:
 // projectiles shot at cells, animations and blasts.
@@ -76,3 +78,10 @@ uint32_t Runner_Checksum();
 std::string Runner_Log_Line();
 // "Frame F Units U Infantry I ... ScenarioCRC C Checksum X".
 std::string Runner_Report();
+
+// The link of one of a runner's peers, set up from its command line's text:
+//   "ipx BIND ID=NODE[,ID=NODE...]"  the IPX emulation bound at BIND, each peer's id and node (a.b.c.d[:port])
+//   "serial COMn"                    the serial link on the device KORVANE_COMn names
+//   "inet ADDRESS client|server"     the TCP/IP link to the other's address
+// Answers its connection manager, or null with a reason.
+ConnectionManager* Runner_Link(const std::string& text, std::string& error);

@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
+#include "code/network/commport.h"
 #include "code/network/nullmodem.h"
 #include "code/network/packetbuffer.h"
 #include "library/timer.h"
 #include "platform/config.h"
+#include "platform/serial.h"
 #include "platform/timer.h"
 
 namespace {
@@ -253,19 +256,21 @@ TEST(PacketBuffer, QueuesKeepTheirOrderAcrossGaps)
 
 TEST(NullModemConnection, FramesAnAckForTheByteStream)
 {
-    static std::vector<Bytes> written;
-    written.clear();
-    NullModemOutput output = Default_Null_Modem_Output();
-    output.Port_Write = [](CommPort*, const uint8_t* data, int32_t length) { written.emplace_back(data, data + length); };
-    Install_Null_Modem_Output(output);
+    platform::Mutable_Config().ComPorts[0] = "headless";
+    platform::Headless_Serial_Reset();
+    CommPort port;
+    ASSERT_NE(port.Open("COM1", 9600, 0, 8, 1, 0), platform::NO_SERIAL);
 
     NullModemConnection c(4, 4, 16, 0x1234);
     c.Init(nullptr);
     const Bytes ack = Packet(PACKET_ACK, 0);
     EXPECT_EQ(c.Send(ack.data(), 7), 0) << "no port yet";
-    c.Init(reinterpret_cast<CommPort*>(&c));
+    c.Init(&port);
     EXPECT_EQ(c.Send(ack.data(), 7), 1);
-    Install_Null_Modem_Output(Default_Null_Modem_Output());
+    const std::string sent = platform::Headless_Serial_Take_Written();
+    port.Close();
+    platform::Reload_Config();
+    const std::vector<Bytes> written = {Bytes(sent.begin(), sent.end())};
 
     ASSERT_EQ(written.size(), 1u);
     const Bytes expected = {0xBD, 0xDA, 0x07, 0x00, 0xAF, 0xDE, 0x34, 0x12, 0x02,

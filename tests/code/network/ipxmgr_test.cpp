@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "code/network/connection.h"
-#include "code/network/inetseam.h"
+#include "code/network/tcpip.h"
 #include "library/globals.h"
 #include "platform/config.h"
 #include "platform/net.h"
@@ -268,28 +268,19 @@ TEST(IpxManager, ListeningFailsWhenTheNodeIsTaken)
     platform::Reload_Config();
 }
 
-// The link's traffic, as the seam sees it.
-std::vector<Bytes> LinkIn, LinkOut;
-
+// The far end of an Internet game: a bare socket on the game port.
 TEST(IpxManager, AnInternetGameRunsOverTheLinkWithoutIpx)
 {
-    LinkIn = {Private(PACKET_ADATA, 0, {5})};
-    LinkOut.clear();
-    InternetLinkSeam seam;
-    seam.Connected = [] { return true; };
-    seam.Write = [](const void* data, int32_t length) {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        LinkOut.emplace_back(p, p + length);
-    };
-    seam.Read = [](void* buffer, int32_t size) -> int32_t {
-        if (LinkIn.empty() || int32_t(LinkIn.front().size()) > size) return 0;
-        const Bytes p = LinkIn.front();
-        LinkIn.erase(LinkIn.begin());
-        std::memcpy(buffer, p.data(), p.size());
-        return int32_t(p.size());
-    };
-    Install_Internet_Link_Seam(seam);
+    InternetGamePort = 41199;
+    platform::Mutable_Config().InetBind = "127.0.7.2";
     platform::Mutable_Config().IpxOff = true;
+    ASSERT_TRUE(Install_Link_Window());
+    const platform::NetSocket far = platform::Udp_Open({0x7F000703u, InternetGamePort});
+    ASSERT_NE(far, platform::NO_SOCKET);
+    InternetLink.Init();
+    InternetLink.Set_Server_Address("127.0.7.3");
+    InternetLink.Start_Client();
+    ASSERT_EQ(InternetLink.Connected, 1);
     GameType = 4;
     {
         IpxManager manager(46, 24, 10, 4, 42007, 0xAA01);
@@ -298,17 +289,34 @@ TEST(IpxManager, AnInternetGameRunsOverTheLinkWithoutIpx)
         IpxAddress peer;
         peer.Set_Bytes(ones);
         ASSERT_EQ(manager.Add_Peer(1, "distant", peer), 1);
-        manager.Service();
+        const Bytes sent = Private(PACKET_ADATA, 0, {5});
+        ASSERT_EQ(platform::Udp_Send_To(far, {0x7F000702u, InternetGamePort}, sent.data(), int32_t(sent.size())),
+                  int32_t(sent.size()));
         uint8_t buffer[64];
         int32_t length = 0, id = -1;
-        ASSERT_EQ(manager.Direct_Receive(buffer, &length, &id), 1);
+        int got = 0;
+        for (int pass = 0; pass < 400 && !got; ++pass) {
+            manager.Service();
+            got = manager.Direct_Receive(buffer, &length, &id);
+            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(got, 1);
         EXPECT_EQ(id, 1);
         EXPECT_EQ(buffer[0], 5);
-        ASSERT_EQ(LinkOut.size(), 1u);
-        EXPECT_EQ(LinkOut[0], Private(PACKET_ACK, 0, {}));
+        uint8_t ack[64];
+        NetAddress from;
+        int32_t ack_length = platform::NET_WOULD_BLOCK;
+        for (int pass = 0; pass < 400 && ack_length == platform::NET_WOULD_BLOCK; ++pass) {
+            ack_length = platform::Udp_Receive_From(far, ack, int32_t(sizeof ack), &from);
+            if (ack_length == platform::NET_WOULD_BLOCK) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(Bytes(ack, ack + (ack_length > 0 ? ack_length : 0)), Private(PACKET_ACK, 0, {}));
     }
     GameType = 0;
-    Install_Internet_Link_Seam(Default_Internet_Link_Seam());
+    InternetGamePort = 1234;
+    InternetLink.Close();
+    platform::Udp_Close(far);
+    platform::Destroy_Main_Window();
     IpxConnection::Configured = false;
     platform::Reload_Config();
 }
