@@ -78,9 +78,9 @@ EventQueue<DOLIST_SIZE> DoList;
 
 GameFile RecordFile("RECORD.BIN");
 
-
 SerialManager SerialConnections(16, 64, 202, 0x1234);
 IpxManager IpxConnections(46, 533, 10, 8, 0x8813, 0xAA01);
+
 bool PlaybackGame = false;
 bool RecordingActive = false;
 bool AttractMode = false;
