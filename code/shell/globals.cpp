@@ -28,6 +28,7 @@ bool DebugRedrawAll = false;
 bool DebugCheckMap = false;
 
 bool AllowVoice = true;
+bool SoundOff = false;
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;

@@ -50,6 +50,8 @@ extern bool DebugCheckMap;
 
 // A selected or ordered object may answer aloud.
 extern bool AllowVoice;
+// Sound switched off on the command line.
+extern bool SoundOff;
 // [Options] Compatibility: the older end-state countdowns and prices.
 extern int32_t Compatibility;
 

@@ -1,9 +1,6 @@
 #include "code/shell/pending.h"
 
 // Constant-initialised: every member null before any constructor runs.
-SoundSeam SoundCalls{};
-SpeechSeam SpeechCalls{};
-ThemeSeam ThemeCalls{};
 OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 PanelSeam PanelCalls{};

@@ -13,46 +13,6 @@
 
 class ViewPort;
 
-// Sound effects and voice replies.
-struct SoundSeam {
-    // An effect heard from the coordinate (0: full volume).
-    void (*Effect)(int sound, Coord at);
-    // A voice reply at full volume; each variation cuts off its own last one.
-    void (*Voice)(int sound, int variation);
-};
-extern SoundSeam SoundCalls;
-
-inline void Sound_Effect(int sound, Coord at)
-{
-    if (SoundCalls.Effect) SoundCalls.Effect(sound, at);
-}
-inline void Voice_Reply(int sound, int variation)
-{
-    if (SoundCalls.Voice) SoundCalls.Voice(sound, variation);
-}
-
-// Speech lines for the player.
-struct SpeechSeam {
-    // A speech line; null: silence.
-    void (*Say)(int speech);
-    // Null: nothing is being said.
-    bool (*Speech_Playing)();
-};
-extern SpeechSeam SpeechCalls;
-inline void Say_Speech(int speech)
-{
-    if (SpeechCalls.Say) SpeechCalls.Say(speech);
-}
-
-
-// The music themes.
-struct ThemeSeam {
-    // The theme of a name; null: 255, none.
-    uint8_t (*Theme_By_Name)(const char* name);
-    void (*Request_Theme)(int theme);
-};
-extern ThemeSeam ThemeCalls;
-
 // The game options; null answers are a newly made options object's.
 struct OptionsSeam {
     // The settings put into effect at a mission's start.
@@ -65,9 +25,19 @@ struct OptionsSeam {
     int32_t (*Scale_Delay_For_Speed)(int32_t delay);
     // The game speed, 0-7, as a peer's event sets it.
     void (*Set_Game_Speed)(int32_t speed);
+    // The effects and music volumes, 0-255 (null: 224 and 144), and the
+    // music's repeat and shuffle switches (null: off).
+    int (*Effects_Volume)();
+    int (*Score_Volume)();
+    bool (*Score_Repeat)();
+    bool (*Score_Shuffle)();
 };
 extern OptionsSeam OptionsCalls;
 
+inline int Options_Effects_Volume() { return OptionsCalls.Effects_Volume ? OptionsCalls.Effects_Volume() : 224; }
+inline int Options_Score_Volume() { return OptionsCalls.Score_Volume ? OptionsCalls.Score_Volume() : 144; }
+inline bool Options_Score_Repeat() { return OptionsCalls.Score_Repeat && OptionsCalls.Score_Repeat(); }
+inline bool Options_Score_Shuffle() { return OptionsCalls.Score_Shuffle && OptionsCalls.Score_Shuffle(); }
 inline bool Voice_Responses_On() { return !OptionsCalls.Voice_Responses || OptionsCalls.Voice_Responses(); }
 
 // The numbered texts of the language file; null: an empty line.
