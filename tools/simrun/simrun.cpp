@@ -16,12 +16,14 @@ int Usage()
     std::fprintf(stderr,
                  "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--player P] [--houses N] [--computers 0|1] [--bases 0|1] [--units N]\n"
-                 "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
+                 "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE] [--sounds]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
-                 "  starts from such a save instead of a scenario.\n");
+                 "  starts from such a save instead of a scenario.\n"
+                 "  Under KORVANE_AUDIO=headless the effects, speech and music play on the recording device\n"
+                 "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n");
     return 2;
 }
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     long save_at = -1;
     unsigned long save_slot = 0;
     bool each = false;
+    bool sounds = false;
     const char* picture = nullptr;
     const char* log = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
@@ -53,6 +56,10 @@ int main(int argc, char** argv)
         const char* word = argv[i];
         if (std::strcmp(word, "--each") == 0) {
             each = true;
+            continue;
+        }
+        if (std::strcmp(word, "--sounds") == 0) {
+            sounds = true;
             continue;
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
@@ -100,6 +107,7 @@ int main(int argc, char** argv)
 
     if (options.LocalPlayer >= options.Players) return Usage();
     Runner_Start_Up();
+    Runner_Start_Sound(sounds);
     std::string error;
     const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
     if (!started) {
