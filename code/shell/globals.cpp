@@ -29,6 +29,9 @@ bool DebugCheckMap = false;
 
 bool AllowVoice = true;
 bool SoundOff = false;
+int32_t PendingRequest = 0;
+int32_t MaxPlayers = 4;
+const uint8_t MultiplayerColours[MPLAYER_MAX] = {5, 8, 2, 1, 3, 10};
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;

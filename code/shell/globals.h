@@ -92,6 +92,13 @@ extern uint8_t PlayerId;
 extern int32_t PlayerTiming[MPLAYER_MAX];
 // The in-game options menu opens between frames.
 extern bool OptionsRequested;
+// Served between frames: 1 the in-game options menu, 2 the resign
+// confirmation, 3 the special options; 0 none.
+extern int32_t PendingRequest;
+// Network games over IPX take up to this many players.
+extern int32_t MaxPlayers;
+// The text colour of each player colour.
+extern const uint8_t MultiplayerColours[MPLAYER_MAX];
 
 // A recorded game is being played back.
 extern bool PlaybackGame;

@@ -5,6 +5,7 @@ OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 PanelSeam PanelCalls{};
 MessageListSeam MessageCalls{};
+ChatSeam ChatCalls{};
 DisplaySeam DisplayCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};

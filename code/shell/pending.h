@@ -11,7 +11,9 @@
 
 #include "library/types.h"
 
+class IpxAddress;
 class ViewPort;
+using KeyCode = uint16_t;
 
 // The game options; null answers are a newly made options object's.
 struct OptionsSeam {
@@ -70,8 +72,32 @@ struct MessageListSeam {
     int (*Num_Messages)();
     void (*Set_Width)(int pixels);
     void (*Draw)();
+    // The line being typed: opened with its colour, style, prefix and
+    // width; fed a key (1 redraw, 2 and the tactical area, 3 finished);
+    // its text, null while none is open. Null: no line opens, keys pass on.
+    void (*Add_Edit)(int colour, int style, const char* prefix, int width);
+    int (*Input)(KeyCode& key);
+    const char* (*Get_Edit_Buf)();
 };
 extern MessageListSeam MessageCalls;
+
+// The connections of a network or modem game and the sending of chat; null:
+// no connection, nothing sent.
+struct ChatSeam {
+    int (*Connection_Count)();
+    const char* (*Connection_Name)(int index);
+    const IpxAddress* (*Connection_Address)(int index);
+    // Compute_Name_CRC of GameName.
+    uint32_t (*Game_Name_CRC)();
+    // The last message sent, which the taunts repeat.
+    void (*Keep_Last_Message)(const char* text);
+    // One piece with acknowledgement: over the serial link (a 75-byte set-up
+    // packet), over the network to one address (a 46-byte join packet).
+    void (*Serial_Send)(const uint8_t* packet, int length);
+    void (*Network_Send)(const uint8_t* packet, int length, const IpxAddress& to);
+    void (*Network_Service)();
+};
+extern ChatSeam ChatCalls;
 
 // The tactical display's drawing tables, ports and redraws.
 struct DisplaySeam {

@@ -40,6 +40,7 @@ struct StartSeams {
     TextSeam Text = TextCalls;
     PanelSeam Panel = PanelCalls;
     MessageListSeam MessageList = MessageCalls;
+    ChatSeam Chat = ChatCalls;
     DisplaySeam Display = DisplayCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
@@ -62,6 +63,7 @@ struct StartSeams {
         TextCalls = Text;
         PanelCalls = Panel;
         MessageCalls = MessageList;
+        ChatCalls = Chat;
         DisplayCalls = Display;
         ScreenCalls = Screen;
         NetworkCalls = Network;
