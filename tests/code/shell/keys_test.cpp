@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,11 @@ protected:
         Pieces.clear();
         Opened.clear();
         Services = 0;
+        // A view of ten by eight cells, which a run without a screen lacks.
+        OldCorner = MapScreen.TacticalCoord;
+        OldWidth = MapScreen.TacLeptonWidth;
+        OldHeight = MapScreen.TacLeptonHeight;
+        std::copy(std::begin(MapScreen.ViewBookmarks), std::end(MapScreen.ViewBookmarks), OldBookmarks);
         MapScreen.TacLeptonWidth = 10 * 256;
         MapScreen.TacLeptonHeight = 8 * 256;
     }
@@ -87,6 +94,10 @@ protected:
         PendingRequest = 0;
         MaxPlayers = 4;
         MessageTarget = IpxAddress();
+        MapScreen.TacticalCoord = OldCorner;
+        MapScreen.TacLeptonWidth = OldWidth;
+        MapScreen.TacLeptonHeight = OldHeight;
+        std::copy(std::begin(OldBookmarks), std::end(OldBookmarks), MapScreen.ViewBookmarks);
         Unit::Init();
         runnertest::Leave_World();
     }
@@ -144,6 +155,10 @@ protected:
 
     testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
+    Coord OldCorner = 0;
+    int32_t OldWidth = 0;
+    int32_t OldHeight = 0;
+    int16_t OldBookmarks[BOOKMARK_COUNT] = {};
 };
 
 TEST_F(Keys, OrdersGoOutAsEventsForTheObjectsThatMayTakeThem)
