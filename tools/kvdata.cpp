@@ -15,6 +15,7 @@
 #include "tools/mix_writer.h"
 #include "tools/picture_writer.h"
 #include "tools/shape_writer.h"
+#include "tools/sound_set.h"
 #include "tools/qsa_writer.h"
 #include "tools/scenario_writer.h"
 #include "tools/vqa_writer.h"
@@ -56,6 +57,7 @@ const KvdataCommand Commands[] = {
     {"scenario", "OUT [SECTION.KEY=VALUE]...", Scenario_Command},
     {"scenarios", "DIR", Scenarios_Command},
     {"aud", "OUT (--pcm FILE | --tone HZ MS | --noise MS | --silence MS) [--rate N] [--bits 8|16] [--stereo] [--codec raw|delta|ima] [--chunk BYTES] [--volume N]", Aud_Command},
+    {"sounds", "DIR", Sounds_Command},
     {"theater", "THEATER DIR", Theater_Command},
     {"overlays", "OUT", Overlays_Command},
 };

@@ -6,6 +6,7 @@
 #include "code/world/cell.h"
 #include "code/world/coord.h"
 #include "code/world/object.h"
+#include "code/world/techno.h"
 #include "code/world/trigger.h"
 #include "library/random.h"
 
@@ -117,6 +118,54 @@ bool Display::Coord_To_Screen(Coord, int& x, int& y)
 bool Display::Clip_Line_To_View(Coord&, Coord&) { return false; }
 
 void Display::Centre_View() {}
+
+void Display::Move_Tactical_View(Coord coord) { TacticalCoord = coord; }
+
+namespace {
+
+bool Player_Choice(const GameObject* object)
+{
+    if (!object || !object->Has_Techno_Layer() || object->In_Limbo() || !object->Type_Of().Is_Selectable()) return false;
+    return static_cast<const TechnoObject*>(object)->Is_Owned_By_Player();
+}
+
+// From current (or the start) in the direction, wrapping once round the layer.
+GameObject* Walk_Objects(const Layer& layer, GameObject* current, int step)
+{
+    const int32_t count = layer.Count();
+    int32_t at = -1;
+    for (int32_t i = 0; current && i < count; ++i) {
+        if (layer[i] == current) at = i;
+    }
+    for (int32_t n = 1; n <= count; ++n) {
+        int32_t i = at < 0 ? (step > 0 ? n - 1 : count - n) : (at + step * n + count * 2) % count;
+        if (Player_Choice(layer[i])) return layer[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* Display::Next_Object(GameObject* current) const { return Walk_Objects(Layers[LAYER_GROUND], current, 1); }
+
+GameObject* Display::Prev_Object(GameObject* current) const { return Walk_Objects(Layers[LAYER_GROUND], current, -1); }
+
+bool Display::Centre_On_Selected()
+{
+    const int32_t count = SelectedObjects.Used_Count();
+    if (count == 0) return false;
+    int32_t x = 0;
+    int32_t y = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Coord centre = SelectedObjects[i]->Body_Centre();
+        x += Coord_X(centre);
+        y += Coord_Y(centre);
+    }
+    x = x / count - TacLeptonWidth / 2;
+    y = y / count - TacLeptonHeight / 2;
+    Move_Tactical_View(XY_Coord(x < 0 ? 0 : x, y < 0 ? 0 : y));
+    return true;
+}
 
 bool Display::Reveal_Cell(int cell, House* house)
 {

@@ -48,6 +48,16 @@ public:
     virtual void Set_Placement_Cell(int cell);
     virtual void Toggle_Sell_Mode(int mode);
     virtual void Toggle_Repair_Mode(int mode);
+    // The view's top-left corner at the coordinate.
+    virtual void Move_Tactical_View(Coord coord);
+    // The help tip; text 0 removes it. The help layer shows it.
+    virtual void Tip_Text(int, int = -1, int = -1, int = 0, bool = false, int = 0) {}
+    // The player's selectable object after (before) current in the ground
+    // layer, wrapping to the first found; null without one.
+    GameObject* Next_Object(GameObject* current) const;
+    GameObject* Prev_Object(GameObject* current) const;
+    // The view centred on the selection; false without one.
+    bool Centre_On_Selected();
 
     int Theater;
     Coord TacticalCoord;

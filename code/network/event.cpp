@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "code/interface/mouse.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
+#include "code/shell/theme.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
 #include "code/world/foot.h"
@@ -90,9 +92,9 @@ void Execute_Mega_Mission(const GameEvent& event)
 
 void Exit_Game()
 {
-    if (ThemeCalls.Request_Theme) ThemeCalls.Request_Theme(-1);
-    Say_Speech(SPEECH_BATTLE_CONTROL_TERMINATED);
-    while (SpeechCalls.Speech_Playing && SpeechCalls.Speech_Playing()) Call_Back();
+    Music.Request_Song(-1);
+    Say(SPEECH_BATTLE_CONTROL_TERMINATED);
+    while (Saying()) Call_Back();
     GameActive = 0;
 }
 

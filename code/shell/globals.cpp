@@ -30,6 +30,7 @@ bool DebugRedrawAll = false;
 bool DebugCheckMap = false;
 
 bool AllowVoice = true;
+bool SoundOff = false;
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;
@@ -51,7 +52,7 @@ int32_t MPlayerLocalId = 0;
 uint8_t PlayerIds[8] = {};
 char MPlayerNames[MPLAYER_MAX][12] = {};
 int32_t MaxPlayers = 4;
-uint8_t MultiplayerColours[MPLAYER_MAX] = {5, 8, 2, 1, 3, 10};
+const uint8_t MultiplayerColours[MPLAYER_MAX] = {5, 8, 2, 1, 3, 10};
 
 int32_t PreferredColour = 0;
 uint8_t PlayerSide = 0;

@@ -53,6 +53,8 @@ extern bool DebugCheckMap;
 
 // A selected or ordered object may answer aloud.
 extern bool AllowVoice;
+// Sound switched off on the command line.
+extern bool SoundOff;
 // [Options] Compatibility: the older end-state countdowns and prices.
 extern int32_t Compatibility;
 
@@ -81,7 +83,7 @@ extern char MPlayerNames[MPLAYER_MAX][12];
 // Players a network game over IPX takes: 4, or 6 by a hidden [Options] setting.
 extern int32_t MaxPlayers;
 // The text colour of each player colour.
-extern uint8_t MultiplayerColours[MPLAYER_MAX];
+extern const uint8_t MultiplayerColours[MPLAYER_MAX];
 
 // The colour asked for in the lobby, the side played and the seed every
 // machine starts the game's generators with.

@@ -7,6 +7,7 @@
 #include "code/shell/colorpair.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
+#include "code/shell/theme.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/keyboard.h"
@@ -65,15 +66,9 @@ void Black_Screen()
     Install_Palette(BlackPalette);
 }
 
-int Theme_Playing() { return ThemeCalls.What_Is_Playing ? ThemeCalls.What_Is_Playing() : -1; }
-void Request_Theme(int theme)
-{
-    if (ThemeCalls.Request_Theme) ThemeCalls.Request_Theme(theme);
-}
-void Stop_Music()
-{
-    if (ThemeCalls.Stop) ThemeCalls.Stop();
-}
+int Theme_Playing() { return Music.Still_Playing() ? Music.Current : -1; }
+void Request_Theme(int theme) { Music.Request_Song(theme); }
+void Stop_Music() { Music.Stop(); }
 
 DrawBuffer& Movie_Page()
 {
@@ -321,7 +316,7 @@ int Switch_Disc_Archives(int disc)
         MoviesArchive = new MixArchive("MOVIES.MIX");
         GeneralArchive = new MixArchive("GENERAL.MIX");
         ScoresArchive = new MixArchive("SCORES.MIX");
-        if (ThemeCalls.Scan) ThemeCalls.Scan();
+        Music.Scan();
     }
     if (theme != -1) Request_Theme(theme);
     return 1;

@@ -1,13 +1,11 @@
 #include "code/shell/pending.h"
 
 // Constant-initialised: every member null before any constructor runs.
-SoundSeam SoundCalls{};
-SpeechSeam SpeechCalls{};
-ThemeSeam ThemeCalls{};
 OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 PanelSeam PanelCalls{};
 MessageListSeam MessageCalls{};
+ChatSeam ChatCalls{};
 DisplaySeam DisplayCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};

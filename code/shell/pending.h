@@ -11,52 +11,10 @@
 
 #include "library/types.h"
 
+class IpxAddress;
 class ViewPort;
 
-// Sound effects and voice replies.
-struct SoundSeam {
-    // An effect heard from the coordinate (0: full volume).
-    void (*Effect)(int sound, Coord at);
-    // A voice reply at full volume; each variation cuts off its own last one.
-    void (*Voice)(int sound, int variation);
-};
-extern SoundSeam SoundCalls;
-
-inline void Sound_Effect(int sound, Coord at)
-{
-    if (SoundCalls.Effect) SoundCalls.Effect(sound, at);
-}
-inline void Voice_Reply(int sound, int variation)
-{
-    if (SoundCalls.Voice) SoundCalls.Voice(sound, variation);
-}
-
-// Speech lines for the player.
-struct SpeechSeam {
-    // A speech line; null: silence.
-    void (*Say)(int speech);
-    // Null: nothing is being said.
-    bool (*Speech_Playing)();
-};
-extern SpeechSeam SpeechCalls;
-inline void Say_Speech(int speech)
-{
-    if (SpeechCalls.Say) SpeechCalls.Say(speech);
-}
-
-
-// The music themes.
-struct ThemeSeam {
-    // The theme of a name; null: 255, none.
-    uint8_t (*Theme_By_Name)(const char* name);
-    void (*Request_Theme)(int theme);
-    // The theme playing; null: -1, none.
-    int (*What_Is_Playing)();
-    void (*Stop)();
-    // Which themes' files are there, after the music archive changed.
-    void (*Scan)();
-};
-extern ThemeSeam ThemeCalls;
+using KeyCode = uint16_t;
 
 // The game options; null answers are a newly made options object's.
 struct OptionsSeam {
@@ -70,9 +28,19 @@ struct OptionsSeam {
     int32_t (*Scale_Delay_For_Speed)(int32_t delay);
     // The game speed, 0-7, as a peer's event sets it.
     void (*Set_Game_Speed)(int32_t speed);
+    // The effects and music volumes, 0-255 (null: 224 and 144), and the
+    // music's repeat and shuffle switches (null: off).
+    int (*Effects_Volume)();
+    int (*Score_Volume)();
+    bool (*Score_Repeat)();
+    bool (*Score_Shuffle)();
 };
 extern OptionsSeam OptionsCalls;
 
+inline int Options_Effects_Volume() { return OptionsCalls.Effects_Volume ? OptionsCalls.Effects_Volume() : 224; }
+inline int Options_Score_Volume() { return OptionsCalls.Score_Volume ? OptionsCalls.Score_Volume() : 144; }
+inline bool Options_Score_Repeat() { return OptionsCalls.Score_Repeat && OptionsCalls.Score_Repeat(); }
+inline bool Options_Score_Shuffle() { return OptionsCalls.Score_Shuffle && OptionsCalls.Score_Shuffle(); }
 inline bool Voice_Responses_On() { return !OptionsCalls.Voice_Responses || OptionsCalls.Voice_Responses(); }
 
 // The numbered texts of the language file; null: an empty line.
@@ -105,8 +73,32 @@ struct MessageListSeam {
     int (*Num_Messages)();
     void (*Set_Width)(int pixels);
     void (*Draw)();
+    // The line being typed: opened with its colour, style, prefix and
+    // width; fed a key (1 redraw, 2 and the tactical area, 3 finished);
+    // its text, null while none is open. Null: no line opens, keys pass on.
+    void (*Add_Edit)(int colour, int style, const char* prefix, int width);
+    int (*Input)(KeyCode& key);
+    const char* (*Get_Edit_Buf)();
 };
 extern MessageListSeam MessageCalls;
+
+// The connections of a network or modem game and the sending of chat; null:
+// no connection, nothing sent.
+struct ChatSeam {
+    int (*Connection_Count)();
+    const char* (*Connection_Name)(int index);
+    const IpxAddress* (*Connection_Address)(int index);
+    // Compute_Name_CRC of GameName.
+    uint32_t (*Game_Name_CRC)();
+    // The last message sent, which the taunts repeat.
+    void (*Keep_Last_Message)(const char* text);
+    // One piece with acknowledgement: over the serial link (a 75-byte set-up
+    // packet), over the network to one address (a 46-byte join packet).
+    void (*Serial_Send)(const uint8_t* packet, int length);
+    void (*Network_Send)(const uint8_t* packet, int length, const IpxAddress& to);
+    void (*Network_Service)();
+};
+extern ChatSeam ChatCalls;
 
 // The tactical display's drawing tables, ports and redraws.
 struct DisplaySeam {

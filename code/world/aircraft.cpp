@@ -1,4 +1,5 @@
 #include "code/network/queue.h"
+#include "code/shell/effects.h"
 #include "code/shell/shapes.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -304,7 +305,7 @@ void AircraftObject::Speak(const int* sounds, int count)
 {
     if (!AllowVoice) return;
     // Each aircraft's voice cuts off its own last one.
-    Voice_Reply(sounds[Voice_Random(0, count - 1)], -(Aircraft.Index_Of(this) + 1));
+    Play_Effect_At(sounds[Voice_Random(0, count - 1)], 0, -(Aircraft.Index_Of(this) + 1));
 }
 
 void AircraftObject::Voice_Select()
@@ -508,7 +509,7 @@ Bullet* AircraftObject::Shoot_At(Target target, int which)
     Bullet* bullet = FootObject::Shoot_At(target, which);
     if (!bullet) return nullptr;
     const WeaponType* weapon = Weapon(which);
-    if (weapon && weapon->Sound != 255) Sound_Effect(weapon->Sound, Coord);
+    if (weapon && weapon->Sound != 255) Play_Effect_At(weapon->Sound, Coord);
     if (bullet->Class && bullet->Class->Has(BulletType::IS_DROPPING)) bullet->Flight.Set_Speed(40, bullet->Class->MaxSpeed);
     return bullet;
 }
@@ -1064,7 +1065,7 @@ int AircraftObject::Unload_Mission_Step()
                 Radio->Has_Techno_Layer() ? static_cast<TechnoObject*>(Radio)->Find_Way_Out(passenger) : 0;
             if (exit > 0 && Cell_On_Grid(exit)) {
                 if (Drop_Passenger(passenger, exit)) {
-                    if (Is_Owned_By_Player()) Say_Speech(SPEECH_REINFORCEMENTS);
+                    if (Is_Owned_By_Player()) Say(SPEECH_REINFORCEMENTS);
                     if (passenger->Has_Techno_Layer()) {
                         TechnoObject* techno = static_cast<TechnoObject*>(passenger);
                         techno->Flags = (techno->Flags & ~uint32_t(IS_DELIVERY)) | IS_LOCATED;

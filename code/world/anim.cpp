@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"
@@ -162,7 +163,7 @@ uint8_t Scaled_Rate(const AnimType& type)
 
 void Play_Sound(int sound, Coord at)
 {
-    if (sound != AnimType::NO_SOUND) Sound_Effect(sound, at);
+    if (sound != AnimType::NO_SOUND) Play_Effect_At(sound, at);
 }
 
 void Scorch(Coord at, HouseTypeId owner)

@@ -1,4 +1,5 @@
 #include "code/shell/pending.h"
+#include "code/shell/effects.h"
 #include "code/world/building.h"
 #include "code/world/objectimage.h"
 
@@ -60,7 +61,7 @@ constexpr uint32_t RULE_SMART_DEFENCE = 1u << 11;
 
 void Sound(int sound, Coord coord)
 {
-    Sound_Effect(sound, coord);
+    Play_Effect_At(sound, coord);
 }
 
 int32_t Scaled(int32_t delay) { return Options_Scale_Delay(delay); }
@@ -379,13 +380,13 @@ void Building::Announce_Loss(TechnoObject*)
     if (!Is_Owned_By_Player() && !Is_Discovered_By_Player()) return;
     const bool option = Options_Death_Announce();
     if (!Is_Owned_By_Player()) {
-        if (GameType != 0 && option) Say_Speech(SPEECH_LOST_OTHER);
+        if (GameType != 0 && option) Say(SPEECH_LOST_OTHER);
         return;
     }
     if (!option) {
-        Say_Speech(SPEECH_LOST);
+        Say(SPEECH_LOST);
     } else {
-        Say_Speech(ActLike == HOUSE_GOODGUY ? SPEECH_LOST_0 : SPEECH_LOST_1);
+        Say(ActLike == HOUSE_GOODGUY ? SPEECH_LOST_0 : SPEECH_LOST_1);
     }
 }
 
@@ -1014,8 +1015,8 @@ bool Building::Switch_Owner(::House* house)
     if (!Class || !Class->Has_Building_Flag(BuildingType::CAPTURABLE) || !house || house == House) return false;
     ::House* old = House;
     const HouseTypeId old_id = Owner();
-    if (old_id == HOUSE_GOODGUY) Say_Speech(SPEECH_CAPTURED_FROM_0);
-    if (old_id == HOUSE_BADGUY) Say_Speech(SPEECH_CAPTURED_FROM_1);
+    if (old_id == HOUSE_GOODGUY) Say(SPEECH_CAPTURED_FROM_0);
+    if (old_id == HOUSE_BADGUY) Say(SPEECH_CAPTURED_FROM_1);
     if (house == PlayerHouse) Power_Bar();
     if (GameType == 4 && house->Counters[House::BUILT_BUILDINGS]) house->Counters[House::BUILT_BUILDINGS]->Increment(Class->TypeId);
     int32_t excess = 0;

@@ -4,6 +4,7 @@
 // player's orders.
 #include <cstdlib>
 
+#include "code/shell/effects.h"
 #include "code/interface/mouse.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
@@ -52,7 +53,7 @@ constexpr uint32_t BULLET_HOMING = 1u << 11;
 
 void Sound(int sound, Coord coord)
 {
-    Sound_Effect(sound, coord);
+    Play_Effect_At(sound, coord);
 }
 
 // The owner, when set, carries the animation.
@@ -274,7 +275,7 @@ bool Building::Switch_Primary()
             if (other->Class->Produces == Class->Produces) other->Flags &= ~uint32_t(IS_LEADER);
         }
         Flags |= IS_LEADER;
-        if (Is_Owned_By_Player()) Say_Speech(SPEECH_PRIMARY);
+        if (Is_Owned_By_Player()) Say(SPEECH_PRIMARY);
     }
     Mark_Area(MARK_CHANGE);
     return (Flags & IS_LEADER) != 0;
@@ -985,7 +986,7 @@ int Building::Missile_Mission_Step()
             return 60;
         }
         Sound(SOUND_MISSILE, at);
-        if (Is_Owned_By_Player()) Say_Speech(SPEECH_LAUNCH);
+        if (Is_Owned_By_Player()) Say(SPEECH_LAUNCH);
         Status = 3;
         return 120;
     }
@@ -995,7 +996,7 @@ int Building::Missile_Mission_Step()
         if (down) {
             const ::Coord at = Cell_Coord(XY_Cell(Cell_X(aim), 1));
             if (down->Put_On_Map(at, 128)) {
-                Say_Speech(SPEECH_INCOMING);
+                Say(SPEECH_INCOMING);
                 Sound(SOUND_MISSILE, at);
             } else {
                 delete down;

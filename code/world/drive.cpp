@@ -1,4 +1,5 @@
 #include "code/shell/pending.h"
+#include "code/shell/effects.h"
 #include "code/world/drive.h"
 
 #include "code/interface/mouse.h"
@@ -22,7 +23,7 @@ constexpr uint32_t SPECIAL_SCATTER = 1u << 23;
 
 void Play(int sound, ::Coord coord)
 {
-    Sound_Effect(sound, coord);
+    Play_Effect_At(sound, coord);
 }
 
 MapCell* Cell_At(int cell)

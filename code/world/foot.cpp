@@ -1,4 +1,5 @@
 #include "code/network/queue.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/bullet.h"
 #include "code/world/foot.h"
@@ -237,7 +238,7 @@ bool FootObject::Sellable() const
 void FootObject::Sell_Off(int control)
 {
     if (!control) return;
-    if (Is_Owned_By_Player()) Sound_Effect(102, 0);
+    if (Is_Owned_By_Player()) Play_Effect_At(102, 0);
     if (House) House->Give_Back_Money(Refund_Value());
     Freeze_Motion();
     Lift_Off_Map();

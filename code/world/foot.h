@@ -83,6 +83,8 @@ public:
     // Moves the plan up by count, refilling with the terminator.
     void Shift_Path(int count);
 
+    // The keys 1 to 9 give teams 0 to 8; 255 is none.
+    uint8_t TeamNumber = 255;
     uint8_t FootFlags;
     uint8_t Speed;
     Target HomeTarget;

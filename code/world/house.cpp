@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/world/aircraft.h"
@@ -516,7 +517,7 @@ void House::Attacked()
     // A human's, the same on every machine of a network game; only this
     // machine's player hears it.
     if (!Is_Human()) return;
-    if (this == PlayerHouse) Say_Speech(SPEECH_BASE_ATTACKED);
+    if (this == PlayerHouse) Say(SPEECH_BASE_ATTACKED);
     SpeakAttackDelay.Set(Scale_Delay(1800));
     House_Offer_Event(this, EVENT_ATTACKED, 0);
 }

@@ -2,6 +2,7 @@
 // destruction.
 #include <cstring>
 
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/bullet.h"
@@ -307,13 +308,13 @@ void House::AI()
         Flags &= ~uint32_t(IS_MAXED_OUT);
         if (Capacity - Davezozo < 300 && Capacity > 500 &&
             (present & (Type_Bit(STRUCT_FACT) | Type_Bit(STRUCT_PROC)))) {
-            if (player) Say_Speech(SPEECH_SILOS_NEEDED);
+            if (player) Say(SPEECH_SILOS_NEEDED);
             SpeakMoneyDelay.Set(Scale_For_Speed(1800));
         }
     }
 
     if (human && SpeakPowerDelay.Expired() && low_power && (present & Type_Bit(STRUCT_FACT))) {
-        if (player) Say_Speech(SPEECH_LOW_POWER);
+        if (player) Say(SPEECH_LOW_POWER);
         SpeakPowerDelay.Set(Scale_For_Speed(1800));
     }
 
@@ -862,14 +863,14 @@ int House::Place_Produced_Object(int kind, int cell)
     }
     builder->Send_Radio(RADIO_HELLO, object);
     if (!object->Put_On_Map(Cell_Coord(CellIndex(cell)))) {
-        if (this == PlayerHouse) Say_Speech(SPEECH_CANNOT_DEPLOY);
+        if (this == PlayerHouse) Say(SPEECH_CANNOT_DEPLOY);
         builder->Send_Radio(RADIO_OVER_OUT, object);
         return 0;
     }
     factory->Clear_Done();
     Cancel_Build(kind);
     if (this == PlayerHouse) {
-        Sound_Effect(SOUND_PLACE_BUILDING, 0);
+        Play_Effect_At(SOUND_PLACE_BUILDING, 0);
         MapScreen.Set_Placement_Shape(nullptr);
         MapScreen.PendingObject = nullptr;
         MapScreen.PendingType = nullptr;

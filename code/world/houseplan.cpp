@@ -1,5 +1,6 @@
 // What a computer house builds next and where, and the special weapons and
 // the player's manual placement.
+#include "code/shell/effects.h"
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -203,8 +204,8 @@ int House::Launch_Special_Weapon(int special, int cell)
                 if (!missile->Put_On_Map(launch, 128)) {
                     delete missile;
                 } else {
-                    Say_Speech(SPEECH_NUKE_LAUNCHED);
-                    Sound_Effect(SOUND_NUKE_LAUNCH, launch);
+                    Say(SPEECH_NUKE_LAUNCHED);
+                    Play_Effect_At(SOUND_NUKE_LAUNCH, launch);
                 }
             }
         }

@@ -1,4 +1,5 @@
 #include "code/world/infantry.h"
+#include "code/shell/effects.h"
 #include "code/world/anim.h"
 #include "code/world/objectimage.h"
 
@@ -41,7 +42,7 @@ const InfantryObject* Arriving = nullptr;
 
 void Sound_At(int sound, ::Coord coord)
 {
-    Sound_Effect(sound, coord);
+    Play_Effect_At(sound, coord);
 }
 
 void Anim_At(int anim, ::Coord coord)
@@ -454,7 +455,7 @@ void InfantryObject::Play_Voice(const int* sounds, int count)
     if (!Class || count <= 0) return;
     if (!Voice_Responses_On()) return;
     const int sound = sounds[Voice_Random(0, count - 1)];
-    Voice_Reply(sound, Infantry.Index_Of(this) + 1);
+    Play_Effect_At(sound, 0, Infantry.Index_Of(this) + 1);
 }
 
 void InfantryObject::Voice_Select()

@@ -4,6 +4,7 @@
 
 #include "code/interface/display.h"
 #include "code/interface/mouse.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/world/building.h"
 #include "code/world/aircrafttype.h"
@@ -305,7 +306,7 @@ int Create_Reinforcement(TeamType* type)
         return 0;
     }
 
-    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17) Say_Speech(SPEECH_REINFORCEMENTS);
+    if (PlayerHouse && type->House == PlayerHouse->Class_Id() && !c17) Say(SPEECH_REINFORCEMENTS);
     return 1;
 }
 

@@ -6,10 +6,12 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/printer.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/pending.h"
 #include "code/shell/theater.h"
+#include "code/shell/theme.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -366,7 +368,7 @@ bool Read_Scenario_INI(const char* name, bool with_map)
     }
     char theme[128];
     Get_Ini_String("Basic", "Theme", "No Theme", theme, int32_t(sizeof theme), text);
-    ScenarioTheme = ThemeCalls.Theme_By_Name ? ThemeCalls.Theme_By_Name(theme) : 255;
+    ScenarioTheme = uint8_t(ThemePlayer::By_Name(theme));
 
     Run_Section(ScenarioTeamTypeSection, text);
     House::Read_INI(text);
@@ -680,13 +682,13 @@ bool Movie_Exists(const char* name)
 // The end message and its speech: 180 ticks and the speech both over.
 void End_Pause(int speech)
 {
-    Say_Speech(speech);
+    Say(speech);
     for (int tick = 0; tick < 180; ++tick) {
         if (!ScreenCalls.Wait_Tick) break;
         ScreenCalls.Wait_Tick();
         Call_Back();
     }
-    while (SpeechCalls.Speech_Playing && SpeechCalls.Speech_Playing()) {
+    while (Saying()) {
         if (ScreenCalls.Wait_Tick) ScreenCalls.Wait_Tick();
         Call_Back();
     }
@@ -814,7 +816,7 @@ bool Start_Scenario(const char* name, bool play_briefing)
         }
         Movie(ActionMovie, ScenarioTheme);
     }
-    if (ScenarioTheme == 255 && ThemeCalls.Request_Theme) ThemeCalls.Request_Theme(14);
+    if (ScenarioTheme == 255) Music.Request_Song(14);
     if (OptionsCalls.Apply_Options) OptionsCalls.Apply_Options();
     return true;
 }

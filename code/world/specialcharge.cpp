@@ -1,5 +1,6 @@
 #include "code/world/specialcharge.h"
 
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/saveimage.h"
 
@@ -13,7 +14,7 @@ SpecialCharge::SpecialCharge(int32_t recharge_time, uint8_t ready_speech, uint8_
 
 void SpecialCharge::Announce(uint8_t speech) const
 {
-    if (speech != SPEECH_NONE) Say_Speech(speech);
+    if (speech != SPEECH_NONE) Say(speech);
 }
 
 bool SpecialCharge::Enable(bool one_time, bool announce, bool quiet)

@@ -1,4 +1,5 @@
 #include "code/shell/pending.h"
+#include "code/shell/effects.h"
 #include "code/world/bullet.h"
 #include "code/world/targeting.h"
 
@@ -36,7 +37,7 @@ void TargetingObject::Frame_Update()
             if (TurretObject::Shoot_At(FireTarget, which)) {
                 const WeaponType* weapon = Weapon(which);
                 if (weapon && weapon->Sound != 255) {
-                    Sound_Effect(weapon->Sound, Coord);
+                    Play_Effect_At(weapon->Sound, Coord);
                 }
             }
             break;

@@ -2,6 +2,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/network/queue.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"
@@ -82,7 +83,7 @@ int Altitude_Of(const TechnoObject* object)
 
 void Sound_At(int sound, Coord coord)
 {
-    Sound_Effect(sound, coord);
+    Play_Effect_At(sound, coord);
 }
 
 bool Voice_On() { return Voice_Responses_On(); }

@@ -1,4 +1,5 @@
 #include "code/shell/pending.h"
+#include "code/shell/effects.h"
 #include "code/world/team.h"
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
@@ -50,7 +51,7 @@ const int SpotOffsets[5][2] = {{128, 128}, {64, 64}, {192, 64}, {64, 192}, {192,
 
 void Play(int sound, ::Coord coord)
 {
-    Sound_Effect(sound, coord);
+    Play_Effect_At(sound, coord);
 }
 
 MapCell* Cell_At(int cell)
@@ -1169,7 +1170,7 @@ bool Unit::Try_Deploy()
         FootFlags &= uint8_t(~FOOT_DEPLOYING);
         return false;
     }
-    if (Is_Owned_By_Player()) Say_Speech(SPEECH_CANNOT_DEPLOY);
+    if (Is_Owned_By_Player()) Say(SPEECH_CANNOT_DEPLOY);
     FootFlags &= uint8_t(~FOOT_DEPLOYING);
     return false;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "code/network/queue.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -34,13 +35,12 @@
 namespace {
 
 struct StartSeams {
-    SoundSeam Sound = SoundCalls;
-    SpeechSeam Speech = SpeechCalls;
-    ThemeSeam Theme = ThemeCalls;
+    SoundWatch Watchers = SoundWatchers;
     OptionsSeam Options = OptionsCalls;
     TextSeam Text = TextCalls;
     PanelSeam Panel = PanelCalls;
     MessageListSeam MessageList = MessageCalls;
+    ChatSeam Chat = ChatCalls;
     DisplaySeam Display = DisplayCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
@@ -58,13 +58,12 @@ struct StartSeams {
 
     void Restore() const
     {
-        SoundCalls = Sound;
-        SpeechCalls = Speech;
-        ThemeCalls = Theme;
+        SoundWatchers = Watchers;
         OptionsCalls = Options;
         TextCalls = Text;
         PanelCalls = Panel;
         MessageCalls = MessageList;
+        ChatCalls = Chat;
         DisplayCalls = Display;
         ScreenCalls = Screen;
         NetworkCalls = Network;

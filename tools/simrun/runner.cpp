@@ -10,11 +10,13 @@
 #include "code/network/tcpip.h"
 #include "code/interface/mouse.h"
 #include "code/shell/gameframe.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/movie.h"
 #include "code/shell/shapes.h"
 #include "code/shell/startup.h"
 #include "code/shell/theater.h"
+#include "code/shell/theme.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -46,10 +48,13 @@
 #include "library/globals.h"
 #include "library/mix.h"
 #include "library/random.h"
+#include "library/shell.h"
+#include "library/sound/sound.h"
 #include "library/video/drawbuff.h"
 #include "library/video/textwindow.h"
 #include "platform/config.h"
 #include "platform/net.h"
+#include "platform/timer.h"
 #include "tools/file_io.h"
 #include "tools/png_writer.h"
 
@@ -342,6 +347,49 @@ bool Runner_Play_Movie(const std::string& name, std::string& error)
     }
     Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
     Show_Movie(name.c_str(), 255, false);
+    return true;
+}
+
+namespace {
+
+bool SoundStarted = false;
+// A game frame at 15 frames a second; a wait's pass is one 60 Hz tick.
+constexpr uint32_t FRAME_MILLISECONDS = 67;
+constexpr uint32_t TICK_MILLISECONDS = 17;
+
+void Sound_Frame()
+{
+    Music.Update();
+    Process_Speech();
+}
+
+}  // namespace
+
+bool Runner_Start_Sound(bool list)
+{
+    if (platform::Get_Config().Audio != platform::AudioBackend::Headless) return false;
+    if (!SoundStarted) {
+        platform::Mutable_Config().ManualClock = true;
+        GameInFocus = 1;
+        if (!Sound_Init(nullptr, 16, 0, 22050)) return false;
+        new MixArchive("SCORES.MIX");
+        new MixArchive("SPEECF.MIX");
+        MixArchive* effects = new MixArchive("SOUNDF.MIX");
+        effects->Cache();
+        Music.Scan();
+        ShellHooks hooks = Current_Shell_Hooks();
+        hooks.Call_Back = [] {
+            platform::Advance_Clock(TICK_MILLISECONDS);
+            Sound_Frame();
+        };
+        Install_Shell_Hooks(hooks);
+        SoundStarted = true;
+    }
+    if (list) {
+        SoundWatchers.Sample_Started = [](const char* file, int volume, int pan, int priority, int) {
+            std::printf("sample %d %s volume %d pan %d priority %d\n", int(Frame), file, volume, pan, priority);
+        };
+    }
     return true;
 }
 
@@ -664,6 +712,10 @@ void Runner_Frame()
     Executed.clear();
     ++ProcessFrames;
     Process_Events();
+    if (SoundStarted) {
+        Sound_Frame();
+        platform::Advance_Clock(FRAME_MILLISECONDS);
+    }
 }
 
 uint32_t Runner_Checksum()

@@ -30,6 +30,12 @@ void Runner_Start_Up();
 // player onto the visible page (a 640 x 400 page in memory when no screen was
 // set up), before any game. False with a reason when there is no such movie.
 bool Runner_Play_Movie(const std::string& name, std::string& error);
+// Under KORVANE_AUDIO=headless only: the sound system on the recording
+// device with SCORES.MIX, SPEECF.MIX and SOUNDF.MIX (cached), the clock
+// made manual so that samples end as frames pass (each frame, and each
+// pass of a wait, moves it on). With list, every sample started is printed
+// as "sample FRAME FILE volume V pan P priority R". False without it.
+bool Runner_Start_Sound(bool list);
 // Starts the game on the scenario NAME (Start_Game). False with a reason
 // when the scenario can't be read.
 bool Runner_Load(const std::string& name, const RunnerOptions& options, std::string& error);

@@ -19,7 +19,7 @@ int Usage()
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
                  "              [--record FILE | --playback FILE] [--pair PATH,host|join]\n"
-                 "              [--movie NAME]\n"
+                 "              [--movie NAME] [--sounds]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
@@ -27,7 +27,9 @@ int Usage()
                  "  starts from such a save instead of a scenario.\n"
                  "  --orders FILE posts lines \"FRAME TYPE FIELDS\" as the player's commands on their frames.\n"
                  "  --pair PATH,host|join plays a network game with another runner over a socket at PATH.\n"
-                 "  --movie NAME plays NAME.VQA (with NAME.VQP) doubled on the screen before the game.\n");
+                 "  --movie NAME plays NAME.VQA (with NAME.VQP) doubled on the screen before the game.\n"
+                 "  Under KORVANE_AUDIO=headless the effects, speech and music play on the recording device\n"
+                 "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n");
     return 2;
 }
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
     long save_at = -1;
     unsigned long save_slot = 0;
     bool each = false;
+    bool sounds = false;
     const char* picture = nullptr;
     const char* log = nullptr;
     const char* orders = nullptr;
@@ -64,6 +67,10 @@ int main(int argc, char** argv)
         const char* word = argv[i];
         if (std::strcmp(word, "--each") == 0) {
             each = true;
+            continue;
+        }
+        if (std::strcmp(word, "--sounds") == 0) {
+            sounds = true;
             continue;
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
@@ -140,6 +147,7 @@ int main(int argc, char** argv)
     if (options.LocalPlayer >= options.Players) return Usage();
     if ((record && playback) || (pair && playback) || ((record || playback || pair) && load)) return Usage();
     Runner_Start_Up();
+    Runner_Start_Sound(sounds);
     std::string error;
     if (movie && !Runner_Play_Movie(movie, error)) std::fprintf(stderr, "simrun: %s\n", error.c_str());
     auto fail = [&] {

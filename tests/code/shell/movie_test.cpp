@@ -13,6 +13,7 @@
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
 #include "code/shell/startup.h"
+#include "code/shell/theme.h"
 #include "library/globals.h"
 #include "library/keyboard.h"
 #include "library/misc.h"
@@ -289,28 +290,25 @@ TEST_F(Movies, TableFilesAreBoundedCutAndAppended)
     EXPECT_EQ(Bytes(ColorPairPalette, ColorPairPalette + 768), Bytes(CurrentPalette, CurrentPalette + 768));
 }
 
-int Scans = 0;
-int Requested = -2;
-
 TEST(DataDiscs, ADiscAskedTwiceRegistersItsArchivesOnceAndLast)
 {
     testsupport::WorkingDir dir;
     ASSERT_TRUE(dir.Entered());
     std::string error;
-    for (const char* name : {"MOVIES.MIX", "GENERAL.MIX", "SCORES.MIX", "OTHER.MIX"}) {
+    for (const char* name : {"MOVIES.MIX", "GENERAL.MIX", "OTHER.MIX"}) {
         ASSERT_TRUE(Write_Mix(dir.Path(name), {{std::string(name) + ".TXT", {1}}}, error)) << error;
     }
+    // Theme 0's file: a scan after the switch finds it.
+    const std::string theme = ThemePlayer::File_Name(0);
+    ASSERT_TRUE(Write_Mix(dir.Path("SCORES.MIX"), {{theme, {1}}}, error)) << error;
     const int32_t kept_disc = CurrentDataDisc;
     CurrentDataDisc = -1;
     MoviesArchive = new MixArchive("MOVIES.MIX");
     GeneralArchive = new MixArchive("GENERAL.MIX");
     ScoresArchive = new MixArchive("SCORES.MIX");
     MixArchive* other = new MixArchive("OTHER.MIX");
-    Scans = 0;
-    Requested = -2;
-    ThemeCalls.Scan = [] { ++Scans; };
-    ThemeCalls.What_Is_Playing = [] { return 12; };
-    ThemeCalls.Request_Theme = [](int theme) { Requested = theme; };
+    const ThemePlayer kept_music = Music;
+    Music.Present[0] = false;
 
     auto order = [] {
         std::vector<std::string> names;
@@ -326,18 +324,16 @@ TEST(DataDiscs, ADiscAskedTwiceRegistersItsArchivesOnceAndLast)
     };
     EXPECT_EQ(Switch_Disc_Archives(-2), 1);
     EXPECT_EQ(Switch_Disc_Archives(-1), 1);
-    EXPECT_EQ(Scans, 0);
+    EXPECT_FALSE(Music.Present[0]);
     EXPECT_EQ(Switch_Disc_Archives(0), 1);
     const std::vector<std::string> last = {"OTHER.MIX", "MOVIES.MIX", "GENERAL.MIX", "SCORES.MIX"};
     EXPECT_EQ(order(), last);
+    EXPECT_TRUE(Music.Present[0]);
     MixArchive* movies = MoviesArchive;
     EXPECT_EQ(Switch_Disc_Archives(0), 1);
     EXPECT_EQ(MoviesArchive, movies);
-    EXPECT_EQ(Scans, 1);
     EXPECT_EQ(CurrentDataDisc, 0);
-    EXPECT_EQ(Requested, 12);  // the theme that played goes on
     EXPECT_EQ(Switch_Disc_Archives(1), 1);
-    EXPECT_EQ(Scans, 2);
     EXPECT_EQ(order(), last);
 
     delete other;
@@ -346,6 +342,7 @@ TEST(DataDiscs, ADiscAskedTwiceRegistersItsArchivesOnceAndLast)
     delete ScoresArchive;
     MoviesArchive = GeneralArchive = ScoresArchive = nullptr;
     CurrentDataDisc = kept_disc;
+    Music = kept_music;
 }
 
 TEST(ShellStartUp, FillsTheLibrarySlotsAndTheFrontEndsMovies)

@@ -264,7 +264,9 @@ TEST_F(AircraftTest, VoicesComeFromTheirListsCutEachOtherOffAndDrawNothingTheWor
 {
     static std::vector<std::pair<int, int>> voices;
     voices.clear();
-    SoundCalls.Voice = [](int sound, int variation) { voices.emplace_back(sound, variation); };
+    SoundWatchers.Effect_Asked = [](int sound, Coord, int variation) {
+        if (variation != 0) voices.emplace_back(sound, variation);
+    };
     Make(AIRCRAFT_HELICOPTER, Good, MIDDLE);
     AircraftObject* heli = Make(AIRCRAFT_HELICOPTER, Good, MIDDLE + 3);
     const int variation = -(Aircraft.Index_Of(heli) + 1);

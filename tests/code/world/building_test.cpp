@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "code/network/queue.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/baselist.h"
 #include "code/world/building.h"
@@ -83,7 +84,7 @@ protected:
         }();
         (void)once;
         Saw = BuildingSeen();
-        SpeechCalls.Say = [](int speech) { Saw.Speeches.push_back(speech); };
+        SoundWatchers.Speech_Asked = [](int speech) { Saw.Speeches.push_back(speech); };
         InfantryType::Init_Types();
         UnitType::Init_Types();
         AircraftType::Init_Types();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/anim.h"
 #include "code/world/bullet.h"
@@ -90,7 +91,9 @@ protected:
         BurnOuts.clear();
         Sounds.clear();
         Screen.clear();
-        SoundCalls.Effect = [](int sound, Coord at) { Sounds.emplace_back(sound, at); };
+        SoundWatchers.Effect_Asked = [](int sound, Coord at, int variation) {
+            if (variation == 0) Sounds.emplace_back(sound, at);
+        };
         ScreenCalls.Flash_White = [](int ticks) { Screen.push_back("white " + std::to_string(ticks)); };
         ScreenCalls.Flash_Back = [](int ticks) { Screen.push_back("back " + std::to_string(ticks)); };
         ScreenCalls.Shake_Screen = [](int count) { Screen.push_back("shake " + std::to_string(count)); };
@@ -106,7 +109,7 @@ protected:
         while (Units.Count() > 0) Destroy_In(Units, Units[0]);
         while (Aircraft.Count() > 0) Destroy_In(Aircraft, Aircraft[0]);
         GameActive = active;
-        SoundCalls = SoundSeam{};
+        SoundWatchers = SoundWatch{};
         ScreenCalls = ScreenSeam{};
         NoDamage = false;
         WorldTest::TearDown();

@@ -17,6 +17,7 @@
 #include "code/world/crate.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
@@ -106,7 +107,7 @@ protected:
         MapScreen.Set_Map_Area(1, 1, 62, 62);
         for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = &Wall;
         Calls = Record();
-        SpeechCalls.Say = [](int speech) { Calls.Speeches.push_back(speech); };
+        SoundWatchers.Speech_Asked = [](int speech) { Calls.Speeches.push_back(speech); };
         TextCalls.Text_String = Test_Text;
         MessageCalls.Add_Message = [](const char* text, int colour, int, int frames) {
             Calls.Messages.push_back(text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/building.h"
 #include "code/world/house.h"
@@ -232,7 +233,7 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
         Load("SCI02EA", 11);
         EXPECT_EQ(Infantry.Count(), 40);
         if (local) {
-            SoundCalls.Voice = [](int, int) {};
+            SoundWatchers.Effect_Asked = [](int, Coord, int) {};
             OptionsCalls.Voice_Responses = [] { return true; };
         }
         std::vector<uint32_t> sums;
@@ -256,7 +257,7 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
         }
         Clear_Selection();
         sums.push_back(Runner_Checksum());
-        SoundCalls = SoundSeam{};
+        SoundWatchers = SoundWatch{};
         OptionsCalls = OptionsSeam{};
         return std::make_pair(sums, Infantry.Count());
     };

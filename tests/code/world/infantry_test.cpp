@@ -8,6 +8,7 @@
 #include "code/interface/mouse.h"
 #include "code/world/aircraft.h"
 #include "code/world/cell.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/trigger.h"
 #include "library/globals.h"
@@ -33,7 +34,14 @@ protected:
         InfantryType::Init_Types();
         InfantryObject::Init_Heap();
         Voices.clear();
-        SoundCalls.Voice = [](int sound, int variation) { Voices.push_back({sound, variation}); };
+        // Replies carry a variation; effects heard on the map none.
+        SoundWatchers.Effect_Asked = [](int sound, Coord at, int variation) {
+            if (variation != 0) {
+                Voices.push_back({sound, variation});
+            } else {
+                technotest::Seen.Sounds.emplace_back(sound, at);
+            }
+        };
     }
 
     static InfantryObject* Soldier(int type, HouseTypeId house, CellIndex cell)

@@ -5,6 +5,7 @@
 
 #include "library/misc.h"
 
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
@@ -56,7 +57,10 @@ public:
 };
 
 std::vector<std::pair<int, Coord>> Sounds;
-void Record_Sound(int sound, Coord coord) { Sounds.emplace_back(sound, coord); }
+void Record_Sound(int sound, Coord coord, int variation)
+{
+    if (variation == 0) Sounds.emplace_back(sound, coord);
+}
 
 class DriveTest : public WorldTest {
 protected:
@@ -64,7 +68,7 @@ protected:
     {
         WorldTest::SetUp();
         UnitType::Init_Types();
-        SoundCalls.Effect = Record_Sound;
+        SoundWatchers.Effect_Asked = Record_Sound;
         Sounds.clear();
         SavedFlags = SpecialFlags;
     }

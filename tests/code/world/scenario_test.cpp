@@ -12,6 +12,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msgbox.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -61,8 +62,7 @@ void Choose(int position)
 void Hook_Recorder()
 {
     FrontEnd = {};
-    ThemeCalls = {};
-    SpeechCalls = {};
+    SoundWatchers = {};
     FrontEnd.Show_Movie = [](const char* name, int theme, bool first) {
         Record("movie " + std::string(name) + " " + std::to_string(theme) + (first ? " first" : ""));
     };
@@ -77,9 +77,9 @@ void Hook_Recorder()
         if (b1) Choose(0);
         return MessageBox(caption).Process_Button_Ids(text, b1, b2);
     };
-    ThemeCalls.Request_Theme = [](int theme) { Record("theme " + std::to_string(theme)); };
+    SoundWatchers.Theme_Asked = [](int theme) { Record("theme " + std::to_string(theme)); };
     FrontEnd.Score_Screen = [] { Record("score"); };
-    SpeechCalls.Say = [](int speech) { Record("say " + std::to_string(speech)); };
+    SoundWatchers.Speech_Asked = [](int speech) { Record("say " + std::to_string(speech)); };
 }
 
 class ScenarioTest : public ::testing::Test {

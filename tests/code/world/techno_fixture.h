@@ -13,6 +13,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/network/queue.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
@@ -241,7 +242,9 @@ inline const std::vector<uint8_t> UnitsTable = Units_Table();
 
 inline void Hook_Recorders()
 {
-    SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
+    SoundWatchers.Effect_Asked = [](int sound, ::Coord coord, int variation) {
+        if (variation == 0) Seen.Sounds.emplace_back(sound, coord);
+    };
     DisplayCalls.Shade_Table = ShadeTable.data();
     DisplayCalls.Units_Table = UnitsTable.data();
     OptionsCalls.Voice_Responses = [] { return Seen.Voices; };

@@ -7,6 +7,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
+#include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/anim.h"
 #include "code/world/building.h"
@@ -84,8 +85,10 @@ protected:
         PlayerHouse = Good;
         Speeches.clear();
         Sounds.clear();
-        SpeechCalls.Say = [](int speech) { Speeches.push_back(speech); };
-        SoundCalls.Effect = [](int sound, Coord) { Sounds.push_back(sound); };
+        SoundWatchers.Speech_Asked = [](int speech) { Speeches.push_back(speech); };
+        SoundWatchers.Effect_Asked = [](int sound, Coord, int variation) {
+            if (variation == 0) Sounds.push_back(sound);
+        };
     }
     void TearDown() override
     {
