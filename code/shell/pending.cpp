@@ -8,7 +8,6 @@ OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 PanelSeam PanelCalls{};
 MessageListSeam MessageCalls{};
-DisplaySeam DisplayCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};
 GameFrameSeam GameFrameCalls{};

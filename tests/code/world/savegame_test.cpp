@@ -414,8 +414,10 @@ TEST_F(SaveGameTest, EmptyingTheWorldAndLoadingAnotherTheaterLetTheOldArtGo)
         if (by_load) {
             // The save's map is of theater 2.
             MapScreen.Theater = 1;
+            LastTheater = 1;
             ASSERT_TRUE(Read_Saved_Game(1));
             EXPECT_EQ(MapScreen.Theater, 2);
+            Close_Theater_Archives();
         } else {
             Empty_Scenario();
         }

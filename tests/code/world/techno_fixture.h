@@ -242,8 +242,8 @@ inline const std::vector<uint8_t> UnitsTable = Units_Table();
 inline void Hook_Recorders()
 {
     SoundCalls.Effect = [](int sound, ::Coord coord) { Seen.Sounds.emplace_back(sound, coord); };
-    DisplayCalls.Shade_Table = ShadeTable.data();
-    DisplayCalls.Units_Table = UnitsTable.data();
+    std::copy(ShadeTable.begin(), ShadeTable.end(), ShadeRemap);
+    std::copy(UnitsTable.begin(), UnitsTable.end(), UnitsTranslucency);
     OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
 }
 
