@@ -20,8 +20,11 @@
 #include "library/video/iconset.h"
 #include "platform/config.h"
 #include "platform/video.h"
+#include "tests/code/interface/view_fixture.h"
 #include "tests/code/world/ground_fixture.h"
 #include "tools/display_art.h"
+#include "tools/mix_writer.h"
+#include "tools/theater_writer.h"
 
 namespace {
 
@@ -423,6 +426,98 @@ TEST_F(ScrollTest, SurfacePagesCopyFromTheVisiblePageAndFillByHardware)
     SurfaceList.Release_All();
     Leave_Screen_Mode();
     platform::Reset_Headless_Video();
+}
+
+}  // namespace
+
+namespace {
+
+// The theaters' archives as the writer makes them, in the test's directory.
+class TheaterLoadTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        std::memcpy(Palettes, GamePalette, 768);
+        std::memcpy(Palettes + 768, UnadjustedPalette, 768);
+        for (int theater : {THEATER_DESERT, THEATER_TEMPERATE}) {
+            TheaterFiles files;
+            std::string error;
+            ASSERT_TRUE(Build_Theater(theater, files, error)) << error;
+            // Temperate's GREEN comes loose and too long, its LIGHT not at all.
+            if (theater == THEATER_TEMPERATE) {
+                std::erase_if(files.Archive, [](const MixMember& member) {
+                    return member.Name == "TGREEN.MRF" || member.Name == "TLIGHT.MRF";
+                });
+            }
+            ASSERT_TRUE(Write_Mix(Dir.Path(files.ArchiveName), files.Archive, error)) << error;
+            ASSERT_TRUE(Write_Mix(Dir.Path(files.IconArchiveName), files.IconArchive, error)) << error;
+        }
+        Dir.Write("TGREEN.MRF", std::vector<uint8_t>(300, 7));
+    }
+    void TearDown() override
+    {
+        viewtest::Forget_Theater();
+        std::memcpy(GamePalette, Palettes, 768);
+        std::memcpy(UnadjustedPalette, Palettes + 768, 768);
+        DisplayTest::TearDown();
+    }
+
+    uint8_t Palettes[2 * 768];
+};
+
+std::vector<uint8_t> Bytes_Of(const uint8_t* table, size_t size) { return std::vector<uint8_t>(table, table + size); }
+
+TEST_F(TheaterLoadTest, ADesertLoadBringsItsArchivesPaletteTablesAndArt)
+{
+    ASSERT_NE(Green_Table()[196], 160);
+    MapScreen.Read_Theater(THEATER_DESERT, true);
+    EXPECT_EQ(MapScreen.Theater, THEATER_DESERT);
+    EXPECT_EQ(LastTheater, THEATER_DESERT);
+    EXPECT_EQ(Bytes_Of(GamePalette, 768), Theater_Palette(THEATER_DESERT));
+    EXPECT_EQ(Bytes_Of(UnadjustedPalette, 768), Theater_Palette(THEATER_DESERT));
+    std::vector<uint8_t> green = Green_Table();
+    green[196] = 160;
+    EXPECT_EQ(Bytes_Of(GreenRemap, 256), green);
+    EXPECT_EQ(Bytes_Of(UnitsTranslucency, 512), Units_Table());
+    EXPECT_EQ(Bytes_Of(ShadowTranslucency, 1280), Shadow_Table());
+    EXPECT_EQ(Bytes_Of(TransTranslucency, 3328), Trans_Table());
+    EXPECT_EQ(Bytes_Of(AnimFadeTable + 256, 256), Light_Table());
+    EXPECT_EQ(Bytes_Of(AnimFadeTable + 512, 256), Shade_Table());
+    EXPECT_EQ(ShapeTranslucencyTable, TransTranslucency);
+    EXPECT_EQ(FadingZero[7], 0);
+    // The type classes' art came from the archives.
+    EXPECT_NE(TemplateType::Type_Record(TEMPLATE_CLEAR)->ImageData, nullptr);
+
+    // The same theater again keeps its archives; another replaces them.
+    MixArchive* desert = MixArchive::Find_Archive("DESERT.MIX");
+    ASSERT_NE(desert, nullptr);
+    MapScreen.Read_Theater(THEATER_DESERT, true);
+    EXPECT_EQ(MixArchive::Find_Archive("DESERT.MIX"), desert);
+    MapScreen.Read_Theater(THEATER_TEMPERATE, true);
+    EXPECT_EQ(MixArchive::Find_Archive("DESERT.MIX"), nullptr);
+    EXPECT_NE(MixArchive::Find_Archive("TEMPERAT.MIX"), nullptr);
+    EXPECT_NE(MixArchive::Find_Archive("TEMPICNF.MIX"), nullptr);
+    EXPECT_EQ(Bytes_Of(GamePalette, 768), Theater_Palette(THEATER_TEMPERATE));
+}
+
+TEST_F(TheaterLoadTest, ALongTableFillsOnlyItsOwnAMissingOneStaysAndAnUnknownTheaterLoadsNothing)
+{
+    MapScreen.Read_Theater(THEATER_DESERT, true);
+    MapScreen.Read_Theater(THEATER_TEMPERATE, true);
+    EXPECT_EQ(Bytes_Of(GreenRemap, 256), std::vector<uint8_t>(256, 7));
+    EXPECT_EQ(Bytes_Of(YellowRemap, 256), Yellow_Table());
+    // Desert's LIGHT is still there.
+    EXPECT_EQ(Bytes_Of(LightRemap, 256), Light_Table());
+
+    GreenRemap[0] = 99;
+    const std::vector<uint8_t> palette = Bytes_Of(GamePalette, 768);
+    MapScreen.Read_Theater(THEATER_NONE, true);
+    EXPECT_EQ(MapScreen.Theater, THEATER_NONE);
+    EXPECT_EQ(LastTheater, THEATER_TEMPERATE);
+    EXPECT_EQ(GreenRemap[0], 99);
+    EXPECT_EQ(Bytes_Of(GamePalette, 768), palette);
+    EXPECT_NE(MixArchive::Find_Archive("TEMPERAT.MIX"), nullptr);
 }
 
 }  // namespace

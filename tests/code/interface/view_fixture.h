@@ -5,11 +5,35 @@
 #include <cstdint>
 
 #include "code/interface/mouse.h"
+#include "code/world/aircrafttype.h"
+#include "code/world/buildingtype.h"
+#include "code/world/infantrytype.h"
+#include "code/world/overlay.h"
+#include "code/world/smudge.h"
+#include "code/world/template.h"
+#include "code/world/terrain.h"
+#include "code/world/unittype.h"
 #include "code/world/celldraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/textwindow.h"
 
 namespace viewtest {
+
+// No theater's archives or art stay loaded from a test's files.
+inline void Forget_Theater()
+{
+    Close_Theater_Archives();
+    TerrainType::Load_Theater_Images(-1);
+    TemplateType::Load_Theater_Images(-1);
+    OverlayType::Load_Theater_Images(-1);
+    SmudgeType::Load_Theater_Images(-1);
+    // The icon loaders know no theater -1: another one whose files are gone.
+    UnitType::Load_Theater_Images(THEATER_WINTER);
+    InfantryType::Load_Theater_Images(THEATER_WINTER);
+    BuildingType::Load_Theater_Images(THEATER_WINTER);
+    AircraftType::Load_Theater_Images(THEATER_WINTER);
+    MapScreen.Theater = THEATER_NONE;
+}
 
 struct ViewOnPage {
     ViewOnPage(int width, int height)
