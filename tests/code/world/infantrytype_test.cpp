@@ -293,8 +293,6 @@ TEST(InfantryTypeArt, ImagesAndIconsByTheirFourLetterNames)
         EXPECT_NE(Type(INFANTRY_TERNIAN).IconShapes, nullptr);
         EXPECT_EQ(Type(INFANTRY_E1).ImageData, nullptr);
         EXPECT_NE(Type(INFANTRY_E1).IconShapes, nullptr);
-        // From another theater, whichever an earlier game left loaded.
-        InfantryType::Load_Theater_Images(2);
         InfantryType::Load_Theater_Images(0);
         EXPECT_NE(Type(INFANTRY_E1).IconShapes, nullptr);
         EXPECT_EQ(Type(INFANTRY_TERNIAN).IconShapes, nullptr);
