@@ -521,3 +521,33 @@ TEST_F(TheaterLoadTest, ALongTableFillsOnlyItsOwnAMissingOneStaysAndAnUnknownThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, TheViewOpensOnTheHomeWaypointOrTheAreasCorner)
+{
+    struct Case {
+        const char* Waypoints;
+        int X, Y;  // leptons
+    };
+    const Case cases[] = {
+        {"", 3 * 256, 4 * 256},                                 // no home: the area's corner
+        {"[Waypoints]\n26=1300\n", 20 * 256, 20 * 256},          // cell 1300's corner
+        {"[Waypoints]\n26=4000\n", 53 * 256 - 6827, 44 * 256 - 4096},  // kept inside the area
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("[MAP]\nX=3\nY=4\nWidth=50\nHeight=40\nTheater=TEMPERATE\n") + c.Waypoints;
+        MapScreen.Load_Section(text.c_str());
+        EXPECT_EQ(MapScreen.TacticalCoord, XY_Coord(c.X, c.Y)) << c.Waypoints;
+        EXPECT_EQ(MapScreen.DesiredTacticalCoord, MapScreen.TacticalCoord);
+        for (int16_t bookmark : MapScreen.ViewBookmarks) EXPECT_EQ(bookmark, MapScreen.Waypoints[WAYPOINT_HOME]);
+    }
+    EXPECT_EQ(MapScreen.Theater, THEATER_TEMPERATE);
+    // Without forces the view is centred on the area's corner, mid-cell.
+    MapScreen.Centre_View();
+    EXPECT_EQ(MapScreen.TacticalCoord, XY_Coord(3 * 256 + 0x80, 4 * 256 + 0x80));
+    for (int16_t bookmark : MapScreen.ViewBookmarks) EXPECT_EQ(bookmark, XY_Cell(3, 4));
+    viewtest::Forget_Theater();
+}
+
+}  // namespace
