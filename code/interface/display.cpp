@@ -403,7 +403,8 @@ int Display::Shroud_Shape(int cell)
     static constexpr int8_t Sides[16] = {-2, 0, 1, 2, 3, -1, 4, -1, 5, 6, -1, -1, 7, -1, -1, -1};
     static constexpr int8_t Corners[16] = {-2, 8, 9, -1, 10, -1, -1, -1, 11, -1, -1, -1, -1, -1, -1, -1};
     if (cell < MAP_CELL_W || cell >= MAP_CELL_TOTAL - MAP_CELL_W || cell >= Count()) return -2;
-    auto mapped = [this](int at) { return ((*this)[at].Flags & CELL_MAPPED) != 0; };
+    // The corner neighbours of a row's last cell reach past the grid's end.
+    auto mapped = [this](int at) { return at >= 0 && at < Count() && ((*this)[at].Flags & CELL_MAPPED) != 0; };
     if (mapped(cell)) return -1;
     const int sides = (mapped(cell - 1) ? 8 : 0) | (mapped(cell + 64) ? 4 : 0) | (mapped(cell + 1) ? 2 : 0) |
                       (mapped(cell - 64) ? 1 : 0);

@@ -210,6 +210,8 @@ TEST_F(DisplayTest, ShroudEdgesFollowTheMappedNeighbours)
     EXPECT_EQ(MapScreen.Shroud_Shape(XY_Cell(20, 0)), -2);
     EXPECT_EQ(MapScreen.Shroud_Shape(XY_Cell(20, 63)), -2);
     EXPECT_EQ(MapScreen.Shroud_Shape(-1), -2);
+    // The grid's last cell but one row: its south-east neighbour is past the end.
+    EXPECT_EQ(MapScreen.Shroud_Shape(XY_Cell(63, 62)), -2);
 }
 
 TEST_F(DisplayTest, RevealMapsThroughTheChainAndLeavesTheEdgeSeen)
