@@ -58,6 +58,8 @@ using Target = uint16_t;
 using Facing = uint8_t;
 
 constexpr CellIndex CELL_LIST_END = 0x7FFF;
+// Leads a list whose cells reach over the side panels.
+constexpr CellIndex CELL_LIST_SIDES = 0x7FFE;
 
 // A side, stored as a signed byte wherever an owner is kept.
 enum HouseTypeId : int8_t {

@@ -61,21 +61,6 @@ uint8_t Aircraft_Icon_Colour(const char* name)
     return 0;
 }
 
-std::vector<uint8_t> Units_Table()
-{
-    std::vector<uint8_t> table(512, 255);
-    table[4] = 0;
-    for (int colour = 0; colour < 256; ++colour) table[size_t(256 + colour)] = uint8_t(colour / 2);
-    return table;
-}
-
-std::vector<uint8_t> Shade_Table()
-{
-    std::vector<uint8_t> table(256);
-    for (int colour = 0; colour < 256; ++colour) table[size_t(colour)] = uint8_t(colour / 2);
-    return table;
-}
-
 bool Make_Aircraft_Art(std::vector<MixMember>& members, std::string& error)
 {
     for (const AircraftArt& art : Aircraft_Art_List()) {
@@ -97,18 +82,13 @@ bool Make_Aircraft_Art(std::vector<MixMember>& members, std::string& error)
 
 int Aircraft_Art_Command(int argc, char** argv)
 {
-    const bool tables = argc == 3 && std::strcmp(argv[1], "--tables") == 0 && std::strlen(argv[2]) == 1;
-    if (argc != 1 && !tables) {
-        std::fprintf(stderr, "usage: kvdata aircraft-art ARCHIVE [--tables LETTER]\n");
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: kvdata aircraft-art ARCHIVE\n");
         return 2;
     }
     std::vector<MixMember> members;
     std::string error;
-    bool made = Make_Aircraft_Art(members, error);
-    if (made && tables) {
-        members.push_back(MixMember{std::string(argv[2]) + "UNITS.MRF", Units_Table()});
-        members.push_back(MixMember{std::string(argv[2]) + "SHADE.MRF", Shade_Table()});
-    }
+    const bool made = Make_Aircraft_Art(members, error);
     if (!made || !Write_Mix(argv[0], members, error)) {
         std::fprintf(stderr, "kvdata aircraft-art: %s\n", error.c_str());
         return 1;

@@ -20,6 +20,7 @@
 #include "tools/scenario_writer.h"
 #include "tools/vqa_writer.h"
 #include "tools/theater_writer.h"
+#include "tools/display_art.h"
 #include "tools/unit_art.h"
 
 #include <cstdio>
@@ -39,7 +40,8 @@ const KvdataCommand Commands[] = {
     {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
     {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
-    {"aircraft-art", "ARCHIVE [--tables LETTER]", Aircraft_Art_Command},
+    {"aircraft-art", "ARCHIVE", Aircraft_Art_Command},
+    {"display-art", "ARCHIVE", Display_Art_Command},
     {"infantry-art", "ARCHIVE", Infantry_Art_Command},
     {"unit-art", "ARCHIVE", Unit_Art_Command},
     {"language", "OUT [TEXTS]", Language_Command},

@@ -1,5 +1,7 @@
 #include "tools/theater_writer.h"
 
+#include "tools/display_art.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -506,6 +508,7 @@ bool Build_Theater(int theater, TheaterFiles& files, std::string& error)
         if (!Add_Shape(files.Archive, std::string(smudge.Name) + "." + suffix, error)) return false;
     }
     files.Archive.push_back(MixMember{root + ".PAL", Theater_Palette(theater)});
+    Add_Theater_Tables(root[0], files.Archive);
 
     for (int type = 0; type < 216; ++type) {
         const TemplateLayout& layout = TemplateLayouts[type];

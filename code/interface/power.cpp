@@ -6,4 +6,4 @@ void PowerBar::Clear_Map_State()
     PowerFlags = 0;
 }
 
-void PowerBar::Redraw_Cells(int, const int16_t*) {}
+void PowerBar::Redraw_Cells(int cell, const int16_t* list) { Radar::Redraw_Cells(cell, list); }

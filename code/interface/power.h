@@ -12,7 +12,7 @@ public:
     PowerBar() : PowerFlags(0) {}
 
     void Clear_Map_State() override;
-    virtual void Redraw_Cells(int cell, const int16_t* list);
+    void Redraw_Cells(int cell, const int16_t* list) override;
 
     uint8_t PowerFlags;
 };

@@ -226,16 +226,16 @@ void Step_Recording()
     uint32_t sum = 0;
     const bool differ = !Read32(sum) || sum != Selection_Sum();
     if (differ) Deselect_Everything();
-    AllowVoice = true;
+    Group_Voice_Flag = true;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t bytes[2];
         // The file ends here: so does the block, however large its count.
         if (RecordFile.Read(bytes, 2) != 2) break;
         if (!differ) continue;
         GameObject* object = Target_To_Live_Object(Target(bytes[0] | (bytes[1] << 8)));
-        if (object && object->Select()) AllowVoice = false;
+        if (object && object->Select()) Group_Voice_Flag = false;
     }
-    AllowVoice = true;
+    Group_Voice_Flag = true;
     MapScreen.Paint();
 }
 

@@ -29,8 +29,11 @@ bool DebugThreat = false;
 bool DebugRedrawAll = false;
 bool DebugCheckMap = false;
 
-bool AllowVoice = true;
+bool Group_Voice_Flag = true;
 bool SoundOff = false;
+uint8_t GamePalette[768];
+uint8_t UnadjustedPalette[768];
+uint8_t BlackPalette[768];
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;

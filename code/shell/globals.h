@@ -51,10 +51,16 @@ extern bool DebugThreat;
 extern bool DebugRedrawAll;
 extern bool DebugCheckMap;
 
-// A selected or ordered object may answer aloud.
-extern bool AllowVoice;
+// 1 while the first object of a group order is told, 0 for the others, so
+// that only one answers aloud; it rests at 1.
+extern bool Group_Voice_Flag;
 // Sound switched off on the command line.
 extern bool SoundOff;
+// The theater's palette as shown, as read (before the brightness and colour
+// settings), and all black.
+extern uint8_t GamePalette[768];
+extern uint8_t UnadjustedPalette[768];
+extern uint8_t BlackPalette[768];
 // [Options] Compatibility: the older end-state countdowns and prices.
 extern int32_t Compatibility;
 

@@ -76,10 +76,10 @@ bool In_Team(const FootObject& object, int team) { return uint32_t(team) == obje
 // Only the first object that a key newly selects answers aloud.
 void Select_With_Voice(GameObject& object, bool& first)
 {
-    const bool voice = AllowVoice;
-    AllowVoice = voice && first;
+    const bool voice = Group_Voice_Flag;
+    Group_Voice_Flag = voice && first;
     if (object.Select()) first = false;
-    AllowVoice = voice;
+    Group_Voice_Flag = voice;
 }
 
 void Home_Key()
@@ -252,7 +252,7 @@ void Handle_Message_Keys(KeyCode& key)
     case 1: Redraw(false); break;
     case 2:
         Redraw(false);
-        MapScreen.CellsNeedRedraw = true;
+        MapScreen.DisplayFlags |= DISPLAY_REDRAW;
         break;
     case 3: {
         const char* text = MessageCalls.Get_Edit_Buf ? MessageCalls.Get_Edit_Buf() : nullptr;
@@ -317,7 +317,7 @@ void Process_Game_Key(KeyCode& key)
     Handle_Message_Keys(key);
     if (key == 0) return;
     if (key == 0x20 || key == (KEY_VK_BIT | 0x1B)) {
-        MapScreen.Tip_Text(0);
+        MapScreen.Tip_Text(0, -1, -1, 14, false, 0);
         Post_Options_Request();
         key = 0;
         return;

@@ -6,7 +6,6 @@ TextSeam TextCalls{};
 PanelSeam PanelCalls{};
 MessageListSeam MessageCalls{};
 ChatSeam ChatCalls{};
-DisplaySeam DisplayCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};
 GameFrameSeam GameFrameCalls{};

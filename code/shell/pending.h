@@ -12,7 +12,6 @@
 #include "library/types.h"
 
 class IpxAddress;
-class ViewPort;
 
 using KeyCode = uint16_t;
 
@@ -34,6 +33,9 @@ struct OptionsSeam {
     int (*Score_Volume)();
     bool (*Score_Repeat)();
     bool (*Score_Shuffle)();
+    // The brightness, colour, tint and contrast put into the game palette;
+    // null: the palette as read.
+    void (*Fixup_Palette)();
 };
 extern OptionsSeam OptionsCalls;
 
@@ -99,26 +101,6 @@ struct ChatSeam {
     void (*Network_Service)();
 };
 extern ChatSeam ChatCalls;
-
-// The tactical display's drawing tables, ports and redraws.
-struct DisplaySeam {
-    // The "SHADE" and "UNITS" tables, the shadow table and the translucency
-    // tables of projectiles and of animations; null: drawn without.
-    const uint8_t* Shade_Table;
-    const uint8_t* Units_Table;
-    const uint8_t* Shadow_Table;
-    const uint8_t* Translucency;
-    const uint8_t* Anim_Translucency[3];
-    // The view port on a text window; null: the whole drawing page.
-    bool (*Window_Port)(int window, ViewPort& port);
-    // Draws the beam on the visible page; false when clipped out of view.
-    bool (*Draw_Beam)(Coord from, Coord to);
-    // The placement icon set: icon 0 a cell the pending placement may take, 2 one it may not.
-    const void* Placement_Icons;
-    // The white table of a flashing object; null: no flash.
-    const uint8_t* Flash_Table;
-};
-extern DisplaySeam DisplayCalls;
 
 // The shell's presentation: palette fades and flashes, screen shakes, the
 // mouse, the keyboard, the manual waits, the program's exit.

@@ -180,7 +180,6 @@ GameStartFault Start_Game(const char* name, const GameSetup& setup)
     char probe[2];
     const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
     if (!map.Exists_Anywhere() && !templates) return GameStartFault::NoMap;
-    MapScreen.Init(THEATER_DESERT);
     // Objects go on the map only in play.
     GameActive = 1;
     if (!Read_Scenario(name)) {
@@ -193,15 +192,6 @@ GameStartFault Start_Game(const char* name, const GameSetup& setup)
 GameStartFault Start_Saved_Game(int slot, const GameSetup& setup)
 {
     Prepare_Game(setup);
-    // The theater's archives first, as the map section names it.
-    char slot_name[16];
-    Save_Game_Name(slot_name, slot);
-    GameFile saved(slot_name);
-    uint8_t theater = 255;
-    if (saved.Open() && saved.Seek(53, 0) == 53 && saved.Read(&theater, 1) == 1 && theater < 4) {
-        Load_Theater_Art(theater);
-    }
-    saved.Close();
     GameActive = 1;
     if (!Read_Saved_Game(slot)) {
         GameActive = 0;

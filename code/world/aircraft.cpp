@@ -291,7 +291,7 @@ void AircraftObject::Order_With_Click(ActionType action, GameObject* object)
 
 void AircraftObject::Player_Order_Mission(MissionType mission, Target target, Target destination)
 {
-    if (AllowVoice) {
+    if (Group_Voice_Flag) {
         if (mission == MISSION_ATTACK) {
             Voice_Attack();
         } else {
@@ -303,7 +303,7 @@ void AircraftObject::Player_Order_Mission(MissionType mission, Target target, Ta
 
 void AircraftObject::Speak(const int* sounds, int count)
 {
-    if (!AllowVoice) return;
+    if (!Group_Voice_Flag) return;
     // Each aircraft's voice cuts off its own last one.
     Play_Effect_At(sounds[Voice_Random(0, count - 1)], 0, -(Aircraft.Index_Of(this) + 1));
 }
@@ -472,7 +472,7 @@ void AircraftObject::Frame_Update()
     const CellIndex cell = Coord_Cell(Coord);
     if (Cell_On_Grid(cell) && MapScreen.In_View(cell)) {
         MapScreen.Mark_Dirty(false);
-        MapScreen.CellsNeedRedraw = true;
+        MapScreen.DisplayFlags |= DISPLAY_REDRAW;
     }
 
     if (MapScreen.In_Map(cell)) {
@@ -612,7 +612,7 @@ void AircraftObject::Draw_At(int x, int y, int window)
         bob = BobTable[BobCount % 16];
     }
 
-    if (Visibility_Grade(true) <= 2) Draw_Techno_Shape(image, frame, x + 1, y + 2, window, 0x330, nullptr, DisplayCalls.Shade_Table);
+    if (Visibility_Grade(true) <= 2) Draw_Techno_Shape(image, frame, x + 1, y + 2, window, 0x330, nullptr, ShadeRemap);
     Draw_Cloaked(image, frame, x, y + bob - Altitude, window);
 
     if (type.Is_Rotor_Equipped()) {
@@ -624,11 +624,11 @@ void AircraftObject::Draw_At(int x, int y, int window)
             int16_t px = int16_t(x);
             int16_t py = int16_t(y - Altitude);
             Advance_Point(px, py, NoseFacing.Current, d);
-            Draw_Techno_Shape(AircraftType::RRotorShape, rotor, px, py - 2, window, flags, nullptr, DisplayCalls.Units_Table);
+            Draw_Techno_Shape(AircraftType::RRotorShape, rotor, px, py - 2, window, flags, nullptr, UnitsTranslucency);
             Advance_Point(px, py, Facing(NoseFacing.Current + 128), 2 * d);
-            Draw_Techno_Shape(AircraftType::LRotorShape, rotor, px, py - 2, window, flags, nullptr, DisplayCalls.Units_Table);
+            Draw_Techno_Shape(AircraftType::LRotorShape, rotor, px, py - 2, window, flags, nullptr, UnitsTranslucency);
         } else {
-            Draw_Techno_Shape(AircraftType::RRotorShape, rotor, x, y - Altitude - 2, window, flags, nullptr, DisplayCalls.Units_Table);
+            Draw_Techno_Shape(AircraftType::RRotorShape, rotor, x, y - Altitude - 2, window, flags, nullptr, UnitsTranslucency);
         }
     }
     TechnoObject::Draw_At(x, y - Altitude, window);

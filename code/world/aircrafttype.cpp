@@ -145,6 +145,8 @@ int32_t AircraftType::Repair_Price() const
 
 void AircraftType::Load_Once()
 {
+    // The icons read here are the generic ones: a theater's come again.
+    LoadedTheater = -1;
     // Registered as shapes: only those the drawing knows the size of are drawn.
     char name[32];
     for (int id = 0; id < AIRCRAFT_TYPE_COUNT; ++id) {

@@ -431,17 +431,17 @@ void Anim::Draw_At(int x, int y, int window)
     int32_t flags = SHAPE_CENTER;
     const uint8_t* table = nullptr;
     if (id == ANIM_ATOMSFX || (id >= ANIM_TRIC && id <= ANIM_RAPT)) {
-        table = DisplayCalls.Anim_Translucency[0];
+        table = TransTranslucency;
     } else if (Class->Has(AnimType::IS_TRANSLUCENT_1)) {
-        table = DisplayCalls.Anim_Translucency[1];
+        table = TransTranslucency;
     } else if (Class->Has(AnimType::IS_TRANSLUCENT_2)) {
-        table = DisplayCalls.Anim_Translucency[2];
+        table = TransTranslucency;
     }
     if (table) flags |= SHAPE_TRANSLUCENT;
     const uint8_t* fade = nullptr;
     if (AnimFlags & IS_FADED) {
         flags |= SHAPE_FADING;
-        fade = DisplayCalls.Shadow_Table;
+        fade = FadingShade;
     }
     Draw_Shape(Class->ImageData, frame, x, y, window, flags, fade, table);
 }

@@ -28,6 +28,31 @@
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/video/shape.h"
+#include "library/video/drawbuff.h"
+
+namespace {
+
+// The beam on the visible page, held there for a tick; false when it lies
+// out of this machine's view.
+bool Draw_Beam(Coord from, Coord to)
+{
+    if (!MapScreen.Clip_Line_To_View(from, to) || !VisiblePageView.Owner) return false;
+    int x1, y1, x2, y2;
+    if (!MapScreen.Coord_To_Screen(from, x1, y1) || !MapScreen.Coord_To_Screen(to, x2, y2)) return false;
+    x1 += MapScreen.TacPixelX;
+    x2 += MapScreen.TacPixelX;
+    y1 += MapScreen.TacPixelY;
+    y2 += MapScreen.TacPixelY;
+    if (!VisiblePageView.Lock()) return false;
+    VisiblePageView.Draw_Line(x1 - 1, y1, x2 - 1, y2, 125);
+    VisiblePageView.Draw_Line(x1 + 1, y1, x2 + 1, y2, 125);
+    VisiblePageView.Draw_Line(x1, y1, x2, y2, 127);
+    VisiblePageView.Unlock();
+    if (ScreenCalls.Wait_Tick) ScreenCalls.Wait_Tick();
+    return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -674,9 +699,7 @@ Bullet* Building::Shoot_At(Target target, int which)
             AnimStage.Stage = 0;
             AnimStage.Countdown = AnimStage.Rate = 0;
             // What each machine's view shows may differ; the world does not.
-            if (DisplayCalls.Draw_Beam && DisplayCalls.Draw_Beam(Muzzle_Coord(which), Target_To_Coord(target))) {
-                MapScreen.Mark_Dirty(false);
-            }
+            if (Draw_Beam(Muzzle_Coord(which), Target_To_Coord(target))) MapScreen.Mark_Dirty(false);
             Smudge::Create(Random_In_Range(6, 11), Target_To_Coord(target), uint8_t(HOUSE_NONE));
         } else {
             Anim_At(ANIM_GUNFIRE, Muzzle_Coord(which), this, 0, 1);

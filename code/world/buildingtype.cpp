@@ -542,6 +542,8 @@ int LoadedTheater = -1;
 
 void BuildingType::Load_Once()
 {
+    // The icons read here are the generic ones: a theater's come again.
+    LoadedTheater = -1;
     char name[32];
     for (int id = 0; id < BUILDING_TYPE_COUNT; ++id) {
         BuildingType* type = Record(id);

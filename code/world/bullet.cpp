@@ -388,11 +388,11 @@ void Bullet::Draw_At(int x, int y, int window)
     if (type.Id == BULLET_ID_BOMB) frame += Frame % 8;
     const int32_t translucent = type.Has(BulletType::IS_TRANSLUCENT) ? SHAPE_TRANSLUCENT : 0;
     if (Height > 0) {
-        Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | SHAPE_FADING, DisplayCalls.Shadow_Table,
+        Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | SHAPE_FADING, FadingShade,
                    nullptr);
         y -= (Height * PIXELS_PER_CELL + 128) / 256;
     }
-    Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | translucent, nullptr, DisplayCalls.Translucency);
+    Draw_Shape(type.ImageData, frame, x, y, window, SHAPE_CENTER | translucent, nullptr, TransTranslucency);
 }
 
 void Bullet::Swizzle_Pointers()

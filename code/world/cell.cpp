@@ -210,7 +210,7 @@ void MapCell::Redraw_Objects(bool forced)
     if (!MapScreen.In_View(cell)) return;
     if (!forced && CellRedraw[cell]) return;
     MapScreen.Mark_Dirty(false);
-    MapScreen.CellsNeedRedraw = true;
+    MapScreen.DisplayFlags |= DISPLAY_REDRAW;
     CellRedraw[cell] = true;
     for (GameObject* object = First_Occupant(); object; object = object->Next) {
         if (object->Is_Active()) object->Mark_Area(MARK_CHANGE);

@@ -83,10 +83,10 @@ void MapCell::Draw_At(int x, int y, int pass)
                 TheaterShapeMode = 0;
             }
         }
-        if ((Flags & CELL_PLACEMENT) && DisplayCalls.Placement_Icons && LogicPage && LogicPage->Lock()) {
+        if ((Flags & CELL_PLACEMENT) && TransIconset && LogicPage && LogicPage->Lock()) {
             const int icon = MapScreen.PlacementAllowed && Is_Clear_To_Build() ? 0 : 2;
             const TextWindow& window = WindowList[TACTICAL_WINDOW];
-            Draw_Icon(*LogicPage, DisplayCalls.Placement_Icons, icon, x, y, nullptr, window.X * 8, window.Y,
+            Draw_Icon(*LogicPage, TransIconset, icon, x, y, nullptr, window.X * 8, window.Y,
                       window.Width * 8, window.Height);
             LogicPage->Unlock();
         }

@@ -448,7 +448,7 @@ bool House::Leave_Alliance(int id)
 
 const uint8_t* House::Choose_Remap_Table(bool flashing, bool is_unit) const
 {
-    if (flashing && DisplayCalls.Flash_Table) return DisplayCalls.Flash_Table;
+    if (flashing) return WhiteTranslucency + 256;
     if (GameType != 0) return RemapTable;
     if (Class_Id() == HOUSE_BADGUY && !is_unit) return HouseRemaps.Table[1];
     return Class ? Class->RemapTable : RemapTable;

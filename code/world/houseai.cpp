@@ -299,7 +299,7 @@ void House::AI()
         PowerTime.Set(900);
     }
 
-    if (player && present == 0 && MapScreen.SellMode) MapScreen.Toggle_Sell_Mode(0);
+    if (player && present == 0 && MapScreen.Sell_Mode()) MapScreen.Toggle_Sell_Mode(0);
 
     // Every human house keeps its reminders' state, so that each machine of
     // a network game holds the same houses; only this machine's player hears them.

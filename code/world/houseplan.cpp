@@ -223,7 +223,7 @@ int House::Launch_Special_Weapon(int special, int cell)
     }
     default: return 1;
     }
-    if (player) MapScreen.DisplayMode &= ~DISPLAY_TARGETING;
+    if (player) MapScreen.DisplayFlags &= uint8_t(~DISPLAY_TARGETING);
     charge->Discharge(player);
     Flags |= IS_RECALC_NEEDED;
     return 1;

@@ -179,6 +179,8 @@ Building* InfantryType::Builder_For(bool in_theory, bool legal, HouseTypeId hous
 
 void InfantryType::Load_Once()
 {
+    // The icons read here are the generic ones: a theater's come again.
+    LoadedTheater = -1;
     char name[32];
     for (int id = 0; id < INFANTRY_TYPE_COUNT; ++id) {
         InfantryType* type = Record(id);

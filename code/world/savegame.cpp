@@ -502,10 +502,16 @@ void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
     out.U8(screen.PendingHouse);
     for (int16_t offset : screen.PlacementList) out.U16(uint16_t(offset));
     out.U8(screen.PlacementAllowed);
-    out.U32(screen.DisplayMode);
-    out.U8(screen.CellsNeedRedraw);
-    out.U8(screen.SellMode);
-    out.U8(screen.RepairMode);
+    out.U16(uint16_t(screen.CursorCell));
+    out.U16(uint16_t(screen.CursorOffset));
+    out.U32(uint32_t(screen.TacPixelX));
+    out.U32(uint32_t(screen.TacPixelY));
+    out.U32(screen.DesiredTacticalCoord);
+    out.U8(screen.DisplayFlags);
+    out.U32(uint32_t(screen.BandX1));
+    out.U32(uint32_t(screen.BandY1));
+    out.U32(uint32_t(screen.BandX2));
+    out.U32(uint32_t(screen.BandY2));
     out.U8(screen.RadarState);
     for (int16_t dot : screen.DotList) out.U16(uint16_t(dot));
     out.U32(uint32_t(screen.DotCount));
@@ -516,6 +522,17 @@ void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
     out.U8(screen.RedrawFlags3);
     out.U8(screen.SidebarOn);
     out.U32(uint32_t(screen.DefaultShape));
+}
+
+// A view of the grid's size whose corner lies in the map area.
+bool View_Legal(const GameMouse& screen, Coord corner)
+{
+    const int32_t x = uint16_t(corner), y = uint16_t(corner >> 16);
+    const int32_t limit = MAP_CELL_W * 256;
+    return screen.TacLeptonWidth >= 0 && screen.TacLeptonWidth <= limit && screen.TacLeptonHeight >= 0 &&
+           screen.TacLeptonHeight <= limit && x >= screen.MapCellX * 256 &&
+           x <= (screen.MapCellX + screen.MapCellWidth) * 256 && y >= screen.MapCellY * 256 &&
+           y <= (screen.MapCellY + screen.MapCellHeight) * 256;
 }
 
 bool List_Legal(const int16_t* list, int32_t count, int32_t max)
@@ -586,10 +603,18 @@ bool Get_Screen_Image(GameMouse& screen, const uint8_t* bytes)
     screen.PendingHouse = in.U8();
     for (int16_t& offset : screen.PlacementList) offset = int16_t(in.U16());
     screen.PlacementAllowed = in.U8() != 0;
-    screen.DisplayMode = in.U32();
-    screen.CellsNeedRedraw = in.U8() != 0;
-    screen.SellMode = in.U8() != 0;
-    screen.RepairMode = in.U8() != 0;
+    screen.CursorCell = int16_t(in.U16());
+    screen.CursorOffset = int16_t(in.U16());
+    screen.TacPixelX = in.I32();
+    screen.TacPixelY = in.I32();
+    screen.DesiredTacticalCoord = in.U32();
+    screen.DisplayFlags = in.U8();
+    screen.BandX1 = in.I32();
+    screen.BandY1 = in.I32();
+    screen.BandX2 = in.I32();
+    screen.BandY2 = in.I32();
+    sane = sane && screen.CursorCell >= -1 && screen.CursorCell < MAP_CELL_TOTAL;
+    sane = sane && View_Legal(screen, screen.TacticalCoord) && View_Legal(screen, screen.DesiredTacticalCoord);
     screen.RadarState = in.U8();
     for (int16_t& dot : screen.DotList) dot = int16_t(in.U16());
     screen.DotCount = in.I32();
@@ -630,29 +655,13 @@ bool Save_Map_Section(BasicFile& file)
     return file.Seek(end, 0) == end;
 }
 
-void Load_Theater(int theater)
-{
-    // The frames of the old theater's shapes go with it.
-    Clear_Theater_Shapes();
-    MapScreen.Load_Theater_Images(theater);
-    TerrainType::Load_Theater_Images(theater);
-    TemplateType::Load_Theater_Images(theater);
-    OverlayType::Load_Theater_Images(theater);
-    UnitType::Load_Theater_Images(theater);
-    InfantryType::Load_Theater_Images(theater);
-    BuildingType::Load_Theater_Images(theater);
-    AircraftType::Load_Theater_Images(theater);
-    SmudgeType::Load_Theater_Images(theater);
-    MapScreen.Theater = theater;
-}
-
 bool Load_Map_Section(SaveGameFile& file, LinkedCells& linked)
 {
     uint8_t theater;
     if (!Get8(file, theater)) return false;
     if (theater != NO_THEATER && theater >= THEATER_COUNT) return false;
     const int wanted = theater == NO_THEATER ? THEATER_NONE : int(theater);
-    if (wanted != MapScreen.Theater && wanted != THEATER_NONE) Load_Theater(wanted);
+    if (wanted != THEATER_NONE) MapScreen.Read_Theater(wanted, false);
     uint8_t screen[SCREEN_IMAGE_SIZE];
     if (!Read_Image(file, screen, SCREEN_IMAGE_SIZE)) return false;
     if (!Get_Screen_Image(MapScreen, screen)) return false;
@@ -1174,6 +1183,9 @@ bool Read_Saved_Game(int slot)
     }
     Refusal = "";
     Rebuild_After_Load();
+    MapScreen.ScrollTimer.Set(0);
+    MapScreen.Build_Buttons();
+    MapScreen.DisplayFlags |= DISPLAY_REDRAW;
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     ScenarioInit = 0;
     Call_Back();

@@ -70,7 +70,7 @@ void Read_Smudge(const char* text) { Smudge::Read_INI(text); }
 void Read_Map(const char* text)
 {
     MapScreen.Read_Map_Area(text);
-    Load_Theater(text);
+    MapScreen.Read_Map_Theater(text);
 }
 void Read_Team_Types(const char* text) { TeamType::Read_INI(text); }
 void Read_Triggers(const char* text) { Trigger::Read_INI(text); }
@@ -696,8 +696,9 @@ void End_Pause(int speech)
 
 void Print_In_View(int text, int raise)
 {
-    const int x = int(Coord_X(MapScreen.TacticalCoord)) / 256 * 24 + (MapScreen.TacLeptonWidth * 24 + 128) / 512;
-    const int y = int(Coord_Y(MapScreen.TacticalCoord)) / 256 * 24 + (MapScreen.TacLeptonHeight * 24 + 128) / 512 - raise;
+    // The middle of the tactical area, wherever the view has scrolled to.
+    const int x = MapScreen.TacPixelX + MapScreen.View_Pixel_Width() / 2;
+    const int y = MapScreen.TacPixelY + MapScreen.View_Pixel_Height() / 2 - raise;
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Print_Text_Id(text, x, y, 15, 0, 261);
     Select_Drawing_Page(old);

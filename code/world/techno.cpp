@@ -21,6 +21,7 @@
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/video/drawbuff.h"
+#include "library/video/textwindow.h"
 
 
 void Draw_Techno_Shape(const void* shape, int frame, int x, int y, int window, uint32_t flags, const uint8_t* remap,
@@ -749,10 +750,10 @@ void TechnoObject::Draw_Cloaked(const void* shape, int frame, int x, int y, int 
     const int grade = Visibility_Grade(true);
     if (grade <= 3) {
         if (grade == 3) {
-            Draw_Techno_Shape(shape, frame, x, y, window, 0x330, nullptr, DisplayCalls.Shade_Table);
+            Draw_Techno_Shape(shape, frame, x, y, window, 0x330, nullptr, ShadeRemap);
         } else {
-            Draw_Techno_Shape(shape, frame, x, y, window, 0x1130, Colour_Remap(), DisplayCalls.Units_Table);
-            if (grade == 2) Draw_Techno_Shape(shape, frame, x, y, window, 0x330, Colour_Remap(), DisplayCalls.Shade_Table);
+            Draw_Techno_Shape(shape, frame, x, y, window, 0x1130, Colour_Remap(), UnitsTranslucency);
+            if (grade == 2) Draw_Techno_Shape(shape, frame, x, y, window, 0x330, Colour_Remap(), ShadeRemap);
         }
     }
     if (grade >= 1 && grade <= 4) Draw_Techno_Shape(shape, frame, x, y, window, 0x230, nullptr, nullptr);
@@ -1157,13 +1158,10 @@ void TechnoObject::Draw_At(int x, int y, int window)
     Door.Clear_Redraw();
     if (!Is_Selected() && !(SpecialFlags & (1u << 17))) return;
 
-    ViewPort port;
-    if (DisplayCalls.Window_Port) {
-        if (!DisplayCalls.Window_Port(window, port)) return;
-    } else {
-        if (!LogicPage) return;
-        port = *LogicPage;
-    }
+    if (!LogicPage || !LogicPage->Owner || uint32_t(window) >= uint32_t(TEXT_WINDOW_COUNT)) return;
+    // The bars are placed within the window the object is drawn in.
+    const TextWindow& area = WindowList[window];
+    ViewPort port(LogicPage->Owner, LogicPage->XPos + area.X * 8, LogicPage->YPos + area.Y, area.Width * 8, area.Height);
     if (Kind_Of() == ClassKind::Infantry) y -= 6;
     if (Kind_Of() == ClassKind::Structure && Type_Number(this) == BUILDING_PYLE) y -= 5;
 
@@ -1176,7 +1174,7 @@ void TechnoObject::Draw_At(int x, int y, int window)
 
     const bool bar = Strength > 0 && (friendly || (SpecialFlags & 0x01));
     if (bar && width > 2) {
-        if (DisplayCalls.Shade_Table) port.Remap_Rect(left + 1, top + 1, width - 2, 2, DisplayCalls.Shade_Table);
+        port.Remap_Rect(left + 1, top + 1, width - 2, 2, ShadeRemap);
         port.Draw_Rect(int16_t(left), int16_t(top), int16_t(left + width - 1), int16_t(top + 3), 12);
         const int fraction = Strength_Fraction();
         int length = (fraction * (width - 2) + 128) / 256;

@@ -183,6 +183,8 @@ int32_t UnitType::Image_Size_For(int id, int width, int height, bool has_art)
 
 void UnitType::Load_Once()
 {
+    // The icons read here are the generic ones: a theater's come again.
+    LoadedTheater = -1;
     char name[24];
     for (int id = 0; id < UNIT_TYPE_COUNT; ++id) {
         UnitType* type = const_cast<UnitType*>(Records[id]);

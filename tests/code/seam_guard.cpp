@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
+#include "code/interface/display.h"
 #include "code/network/queue.h"
 #include "code/shell/effects.h"
+#include "code/shell/shapes.h"
 #include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -41,16 +44,23 @@ struct StartSeams {
     PanelSeam Panel = PanelCalls;
     MessageListSeam MessageList = MessageCalls;
     ChatSeam Chat = ChatCalls;
-    DisplaySeam Display = DisplayCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
+    // The display's theater tables, which tests fill as a theater load would.
+    std::vector<uint8_t> Tables[REMAP_COUNT];
+    const uint8_t* Translucency = ShapeTranslucencyTable;
+    const void* Icons = TransIconset;
+    const void* Shadows = ShadowShapes;
 
     StartSeams()
     {
+        for (int table = 0; table < REMAP_COUNT; ++table) {
+            Tables[table].assign(Remap_Table(table), Remap_Table(table) + RemapTableFiles[table].Size);
+        }
         std::copy(std::begin(TemplateTypeRules), std::end(TemplateTypeRules), Templates);
         std::copy(std::begin(OverlayTypeRules), std::end(OverlayTypeRules), Overlays);
         std::copy(std::begin(SmudgeIsFoundation), std::end(SmudgeIsFoundation), Foundations);
@@ -64,7 +74,6 @@ struct StartSeams {
         PanelCalls = Panel;
         MessageCalls = MessageList;
         ChatCalls = Chat;
-        DisplayCalls = Display;
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
@@ -73,6 +82,10 @@ struct StartSeams {
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
         std::copy(std::begin(Overlays), std::end(Overlays), OverlayTypeRules);
         std::copy(std::begin(Foundations), std::end(Foundations), SmudgeIsFoundation);
+        for (int table = 0; table < REMAP_COUNT; ++table) std::copy(Tables[table].begin(), Tables[table].end(), Remap_Table(table));
+        ShapeTranslucencyTable = Translucency;
+        TransIconset = Icons;
+        ShadowShapes = Shadows;
     }
 };
 

@@ -30,7 +30,7 @@ std::map<int32_t, int32_t> Members(const std::string& text)
     return sizes;
 }
 
-TEST(AircraftArt, TheCommandWritesTheShapesAndTheTheatersTables)
+TEST(AircraftArt, TheCommandWritesTheShapes)
 {
     testsupport::TempDir dir;
     ASSERT_EQ(Run_Art({dir.Path("AIR.MIX")}), 0);
@@ -39,14 +39,8 @@ TEST(AircraftArt, TheCommandWritesTheShapesAndTheTheatersTables)
         EXPECT_EQ(plain.count(Mix_Name_Id(name)), 1u) << name;
     }
     EXPECT_EQ(plain.count(Mix_Name_Id("TUNITS.MRF")), 0u);
-
-    ASSERT_EQ(Run_Art({dir.Path("AIRT.MIX"), "--tables", "T"}), 0);
-    std::map<int32_t, int32_t> themed = Members(dir.Read("AIRT.MIX"));
-    EXPECT_EQ(themed[Mix_Name_Id("TUNITS.MRF")], 512);
-    EXPECT_EQ(themed[Mix_Name_Id("TSHADE.MRF")], 256);
-
     EXPECT_EQ(Run_Art({}), 2);
-    EXPECT_EQ(Run_Art({dir.Path("X.MIX"), "--tables", "TE"}), 2);
+    EXPECT_EQ(Run_Art({dir.Path("X.MIX"), "--tables", "T"}), 2);
 }
 
 TEST(AircraftArt, TablesAndColours)

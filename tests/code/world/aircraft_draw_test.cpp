@@ -50,8 +50,8 @@ protected:
         Page = std::make_unique<DrawBuffer>(200, 160, nullptr, 0);
         Old = Select_Drawing_Page(Page.get());
         // The writer's tables.
-        DisplayCalls.Units_Table = Units().data();
-        DisplayCalls.Shade_Table = Shade().data();
+        std::copy(Units().begin(), Units().begin() + sizeof UnitsTranslucency, UnitsTranslucency);
+        std::copy(Shade().begin(), Shade().begin() + sizeof ShadeRemap, ShadeRemap);
     }
     void TearDown() override
     {

@@ -70,14 +70,14 @@ uint32_t Fly(const testsupport::TempDir& dir, uint32_t seed, int frames, bool vo
         AircraftObject* a10 = Launch(AIRCRAFT_A10, HOUSE_BADGUY, 5 + i * 3, 58, FLIGHT_LEVEL, MISSION_HUNT);
         a10->Order_Target(target->Target_Number());
     }
-    AllowVoice = voices;
+    Group_Voice_Flag = voices;
     for (int frame = 0; frame < frames; ++frame) {
         Runner_Frame();
         if (voices) {
             for (int32_t i = 0; i < Aircraft.Count(); ++i) Aircraft[i]->Voice_Select();
         }
     }
-    AllowVoice = false;
+    Group_Voice_Flag = false;
     return Runner_Checksum();
 }
 

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         while (Aircraft.Count() > 0) delete Aircraft[Aircraft.Count() - 1];
-        AllowVoice = true;
+        Group_Voice_Flag = true;
         TechnoTest::TearDown();
     }
 
@@ -270,11 +270,11 @@ TEST_F(AircraftTest, VoicesComeFromTheirListsCutEachOtherOffAndDrawNothingTheWor
     Make(AIRCRAFT_HELICOPTER, Good, MIDDLE);
     AircraftObject* heli = Make(AIRCRAFT_HELICOPTER, Good, MIDDLE + 3);
     const int variation = -(Aircraft.Index_Of(heli) + 1);
-    AllowVoice = false;
+    Group_Voice_Flag = false;
     heli->Voice_Select();
     EXPECT_TRUE(voices.empty());
 
-    AllowVoice = true;
+    Group_Voice_Flag = true;
     const uint8_t table = RandomTableIndex;
     const uint32_t runtime = Runtime_Random_State();
     struct Case {

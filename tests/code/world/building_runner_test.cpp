@@ -21,6 +21,7 @@
 #include "code/world/infantry.h"
 #include "code/world/reinforce.h"
 #include "code/world/unit.h"
+#include "tests/code/interface/view_fixture.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
@@ -132,23 +133,23 @@ TEST_F(BuildingRunnerTest, ABaseRunsTheSameTwiceWithOneSeed)
     }
     // The defences fight on; one seed still gives the same battle, whether
     // this machine's view shows the beam or clips it.
-    static int beams = 0;
-    beams = 0;
-    DisplayCalls.Draw_Beam = [](Coord, Coord) {
-        ++beams;
-        return true;
-    };
-    std::vector<uint32_t> first = Run(11, 400);
-    const std::string report = Runner_Report();
-    const int shown = beams;
-    DisplayCalls.Draw_Beam = [](Coord, Coord) {
-        ++beams;
-        return false;
-    };
-    std::vector<uint32_t> second = Run(11, 400);
-    DisplayCalls.Draw_Beam = nullptr;
+    std::vector<uint32_t> first, second;
+    std::string report;
+    int shown = 0;
+    {
+        // A view as large as the grid sees every beam.
+        viewtest::ViewOnPage view(MAP_CELL_W * 24, MAP_CELL_H * 24);
+        first = Run(11, 400);
+        report = Runner_Report();
+        shown = view.Count(127);
+    }
+    {
+        viewtest::ViewOnPage view(24, 24);
+        MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 0;
+        second = Run(11, 400);
+        EXPECT_EQ(view.Count(127), 0);
+    }
     EXPECT_GT(shown, 0);
-    EXPECT_GT(beams, shown);
     EXPECT_EQ(first, second);
     EXPECT_EQ(Runner_Report(), report);
 }

@@ -30,6 +30,7 @@
 #include "library/video/drawbuff.h"
 #include "library/video/textwindow.h"
 #include "library/video/shape.h"
+#include "tests/code/interface/view_fixture.h"
 #include "tests/code/world/techno_fixture.h"
 #include "tests/support/archive_order.h"
 #include "tests/support/tempdir.h"
@@ -50,8 +51,6 @@ PlaneType CargoKind = Make_Type<PlaneType>("TRAN", WEAPON_NONE);
 
 struct BuildingSeen {
     std::vector<int> Speeches;
-    bool BeamInView = true;
-    int Beams = 0;
 };
 BuildingSeen Saw;
 
@@ -91,10 +90,6 @@ protected:
         SmudgeType::Init_Types();
         OverlayType::Init_Types();
         CargoKind.AircraftFlags |= AircraftType::IS_FIXED_WING;
-        DisplayCalls.Draw_Beam = [](Coord, Coord) {
-            ++Saw.Beams;
-            return Saw.BeamInView;
-        };
         Compatibility = 0;
         ScenarioNumber = 1;
         Good->ActLike = HOUSE_GOODGUY;
@@ -557,20 +552,26 @@ TEST_F(BuildingTest, BeamTowerChargesOnlyOnFullPower)
 TEST_F(BuildingTest, BeamShownOrClippedLeavesTheSameWorld)
 {
     std::vector<int> smudges[2];
+    int beam[2] = {};
+    viewtest::ViewOnPage view(640, 400);
     for (int run = 0; run < 2; ++run) {
         Seed_Runtime_Random(5);
-        Saw.BeamInView = run == 0;
+        // The tower in view, then far from it.
+        MapScreen.TacticalCoord = run == 0 ? XY_Coord(10 * 256, 10 * 256) : XY_Coord(36 * 256, 40 * 256);
+        view.Page.Clear(0);
         Building* tower = Build(STRUCT_OBLI, Good, 1040);
         tower->BFlags |= Building::CHARGED;
         // At open ground, which the beam scorches.
         ASSERT_NE(tower->Shoot_At(As_Target(CellIndex(1043)), 0), nullptr);
         EXPECT_FALSE(tower->Has_Flag(Building::CHARGED));
+        beam[run] = view.Count(127);
         if (MapScreen[1043].Smudge != SMUDGE_NONE) smudges[run].push_back(MapScreen[1043].Smudge);
         MapScreen[1043].Smudge = SMUDGE_NONE;
         delete tower;
         Remove_All(Bullets);
     }
-    EXPECT_EQ(Saw.Beams, 2);
+    EXPECT_GT(beam[0], 0);
+    EXPECT_EQ(beam[1], 0);
     ASSERT_EQ(smudges[0].size(), 1u);
     EXPECT_EQ(smudges[0], smudges[1]);
 }

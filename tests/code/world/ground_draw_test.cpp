@@ -170,8 +170,10 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     MessageCalls.Num_Messages = [] { return 1; };
     MessageCalls.Set_Width = [](int pixels) { width = pixels; };
     MessageCalls.Draw = [] { ++draws; };
-    const int32_t old_width = MapScreen.TacLeptonWidth;
+    const int32_t old_width = MapScreen.TacLeptonWidth, old_height = MapScreen.TacLeptonHeight;
     MapScreen.TacLeptonWidth = 6700;
+    // A view of no height: the display draws nothing over the page.
+    MapScreen.TacLeptonHeight = 0;
     MapScreen.RedrawFlags = 0;
     MapScreen.Paint();
     ASSERT_TRUE(visible.Lock());
@@ -192,6 +194,7 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     EXPECT_EQ(draws, 2);
     MessageCalls = MessageListSeam{};
     MapScreen.TacLeptonWidth = old_width;
+    MapScreen.TacLeptonHeight = old_height;
 }
 
 // Shapes built here, known to the drawers by their size.

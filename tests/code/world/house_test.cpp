@@ -405,9 +405,8 @@ TEST_F(HouseTest, PlayerSetupAndRemapChoice)
     House* bad = Make(HOUSE_BADGUY);
     EXPECT_EQ(bad->Choose_Remap_Table(false, false), HouseRemaps.Table[1]);
     EXPECT_EQ(bad->Choose_Remap_Table(false, true), HouseRemaps.Table[5]);
-    const uint8_t white[256] = {};
-    DisplayCalls.Flash_Table = white;
-    EXPECT_EQ(bad->Choose_Remap_Table(true, true), white);
+    // A flash draws through the white table's one row.
+    EXPECT_EQ(bad->Choose_Remap_Table(true, true), WhiteTranslucency + 256);
 }
 
 TEST_F(HouseTest, AttackedSpeaksOncePerCountdownAndSpringsTheHousesTriggers)

@@ -88,7 +88,7 @@ protected:
         TeamType::Init();
         Team::Init();
         Base.Clear();
-        MapScreen.SellMode = false;
+        MapScreen.Toggle_Sell_Mode(0);
         MapScreen.RadarState = 0;
         MapScreen.PendingObject = nullptr;
         MapScreen.PendingType = nullptr;
@@ -208,10 +208,10 @@ TEST_F(HouseAITest, PlayerRemindersRadarAndSellModeFollowWhatStands)
     }
 
     // Sell mode goes with the last building; the production recount is the player's.
-    MapScreen.SellMode = true;
+    MapScreen.Toggle_Sell_Mode(1);
     good->Flags |= House::IS_RECALC_NEEDED;
     good->AI();
-    EXPECT_FALSE(MapScreen.SellMode);
+    EXPECT_FALSE(MapScreen.Sell_Mode());
     EXPECT_FALSE(good->Flags & House::IS_RECALC_NEEDED);
 }
 
@@ -501,13 +501,13 @@ TEST_F(HouseAITest, ManualPlacementIsThePlayersOneAtATime)
     auto* yard = new WorthBuilding(PlayerHouse, 0, 650);
     auto* first = new TestVehicle(PlayerHouse);
     auto* second = new TestVehicle(PlayerHouse);
-    MapScreen.RepairMode = true;
+    MapScreen.Toggle_Repair_Mode(1);
     EXPECT_FALSE(bad->Begin_Manual_Placement(yard, first));
     EXPECT_FALSE(PlayerHouse->Begin_Manual_Placement(yard, nullptr));
     EXPECT_TRUE(PlayerHouse->Begin_Manual_Placement(yard, first));
     EXPECT_EQ(MapScreen.PendingObject, first);
     EXPECT_EQ(MapScreen.PendingHouse, HOUSE_GOODGUY);
-    EXPECT_FALSE(MapScreen.RepairMode);
+    EXPECT_FALSE(MapScreen.Repair_Mode());
     EXPECT_FALSE(PlayerHouse->Begin_Manual_Placement(yard, second));
     EXPECT_EQ(MapScreen.PendingObject, first);
 }

@@ -102,7 +102,8 @@ TEST_F(MapTest, RevealFromWalksTheSightRingsWithinTheRow)
     EXPECT_EQ(Cell(20 * 64 + 22).Flags & (CELL_MAPPED | CELL_VISIBLE), CELL_VISIBLE);
     MapScreen.Clear_Map_State();
     MapScreen.Reveal_From(20 * 64 + 20, 10, false);
-    EXPECT_EQ(mapped(), 309);
+    // And the cells of the edge whose every side is mapped.
+    EXPECT_EQ(mapped(), 312);
 
     // Incremental: only the two outer rings.
     MapScreen.Clear_Map_State();

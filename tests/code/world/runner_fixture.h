@@ -12,6 +12,7 @@
 #include "code/world/smudge.h"
 #include "code/world/template.h"
 #include "code/world/terrain.h"
+#include "tests/code/interface/view_fixture.h"
 #include "tests/code/world/map_fixture.h"
 
 namespace runnertest {
@@ -28,12 +29,8 @@ inline void Leave_World()
     CarriedMoney = 0;
     Frame = 0;
     PlayerWins = PlayerLoses = false;
-    // No theater's art stays loaded from this test's archives.
-    TerrainType::Load_Theater_Images(-1);
-    TemplateType::Load_Theater_Images(-1);
-    OverlayType::Load_Theater_Images(-1);
-    SmudgeType::Load_Theater_Images(-1);
-    MapScreen.Theater = -1;
+    // No theater's archives or art stay loaded from this test's files.
+    viewtest::Forget_Theater();
 }
 
 class LeavesNoWorld : public ::testing::Test {

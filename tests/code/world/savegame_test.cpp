@@ -52,7 +52,8 @@ using Bytes = std::vector<unsigned char>;
 // Where the sections start, read off a file's own counts.
 constexpr size_t HEADER_SIZE = 53;
 constexpr size_t SCREEN_LENGTH_AT = HEADER_SIZE + 1;
-constexpr size_t CELL_COUNT_AT = SCREEN_LENGTH_AT + 4 + 1686;
+constexpr size_t SCREEN_IMAGE_AT = SCREEN_LENGTH_AT + 4;
+constexpr size_t CELL_COUNT_AT = SCREEN_IMAGE_AT + 1686;
 constexpr size_t FIRST_CELL_AT = CELL_COUNT_AT + 4;
 // From the end: the globals after the waypoints, and the waypoints.
 constexpr size_t AFTER_WAYPOINTS = 1 + 1 + 4 + 4 + 4 + 512 + 8 + 4 + 512 + 512 + 1;
@@ -355,6 +356,10 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
         {"cell 4096", FIRST_CELL_AT, {0x00, 0x10}, "map"},
         {"cell count", CELL_COUNT_AT, {0x01, 0x10, 0, 0}, "map"},
         {"theater", HEADER_SIZE, {7}, "map"},
+        {"view outside the map", SCREEN_IMAGE_AT + 264, {0xFF, 0x7F, 0, 0}, "map"},
+        {"desired view outside the map", SCREEN_IMAGE_AT + 522, {0xFF, 0x7F, 0, 0}, "map"},
+        {"cursor cell 4096", SCREEN_IMAGE_AT + 510, {0x00, 0x10}, "map"},
+        {"cursor cell -2", SCREEN_IMAGE_AT + 510, {0xFE, 0xFF}, "map"},
         {"duplicate slot", second_house, {uint8_t(Get_LE32(&file[heaps + 4])), 0, 0, 0}, "houses"},
         {"house count", heaps, {13, 0, 0, 0}, "houses"},
         {"house count -1", heaps, {0xFF, 0xFF, 0xFF, 0xFF}, "houses"},
@@ -414,8 +419,10 @@ TEST_F(SaveGameTest, EmptyingTheWorldAndLoadingAnotherTheaterLetTheOldArtGo)
         if (by_load) {
             // The save's map is of theater 2.
             MapScreen.Theater = 1;
+            LastTheater = 1;
             ASSERT_TRUE(Read_Saved_Game(1));
             EXPECT_EQ(MapScreen.Theater, 2);
+            Close_Theater_Archives();
         } else {
             Empty_Scenario();
         }

@@ -245,8 +245,8 @@ inline void Hook_Recorders()
     SoundWatchers.Effect_Asked = [](int sound, ::Coord coord, int variation) {
         if (variation == 0) Seen.Sounds.emplace_back(sound, coord);
     };
-    DisplayCalls.Shade_Table = ShadeTable.data();
-    DisplayCalls.Units_Table = UnitsTable.data();
+    std::copy(ShadeTable.begin(), ShadeTable.end(), ShadeRemap);
+    std::copy(UnitsTable.begin(), UnitsTable.end(), UnitsTranslucency);
     OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
 }
 

@@ -651,7 +651,7 @@ protected:
         static std::vector<uint8_t> work(256 * 1024);
         Set_Shape_Buffer(work.data(), int32_t(work.size()));
         UnitType::Load_Once();
-        DisplayCalls.Units_Table = Units.data();
+        std::copy(Units.begin(), Units.begin() + sizeof UnitsTranslucency, UnitsTranslucency);
         OldWindow = WindowList[2];
         Set_Window_Rect(2, 0, 0, 200, 160);
         Page = std::make_unique<DrawBuffer>(200, 160, nullptr, 0);
