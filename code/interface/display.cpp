@@ -16,7 +16,8 @@
 Display::Display()
     : Theater(THEATER_NONE), TacticalCoord(0), TacLeptonWidth(0), TacLeptonHeight(0), Waypoints{}, ViewBookmarks{},
       PendingObject(nullptr), PendingType(nullptr), PendingHouse(OWNER_NONE), PlacementList{}, PlacementAllowed(false),
-      DisplayMode(0), CellsNeedRedraw(false), SellMode(false), RepairMode(false)
+      DisplayMode(0), CellsNeedRedraw(false), SellMode(false), RepairMode(false), CursorCell(0), CursorOffset(0),
+      Footprint(nullptr), TacPixelX(0), TacPixelY(0), BandX1(0), BandY1(0), BandX2(0), BandY2(0)
 {
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     PlacementList[0] = CELL_LIST_END;
@@ -32,6 +33,8 @@ void Display::Clear_Map_State()
     PendingType = nullptr;
     PendingHouse = OWNER_NONE;
     PlacementList[0] = CELL_LIST_END;
+    Footprint = nullptr;
+    CursorOffset = 0;
     DisplayMode = 0;
     CellsNeedRedraw = false;
     SellMode = false;
@@ -302,18 +305,3 @@ Coord Display::Nearest_Free_Spot(Coord coord, bool any)
     if (cell < 0 || cell >= Count()) return 0x00800080u;
     return (*this)[cell].Nearest_Free_Spot(coord, any);
 }
-
-void Display::Set_Placement_Shape(const int16_t* list)
-{
-    PlacementList[0] = CELL_LIST_END;
-    if (!list) return;
-    int i = 0;
-    for (; i < PLACEMENT_LIST_MAX - 1 && list[i] != CELL_LIST_END; ++i) PlacementList[i] = list[i];
-    PlacementList[i] = CELL_LIST_END;
-}
-
-void Display::Set_Placement_Cell(int) {}
-
-void Display::Toggle_Sell_Mode(int mode) { SellMode = mode < 0 ? !SellMode : mode != 0; }
-
-void Display::Toggle_Repair_Mode(int mode) { RepairMode = mode < 0 ? !RepairMode : mode != 0; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "code/world/defines.h"
 #include "code/world/layer.h"
 #include "code/world/map.h"
 
@@ -19,8 +20,15 @@ constexpr int WAYPOINT_REINFORCEMENTS = 27;
 constexpr int BOOKMARK_COUNT = 4;
 constexpr int PLACEMENT_LIST_MAX = 50;
 
-// Display mode bits.
-enum : uint32_t { DISPLAY_TARGETING = 0x03 };
+// Display mode bits: special-weapon targeting and the selection band.
+enum : uint32_t {
+    DISPLAY_ION_CANNON = 0x08,
+    DISPLAY_NUCLEAR = 0x10,
+    DISPLAY_AIR_STRIKE = 0x18,
+    DISPLAY_TARGETING = 0x18,
+    DISPLAY_BAND = 0x20,   // the selection band is being dragged
+    DISPLAY_ARMED = 0x40,  // a left press on the map may start a band
+};
 
 class Display : public Map {
 public:
@@ -44,10 +52,6 @@ public:
     virtual bool Reveal_Cell(int cell, House* house);
     virtual CellIndex Entry_Point_Cell(int source, House* house);
     virtual Coord Nearest_Free_Spot(Coord coord, bool any);
-    virtual void Set_Placement_Shape(const int16_t* list);
-    virtual void Set_Placement_Cell(int cell);
-    virtual void Toggle_Sell_Mode(int mode);
-    virtual void Toggle_Repair_Mode(int mode);
 
     int Theater;
     Coord TacticalCoord;
@@ -65,6 +69,47 @@ public:
     bool CellsNeedRedraw;
     bool SellMode;
     bool RepairMode;
+
+    // Map input, placement and orders. x and y of the mouse operations are
+    // relative to the tactical area.
+    virtual CellIndex Cell_Under_Cursor(int x, int y);
+    Coord Screen_To_Coord(int x, int y);
+    virtual bool Shift_View(Facing facing, int& distance, bool really);
+    virtual void Set_Tactical_Size(int x, int y, int width, int height);
+    virtual void Move_Tactical_View(Coord coord);
+    virtual void Tip_Text(int, int, int, int, bool, int) {}
+    void Frame_Update(KeyCode& key, int x, int y) override;
+    void Build_Buttons() override;
+    virtual void Right_Down();
+    virtual void Left_Down(int x, int y);
+    virtual void Left_Up(bool shadowed, GameObject* object, ActionType action, bool small);
+    virtual void Left_Drag(int x, int y);
+    virtual void Left_Release(CellIndex cell, int x, int y, GameObject* object, ActionType action, bool small);
+    virtual void Set_Placement_Shape(const int16_t* list);
+    // -1: the cell under the mouse. Returns the previous cursor cell.
+    virtual int Set_Placement_Cell(int cell);
+    static void Footprint_Size(int& width, int& height, const int16_t* list);
+    void Mark_Placement(int cell, bool on);
+    bool Adjacent_To_Base(const ObjectType* type);
+    // The corners in leptons from the view's corner.
+    void Select_In_Band(int x1, int y1, int x2, int y2);
+    void Redraw_Band_Box();
+    virtual void Toggle_Sell_Mode(int mode);
+    virtual void Toggle_Repair_Mode(int mode);
+    GameObject* Next_Object(GameObject* current);
+    GameObject* Prev_Object(GameObject* current);
+    bool Centre_On_Selected();
+
+    int16_t CursorCell;
+    int16_t CursorOffset;
+    // The placement list in use, or none.
+    const int16_t* Footprint;
+    int32_t TacPixelX;
+    int32_t TacPixelY;
+    int32_t BandX1;
+    int32_t BandY1;
+    int32_t BandX2;
+    int32_t BandY2;
 
 private:
     CellIndex Edge_Entry(int source);

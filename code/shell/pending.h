@@ -65,6 +65,12 @@ struct OptionsSeam {
     int32_t (*Scale_Delay_For_Speed)(int32_t delay);
     // The game speed, 0-7, as a peer's event sets it.
     void (*Set_Game_Speed)(int32_t speed);
+    // The edge scrolling rate; null: 4.
+    int32_t (*Scroll_Rate)();
+    // Scrolling in any direction, not only the eight; null: off.
+    bool (*Free_Scrolling)();
+    // Brightness, colour, tint and contrast applied to the game palette; null: nothing.
+    void (*Fixup_Palette)();
 };
 extern OptionsSeam OptionsCalls;
 

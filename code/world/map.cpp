@@ -144,8 +144,10 @@ void GameScreen::Load_Theater_Images(int) {}
 void GameScreen::Input(KeyCode& key, int& x, int& y)
 {
     key = Keyboard::Check();
-    x = Keyboard::Current ? Keyboard::Current->MouseX : 0;
-    y = Keyboard::Current ? Keyboard::Current->MouseY : 0;
+    // Where the mouse is now, not where the last button word left it: edge
+    // scrolling follows a mouse resting at the edge.
+    x = Cursor_X();
+    y = Cursor_Y();
     if (Buttons) {
         if (Buttons->Chain_Dirty()) Mark_Dirty(false);
         ViewPort* old = Select_Drawing_Page(&HiddenPage);
