@@ -34,7 +34,7 @@ const KvdataCommand Commands[] = {
     {"cps", "PIXELS OUT [--palette PAL] [--stored]", Cps_Command},
     {"palette", "TEXT OUT", Palette_Command},
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
-    {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
+    {"shape-set", "OUT [--mouse] [--cursors] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
     {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
     {"aircraft-art", "ARCHIVE [--tables LETTER]", Aircraft_Art_Command},
