@@ -1,6 +1,7 @@
 // simrun: reads one scenario without a screen, runs its logic frame by frame
 // and prints the state's counts and checksum.
 #include "tools/simrun/runner.h"
+#include "tools/simrun/screen.h"
 #include "tools/file_io.h"
 
 #include <cstdio>
@@ -17,11 +18,14 @@ int Usage()
                  "usage: simrun SCENARIO|--load SLOT [--frames N] [--seed S] [--special FLAGS] [--network MODE] [--explosions N]\n"
                  "              [--players N] [--player P] [--houses N] [--computers 0|1] [--bases 0|1] [--units N]\n"
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
+                 "              [--screen]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
                  "  --save-at F saves the world after F frames to SAVEGAME.SLOT (and SIMRUN.SLOT); --load SLOT\n"
-                 "  starts from such a save instead of a scenario.\n");
+                 "  starts from such a save instead of a scenario.\n"
+                 "  --screen runs a headless 640 x 400 game screen after each frame, played by the script\n"
+                 "  KORVANE_INPUT names and captured into the directory KORVANE_CAPTURE names.\n");
     return 2;
 }
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
     long save_at = -1;
     unsigned long save_slot = 0;
     bool each = false;
+    bool screen = false;
     const char* picture = nullptr;
     const char* log = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
@@ -53,6 +58,10 @@ int main(int argc, char** argv)
         const char* word = argv[i];
         if (std::strcmp(word, "--each") == 0) {
             each = true;
+            continue;
+        }
+        if (std::strcmp(word, "--screen") == 0) {
+            screen = true;
             continue;
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
@@ -101,11 +110,16 @@ int main(int argc, char** argv)
     if (options.LocalPlayer >= options.Players) return Usage();
     Runner_Start_Up();
     std::string error;
+    if (screen && !Screen_Open(error)) {
+        std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        return 1;
+    }
     const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
     if (!started) {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;
     }
+    if (screen) Screen_Ready();
     std::string lines;
     auto note = [&] {
         if (each) std::printf("%s\n", Runner_Report().c_str());
@@ -119,6 +133,10 @@ int main(int argc, char** argv)
         }
         if (frame == frames) break;
         Runner_Frame();
+        if (screen && !Screen_Frame(long(frame) + 1, error)) {
+            std::fprintf(stderr, "simrun: %s\n", error.c_str());
+            return 1;
+        }
         note();
     }
     if (!each) std::printf("%s\n", Runner_Report().c_str());
