@@ -13,40 +13,30 @@ TacticalButton TacticalMap;
 GameMouse MapScreen;
 
 const MouseShape MouseShapes[MOUSE_SHAPE_COUNT] = {
-    {0, 1, 0, 86, 0, 0},        // normal arrow
-    {1, 1, 0, -1, 15, 0},       // scroll north ... north-west
-    {2, 1, 0, -1, 29, 0},       //
-    {3, 1, 0, -1, 29, 12},      //
-    {4, 1, 0, -1, 29, 23},      //
-    {5, 1, 0, -1, 15, 23},      //
-    {6, 1, 0, -1, 0, 23},       //
-    {7, 1, 0, -1, 0, 13},       //
-    {8, 1, 0, -1, 0, 0},        //
-    {130, 1, 0, -1, 15, 0},     // cannot scroll north ... north-west
-    {131, 1, 0, -1, 29, 0},     //
-    {132, 1, 0, -1, 29, 12},    //
-    {133, 1, 0, -1, 29, 23},    //
-    {134, 1, 0, -1, 15, 23},    //
-    {135, 1, 0, -1, 0, 23},     //
-    {136, 1, 0, -1, 0, 13},     //
-    {137, 1, 0, -1, 0, 0},      //
-    {11, 1, 0, 27, 15, 12},     // cannot move
-    {10, 1, 0, 26, 15, 12},     // move
-    {119, 3, 4, 148, 15, 12},   // enter
-    {53, 9, 4, -1, 15, 12},     // deploy
-    {12, 6, 4, -1, 15, 12},     // select
-    {18, 8, 4, 140, 15, 12},    // attack
-    {62, 24, 2, -1, 15, 12},    // sell building
-    {154, 24, 2, -1, 15, 12},   // sell vehicle
-    {29, 24, 2, -1, 15, 12},    // repair
-    {126, 1, 0, -1, 15, 12},    // cannot repair
-    {125, 1, 0, -1, 15, 12},    // cannot sell
-    {87, 1, 0, 151, 0, 0},      // radar
-    {103, 16, 2, -1, 15, 12},   // ion cannon target
-    {96, 7, 4, -1, 15, 12},     // nuclear missile target
-    {88, 8, 2, -1, 15, 12},     // air strike target
-    {122, 3, 4, 127, 15, 12},   // order 15
-    {153, 1, 0, 152, 15, 12},   // guard area
+    {0, 1, 0, 86, 0, 0},   // normal arrow
+    {1, 1, 0, -1, 15, 0},  // scroll north ... north-west
+    {2, 1, 0, -1, 29, 0},     {3, 1, 0, -1, 29, 12},   {4, 1, 0, -1, 29, 23},
+    {5, 1, 0, -1, 15, 23},    {6, 1, 0, -1, 0, 23},    {7, 1, 0, -1, 0, 13},
+    {8, 1, 0, -1, 0, 0},      {130, 1, 0, -1, 15, 0},  // cannot scroll north ... north-west
+    {131, 1, 0, -1, 29, 0},   {132, 1, 0, -1, 29, 12}, {133, 1, 0, -1, 29, 23},
+    {134, 1, 0, -1, 15, 23},  {135, 1, 0, -1, 0, 23},  {136, 1, 0, -1, 0, 13},
+    {137, 1, 0, -1, 0, 0},    {11, 1, 0, 27, 15, 12},  // cannot move
+    {10, 1, 0, 26, 15, 12},                            // move
+    {119, 3, 4, 148, 15, 12},                          // enter
+    {53, 9, 4, -1, 15, 12},                            // deploy
+    {12, 6, 4, -1, 15, 12},                            // select
+    {18, 8, 4, 140, 15, 12},                           // attack
+    {62, 24, 2, -1, 15, 12},                           // sell building
+    {154, 24, 2, -1, 15, 12},                          // sell vehicle
+    {29, 24, 2, -1, 15, 12},                           // repair
+    {126, 1, 0, -1, 15, 12},                           // cannot repair
+    {125, 1, 0, -1, 15, 12},                           // cannot sell
+    {87, 1, 0, 151, 0, 0},                             // radar
+    {103, 16, 2, -1, 15, 12},                          // ion cannon target
+    {96, 7, 4, -1, 15, 12},                            // nuclear missile target
+    {88, 8, 2, -1, 15, 12},                            // air strike target
+    {122, 3, 4, 127, 15, 12},                          // order 15
+    {153, 1, 0, 152, 15, 12},                          // guard area
 };
 
 const void* MouseShapeSet = nullptr;
@@ -94,7 +84,10 @@ void Install_Mouse_Shapes(const void* set, int32_t size)
     ShapeShown = false;
 }
 
-GameMouse::GameMouse() : MouseFlags(0), CurrentShape(0), DefaultShape(0), AnimCounter(0) { CursorTimer.Start(); }
+GameMouse::GameMouse() : MouseFlags(0), CurrentShape(0), DefaultShape(0), AnimCounter(0)
+{
+    CursorTimer.Start();
+}
 
 void GameMouse::Load_Once()
 {
@@ -162,4 +155,7 @@ void GameMouse::Default_Cursor(int shape, bool small)
     Force_Cursor_Shape(shape, small);
 }
 
-void GameMouse::Restore_Cursor_Shape() { Force_Cursor_Shape(DefaultShape, false); }
+void GameMouse::Restore_Cursor_Shape()
+{
+    Force_Cursor_Shape(DefaultShape, false);
+}

@@ -39,9 +39,15 @@ Facing Edge_Direction(int x, int y)
 
 }  // namespace
 
-Scroll::Scroll() : ScrollFlags(SCROLL_AUTO), SpeedCounter(0) { ScrollTimer.Set(1); }
+Scroll::Scroll() : ScrollFlags(SCROLL_AUTO), SpeedCounter(0)
+{
+    ScrollTimer.Set(1);
+}
 
-void Scroll::Clear_Map_State() { Help::Clear_Map_State(); }
+void Scroll::Clear_Map_State()
+{
+    Help::Clear_Map_State();
+}
 
 void Scroll::Build_Buttons()
 {

@@ -22,7 +22,10 @@ namespace {
 constexpr int TACTICAL_WINDOW = 2;
 constexpr int BAND_SLACK = 4;
 
-int Pixel_To_Lepton(int pixels) { return (pixels * 256 + 12) / PIXELS_PER_CELL; }
+int Pixel_To_Lepton(int pixels)
+{
+    return (pixels * 256 + 12) / PIXELS_PER_CELL;
+}
 
 // Leptons to pixels rounds toward minus infinity for a negative value.
 int Leptons_To_Pixels(int leptons)
@@ -31,7 +34,10 @@ int Leptons_To_Pixels(int leptons)
     return scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256);
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int Clamp(int value, int low, int high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
 
 bool Owned_By_Player(const GameObject* object)
 {
@@ -115,10 +121,17 @@ bool TacticalButton::Action(uint32_t flags, KeyCode& key)
                 }
             }
             switch (map.DisplayMode & DISPLAY_TARGETING) {
-            case DISPLAY_ION_CANNON: action = 16; break;
-            case DISPLAY_NUCLEAR: action = 17; break;
-            case DISPLAY_AIR_STRIKE: action = 18; break;
-            default: break;
+                case DISPLAY_ION_CANNON:
+                    action = 16;
+                    break;
+                case DISPLAY_NUCLEAR:
+                    action = 17;
+                    break;
+                case DISPLAY_AIR_STRIKE:
+                    action = 18;
+                    break;
+                default:
+                    break;
             }
         }
         if (map.PendingType) action = ACTION_NONE;
@@ -320,12 +333,17 @@ void Display::Left_Up(bool shadowed, GameObject* object, ActionType action, bool
         const auto& type = static_cast<const TechnoType&>(object->Type_Of());
         if (!type.Has_Flag(TechnoType::SHOWS_TRUE_NAME)) {
             switch (object->Kind_Of()) {
-            case ClassKind::Infantry: text = 81; break;
-            case ClassKind::Vehicle: text = 82; break;
-            case ClassKind::Structure:
-                if (static_cast<const BuildingType&>(type).TypeId != 22) text = 83;
-                break;
-            default: break;
+                case ClassKind::Infantry:
+                    text = 81;
+                    break;
+                case ClassKind::Vehicle:
+                    text = 82;
+                    break;
+                case ClassKind::Structure:
+                    if (static_cast<const BuildingType&>(type).TypeId != 22) text = 83;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -366,8 +384,8 @@ void Display::Left_Release(CellIndex cell, int x, int y, GameObject* object, Act
             act = ACTION_SELECT;
         }
     }
-    if (object && (act == ACTION_SELECT ||
-                   (act == ACTION_NONE && !object->Is_Selected() && object->Type_Of().Is_Selectable()))) {
+    if (object &&
+        (act == ACTION_SELECT || (act == ACTION_NONE && !object->Is_Selected() && object->Type_Of().Is_Selectable()))) {
         Deselect_Everything();
         object->Select();
         Default_Cursor(0, small);
@@ -384,25 +402,27 @@ void Display::Left_Release(CellIndex cell, int x, int y, GameObject* object, Act
         AllowVoice = true;
         const ClassKind kind = object ? object->Kind_Of() : ClassKind::None;
         switch (int(action)) {
-        case 10:
-            if (kind == ClassKind::Structure) OutList.Add(GameEvent::With_Short(EVENT_REPAIR, object->Target_Number()));
-            break;
-        case 12:
-            if (kind == ClassKind::Vehicle || kind == ClassKind::Aircraft) {
-                OutList.Add(GameEvent::With_Short(EVENT_SELL, object->Target_Number()));
+            case 10:
+                if (kind == ClassKind::Structure)
+                    OutList.Add(GameEvent::With_Short(EVENT_REPAIR, object->Target_Number()));
+                break;
+            case 12:
+                if (kind == ClassKind::Vehicle || kind == ClassKind::Aircraft) {
+                    OutList.Add(GameEvent::With_Short(EVENT_SELL, object->Target_Number()));
+                }
+                break;
+            case 11:
+                OutList.Add(GameEvent::With_Short(EVENT_SELL, object ? object->Target_Number() : As_Target(cell)));
+                break;
+            case 16:
+            case 17:
+            case 18: {
+                static constexpr uint8_t Weapons[3] = {1, 2, 3};
+                OutList.Add(GameEvent::With_Long_Short(EVENT_SPECIAL_PLACE, Weapons[action - 16], uint16_t(cell)));
+                break;
             }
-            break;
-        case 11:
-            OutList.Add(GameEvent::With_Short(EVENT_SELL, object ? object->Target_Number() : As_Target(cell)));
-            break;
-        case 16:
-        case 17:
-        case 18: {
-            static constexpr uint8_t Weapons[3] = {1, 2, 3};
-            OutList.Add(GameEvent::With_Long_Short(EVENT_SPECIAL_PLACE, Weapons[action - 16], uint16_t(cell)));
-            break;
-        }
-        default: break;
+            default:
+                break;
         }
     }
     DisplayMode &= ~DISPLAY_ARMED;
@@ -583,9 +603,15 @@ void Toggle_Mode(Display& map, bool& mode, bool& other, int control)
 
 }  // namespace
 
-void Display::Toggle_Sell_Mode(int mode) { Toggle_Mode(*this, SellMode, RepairMode, mode); }
+void Display::Toggle_Sell_Mode(int mode)
+{
+    Toggle_Mode(*this, SellMode, RepairMode, mode);
+}
 
-void Display::Toggle_Repair_Mode(int mode) { Toggle_Mode(*this, RepairMode, SellMode, mode); }
+void Display::Toggle_Repair_Mode(int mode)
+{
+    Toggle_Mode(*this, RepairMode, SellMode, mode);
+}
 
 // ------------------------------------------------------------ the selection
 
@@ -614,9 +640,15 @@ GameObject* Cycle(Layer& layer, GameObject* current, int step)
 
 }  // namespace
 
-GameObject* Display::Next_Object(GameObject* current) { return Cycle(Layers[LAYER_GROUND], current, 1); }
+GameObject* Display::Next_Object(GameObject* current)
+{
+    return Cycle(Layers[LAYER_GROUND], current, 1);
+}
 
-GameObject* Display::Prev_Object(GameObject* current) { return Cycle(Layers[LAYER_GROUND], current, -1); }
+GameObject* Display::Prev_Object(GameObject* current)
+{
+    return Cycle(Layers[LAYER_GROUND], current, -1);
+}
 
 bool Display::Centre_On_Selected()
 {

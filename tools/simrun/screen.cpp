@@ -1,10 +1,10 @@
 #include "tools/simrun/screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -20,11 +20,11 @@
 #include "library/globals.h"
 #include "library/keyboard.h"
 #include "library/mix.h"
+#include "library/timer.h"
 #include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/mouse.h"
 #include "library/video/palette.h"
-#include "library/timer.h"
 #include "platform/config.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -237,7 +237,8 @@ void Screen_Ready()
     if (const uint8_t* found = static_cast<const uint8_t*>(MixArchive::Fetch_Member(name))) {
         Palette.assign(found, found + 768);
     } else {
-        for (int i = 0; i < 256; ++i) Palette[size_t(i) * 3] = Palette[size_t(i) * 3 + 1] = Palette[size_t(i) * 3 + 2] = uint8_t(i / 4);
+        for (int i = 0; i < 256; ++i)
+            Palette[size_t(i) * 3] = Palette[size_t(i) * 3 + 1] = Palette[size_t(i) * 3 + 2] = uint8_t(i / 4);
     }
     Install_Palette(Palette.data());
     MapScreen.Set_Tactical_Size(0, 0, -1, -1);

@@ -1,10 +1,11 @@
 // The map gadget and the display's mouse operations: the orders read back
 // from the outgoing event list, the selection band, placement and the
 // cursor shapes they choose.
+#include "code/interface/tactical.h"
+
 #include <gtest/gtest.h>
 
 #include "code/interface/mouse.h"
-#include "code/interface/tactical.h"
 #include "code/network/queue.h"
 #include "code/world/coord.h"
 #include "code/world/target.h"
@@ -375,10 +376,9 @@ TEST_F(TacticalTest, TheCursorFollowsTheActionOverVisibleAndShadowedCells)
         int Visible;
         int Shadowed;
     };
-    const Case cases[] = {{0, 0, 0},    {1, 18, 18},  {2, 17, 18},  {3, 19, 18},  {9, 19, 18},
-                          {4, 20, 18},  {6, 22, 18},  {8, 21, 18},  {10, 25, 26}, {11, 23, 27},
-                          {12, 24, 27}, {13, 27, 27}, {14, 26, 26}, {15, 32, 18}, {16, 29, 29},
-                          {18, 31, 31}, {19, 33, 33}, {42, 0, 18}};
+    const Case cases[] = {{0, 0, 0},    {1, 18, 18},  {2, 17, 18},  {3, 19, 18},  {9, 19, 18},  {4, 20, 18},
+                          {6, 22, 18},  {8, 21, 18},  {10, 25, 26}, {11, 23, 27}, {12, 24, 27}, {13, 27, 27},
+                          {14, 26, 26}, {15, 32, 18}, {16, 29, 29}, {18, 31, 31}, {19, 33, 33}, {42, 0, 18}};
     for (const Case& c : cases) {
         MapScreen.Left_Up(false, nullptr, ActionType(c.Action), false);
         EXPECT_EQ(MapScreen.DefaultShape, c.Visible) << c.Action;
@@ -457,6 +457,22 @@ TEST_F(TacticalTest, CentringOnTheSelectionStaysOnTheMap)
     ASSERT_TRUE(c.Select());
     ASSERT_TRUE(MapScreen.Centre_On_Selected());
     EXPECT_EQ(MapScreen.TacticalCoord, XY_Coord(40 * 256 + 128 - 6827 / 2, 30 * 256 + 128 - 2048));
+}
+
+TEST_F(TacticalTest, NextAndPreviousWalkThePlayersDiscoveredUnitsAndWrap)
+{
+    Clickable& a = Put(XY_Cell(3, 3));
+    Clickable& hidden = Put(XY_Cell(4, 3));
+    Clickable& enemy = Put(XY_Cell(5, 3), ClassKind::Vehicle, HOUSE_BADGUY);
+    Clickable& b = Put(XY_Cell(6, 3));
+    for (Clickable* object : {&a, &enemy, &b}) object->Flags |= TechnoObject::IS_DISCOVERED_BY_PLAYER;
+    (void)hidden;
+    EXPECT_EQ(MapScreen.Next_Object(nullptr), &a);
+    EXPECT_EQ(MapScreen.Next_Object(&a), &b);
+    EXPECT_EQ(MapScreen.Next_Object(&b), &a);
+    EXPECT_EQ(MapScreen.Prev_Object(nullptr), &b);
+    EXPECT_EQ(MapScreen.Prev_Object(&a), &b);
+    EXPECT_EQ(MapScreen.Prev_Object(&b), &a);
 }
 
 }  // namespace
