@@ -1,15 +1,19 @@
 // Edge scrolling and the cursor shapes on the manual clock: the speed-up,
 // the rate's limit, gliding, the tab row's exception, and the 34 shapes of
 // the writer's MOUSE.SHP with their frames, hot spots and small forms.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/coord.h"
+#include "library/keyboard.h"
 #include "library/timer.h"
 #include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
@@ -20,6 +24,8 @@
 #include "platform/timer.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "tests/support/key_procedure.h"
+#include "tests/support/xvfb.h"
 #include "tools/shape_writer.h"
 
 namespace {
@@ -191,6 +197,61 @@ TEST_F(EdgeScroll, WithoutAutoScrollTheArrowShowsButTheViewStays)
     EXPECT_EQ(View_X(), before);
     EXPECT_EQ(MapScreen.CurrentShape, 3);
     EXPECT_FALSE(MapScreen.Set_Autoscroll(-1));
+}
+
+// The real pointer, moved by the window system, scrolls the view: the
+// screen's input step hands on where the mouse is now, not where the last
+// click left it.
+TEST_F(EdgeScroll, TheRealPointerAtTheLeftEdgeScrollsWest)
+{
+    testsupport::PrivateDisplay display("1280x1024x24");
+    if (!display.Ready()) GTEST_SKIP() << "no Xvfb";
+    // As the other window tests: the libraries SDL loads stay loaded, so the
+    // leak checker still knows what they keep by name.
+    for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+                                "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+                                "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    }
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    const platform::Config saved = platform::Mutable_Config();
+    platform::Mutable_Config().Video = platform::VideoBackend::Sdl;
+    platform::Mutable_Config().Windowed = true;
+    platform::Reset_Window_State();
+    ASSERT_NE(platform::Create_Main_Window("korvane-scroll", 640, 400, testsupport::Key_Procedure), nullptr);
+    ASSERT_EQ(platform::Video_Open(), platform::VIDEO_OK);
+    ASSERT_EQ(platform::Video_Set_Mode(640, 400, 8), platform::VIDEO_OK);
+    DrawBuffer page(640, 400, nullptr, 0);
+    MouseCursor* cursor = new MouseCursor(&page, 32, 32, 0);
+    const std::string id = "$(xdotool search --sync --name korvane-scroll | head -1)";
+    ASSERT_EQ(display.Run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 640 400"), 0);
+    // A click in the middle first: its position is the last one a button word carried.
+    ASSERT_EQ(display.Run("xdotool mousemove --window " + id + " 320 200 click 1 mousemove --window " + id + " 0 200"),
+              0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while ((Cursor_X() != 0 || Cursor_Y() != 200) && std::chrono::steady_clock::now() < until) Keyboard::Check();
+    EXPECT_EQ(Cursor_X(), 0);
+    EXPECT_EQ(Cursor_Y(), 200);
+
+    const int before = View_X();
+    const int top = View_Y();
+    for (int frame = 0; frame < 5; ++frame) {
+        KeyCode key = 0;
+        int x = -1, y = -1;
+        MapScreen.Input(key, x, y);
+        Tick();
+    }
+    EXPECT_LT(View_X(), before);
+    EXPECT_EQ(View_Y(), top);
+    EXPECT_EQ(MapScreen.CurrentShape, 7);
+
+    delete cursor;
+    Keyboard::Clear();
+    platform::Video_Close();
+    platform::Destroy_Main_Window();
+    platform::Reset_Window_State();
+    platform::Mutable_Config() = saved;
+    unsetenv("SDL_RENDER_DRIVER");
 }
 
 // ---- the cursor shapes ----
