@@ -95,9 +95,11 @@ void GameMouse::Load_Once()
     GameFile file("MOUSE.SHP");
     const int32_t size = file.Exists_Anywhere() ? file.Size() : 0;
     if (size <= 0 || size > (1 << 20)) return;
-    MouseFile.assign(size_t(size), 0);
-    if (file.Read(MouseFile.data(), size) != size) return;
-    Install_Mouse_Shapes(MouseFile.data(), size);
+    // Read beside the shapes in use: a short read leaves them as they were.
+    std::vector<uint8_t> data(size_t(size), 0);
+    if (file.Read(data.data(), size) != size) return;
+    Install_Mouse_Shapes(data.data(), size);
+    if (MouseShapeSet) MouseFile.swap(data);
 }
 
 void GameMouse::Clear_Map_State()
