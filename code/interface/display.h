@@ -70,8 +70,9 @@ public:
     bool SellMode;
     bool RepairMode;
 
-    // Map input, placement and orders. x and y of the mouse operations are
-    // relative to the tactical area.
+    // Map input, placement and orders. The conversions take screen pixels;
+    // the press, drag and release operations take x and y relative to the
+    // tactical area.
     virtual CellIndex Cell_Under_Cursor(int x, int y);
     Coord Screen_To_Coord(int x, int y);
     virtual bool Shift_View(Facing facing, int& distance, bool really);
