@@ -37,7 +37,7 @@ const KvdataCommand Commands[] = {
     {"pcx", "PIXELS OUT --size WxH [--palette PAL]", Pcx_Command},
     {"palette", "TEXT OUT", Palette_Command},
     {"shape", "OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]", Shape_Command},
-    {"shape-set", "OUT [--mouse] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
+    {"shape-set", "OUT [--mouse] [--cursors] [W H PIXELS [packed] [table]]...", Shape_Set_Command},
     {"combat-shapes", "ARCHIVE", Combat_Shapes_Command},
     {"building-art", "ARCHIVE [--theater 0-3] [--make FRAMES] [--make NAME=FRAMES]...", Building_Art_Command},
     {"aircraft-art", "ARCHIVE", Aircraft_Art_Command},

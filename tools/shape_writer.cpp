@@ -224,6 +224,146 @@ std::vector<SetShapeSource> Sample_Mouse_Shapes()
     return shapes;
 }
 
+namespace {
+
+struct Canvas {
+    SetShapeSource Shape;
+    Canvas(int32_t width, int32_t height)
+    {
+        Shape.Width = width;
+        Shape.Height = height;
+        Shape.Pixels.assign(size_t(width * height), 0);
+        Shape.Packed = true;
+    }
+    void Put(int32_t x, int32_t y, uint8_t colour)
+    {
+        if (x >= 0 && y >= 0 && x < Shape.Width && y < Shape.Height) Shape.Pixels[size_t(y * Shape.Width + x)] = colour;
+    }
+    void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour)
+    {
+        const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int32_t error = dx + dy;
+        for (;;) {
+            Put(x0, y0, colour);
+            if (x0 == x1 && y0 == y1) break;
+            const int32_t twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x0 += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y0 += sy;
+            }
+        }
+    }
+    void Ring(int32_t cx, int32_t cy, int32_t radius, uint8_t colour)
+    {
+        for (int32_t y = -radius; y <= radius; ++y) {
+            for (int32_t x = -radius; x <= radius; ++x) {
+                const int32_t d = x * x + y * y;
+                if (d <= radius * radius && d > (radius - 1) * (radius - 1)) Put(cx + x, cy + y, colour);
+            }
+        }
+    }
+};
+
+constexpr int32_t CURSOR_W = 30, CURSOR_H = 24, HOT_X = 15, HOT_Y = 12;
+
+SetShapeSource Arrow(int32_t width, int32_t height, uint8_t edge, uint8_t fill)
+{
+    Canvas canvas(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t last = y < width - 1 ? y : width - 1;
+        for (int32_t x = 0; x <= last; ++x) canvas.Put(x, y, (x == 0 || x == last || y == height - 1) ? edge : fill);
+    }
+    canvas.Shape.Packed = false;
+    return canvas.Shape;
+}
+
+// An arrow from the middle to its tip at the hot spot; crossed out when
+// the view cannot move that way.
+SetShapeSource Scroll_Arrow(int32_t tip_x, int32_t tip_y, bool blocked)
+{
+    Canvas canvas(CURSOR_W, CURSOR_H);
+    const uint8_t colour = blocked ? 12 : 15;
+    canvas.Line(HOT_X, HOT_Y, tip_x, tip_y, colour);
+    const int32_t sx = tip_x < HOT_X ? 1 : (tip_x > HOT_X ? -1 : 0);
+    const int32_t sy = tip_y < HOT_Y ? 1 : (tip_y > HOT_Y ? -1 : 0);
+    // The barbs lean 45 degrees to either side of the shaft.
+    const int32_t barbs[2][2] = {{sx != 0 && sy != 0 ? sx : sx - sy, sx != 0 && sy != 0 ? 0 : sy + sx},
+                                 {sx != 0 && sy != 0 ? 0 : sx + sy, sx != 0 && sy != 0 ? sy : sy - sx}};
+    for (const auto& barb : barbs) canvas.Line(tip_x, tip_y, tip_x + 5 * barb[0], tip_y + 5 * barb[1], colour);
+    if (blocked) {
+        canvas.Line(HOT_X - 4, HOT_Y - 4, HOT_X + 4, HOT_Y + 4, 12);
+        canvas.Line(HOT_X - 4, HOT_Y + 4, HOT_X + 4, HOT_Y - 4, 12);
+    }
+    return canvas.Shape;
+}
+
+SetShapeSource Cross_Hair(int32_t phase, int32_t phases, bool small, uint8_t colour, bool crossed)
+{
+    Canvas canvas(CURSOR_W, CURSOR_H);
+    const int32_t arm = small ? 4 : 10;
+    canvas.Line(HOT_X - arm, HOT_Y, HOT_X - 2, HOT_Y, colour);
+    canvas.Line(HOT_X + 2, HOT_Y, HOT_X + arm, HOT_Y, colour);
+    canvas.Line(HOT_X, HOT_Y - arm, HOT_X, HOT_Y - 2, colour);
+    canvas.Line(HOT_X, HOT_Y + 2, HOT_X, HOT_Y + arm, colour);
+    const int32_t largest = small ? 5 : 10;
+    canvas.Ring(HOT_X, HOT_Y, 3 + (largest - 3) * phase / (phases > 1 ? phases - 1 : 1), colour);
+    if (crossed) {
+        canvas.Line(HOT_X - arm, HOT_Y - arm, HOT_X + arm, HOT_Y + arm, 12);
+        canvas.Line(HOT_X - arm, HOT_Y + arm, HOT_X + arm, HOT_Y - arm, 12);
+    }
+    return canvas.Shape;
+}
+
+SetShapeSource Radar_Cursor(int32_t size)
+{
+    Canvas canvas(size, size);
+    canvas.Line(0, 0, size - 1, 0, 15);
+    canvas.Line(0, 0, 0, size - 1, 15);
+    canvas.Line(size - 1, 0, size - 1, size - 1, 15);
+    canvas.Line(0, size - 1, size - 1, size - 1, 15);
+    return canvas.Shape;
+}
+
+}  // namespace
+
+std::vector<SetShapeSource> Game_Mouse_Shapes()
+{
+    std::vector<SetShapeSource> shapes(size_t(GAME_MOUSE_IMAGES), Canvas(2, 2).Shape);
+    shapes[0] = Arrow(12, 19, 12, 15);
+    shapes[86] = Arrow(8, 12, 12, 15);
+    shapes[87] = Radar_Cursor(16);
+    shapes[151] = Radar_Cursor(8);
+    const int32_t tips[8][2] = {{15, 0}, {29, 0}, {29, 12}, {29, 23}, {15, 23}, {0, 23}, {0, 13}, {0, 0}};
+    for (int32_t i = 0; i < 8; ++i) {
+        shapes[size_t(1 + i)] = Scroll_Arrow(tips[i][0], tips[i][1], false);
+        shapes[size_t(130 + i)] = Scroll_Arrow(tips[i][0], tips[i][1], true);
+    }
+    struct Group {
+        int32_t First, Count;
+        uint8_t Colour;
+        bool Small, Crossed;
+    };
+    const Group groups[] = {
+        {10, 1, 15, false, false},  {11, 1, 12, false, true},   {12, 6, 15, false, false},  {18, 8, 179, false, false},
+        {26, 1, 15, true, false},   {27, 1, 12, true, true},    {29, 24, 180, false, false}, {53, 9, 181, false, false},
+        {62, 24, 182, false, false}, {88, 8, 179, false, false}, {96, 7, 180, false, false},  {103, 16, 181, false, false},
+        {119, 3, 182, false, false}, {122, 3, 15, false, false}, {125, 1, 12, false, true},   {126, 1, 12, false, true},
+        {127, 3, 15, true, false},  {140, 8, 179, true, false}, {148, 3, 182, true, false},  {152, 1, 15, true, false},
+        {153, 1, 15, false, false}, {154, 24, 182, false, false},
+    };
+    for (const Group& group : groups) {
+        for (int32_t i = 0; i < group.Count; ++i) {
+            shapes[size_t(group.First + i)] = Cross_Hair(i, group.Count, group.Small, group.Colour, group.Crossed);
+        }
+    }
+    return shapes;
+}
+
 int Shape_Command(int argc, char** argv)
 {
     if (argc < 4) {
@@ -280,13 +420,18 @@ int Shape_Command(int argc, char** argv)
 int Shape_Set_Command(int argc, char** argv)
 {
     if (argc < 1) {
-        std::fprintf(stderr, "usage: kvdata shape-set OUT [--mouse] [W H PIXELS [packed] [table]]...\n");
+        std::fprintf(stderr, "usage: kvdata shape-set OUT [--mouse] [--cursors] [W H PIXELS [packed] [table]]...\n");
         return 2;
     }
     std::vector<SetShapeSource> shapes;
     for (int i = 1; i < argc;) {
         if (std::strcmp(argv[i], "--mouse") == 0) {
             for (const SetShapeSource& shape : Sample_Mouse_Shapes()) shapes.push_back(shape);
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--cursors") == 0) {
+            for (const SetShapeSource& shape : Game_Mouse_Shapes()) shapes.push_back(shape);
             ++i;
             continue;
         }

@@ -46,7 +46,16 @@ bool Make_Shape_Set(const std::vector<SetShapeSource>& shapes, std::vector<uint8
 // colour table, and a 40 x 40 frame larger than the cursor's 32 x 32.
 std::vector<SetShapeSource> Sample_Mouse_Shapes();
 
+// The game's MOUSE.SHP: 178 images of at most 30 x 24, each drawn around its
+// cursor's hot spot: the arrows (0, small 86) and the radar cursors (87,
+// small 151) from their top-left corner, the scroll arrows (1-8, and 130-137
+// for "cannot scroll") with their tips at the edge they point to, and every
+// other cursor a cross hair centred at (15, 12) with a ring that pulses
+// through the frames of its animation; 28, 138 and 139 are blank.
+constexpr int32_t GAME_MOUSE_IMAGES = 178;
+std::vector<SetShapeSource> Game_Mouse_Shapes();
+
 // kvdata shape OUT WIDTH HEIGHT FRAME... [--palette PAL] [--stores KDC...]
-// kvdata shape-set OUT [--mouse] [W H PIXELS [packed] [table]]...
+// kvdata shape-set OUT [--mouse] [--cursors] [W H PIXELS [packed] [table]]...
 int Shape_Command(int argc, char** argv);
 int Shape_Set_Command(int argc, char** argv);

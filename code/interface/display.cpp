@@ -1,9 +1,11 @@
 #include "code/interface/display.h"
 
 #include "code/interface/mouse.h"
+#include "code/interface/tactical.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/pending.h"
+#include "code/shell/picture.h"
 #include "code/shell/shapes.h"
 #include "code/shell/theater.h"
 #include "code/world/aircrafttype.h"
@@ -113,7 +115,7 @@ void Close_Theater_Archives()
 
 Display::Display()
     : Theater(THEATER_NONE), TacticalCoord(0), TacLeptonWidth(0), TacLeptonHeight(0), CursorCell(0), CursorOffset(0),
-      Waypoints{}, ViewBookmarks{}, PendingObject(nullptr), PendingType(nullptr), PendingHouse(OWNER_NONE),
+      Footprint(nullptr), Waypoints{}, ViewBookmarks{}, PendingObject(nullptr), PendingType(nullptr), PendingHouse(OWNER_NONE),
       PlacementList{}, PlacementAllowed(false), TacPixelX(0), TacPixelY(0), DesiredTacticalCoord(0),
       DisplayFlags(DISPLAY_REDRAW), BandX1(0), BandY1(0), BandX2(0), BandY2(0)
 {
@@ -144,10 +146,10 @@ void Display::Clear_Map_State()
     PendingType = nullptr;
     PendingHouse = OWNER_NONE;
     PlacementList[0] = CELL_LIST_END;
+    Footprint = nullptr;
+    CursorOffset = 0;
     DisplayFlags &= DISPLAY_REDRAW | DISPLAY_UNEXPLORED;
 }
-
-void Display::Build_Buttons() { Map::Build_Buttons(); }
 
 void Display::Load_Theater_Images(int theater)
 {
@@ -189,8 +191,6 @@ void Display::Load_Theater_Images(int theater)
     ShapeTranslucencyTable = TransTranslucency;
     if (OptionsCalls.Fixup_Palette) OptionsCalls.Fixup_Palette();
 }
-
-void Display::Frame_Update(KeyCode& key, int x, int y) { Map::Frame_Update(key, x, y); }
 
 // The theater images of the screen and of every type class: through Init
 // for a scenario, directly for a saved game, whose map state is its own.
@@ -481,6 +481,10 @@ void Display::Set_Tactical_Size(int x, int y, int width, int height)
     if (WindowNumber == TACTICAL_WINDOW) Select_Window(TACTICAL_WINDOW);
     DisplayFlags |= DISPLAY_REDRAW;
     Mark_Dirty(false);
+    TacticalMap.X = x;
+    TacticalMap.Y = y;
+    TacticalMap.Width = View_Pixel_Width();
+    TacticalMap.Height = View_Pixel_Height();
 }
 
 void Display::Move_Tactical_View(Coord coord)
@@ -927,27 +931,4 @@ Coord Display::Nearest_Free_Spot(Coord coord, bool any)
     int cell = int(((coord >> 24) << 6) | ((coord >> 8) & 0xFF));
     if (cell < 0 || cell >= Count()) return 0x00800080u;
     return (*this)[cell].Nearest_Free_Spot(coord, any);
-}
-
-void Display::Set_Placement_Shape(const int16_t* list)
-{
-    PlacementList[0] = CELL_LIST_END;
-    if (!list) return;
-    int i = 0;
-    for (; i < PLACEMENT_LIST_MAX - 1 && list[i] != CELL_LIST_END; ++i) PlacementList[i] = list[i];
-    PlacementList[i] = CELL_LIST_END;
-}
-
-void Display::Set_Placement_Cell(int) {}
-
-void Display::Toggle_Sell_Mode(int mode)
-{
-    const bool on = mode < 0 ? !Sell_Mode() : mode != 0;
-    DisplayFlags = uint8_t(on ? DisplayFlags | DISPLAY_SELL : DisplayFlags & ~DISPLAY_SELL);
-}
-
-void Display::Toggle_Repair_Mode(int mode)
-{
-    const bool on = mode < 0 ? !Repair_Mode() : mode != 0;
-    DisplayFlags = uint8_t(on ? DisplayFlags | DISPLAY_REPAIR : DisplayFlags & ~DISPLAY_REPAIR);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "code/world/defines.h"
 #include "code/world/layer.h"
 #include "code/world/map.h"
 
@@ -130,16 +131,6 @@ public:
     virtual void Tip_Text(int, int, int, int, bool, int32_t) {}
     virtual CellIndex Entry_Point_Cell(int source, House* house);
     virtual Coord Nearest_Free_Spot(Coord coord, bool any);
-    virtual void Set_Placement_Shape(const int16_t* list);
-    virtual void Set_Placement_Cell(int cell);
-    virtual void Toggle_Sell_Mode(int mode);
-    virtual void Toggle_Repair_Mode(int mode);
-    // The player's selectable object after (before) current in the ground
-    // layer, wrapping to the first found; null without one.
-    GameObject* Next_Object(GameObject* current) const;
-    GameObject* Prev_Object(GameObject* current) const;
-    // The view centred on the selection; false without one.
-    bool Centre_On_Selected();
 
     int View_Pixel_Width() const;
     int View_Pixel_Height() const;
@@ -152,6 +143,8 @@ public:
     int32_t TacLeptonHeight;
     int16_t CursorCell;
     int16_t CursorOffset;
+    // The placement list in use, or none.
+    const int16_t* Footprint;
     Layer Layers[DISPLAY_LAYER_COUNT];
     int16_t Waypoints[WAYPOINT_COUNT];
     int16_t ViewBookmarks[BOOKMARK_COUNT];
@@ -168,6 +161,28 @@ public:
     int32_t BandY1;
     int32_t BandX2;
     int32_t BandY2;
+
+    // Map input, placement and orders: the press, drag and release
+    // operations take x and y relative to the tactical area.
+    virtual void Right_Down();
+    virtual void Left_Down(int x, int y);
+    virtual void Left_Up(bool shadowed, GameObject* object, ActionType action, bool small);
+    virtual void Left_Drag(int x, int y);
+    virtual void Left_Release(CellIndex cell, int x, int y, GameObject* object, ActionType action, bool small);
+    virtual void Set_Placement_Shape(const int16_t* list);
+    // -1: the cell under the mouse. Returns the previous cursor cell.
+    virtual int Set_Placement_Cell(int cell);
+    static void Footprint_Size(int& width, int& height, const int16_t* list);
+    void Mark_Placement(int cell, bool on);
+    bool Adjacent_To_Base(const ObjectType* type);
+    // The corners in leptons from the view's corner.
+    void Select_In_Band(int x1, int y1, int x2, int y2);
+    void Redraw_Band_Box();
+    virtual void Toggle_Sell_Mode(int mode);
+    virtual void Toggle_Repair_Mode(int mode);
+    GameObject* Next_Object(GameObject* current);
+    GameObject* Prev_Object(GameObject* current);
+    bool Centre_On_Selected();
 
 private:
     void Move_View_Now(Coord coord);

@@ -29,8 +29,6 @@ MovieConfig GameMovieConfig{};
 
 namespace {
 
-const uint8_t BlackPalette[768] = {};
-
 uint8_t* PaletteTables[MOVIE_TABLE_MAX] = {};
 int32_t PaletteTableCount = 0;
 int32_t NextPaletteTable = 0;

@@ -33,6 +33,10 @@ struct OptionsSeam {
     int (*Score_Volume)();
     bool (*Score_Repeat)();
     bool (*Score_Shuffle)();
+    // The edge scrolling rate; null: 4.
+    int32_t (*Scroll_Rate)();
+    // Scrolling in any direction, not only the eight; null: off.
+    bool (*Free_Scrolling)();
     // The brightness, colour, tint and contrast put into the game palette;
     // null: the palette as read.
     void (*Fixup_Palette)();

@@ -22,9 +22,3 @@ int Theater_By_Name(const char* name)
 
 const char* Theater_Root(int theater) { return theater >= 0 && theater < 4 ? TheaterRoots[theater] : TheaterRoots[0]; }
 
-const char* Remap_File_Name(const char* base, int theater)
-{
-    static char name[24];
-    std::snprintf(name, sizeof name, "%1.1s%.12s.MRF", Theater_Root(theater), base ? base : "");
-    return name;
-}

@@ -1,5 +1,6 @@
 // The theater a scenario is played in: its name in [MAP], the root its
-// archives and palette are named from, and the names of its remap tables.
+// archives and palette are named from (its remap tables: Remap_File_Name,
+// code/shell/picture.h).
 #pragma once
 
 // The theater of a [MAP] Theater name; -1 for a name it doesn't know,
@@ -8,6 +9,3 @@ int Theater_By_Name(const char* name);
 // The file root of a theater's archives and palette ("TEMPERAT"); desert's
 // for a theater out of range.
 const char* Theater_Root(int theater);
-// The root's first letter, the base name and ".MRF" ("TGREEN.MRF"); the
-// buffer is rewritten by the next call.
-const char* Remap_File_Name(const char* base, int theater);

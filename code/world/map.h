@@ -49,6 +49,11 @@ public:
     virtual void Swizzle_Pointers();
     virtual void Unswizzle_Pointers();
     virtual DrawBuffer* Shadow_Address();
+    // The mouse shapes; the mouse layer at the top of the chain shows them.
+    virtual void Default_Cursor(int, bool) {}
+    virtual bool Force_Cursor_Shape(int, bool) { return false; }
+    virtual void Restore_Cursor_Shape() {}
+    virtual void Use_Small_Cursor(bool) {}
     // The hidden page copied to the visible page with the cursor kept off it.
     void Blit_Display();
 

@@ -723,9 +723,10 @@ uint32_t Runner_Checksum()
     uint32_t crc = 0;
     for (int32_t i = 0; i < MapScreen.Count(); ++i) {
         const MapCell& cell = MapScreen[i];
-        // The radar's queue and cursor marks, the placement mark, and what this machine's player
-        // has mapped and sees are its display.
-        Fold_CRC(crc, cell.Flags & ~uint32_t(CELL_RADAR_QUEUED | CELL_PLACEMENT | CELL_RADAR_CURSOR | CELL_MAPPED | CELL_VISIBLE));
+        // The radar's queue and cursor marks, the placement mark and what
+        // this machine's player has mapped and sees are its display.
+        Fold_CRC(crc, cell.Flags & ~uint32_t(CELL_RADAR_QUEUED | CELL_RADAR_CURSOR | CELL_PLACEMENT | CELL_MAPPED |
+                                             CELL_VISIBLE));
         Fold_CRC(crc, uint32_t(cell.TType) | uint32_t(cell.TIcon) << 8 | uint32_t(cell.Overlay) << 16 |
                           uint32_t(cell.OverlayData) << 24);
         Fold_CRC(crc, uint32_t(cell.Smudge) | uint32_t(cell.SmudgeData) << 8 | uint32_t(cell.Owner) << 16 |

@@ -1,6 +1,7 @@
 // simrun: reads one scenario without a screen, runs its logic frame by frame
 // and prints the state's counts and checksum.
 #include "tools/simrun/runner.h"
+#include "tools/simrun/screen.h"
 #include "tools/file_io.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ int Usage()
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
                  "              [--record FILE | --playback FILE] [--pair PATH,host|join]\n"
-                 "              [--movie NAME] [--sounds]\n"
+                 "              [--movie NAME] [--sounds] [--screen]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
@@ -29,7 +30,9 @@ int Usage()
                  "  --pair PATH,host|join plays a network game with another runner over a socket at PATH.\n"
                  "  --movie NAME plays NAME.VQA (with NAME.VQP) doubled on the screen before the game.\n"
                  "  Under KORVANE_AUDIO=headless the effects, speech and music play on the recording device\n"
-                 "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n");
+                 "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n"
+                 "  --screen runs a headless 640 x 400 game screen after each frame, played by the script\n"
+                 "  KORVANE_INPUT names and captured into the directory KORVANE_CAPTURE names.\n");
     return 2;
 }
 
@@ -55,6 +58,7 @@ int main(int argc, char** argv)
     unsigned long save_slot = 0;
     bool each = false;
     bool sounds = false;
+    bool screen = false;
     const char* picture = nullptr;
     const char* log = nullptr;
     const char* orders = nullptr;
@@ -71,6 +75,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--sounds") == 0) {
             sounds = true;
+            continue;
+        }
+        if (std::strcmp(word, "--screen") == 0) {
+            screen = true;
             continue;
         }
         if (std::strcmp(word, "--png") == 0 && i + 1 < argc) {
@@ -149,6 +157,10 @@ int main(int argc, char** argv)
     Runner_Start_Up();
     Runner_Start_Sound(sounds);
     std::string error;
+    if (screen && !Screen_Open(error)) {
+        std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        return 1;
+    }
     if (movie && !Runner_Play_Movie(movie, error)) std::fprintf(stderr, "simrun: %s\n", error.c_str());
     auto fail = [&] {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
@@ -163,6 +175,7 @@ int main(int argc, char** argv)
     if (orders && !Runner_Read_Orders(orders, error)) return fail();
     if (record && !Runner_Record(record, error)) return fail();
     if (pair && !Runner_Pair(pair, error)) return fail();
+    if (screen) Screen_Ready();
     std::string lines;
     auto note = [&] {
         if (each) std::printf("%s\n", Runner_Report().c_str());
@@ -176,6 +189,10 @@ int main(int argc, char** argv)
         }
         if (frame == frames) break;
         Runner_Frame();
+        if (screen && !Screen_Frame(long(frame) + 1, error)) {
+            std::fprintf(stderr, "simrun: %s\n", error.c_str());
+            return 1;
+        }
         if (Runner_Game_Over()) break;
         note();
     }

@@ -53,6 +53,8 @@ protected:
         OldWidth = MapScreen.TacLeptonWidth;
         MapScreen.TacticalCoord = XY_Coord(10 * 256, 10 * 256);
         MapScreen.TacLeptonWidth = 10 * 256;
+        OldHeight = MapScreen.TacLeptonHeight;
+        MapScreen.TacLeptonHeight = 0;
         OldFlags = SpecialFlags;
     }
     void TearDown() override
@@ -68,6 +70,7 @@ protected:
         SpeechLength = 0;
         MapScreen.TacticalCoord = OldCorner;
         MapScreen.TacLeptonWidth = OldWidth;
+        MapScreen.TacLeptonHeight = OldHeight;
         SpecialFlags = OldFlags;
     }
     // The clock runs until the speech is over; false when it never ends.
@@ -86,6 +89,7 @@ protected:
     MixArchive* Speech_Archive = nullptr;
     Coord OldCorner = 0;
     int32_t OldWidth = 0;
+    int32_t OldHeight = 0;
     uint32_t OldFlags = 0;
 };
 
@@ -102,11 +106,13 @@ TEST_F(Effects, PlaceViewVariationAndVolumeGiveFileVolumePanAndPriority)
     } cases[] = {
         // Heard here: the options' 224 of 255; GUN18's row priority is 4.
         {41, none, 0, 0, "GUN18.AUD", 223, 0, 3},
-        // Ten cells off, at the right edge of the view: quieter, no pan yet.
-        {41, Cell_Coord(XY_Cell(20, 10)), 0, 0, "GUN18.AUD", 94, 0, 1},
+        // In the view (a cell-high one on row 10): as if heard here.
+        {41, Cell_Coord(XY_Cell(15, 10)), 0, 0, "GUN18.AUD", 223, 0, 3},
+        // Ten cells off, a row above the view: quieter, no pan yet.
+        {41, Cell_Coord(XY_Cell(20, 9)), 0, 0, "GUN18.AUD", 94, 0, 1},
         // One more column, past half a view from the centre: pans right.
-        {41, Cell_Coord(XY_Cell(21, 10)), 0, 0, "GUN18.AUD", 92, 12288, 1},
-        {41, Cell_Coord(XY_Cell(0, 10)), 0, 0, "GUN18.AUD", 94, -30720, 1},
+        {41, Cell_Coord(XY_Cell(21, 9)), 0, 0, "GUN18.AUD", 92, 12288, 1},
+        {41, Cell_Coord(XY_Cell(0, 9)), 0, 0, "GUN18.AUD", 94, -30720, 1},
         // 64 cells or more away: the floor of 25 before the options' volume.
         {41, Cell_Coord(XY_Cell(63, 63)), 0, 0, "GUN18.AUD", 22, 32767, 0},
         // Four variations of a reply, priority 10.

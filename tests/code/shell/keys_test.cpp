@@ -273,8 +273,8 @@ TEST_F(Keys, TeamsAreAssignedAddedToAndSelected)
     MapScreen.TacticalCoord = 0;
     Press(VK | ALT | '5');
     EXPECT_TRUE(mcv->Is_Selected());
-    EXPECT_EQ(Coord_X(MapScreen.TacticalCoord), Coord_X(mcv->Body_Centre()) - 5 * 256);
-    EXPECT_EQ(Coord_Y(MapScreen.TacticalCoord), Coord_Y(mcv->Body_Centre()) - 4 * 256);
+    EXPECT_EQ(Coord_X(MapScreen.DesiredTacticalCoord), Coord_X(mcv->Body_Centre()) - 5 * 256);
+    EXPECT_EQ(Coord_Y(MapScreen.DesiredTacticalCoord), Coord_Y(mcv->Body_Centre()) - 4 * 256);
 }
 
 TEST_F(Keys, BookmarksKeepTheViewsCellAndGoBackToItsCorner)
@@ -284,7 +284,7 @@ TEST_F(Keys, BookmarksKeepTheViewsCellAndGoBackToItsCorner)
     EXPECT_EQ(MapScreen.ViewBookmarks[1], XY_Cell(20, 30));
     MapScreen.TacticalCoord = XY_Coord(5 * 256, 5 * 256);
     Press(VK | 0x77);
-    EXPECT_EQ(MapScreen.TacticalCoord, XY_Coord(20 * 256, 30 * 256));
+    EXPECT_EQ(MapScreen.DesiredTacticalCoord, XY_Coord(20 * 256, 30 * 256));
 }
 
 TEST_F(Keys, HomeFindsTheYardBeforeTheMcvAndNextWalksThePlayersObjects)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "code/interface/button.h"
+#include "code/interface/tactical.h"
 #include "tests/code/world/map_fixture.h"
 
 namespace {
@@ -16,7 +17,11 @@ public:
 TEST_F(MapTest, GadgetsJoinTheScreensListOnce)
 {
     Button a(1), b(2), c(3);
+    // The map's own gadget is the one the screen starts with.
     MapScreen.Build_Buttons();
+    EXPECT_EQ(Buttons, &TacticalMap);
+    EXPECT_EQ(TacticalMap.Next_Node(), nullptr);
+    MapScreen.Detach_Button(&TacticalMap);
     EXPECT_EQ(Buttons, nullptr);
     MapScreen.Attach_Button(&a);
     EXPECT_EQ(Buttons, &a);
@@ -31,10 +36,9 @@ TEST_F(MapTest, GadgetsJoinTheScreensListOnce)
     EXPECT_EQ(a.Next_Node(), nullptr);
     MapScreen.Detach_Button(&b);
     EXPECT_EQ(Buttons, &c);
-    MapScreen.Build_Buttons();
-    EXPECT_EQ(Buttons, nullptr);
     a.Unlink();
     c.Unlink();
+    Buttons = nullptr;
 }
 
 TEST_F(MapTest, InputTakesTheKeyFromTheGadgetsOrTheQueue)
