@@ -317,3 +317,17 @@ void Display::Set_Placement_Cell(int) {}
 void Display::Toggle_Sell_Mode(int mode) { SellMode = mode < 0 ? !SellMode : mode != 0; }
 
 void Display::Toggle_Repair_Mode(int mode) { RepairMode = mode < 0 ? !RepairMode : mode != 0; }
+
+void Display::Redraw_Cells(int, const int16_t*) {}
+
+void Display::Tip_Text(int, int, int, int, bool, int) {}
+
+void Display::Move_Tactical_View(Coord coord) { TacticalCoord = coord; }
+
+int Display::Cell_Under_Cursor(int, int) { return -1; }
+
+void Display::Right_Down() {}
+
+void Display::Left_Up(bool, GameObject*, ActionType, bool) {}
+
+void Display::Left_Release(int, int, int, GameObject*, ActionType, bool) {}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "code/world/defines.h"
 #include "code/world/layer.h"
 #include "code/world/map.h"
 
@@ -48,6 +49,13 @@ public:
     virtual void Set_Placement_Cell(int cell);
     virtual void Toggle_Sell_Mode(int mode);
     virtual void Toggle_Repair_Mode(int mode);
+    virtual void Redraw_Cells(int cell, const int16_t* list);
+    virtual void Tip_Text(int text, int x, int y, int colour, bool quick, int cost);
+    virtual void Move_Tactical_View(Coord coord);
+    virtual int Cell_Under_Cursor(int x, int y);
+    virtual void Right_Down();
+    virtual void Left_Up(bool shadowed, GameObject* object, ActionType action, bool small);
+    virtual void Left_Release(int cell, int x, int y, GameObject* object, ActionType action, bool small);
 
     int Theater;
     Coord TacticalCoord;

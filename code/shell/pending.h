@@ -76,12 +76,8 @@ struct TextSeam {
 };
 extern TextSeam TextCalls;
 
-// The side panels: radar drawing, sidebar and production strips, power bar,
-// tab bar.
+// The sidebar and its production strips.
 struct PanelSeam {
-    // The radar, while it shows the players' names.
-    void (*Refresh_Player_Names)();
-    void (*Redraw_Power_Bar)();
     void (*Recompute_Sidebar)();
     // A production entry of a kind and type id joins its strip.
     void (*Sidebar_Add)(ClassKind kind, int type);

@@ -387,11 +387,11 @@ void House::AI()
 
     if (player) {
         const bool sight = (present & (Type_Bit(STRUCT_HQ) | Type_Bit(STRUCT_EYE))) != 0;
-        if (MapScreen.RadarState & RADAR_ON) {
+        if (MapScreen.Is_Radar_On()) {
             if (!sight || Power_Ratio() < 256) MapScreen.Toggle_Radar(0);
         } else if (sight && Power_Ratio() >= 256) {
             MapScreen.Toggle_Radar(1);
-        } else if (!sight && (MapScreen.RadarState & RADAR_ACTIVE)) {
+        } else if (!sight && MapScreen.Radar_Been_On()) {
             MapScreen.Toggle_Radar(4);
         }
     }
