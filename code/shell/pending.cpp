@@ -7,7 +7,6 @@ ThemeSeam ThemeCalls{};
 OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 PanelSeam PanelCalls{};
-MessageListSeam MessageCalls{};
 DisplaySeam DisplayCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};

@@ -86,19 +86,6 @@ struct PanelSeam {
 };
 extern PanelSeam PanelCalls;
 
-// The on-screen message list.
-struct MessageListSeam {
-    // Ends the player's message being typed.
-    void (*Close_Input)();
-    // Posts a line of the list, shown for the given frames.
-    void (*Add_Message)(const char* text, int colour, int style, int frames);
-    // The messages over the map, drawn by the screen's paint.
-    int (*Num_Messages)();
-    void (*Set_Width)(int pixels);
-    void (*Draw)();
-};
-extern MessageListSeam MessageCalls;
-
 // The tactical display's drawing tables, ports and redraws.
 struct DisplaySeam {
     // The "SHADE" and "UNITS" tables, the shadow table and the translucency

@@ -2,6 +2,7 @@
 // destruction.
 #include <cstring>
 
+#include "code/interface/msglist.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/bullet.h"
@@ -626,15 +627,14 @@ namespace {
 
 constexpr int TEXT_PLAYER_DEFEATED = 298;
 constexpr int TEXT_COMPUTER_NAME = 693;
-constexpr int DEFEAT_FRAMES = 600;
+constexpr int DEFEAT_TICKS = 600;
 
 void Post_Defeat(const char* name, int colour)
 {
-    if (!MessageCalls.Add_Message) return;
     const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
     char line[160];
     Format_Names(line, sizeof line, format, name, nullptr);
-    MessageCalls.Add_Message(line, colour, House::MESSAGE_STYLE, DEFEAT_FRAMES);
+    OnScreenMessages.Post_Message_Line(line, colour, House::MESSAGE_STYLE, DEFEAT_TICKS, 0, 0);
 }
 
 int Player_Count()

@@ -40,7 +40,6 @@ struct StartSeams {
     OptionsSeam Options = OptionsCalls;
     TextSeam Text = TextCalls;
     PanelSeam Panel = PanelCalls;
-    MessageListSeam MessageList = MessageCalls;
     DisplaySeam Display = DisplayCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
@@ -64,7 +63,6 @@ struct StartSeams {
         OptionsCalls = Options;
         TextCalls = Text;
         PanelCalls = Panel;
-        MessageCalls = MessageList;
         DisplayCalls = Display;
         ScreenCalls = Screen;
         NetworkCalls = Network;

@@ -384,8 +384,8 @@ TEST_F(MultiplayerDefeatTest, TheGameEndsWhenThoseLeftAreAllAllies)
     Multi(2)->MPlayer_Defeated();
     EXPECT_TRUE(Multi(2)->Is_Defeated());
     EXPECT_FALSE(PlayerWins || PlayerLoses);
-    EXPECT_EQ(housetest::Calls.Messages, std::vector<std::string>{"Cleo est vaincu."});
-    EXPECT_EQ(housetest::Calls.MessageColours, std::vector<int>{3});
+    EXPECT_EQ(housetest::Messages().Texts, std::vector<std::string>{"Cleo est vaincu."});
+    EXPECT_EQ(housetest::Messages().Colours, std::vector<int>{3});
     EXPECT_EQ(MPlayerScores.Count, 0);
 
     // Both ways: over, and the player is among the winners.
