@@ -606,7 +606,12 @@ void Radar::Draw_At(bool complete)
                         int16_t(area_y + AreaHeight - 1), PixelX || PixelY ? 13 : 12);
         page->Unlock();
     }
-    for (int cell = 0; cell < MAP_CELL_TOTAL && cell < Count(); ++cell) Plot_Cell(cell);
+    // Every cell is plotted, so nothing stays queued.
+    for (int cell = 0; cell < MAP_CELL_TOTAL && cell < Count(); ++cell) {
+        (*this)[cell].Flags &= ~uint32_t(CELL_RADAR_QUEUED);
+        Plot_Cell(cell);
+    }
+    PlotCount = 0;
     Draw_Cursor(true);
     FullRedraw = false;
     RadarFlags &= ~uint32_t(RADAR_REDRAW);
@@ -699,6 +704,30 @@ void Radar::Map_Button()
     }
 }
 
+ActionType Radar::Click_Order(int cell, GameObject*& object)
+{
+    object = nullptr;
+    if (SelectedObjects.Used_Count() == 0 || !SelectedObjects[0] || !In_Map(cell) || cell >= Count()) {
+        return ACTION_NONE;
+    }
+    MapCell& here = (*this)[cell];
+    const bool visible = (here.Flags & CELL_VISIBLE) || MapRevealed;
+    object = visible ? here.Object_Here(PIXELS_PER_CELL / 2, PIXELS_PER_CELL / 2) : nullptr;
+    ActionType action =
+        object ? SelectedObjects[0]->Action_For(object) : SelectedObjects[0]->Action_For(CellIndex(cell));
+    if (action == ACTION_NONE) {
+        if (object && object->Is_Selected()) {
+            object = nullptr;
+        } else {
+            action = ACTION_NOMOVE;
+        }
+    } else if (!Allowed_On_Radar(action)) {
+        action = ACTION_NONE;
+        object = nullptr;
+    }
+    return action;
+}
+
 bool Radar::Action(uint32_t flags, KeyCode&)
 {
     if (!Is_Radar_On()) return false;
@@ -706,21 +735,9 @@ bool Radar::Action(uint32_t flags, KeyCode&)
     const int cell = Click_Cell(GadgetMouseX, GadgetMouseY);
     if (cell < 0 || !In_Map(cell)) return true;
     if (SelectedObjects.Used_Count() > 0 && SelectedObjects[0]) {
-        MapCell& here = (*this)[cell];
-        const bool visible = (here.Flags & CELL_VISIBLE) || MapRevealed;
-        GameObject* object = visible ? here.Object_Here(PIXELS_PER_CELL / 2, PIXELS_PER_CELL / 2) : nullptr;
-        ActionType action =
-            object ? SelectedObjects[0]->Action_For(object) : SelectedObjects[0]->Action_For(CellIndex(cell));
-        if (action == ACTION_NONE) {
-            if (object && object->Is_Selected()) {
-                object = nullptr;
-            } else {
-                action = ACTION_NOMOVE;
-            }
-        } else if (!Allowed_On_Radar(action)) {
-            action = ACTION_NONE;
-            object = nullptr;
-        }
+        GameObject* object = nullptr;
+        const ActionType action = Click_Order(cell, object);
+        const bool visible = ((*this)[cell].Flags & CELL_VISIBLE) || MapRevealed;
         if (flags & INPUT_RIGHT_PRESS) Right_Down();
         if (flags & INPUT_LEFT_UP) Left_Up(!visible, object, action, true);
         if (flags & INPUT_LEFT_PRESS) Left_Release(cell, 12, 12, object, action, true);

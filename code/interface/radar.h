@@ -61,6 +61,9 @@ public:
     virtual void Set_Radar_Position(int cell);
     virtual bool Cell_On_Radar(int cell) const;
     virtual bool Action(uint32_t flags, KeyCode& key);
+    // The order a click at the cell gives the selection, and its object:
+    // only moves, entering, attacks and captures are given from the radar.
+    ActionType Click_Order(int cell, GameObject*& object);
     // The map button of the sidebar.
     void Map_Button();
 
