@@ -98,8 +98,14 @@ void PowerBar::Load_Once()
     PowerGadget.Y = BarY;
     PowerGadget.Width = BarWidth - 1;
     PowerGadget.Height = BarHeight;
-    MarkerShape = Fetch_Shape(k == 2 ? "HPOWER.SHP" : "POWER.SHP");
-    BarShape = Fetch_Shape(k == 2 ? "HPWRBAR.SHP" : "PWRBAR.SHP");
+    Load_Shapes();
+}
+
+void PowerBar::Load_Shapes()
+{
+    const bool high = Screen_Factor() == 2;
+    MarkerShape = Fetch_Shape(high ? "HPOWER.SHP" : "POWER.SHP");
+    BarShape = Fetch_Shape(high ? "HPWRBAR.SHP" : "PWRBAR.SHP");
 }
 
 void PowerBar::Clear_Map_State()

@@ -27,6 +27,8 @@ public:
     void Draw_At(bool complete) override;
     void Redraw_Cells(int cell, const int16_t* list) override;
 
+    // The marker and the bar from the loaded archives.
+    static void Load_Shapes();
     // Each further 100 of power fills a sixth of what is left of the bar.
     int Bar_Height(int32_t power) const;
     // The first of the two filled frames for the player's output and drain.

@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/shell/globals.h"
 #include "code/shell/pending.h"
+#include "code/shell/shapes.h"
+#include "library/mix.h"
+#include "library/video/textwindow.h"
 #include "code/world/coord.h"
 #include "library/video/drawbuff.h"
 #include "tests/code/world/heaps.h"
 #include "tests/code/world/map_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tools/radar_art.h"
 
 namespace {
 
@@ -390,6 +396,67 @@ TEST_F(RadarTest, TheCursorMarksStayInsideTheGrid)
     MapScreen.Draw_At(true);
     EXPECT_FALSE(Cell(0).Flags & CELL_RADAR_CURSOR);
     EXPECT_TRUE(Cell(XY_Cell(10, 10)).Flags & CELL_RADAR_CURSOR);
+}
+
+TEST_F(RadarTest, TheBoxAndTheBarDrawTheirArtFrames)
+{
+    testsupport::TempDir dir;
+    std::vector<MixMember> members;
+    std::string error;
+    ASSERT_TRUE(Make_Radar_Art(members, error)) << error;
+    ASSERT_TRUE(Write_Mix(dir.Path("PANELS.MIX"), members, error)) << error;
+    MixArchive archive(dir.Path("PANELS.MIX").c_str());
+    ASSERT_TRUE(archive.Cache());
+    static uint8_t work[160 * 140];
+    Set_Shape_Buffer(work, int32_t(sizeof work));
+    const TextWindow old_window = WindowList[0];
+    Set_Window_Rect(0, 0, 0, 640, 400);
+    worldtest::Set_Start_Heaps();
+    Build_House_Types();
+    PlayerHouse = new House(HOUSE_GOODGUY);
+    PowerBar::Load_Shapes();
+    Area(1, 1, 62, 62, false);
+
+    // Never switched on: frame 0 at the box's corner; after use, 41.
+    MapScreen.Draw_At(true);
+    ASSERT_TRUE(Page.Lock());
+    EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(false, 0, 0, 0));
+    MapScreen.RadarFlags |= RADAR_BEEN_ON;
+    MapScreen.Draw_At(true);
+    EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(false, 41, 0, 0));
+    // On: frame 22 around the map image; the other side's dish follows the player.
+    PlayerHouse->ActLike = HOUSE_BADGUY;
+    Switch_On();
+    EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(true, 22, 0, 0));
+    EXPECT_EQ(Pixel(496 + 64, 21 + 64), 12);  // unseen
+    // Switching: the animation frame over a cleared area.
+    MapScreen.Toggle_Radar(0);
+    KeyCode key = 0;
+    MapScreen.Frame_Update(key, 0, 0);
+    MapScreen.Draw_At(false);
+    EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(true, 23, 0, 0));
+    EXPECT_EQ(Pixel(496 + 64, 21 + 64), Radar_Art_Pixel(true, 23, 80, 71));
+
+    // The bar: empty above the level, filled from it down, the marker at the drain.
+    PlayerHouse->Power = 100;
+    PlayerHouse->Drain = 100;
+    MapScreen.OutputHeight = MapScreen.DesiredOutputHeight = MapScreen.Bar_Height(100);
+    MapScreen.DrainHeight = MapScreen.DesiredDrainHeight = MapScreen.Bar_Height(100);
+    MapScreen.PowerBar::Draw_At(true);
+    EXPECT_EQ(Pixel(484, 180), Power_Art_Pixel(0));
+    EXPECT_EQ(Pixel(484, 399 - 36 - 1), Power_Art_Pixel(1));
+    EXPECT_EQ(Pixel(484, 399 - 36), Power_Art_Pixel(3));
+    EXPECT_EQ(Pixel(484, 380), Power_Art_Pixel(3));
+    EXPECT_EQ(Pixel(484, 400 - 36), POWER_ART_MARKER);
+    PlayerHouse->Power = 40;
+    MapScreen.PowerBar::Draw_At(true);
+    EXPECT_EQ(Pixel(484, 390), Power_Art_Pixel(7));
+    Page.Unlock();
+
+    WindowList[0] = old_window;
+    PlayerHouse = nullptr;
+    House::Init();
+    PowerBar::Load_Shapes();
 }
 
 }  // namespace
