@@ -48,11 +48,13 @@ DrawBuffer IconBuffer(24, 24, IconMemory, int32_t(sizeof IconMemory));
 
 int Floor_Div(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 
+bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
+
 void Load_Logo(int side)
 {
     char name[16] = "RADAR.JP";
     const HouseType* type = HouseType::Type_Record(side);
-    if (type && type->Suffix[0]) std::snprintf(name, sizeof name, "RADAR.%s", type->Suffix);
+    if (!Special_Mode() && type && type->Suffix[0]) std::snprintf(name, sizeof name, "RADAR.%s", type->Suffix);
     char file[20];
     std::snprintf(file, sizeof file, "%s%s", Screen_Factor() == 2 ? "H" : "", name);
     Logo = Fetch_Shape(file);
@@ -362,6 +364,12 @@ void Radar::Set_Map_Area(int x, int y, int width, int height)
 {
     Set_Radar_Position(x + y * MAP_CELL_W);
     Display::Set_Map_Area(x, y, width, height);
+    // The first map area of the program: the zoomed start had no area to
+    // scale to when the map state was cleared.
+    if ((ViewWidth == 0 || ViewHeight == 0) && MapCellWidth > 0 && MapCellHeight > 0) {
+        RadarFlags &= ~uint32_t(RADAR_ZOOMED);
+        Zoom_Mode(x + y * MAP_CELL_W);
+    }
 }
 
 void Radar::Cell_To_Pixel(int cell, int& x, int& y) const

@@ -126,6 +126,11 @@ TEST_F(RadarTest, TheBoxAndTheZoomFollowTheMapArea)
     MapScreen.Zoom_Mode(0);
     EXPECT_EQ(MapScreen.RadarFlags, flags);
     EXPECT_EQ(MapScreen.Zoom, 4);
+    // The first map area after a start without one gets the zoomed view.
+    MapScreen.ViewWidth = MapScreen.ViewHeight = 0;
+    MapScreen.Set_Map_Area(1, 1, 62, 62);
+    EXPECT_TRUE(MapScreen.RadarFlags & RADAR_ZOOMED);
+    EXPECT_EQ(MapScreen.ViewWidth, 21);
 }
 
 TEST_F(RadarTest, OnlyCellsOfTheViewAreOnTheRadar)
