@@ -284,6 +284,29 @@ TEST_F(RadarTest, AClickMovesTheViewOrZooms)
     EXPECT_EQ(MapScreen.Click_Cell(MapScreen.BoxX, MapScreen.BoxY), -1);
 }
 
+TEST_F(RadarTest, TheMapButtonZoomsAloneAndShowsTheNamesInNetworkGames)
+{
+    Area(1, 1, 62, 62, false);
+    MapScreen.Toggle_Radar(3);
+    MapScreen.Map_Button();
+    EXPECT_TRUE(MapScreen.RadarFlags & RADAR_ZOOMED);
+    GameType = 3;
+    // Zoomed out first, then the names, then back to the zoomed map.
+    const uint32_t views[][2] = {{0, 0}, {0, RADAR_NAMES}, {RADAR_ZOOMED, 0}};
+    for (const auto& view : views) {
+        MapScreen.Map_Button();
+        EXPECT_EQ(MapScreen.RadarFlags & RADAR_ZOOMED, view[0]);
+        EXPECT_EQ(MapScreen.RadarFlags & RADAR_NAMES, view[1]);
+    }
+    // Off, the button only toggles the names.
+    MapScreen.Toggle_Radar(2);
+    MapScreen.Map_Button();
+    EXPECT_TRUE(MapScreen.RadarFlags & RADAR_NAMES);
+    EXPECT_TRUE(MapScreen.RadarFlags & RADAR_ZOOMED);
+    MapScreen.Map_Button();
+    EXPECT_FALSE(MapScreen.RadarFlags & RADAR_NAMES);
+}
+
 TEST_F(RadarTest, TheSelectionGetsOnlyTheOrdersTheRadarAllows)
 {
     class Chooser : public maptest::TestObject {
@@ -441,6 +464,13 @@ TEST_F(RadarTest, TheBoxAndTheBarDrawTheirArtFrames)
     MapScreen.Draw_At(false);
     EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(true, 23, 0, 0));
     EXPECT_EQ(Pixel(496 + 64, 21 + 64), Radar_Art_Pixel(true, 23, 80, 71));
+
+    // The names panel: the "on" dish behind a grey area.
+    MapScreen.Show_Player_Names(true);
+    MapScreen.Draw_At(false);
+    EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(true, 22, 0, 0));
+    EXPECT_EQ(Pixel(496 + 127, 21 + 127), 12);
+    MapScreen.Show_Player_Names(false);
 
     // The bar: empty above the level, filled from it down, the marker at the drain.
     PlayerHouse->Power = 100;
