@@ -171,6 +171,11 @@ TEST_F(MessageTest, TheEditLineTakesPrintableKeysUpToItsLimits)
     EXPECT_TRUE(List.Manage());
     EXPECT_EQ(List.Get_Edit_Buf(), nullptr);
     EXPECT_EQ(Type('x'), MESSAGE_KEY_IGNORED);
+    // A long prefix leaves the typed part what the buffer holds.
+    const std::string prefix(40, 'p');
+    ASSERT_NE(List.Add_Edit(4, STYLE, prefix.c_str(), 100000), nullptr);
+    for (int i = 0; i < 100; ++i) Type('i');
+    EXPECT_EQ(std::string(List.EditLabel->Text).size(), size_t(MESSAGE_TEXT_MAX));
 }
 
 TEST_F(MessageTest, ACharacterThatReachesTheWidthLimitIsNotKept)
