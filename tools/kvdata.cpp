@@ -17,6 +17,7 @@
 #include "tools/shape_writer.h"
 #include "tools/sound_set.h"
 #include "tools/qsa_writer.h"
+#include "tools/radar_art.h"
 #include "tools/scenario_writer.h"
 #include "tools/vqa_writer.h"
 #include "tools/theater_writer.h"
@@ -47,6 +48,7 @@ const KvdataCommand Commands[] = {
     {"language", "OUT [TEXTS]", Language_Command},
     {"font", "proportional|fixed|GAME-FONT-NAME OUT", Font_Command},
     {"gadget-art", "ARCHIVE [--fonts]", Gadget_Art_Command},
+    {"radar-art", "ARCHIVE", Radar_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
     {"vqa", "FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL] [--sound PCM ...]",
      Vqa_Command},

@@ -1,6 +1,7 @@
 #include "code/interface/display.h"
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/interface/tactical.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
@@ -619,7 +620,7 @@ void Display::Flag_Exposed_Cells(int dx, int dy, int width, int height)
 // The rows under the on-screen messages.
 void Display::Flag_Message_Rows()
 {
-    const int messages = MessageCalls.Num_Messages ? MessageCalls.Num_Messages() : 0;
+    const int messages = OnScreenMessages.Num_Messages();
     if (messages <= 0) return;
     const int rows = 2 + (messages >= 2) + (messages >= 4) + (messages >= 5);
     const CellIndex corner = Coord_Cell(TacticalCoord);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -112,12 +113,10 @@ void Execute_Animation(const GameEvent& event)
 void Special_Changed(const GameEvent& event, const House* sender)
 {
     SpecialFlags = event.Get32(6);
-    if (MessageCalls.Add_Message) {
-        const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_SPECIAL_CHANGED) : nullptr;
-        char line[160];
-        Format_Names(line, sizeof line, format, sender->Name, "");
-        MessageCalls.Add_Message(line, sender->RemapColour, House::MESSAGE_STYLE, 1200);
-    }
+    const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_SPECIAL_CHANGED) : nullptr;
+    char line[160];
+    Format_Names(line, sizeof line, format, sender->Name, "");
+    OnScreenMessages.Post_Message_Line(line, sender->RemapColour, House::MESSAGE_STYLE, 1200, 0, 0);
     MapScreen.Mark_Dirty(false);
 }
 

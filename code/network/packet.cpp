@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/network/connmgr.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
@@ -298,17 +299,15 @@ int Check_Serial_Packet(const uint8_t* packet, int length, bool startup)
     }
     if (kind == 'h') {
         if (length < CHAT_PACKET_SIZE) return SERIAL_IGNORE;
-        if (MessageCalls.Add_Message) {
-            char name[12] = {};
-            char message[24] = {};
-            std::memcpy(name, packet + 1, sizeof name - 1);
-            std::memcpy(message, packet + 46, sizeof message - 1);
-            const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_CHAT_LINE) : nullptr;
-            char line[160];
-            Format_Names(line, sizeof line, format, name, message);
-            const int colour = packet[74] >> 4;
-            MessageCalls.Add_Message(line, colour > 5 ? REMAP_NEUTRAL : colour, House::MESSAGE_STYLE, 600);
-        }
+        char name[12] = {};
+        char message[24] = {};
+        std::memcpy(name, packet + 1, sizeof name - 1);
+        std::memcpy(message, packet + 46, sizeof message - 1);
+        const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_CHAT_LINE) : nullptr;
+        char line[160];
+        Format_Names(line, sizeof line, format, name, message);
+        const int colour = packet[74] >> 4;
+        OnScreenMessages.Post_Message_Line(line, colour > 5 ? REMAP_NEUTRAL : colour, House::MESSAGE_STYLE, 600, 0, 0);
         MapScreen.Mark_Dirty(false);
         return SERIAL_IGNORE;
     }

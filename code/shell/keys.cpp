@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/network/event.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
@@ -166,9 +167,9 @@ void Open_Message(int k)
             }
         }
     }
-    if (!open || !MessageCalls.Add_Edit) return;
+    if (!open) return;
     const int colour = MultiplayerColours[PlayerColour < MPLAYER_MAX ? PlayerColour : 0];
-    MessageCalls.Add_Edit(colour, 0x4046, prefix, ScreenWidth == 320 ? 180 : 360);
+    OnScreenMessages.Add_Edit(colour, 0x4046, prefix, ScreenWidth == 320 ? 180 : 360);
     Redraw(false);
 }
 
@@ -244,18 +245,17 @@ void Send_Message(const char* text)
 
 void Handle_Message_Keys(KeyCode& key)
 {
-    const bool typing = MessageCalls.Get_Edit_Buf && MessageCalls.Get_Edit_Buf();
+    const bool typing = OnScreenMessages.Get_Edit_Buf() != nullptr;
     if (!typing && key >= KEY_F1 && key < KEY_F1 + MaxPlayers) Open_Message(key - KEY_F1 + 1);
     if (key >= KEY_F1 && key <= KEY_F12) return;
-    if (!MessageCalls.Input) return;
-    switch (MessageCalls.Input(key)) {
+    switch (OnScreenMessages.Input(key)) {
     case 1: Redraw(false); break;
     case 2:
         Redraw(false);
         MapScreen.DisplayFlags |= DISPLAY_REDRAW;
         break;
     case 3: {
-        const char* text = MessageCalls.Get_Edit_Buf ? MessageCalls.Get_Edit_Buf() : nullptr;
+        const char* text = OnScreenMessages.Get_Edit_Buf();
         if (!text) text = "";
         if (*text && ChatCalls.Keep_Last_Message) ChatCalls.Keep_Last_Message(text);
         Send_Message(text);

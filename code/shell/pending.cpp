@@ -4,7 +4,6 @@
 OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 PanelSeam PanelCalls{};
-MessageListSeam MessageCalls{};
 ChatSeam ChatCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};

@@ -55,12 +55,8 @@ struct TextSeam {
 };
 extern TextSeam TextCalls;
 
-// The side panels: radar drawing, sidebar and production strips, power bar,
-// tab bar.
+// The sidebar and its production strips.
 struct PanelSeam {
-    // The radar, while it shows the players' names.
-    void (*Refresh_Player_Names)();
-    void (*Redraw_Power_Bar)();
     void (*Recompute_Sidebar)();
     // A production entry of a kind and type id joins its strip.
     void (*Sidebar_Add)(ClassKind kind, int type);
@@ -68,25 +64,6 @@ struct PanelSeam {
     const void* Repair_Icon;
 };
 extern PanelSeam PanelCalls;
-
-// The on-screen message list.
-struct MessageListSeam {
-    // Ends the player's message being typed.
-    void (*Close_Input)();
-    // Posts a line of the list, shown for the given frames.
-    void (*Add_Message)(const char* text, int colour, int style, int frames);
-    // The messages over the map, drawn by the screen's paint.
-    int (*Num_Messages)();
-    void (*Set_Width)(int pixels);
-    void (*Draw)();
-    // The line being typed: opened with its colour, style, prefix and
-    // width; fed a key (1 redraw, 2 and the tactical area, 3 finished);
-    // its text, null while none is open. Null: no line opens, keys pass on.
-    void (*Add_Edit)(int colour, int style, const char* prefix, int width);
-    int (*Input)(KeyCode& key);
-    const char* (*Get_Edit_Buf)();
-};
-extern MessageListSeam MessageCalls;
 
 // The connections of a network or modem game and the sending of chat; null:
 // no connection, nothing sent.

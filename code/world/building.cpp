@@ -169,10 +169,7 @@ int Wall_Overlay(int type)
     }
 }
 
-void Power_Bar()
-{
-    if (PanelCalls.Redraw_Power_Bar) PanelCalls.Redraw_Power_Bar();
-}
+void Power_Bar() { MapScreen.Flag_Power_Bar(); }
 
 bool In_Grid(int cell) { return cell >= 0 && cell < MAP_CELL_TOTAL; }
 

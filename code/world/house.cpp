@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
@@ -399,16 +400,14 @@ bool House::Friendly_To_House(const House* house) const { return house && Friend
 
 bool House::Friendly_To_Object(const GameObject* object) const { return object && Friendly_To(object->Owner()); }
 
-void House::Post_Alliance_Message(int text, int ally, int frames) const
+void House::Post_Alliance_Message(int text, int ally, int ticks) const
 {
-    if (MessageCalls.Add_Message) {
-        const House* other = Find_By_Type(ally);
-        const char* other_name = other ? other->Name : HouseType::Type_Record(ally)->IniName;
-        const char* format = TextCalls.Text_String ? TextCalls.Text_String(text) : nullptr;
-        char line[160];
-        Format_Names(line, sizeof line, format, Name, other_name);
-        MessageCalls.Add_Message(line, RemapColour, MESSAGE_STYLE, frames);
-    }
+    const House* other = Find_By_Type(ally);
+    const char* other_name = other ? other->Name : HouseType::Type_Record(ally)->IniName;
+    const char* format = TextCalls.Text_String ? TextCalls.Text_String(text) : nullptr;
+    char line[160];
+    Format_Names(line, sizeof line, format, Name, other_name);
+    OnScreenMessages.Post_Message_Line(line, RemapColour, MESSAGE_STYLE, ticks, 0, 0);
     MapScreen.Mark_Dirty(false);
 }
 

@@ -257,7 +257,7 @@ public:
 
 private:
     void Make_Counters();
-    void Post_Alliance_Message(int text, int ally, int frames) const;
+    void Post_Alliance_Message(int text, int ally, int ticks) const;
 };
 
 // The triggers each house springs, by house type id.

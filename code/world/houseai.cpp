@@ -2,6 +2,7 @@
 // destruction.
 #include <cstring>
 
+#include "code/interface/msglist.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -388,11 +389,11 @@ void House::AI()
 
     if (player) {
         const bool sight = (present & (Type_Bit(STRUCT_HQ) | Type_Bit(STRUCT_EYE))) != 0;
-        if (MapScreen.RadarState & RADAR_ON) {
+        if (MapScreen.Is_Radar_On()) {
             if (!sight || Power_Ratio() < 256) MapScreen.Toggle_Radar(0);
         } else if (sight && Power_Ratio() >= 256) {
             MapScreen.Toggle_Radar(1);
-        } else if (!sight && (MapScreen.RadarState & RADAR_ACTIVE)) {
+        } else if (!sight && MapScreen.Radar_Been_On()) {
             MapScreen.Toggle_Radar(4);
         }
     }
@@ -627,15 +628,14 @@ namespace {
 
 constexpr int TEXT_PLAYER_DEFEATED = 298;
 constexpr int TEXT_COMPUTER_NAME = 693;
-constexpr int DEFEAT_FRAMES = 600;
+constexpr int DEFEAT_TICKS = 600;
 
 void Post_Defeat(const char* name, int colour)
 {
-    if (!MessageCalls.Add_Message) return;
     const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
     char line[160];
     Format_Names(line, sizeof line, format, name, nullptr);
-    MessageCalls.Add_Message(line, colour, House::MESSAGE_STYLE, DEFEAT_FRAMES);
+    OnScreenMessages.Post_Message_Line(line, colour, House::MESSAGE_STYLE, DEFEAT_TICKS, 0, 0);
 }
 
 int Player_Count()

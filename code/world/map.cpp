@@ -2,6 +2,7 @@
 
 #include "code/interface/gadget.h"
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/aircraft.h"
@@ -194,10 +195,8 @@ void GameScreen::Paint()
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Draw_At((RedrawFlags & REDRAW_COMPLETE) != 0);
     if (Buttons) Buttons->Paint_Chain(false);
-    if (MessageCalls.Num_Messages && MessageCalls.Num_Messages() > 0 && MessageCalls.Set_Width) {
-        MessageCalls.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
-    }
-    if (MessageCalls.Draw) MessageCalls.Draw();
+    if (OnScreenMessages.Num_Messages() > 0) OnScreenMessages.Set_Width(((MapScreen.TacLeptonWidth + 128) >> 8) * 24);
+    OnScreenMessages.Draw();
     Blit_Display();
     Select_Drawing_Page(old);
     RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED);

@@ -464,6 +464,9 @@ bool Cell_Worth_Saving(const MapCell& cell)
            cell.Overlapper[1] || cell.Overlapper[2];
 }
 
+void Put_Radar_Image(const GameMouse& screen, ImageWriter& out);
+void Put_Power_Image(const GameMouse& screen, ImageWriter& out);
+
 void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
 {
     ImageWriter out(bytes, SCREEN_IMAGE_SIZE);
@@ -512,11 +515,8 @@ void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
     out.U32(uint32_t(screen.BandY1));
     out.U32(uint32_t(screen.BandX2));
     out.U32(uint32_t(screen.BandY2));
-    out.U8(screen.RadarState);
-    for (int16_t dot : screen.DotList) out.U16(uint16_t(dot));
-    out.U32(uint32_t(screen.DotCount));
-    out.U8(screen.ShowNames);
-    out.U8(screen.PowerFlags);
+    Put_Radar_Image(screen, out);
+    Put_Power_Image(screen, out);
     out.U8(screen.RedrawFlags1);
     out.U8(screen.RedrawFlags2);
     out.U8(screen.RedrawFlags3);
@@ -542,6 +542,96 @@ bool List_Legal(const int16_t* list, int32_t count, int32_t max)
         if (list[i] < 0 || list[i] >= MAP_CELL_TOTAL) return false;
     }
     return true;
+}
+
+// The radar's and the power bar's fields. The geometry is this screen's
+// and is not taken from the file.
+void Put_Radar_Image(const GameMouse& screen, ImageWriter& out)
+{
+    for (int32_t value : {screen.BoxX, screen.BoxY, screen.BoxWidth, screen.BoxHeight, screen.AreaX, screen.AreaY,
+                          screen.AreaWidth, screen.AreaHeight, screen.PairWidth, screen.PairHeight}) {
+        out.U32(uint32_t(value));
+    }
+    out.U32(screen.RadarFlags);
+    for (int32_t value : {screen.RadarColumn, screen.RadarRow, screen.RadarCell, screen.PixelX, screen.PixelY,
+                          screen.ImageWidth, screen.ViewWidth, screen.ImageHeight, screen.ViewHeight,
+                          screen.PlotCount, screen.Zoom}) {
+        out.U32(uint32_t(value));
+    }
+    for (int16_t cell : screen.PlotList) out.U16(uint16_t(cell));
+}
+
+bool Get_Radar_Image(GameMouse& screen, ImageReader& in)
+{
+    for (int i = 0; i < 10; ++i) in.U32();
+    screen.RadarFlags = in.U32();
+    screen.RadarColumn = in.I32();
+    screen.RadarRow = in.I32();
+    in.I32();
+    screen.PixelX = in.I32();
+    screen.PixelY = in.I32();
+    screen.ImageWidth = in.I32();
+    screen.ViewWidth = in.I32();
+    screen.ImageHeight = in.I32();
+    screen.ViewHeight = in.I32();
+    screen.PlotCount = in.I32();
+    screen.Zoom = in.I32();
+    for (int16_t& cell : screen.PlotList) cell = int16_t(in.U16());
+    if (screen.Zoom < 1 || screen.Zoom > RADAR_ZOOM_MAX) return false;
+    if (screen.RadarColumn < 0 || screen.RadarRow < 0 || screen.ViewWidth < 0 || screen.ViewHeight < 0 ||
+        screen.RadarColumn + screen.ViewWidth > MAP_CELL_W || screen.RadarRow + screen.ViewHeight > MAP_CELL_H) {
+        return false;
+    }
+    if (int64_t(screen.ViewWidth) * screen.Zoom != screen.ImageWidth ||
+        int64_t(screen.ViewHeight) * screen.Zoom != screen.ImageHeight || screen.PixelX < 0 || screen.PixelY < 0 ||
+        screen.PixelX > RADAR_ZOOM_MAX || screen.PixelY > RADAR_ZOOM_MAX) {
+        return false;
+    }
+    screen.RadarCell = screen.RadarRow * MAP_CELL_W + screen.RadarColumn;
+    return List_Legal(screen.PlotList, screen.PlotCount, RADAR_DOT_MAX);
+}
+
+void Put_Power_Image(const GameMouse& screen, ImageWriter& out)
+{
+    for (int32_t value :
+         {screen.BarX, screen.BarY, screen.BarWidth, screen.BarHeight, screen.BarPair1, screen.BarPair2}) {
+        out.U32(uint32_t(value));
+    }
+    out.U8(screen.PowerFlags);
+    for (int32_t value : {screen.RecordedDrain, screen.RecordedOutput, screen.DesiredDrainHeight,
+                          screen.DesiredOutputHeight, screen.DrainHeight, screen.OutputHeight, screen.DrainWobble,
+                          screen.OutputWobble}) {
+        out.U32(uint32_t(value));
+    }
+    out.U16(uint16_t(screen.OutputDirection));
+    out.U16(uint16_t(screen.DrainDirection));
+}
+
+// A height walks toward its target; pointing away it would never arrive.
+bool Walk_Legal(int32_t height, int32_t target, int16_t direction)
+{
+    if (height < 0 || target < 0 || direction < -1 || direction > 1) return false;
+    return height == target || direction == (target > height ? 1 : -1);
+}
+
+bool Get_Power_Image(GameMouse& screen, ImageReader& in)
+{
+    for (int i = 0; i < 6; ++i) in.U32();
+    screen.PowerFlags = in.U8();
+    screen.RecordedDrain = in.I32();
+    screen.RecordedOutput = in.I32();
+    screen.DesiredDrainHeight = in.I32();
+    screen.DesiredOutputHeight = in.I32();
+    screen.DrainHeight = in.I32();
+    screen.OutputHeight = in.I32();
+    screen.DrainWobble = in.I32();
+    screen.OutputWobble = in.I32();
+    screen.OutputDirection = int16_t(in.U16());
+    screen.DrainDirection = int16_t(in.U16());
+    return screen.DrainWobble >= 0 && screen.DrainWobble <= POWER_WOBBLE_MAX && screen.OutputWobble >= 0 &&
+           screen.OutputWobble <= POWER_WOBBLE_MAX &&
+           Walk_Legal(screen.DrainHeight, screen.DesiredDrainHeight, screen.DrainDirection) &&
+           Walk_Legal(screen.OutputHeight, screen.DesiredOutputHeight, screen.OutputDirection);
 }
 
 // The grid's shape is this build's; anything else is refused before the
@@ -615,17 +705,13 @@ bool Get_Screen_Image(GameMouse& screen, const uint8_t* bytes)
     screen.BandY2 = in.I32();
     sane = sane && screen.CursorCell >= -1 && screen.CursorCell < MAP_CELL_TOTAL;
     sane = sane && View_Legal(screen, screen.TacticalCoord) && View_Legal(screen, screen.DesiredTacticalCoord);
-    screen.RadarState = in.U8();
-    for (int16_t& dot : screen.DotList) dot = int16_t(in.U16());
-    screen.DotCount = in.I32();
-    screen.ShowNames = in.U8() != 0;
-    screen.PowerFlags = in.U8();
+    sane = Get_Radar_Image(screen, in) && sane;
+    sane = Get_Power_Image(screen, in) && sane;
     screen.RedrawFlags1 = in.U8();
     screen.RedrawFlags2 = in.U8();
     screen.RedrawFlags3 = in.U8();
     screen.SidebarOn = in.U8() != 0;
     screen.DefaultShape = in.I32();
-    if (screen.DotCount < 0 || screen.DotCount > RADAR_DOT_MAX) screen.DotCount = 0;
     return sane && (screen.PendingHouse < HOUSE_TYPE_COUNT || screen.PendingHouse == 255);
 }
 

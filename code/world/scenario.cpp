@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/interface/printer.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
@@ -717,7 +718,11 @@ void Network_End()
 void End_Preamble()
 {
     if (ScreenCalls.Reset_Mouse) ScreenCalls.Reset_Mouse();
-    if (GameType != 0 && MessageCalls.Close_Input) MessageCalls.Close_Input();
+    if (GameType != 0) {
+        // The line being typed goes, as Escape takes it.
+        KeyCode escape = KN_ESC;
+        OnScreenMessages.Input(escape);
+    }
 }
 
 // A mission that can't be started ends the game (its read showed text 243)
@@ -795,6 +800,8 @@ void Finish_Scenario_Read()
 {
     ++ScenarioInit;
     Refresh_All_Structures();
+    // A network game opens the radar on the players' names.
+    if (GameType != 0) MapScreen.Show_Player_Names(true);
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     --ScenarioInit;
 }

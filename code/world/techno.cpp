@@ -976,7 +976,7 @@ void TechnoObject::Log_Kill(TechnoObject* source)
             if (counter >= 0 && number >= 0 && killer->Counters[counter]) killer->Counters[counter]->Increment(number);
         }
     }
-    if (PanelCalls.Refresh_Player_Names) PanelCalls.Refresh_Player_Names();
+    if (MapScreen.RadarFlags & RADAR_NAMES) MapScreen.Show_Player_Names(true);
 }
 
 void TechnoObject::Forget(Target target, bool everywhere)

@@ -42,7 +42,6 @@ struct StartSeams {
     OptionsSeam Options = OptionsCalls;
     TextSeam Text = TextCalls;
     PanelSeam Panel = PanelCalls;
-    MessageListSeam MessageList = MessageCalls;
     ChatSeam Chat = ChatCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
@@ -72,7 +71,6 @@ struct StartSeams {
         OptionsCalls = Options;
         TextCalls = Text;
         PanelCalls = Panel;
-        MessageCalls = MessageList;
         ChatCalls = Chat;
         ScreenCalls = Screen;
         NetworkCalls = Network;

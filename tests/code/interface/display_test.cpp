@@ -219,26 +219,19 @@ TEST_F(DisplayTest, RevealMapsThroughTheChainAndLeavesTheEdgeSeen)
     HouseType type(HOUSE_GOODGUY, 0, "GOODGUY");
     House player(&type);
     PlayerHouse = &player;
-    MapScreen.Toggle_Radar(1);
-    MapScreen.DotCount = 0;
     // The cell east of the one revealed has its other side mapped.
     const int cell = XY_Cell(30, 30);
     Cell(cell + 2).Flags |= CELL_MAPPED;
     EXPECT_TRUE(MapScreen.Reveal_Cell(cell, &player));
     EXPECT_EQ(Cell(cell).Flags & (CELL_MAPPED | CELL_VISIBLE), CELL_MAPPED | CELL_VISIBLE);
-    // Every side of the east cell is mapped now: it is revealed too, and the
-    // radar layer above heard of it.
+    // Every side of the east cell is mapped now: it is revealed too.
     EXPECT_TRUE(Cell(cell + 1).Flags & CELL_MAPPED);
-    const std::vector<int16_t> dots(MapScreen.DotList, MapScreen.DotList + MapScreen.DotCount);
-    EXPECT_NE(std::find(dots.begin(), dots.end(), int16_t(cell + 1)), dots.end());
     // The west neighbour is only seen.
     EXPECT_EQ(Cell(cell - 1).Flags & (CELL_MAPPED | CELL_VISIBLE), CELL_VISIBLE);
     EXPECT_FALSE(MapScreen.Reveal_Cell(cell, &player));
     // The top row gives no edge pieces to row 0.
     EXPECT_TRUE(MapScreen.Reveal_Cell(XY_Cell(10, 1), &player));
     EXPECT_EQ(Cell(XY_Cell(10, 0)).Flags & CELL_VISIBLE, 0);
-    MapScreen.Toggle_Radar(0);
-    MapScreen.DotCount = 0;
     PlayerHouse = nullptr;
 }
 

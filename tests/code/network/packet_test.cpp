@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "code/network/event.h"
+#include "code/interface/msglist.h"
 #include "code/network/packet.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
@@ -31,7 +32,7 @@ protected:
         GameType = 0;
         MPlayerCount = 0;
         SerialLinkCalls = SerialLinkSeam();
-        MessageCalls.Add_Message = nullptr;
+        OnScreenMessages.Init(0, 0, 0, 0, 0);
         TextCalls.Text_String = nullptr;
     }
     static void Reset()
@@ -289,7 +290,6 @@ TEST_F(PacketTest, ReceivedPacketsKeepThePeersCounts)
 
 struct SerialSeen {
     std::vector<std::pair<int, int>> Removed;
-    std::vector<std::pair<std::string, int>> Lines;
 };
 SerialSeen Serial;
 
@@ -297,7 +297,7 @@ TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
 {
     Serial = SerialSeen();
     SerialLinkCalls.Remove_Player = [](int id, int reason) { Serial.Removed.emplace_back(id, reason); };
-    MessageCalls.Add_Message = [](const char* text, int colour, int, int) { Serial.Lines.emplace_back(text, colour); };
+    OnScreenMessages.Init(0, 0, 0, 0, 13);
     TextCalls.Text_String = [](int number) { return number == 337 ? "%s: %s" : ""; };
     MPlayerCount = 2;
     std::vector<uint8_t> leave(19, 0);
@@ -337,10 +337,10 @@ TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
         EXPECT_EQ(Check_Serial_Packet(c.Packet.data(), c.Length, c.Startup), c.Result) << c.Name;
     }
     EXPECT_EQ(Serial.Removed, (std::vector<std::pair<int, int>>{{3, 0}, {-1, 0}}));
-    ASSERT_EQ(Serial.Lines.size(), 1u);
+    ASSERT_EQ(OnScreenMessages.Num_Messages(), 1);
     // Name and message are cut to 11 and 23 characters.
-    EXPECT_EQ(Serial.Lines[0].first, "ABCDEFGHIJK: 01234567890123456789012");
-    EXPECT_NE(Serial.Lines[0].second, 7);
+    EXPECT_STREQ(OnScreenMessages.MessageHead->Text, "ABCDEFGHIJK: 01234567890123456789012");
+    EXPECT_NE(OnScreenMessages.MessageHead->Colour, 7);
     MPlayerCount = 1;
     EXPECT_EQ(Check_Serial_Packet(other.data(), 13, false), SERIAL_IGNORE);
 }

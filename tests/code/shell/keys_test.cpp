@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -38,7 +40,6 @@ struct Sent {
     IpxAddress To;
 };
 std::vector<Sent> Pieces;
-std::vector<std::string> Opened;
 std::string Typed;
 int Services = 0;
 IpxAddress Peers[2];
@@ -77,7 +78,7 @@ protected:
         OutList.Clear();
         PendingRequest = 0;
         Pieces.clear();
-        Opened.clear();
+        OnScreenMessages.Init(0, 0, 4, 84, 13);
         Services = 0;
         // A view of ten by eight cells, which a run without a screen lacks.
         OldCorner = MapScreen.TacticalCoord;
@@ -94,6 +95,7 @@ protected:
         PendingRequest = 0;
         MaxPlayers = 4;
         MessageTarget = IpxAddress();
+        OnScreenMessages.Init(0, 0, 0, 0, 0);
         MapScreen.TacticalCoord = OldCorner;
         MapScreen.TacLeptonWidth = OldWidth;
         MapScreen.TacLeptonHeight = OldHeight;
@@ -113,8 +115,23 @@ protected:
         for (int i = 0; i < OutList.Count; ++i) events.emplace_back(OutList.At(i).Type(), OutList.At(i).Get16(6));
         return events;
     }
-    // A game of two connections whose message line and sending are recorded;
-    // the line holds Typed and finishes on Return.
+    // The line being typed as "prefix|style|width"; empty without one.
+    static std::string Opened()
+    {
+        const MessageList& list = OnScreenMessages;
+        if (!list.EditLabel) return "";
+        return std::string(list.EditBuffer, size_t(list.PrefixLength)) + "|" + std::to_string(list.EditLabel->Style) + "|" +
+               std::to_string(list.EditWidth);
+    }
+    // Text typed into the open line, as its keys would leave it.
+    static void Type(const std::string& text)
+    {
+        MessageList& list = OnScreenMessages;
+        ASSERT_NE(list.Get_Edit_Buf(), nullptr);
+        std::snprintf(list.Get_Edit_Buf(), size_t(MESSAGE_TEXT_MAX + 1 - list.PrefixLength), "%s", text.c_str());
+        list.EditLength = list.PrefixLength + int32_t(text.size());
+    }
+    // A game of two connections whose sending is recorded.
     static void Chat_Game(uint8_t type)
     {
         GameType = type;
@@ -134,15 +151,6 @@ protected:
             Pieces.push_back({std::vector<uint8_t>(packet, packet + length), IpxAddress()});
         };
         ChatCalls.Network_Service = [] { ++Services; };
-        MessageCalls.Add_Edit = [](int, int style, const char* prefix, int width) {
-            Opened.push_back(std::string(prefix) + "|" + std::to_string(style) + "|" + std::to_string(width));
-        };
-        MessageCalls.Get_Edit_Buf = []() -> const char* { return Opened.empty() ? nullptr : Typed.c_str(); };
-        MessageCalls.Input = [](KeyCode& key) {
-            if (Opened.empty() || key != (VK | 0x0D)) return 0;
-            key = 0;
-            return 3;
-        };
         TextCalls.Text_String = [](int number) -> const char* {
             switch (number) {
             case 293: return "A %s %n:";
@@ -312,9 +320,10 @@ TEST_F(Keys, AMessageGoesOutInNumberedPiecesCutAtBlanks)
 {
     Chat_Game(3);
     Press(F1 + 3);
-    ASSERT_EQ(Opened, (std::vector<std::string>{"A tous :|16454|360"}));
+    ASSERT_EQ(Opened(), "A tous :|16454|360");
     Typed = "Nos chars passent par le gue du nord, tenez bien le pont sud";
     ASSERT_EQ(Typed.size(), 60u);
+    Type(Typed);
     Press(VK | 0x0D);
     // Every piece to both connections.
     ASSERT_GE(Pieces.size(), 6u);
@@ -366,17 +375,17 @@ TEST_F(Keys, TheFunctionKeysOpenTheLinesTheGameAllows)
         {0, F1, nullptr},
     };
     for (const Case& c : cases) {
-        Opened.clear();
+        OnScreenMessages.Init(0, 0, 4, 84, 13);
         GameType = c.Game;
         Press(c.Key);
-        EXPECT_EQ(Opened, c.Opened ? std::vector<std::string>{c.Opened} : std::vector<std::string>{})
+        EXPECT_EQ(Opened(), c.Opened ? c.Opened : "")
             << int(c.Game) << " " << std::hex << c.Key;
     }
     EXPECT_TRUE(MessageTarget.Is_Broadcast());
     // A serial piece: the 75-byte set-up packet.
     GameType = 1;
-    Opened = {"open"};
-    Typed = "Salut";
+    ASSERT_NE(OnScreenMessages.Add_Edit(5, 0x4046, "Message :", 360), nullptr);
+    Type("Salut");
     Press(VK | 0x0D);
     ASSERT_EQ(Pieces.size(), 1u);
     const std::vector<uint8_t>& p = Pieces[0].Packet;

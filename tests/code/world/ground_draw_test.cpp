@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 
+#include "code/interface/msglist.h"
 #include "code/shell/pending.h"
 #include "code/world/map.h"
 #include "library/globals.h"
@@ -165,11 +166,8 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
     VisiblePageView.Attach(&visible, 0, 0, 64, 48);
     hidden.Clear(7);
     visible.Clear(1);
-    static int width = 0, draws = 0;
-    width = draws = 0;
-    MessageCalls.Num_Messages = [] { return 1; };
-    MessageCalls.Set_Width = [](int pixels) { width = pixels; };
-    MessageCalls.Draw = [] { ++draws; };
+    OnScreenMessages.Init(0, 0, 4, 84, 13);
+    OnScreenMessages.Post_Message_Line("", 4, 0, -1, 0, 0);
     const int32_t old_width = MapScreen.TacLeptonWidth, old_height = MapScreen.TacLeptonHeight;
     MapScreen.TacLeptonWidth = 6700;
     // A view of no height: the display draws nothing over the page.
@@ -189,10 +187,9 @@ TEST_F(PageTest, PaintCopiesTheHiddenPageOnlyWhenFlaggedAndClearsBothBits)
         visible.Unlock();
     }
     EXPECT_EQ(LogicPage, &Page);
-    // The messages took the view's width in whole cells, once a paint.
-    EXPECT_EQ(width, 26 * 24);
-    EXPECT_EQ(draws, 2);
-    MessageCalls = MessageListSeam{};
+    // The messages took the view's width in whole cells.
+    EXPECT_EQ(OnScreenMessages.MessageHead->ClipWidth, 26 * 24);
+    OnScreenMessages.Init(0, 0, 0, 0, 0);
     MapScreen.TacLeptonWidth = old_width;
     MapScreen.TacLeptonHeight = old_height;
 }

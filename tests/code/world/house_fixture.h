@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
 #include "code/world/building.h"
@@ -32,11 +33,27 @@ namespace housetest {
 // What the seams were asked.
 struct Record {
     std::vector<int> Speeches;
-    std::vector<std::string> Messages;
-    std::vector<int> MessageColours;
-    std::vector<int> MessageFrames;
 };
 inline Record Calls;
+
+// The lines on the screen's message list, oldest first, with their colours
+// and the ticks they have left.
+struct Posted {
+    std::vector<std::string> Texts;
+    std::vector<int> Colours;
+    std::vector<int> Ticks;
+};
+inline Posted Messages()
+{
+    Posted posted;
+    for (const Gadget* node = OnScreenMessages.MessageHead; node; node = node->Next_Node()) {
+        const TextLabel* label = static_cast<const TextLabel*>(node);
+        posted.Texts.emplace_back(label->Text);
+        posted.Colours.push_back(label->Colour);
+        posted.Ticks.push_back(label->TimeOut - SystemClock.Time());
+    }
+    return posted;
+}
 
 inline const char* Test_Text(int number)
 {
@@ -109,11 +126,7 @@ protected:
         Calls = Record();
         SoundWatchers.Speech_Asked = [](int speech) { Calls.Speeches.push_back(speech); };
         TextCalls.Text_String = Test_Text;
-        MessageCalls.Add_Message = [](const char* text, int colour, int, int frames) {
-            Calls.Messages.push_back(text);
-            Calls.MessageColours.push_back(colour);
-            Calls.MessageFrames.push_back(frames);
-        };
+        OnScreenMessages.Init(0, 0, 0, 0, 13);
         Build_House_Types();
         GameType = 0;
         GameActive = 0;
@@ -129,6 +142,7 @@ protected:
 
     void TearDown() override
     {
+        OnScreenMessages.Init(0, 0, 0, 0, 0);
         GameActive = 0;
         Factory::Reset_All();
         while (Units.Count() > 0) delete Units[Units.Count() - 1];

@@ -336,7 +336,7 @@ TEST_F(HouseTest, AlliancesInSinglePlayer)
     bad->Flags &= ~House::IS_DEFEATED;
     EXPECT_TRUE(good->Join_Alliance(HOUSE_BADGUY));
     EXPECT_FALSE(bad->Friendly_To(HOUSE_GOODGUY));  // one-sided
-    EXPECT_TRUE(Calls.Messages.empty());
+    EXPECT_TRUE(Messages().Texts.empty());
 
     for (int id : {-1, 10, 255, 300}) EXPECT_FALSE(good->Friendly_To(id)) << id;
     EXPECT_TRUE(good->Friendly_To_House(bad));
@@ -366,17 +366,17 @@ TEST_F(HouseTest, MultiplayerJoinDropsAlliedTargetsAndLeavingClearsBothSides)
     EXPECT_TRUE(good->Join_Alliance(HOUSE_MULTI2));
     EXPECT_EQ(hunter->FireTarget, TARGET_NONE);
     EXPECT_EQ(waiting->FireTarget, victim->Target_Number());
-    ASSERT_EQ(Calls.Messages.size(), 1u);
-    EXPECT_EQ(Calls.Messages[0], "Alice-with- s'allie avec Bo%s%n.");
-    EXPECT_EQ(Calls.MessageColours[0], good->RemapColour);
-    EXPECT_EQ(Calls.MessageFrames[0], 1200);
+    ASSERT_EQ(Messages().Texts.size(), 1u);
+    EXPECT_EQ(Messages().Texts[0], "Alice-with- s'allie avec Bo%s%n.");
+    EXPECT_EQ(Messages().Colours[0], good->RemapColour);
+    EXPECT_EQ(Messages().Ticks[0], 1200);
 
     EXPECT_TRUE(bad->Join_Alliance(HOUSE_MULTI1));
     EXPECT_TRUE(good->Leave_Alliance(HOUSE_MULTI2));
     EXPECT_FALSE(good->Friendly_To(HOUSE_MULTI2));
     EXPECT_FALSE(bad->Friendly_To(HOUSE_MULTI1));
-    EXPECT_EQ(Calls.Messages.back(), "Alice-with- rompt son alliance avec Bo%s%n.");
-    EXPECT_EQ(Calls.MessageFrames.back(), 600);
+    EXPECT_EQ(Messages().Texts.back(), "Alice-with- rompt son alliance avec Bo%s%n.");
+    EXPECT_EQ(Messages().Ticks.back(), 600);
     EXPECT_FALSE(good->Leave_Alliance(HOUSE_MULTI2));
     EXPECT_FALSE(good->Leave_Alliance(255));
 }

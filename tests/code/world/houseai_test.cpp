@@ -89,7 +89,7 @@ protected:
         Team::Init();
         Base.Clear();
         MapScreen.Toggle_Sell_Mode(0);
-        MapScreen.RadarState = 0;
+        MapScreen.RadarFlags = 0;
         MapScreen.PendingObject = nullptr;
         MapScreen.PendingType = nullptr;
         MapScreen.PendingHouse = OWNER_NONE;
@@ -188,7 +188,7 @@ TEST_F(HouseAITest, PlayerRemindersRadarAndSellModeFollowWhatStands)
 
     // The radar needs a headquarters or an uplink, and full power.
     struct Case {
-        uint8_t state;
+        uint32_t state;
         uint32_t buildings;
         int32_t power;
         bool on;
@@ -200,11 +200,11 @@ TEST_F(HouseAITest, PlayerRemindersRadarAndSellModeFollowWhatStands)
         {RADAR_ON, Bit(STRUCT_EYE), 100, true},
     };
     for (const Case& c : cases) {
-        MapScreen.RadarState = c.state;
+        MapScreen.RadarFlags = c.state;
         good->Power = c.power;
         Field(good, House::KIND_BUILDING, c.buildings, c.buildings);
         good->AI();
-        EXPECT_EQ((MapScreen.RadarState & RADAR_ON) != 0, c.on) << int(c.state) << " " << c.buildings;
+        EXPECT_EQ(MapScreen.Is_Radar_On(), c.on) << c.state << " " << c.buildings;
     }
 
     // Sell mode goes with the last building; the production recount is the player's.
@@ -383,8 +383,8 @@ TEST_F(MultiplayerDefeatTest, TheGameEndsWhenThoseLeftAreAllAllies)
     Multi(2)->MPlayer_Defeated();
     EXPECT_TRUE(Multi(2)->Is_Defeated());
     EXPECT_FALSE(PlayerWins || PlayerLoses);
-    EXPECT_EQ(housetest::Calls.Messages, std::vector<std::string>{"Cleo est vaincu."});
-    EXPECT_EQ(housetest::Calls.MessageColours, std::vector<int>{3});
+    EXPECT_EQ(housetest::Messages().Texts, std::vector<std::string>{"Cleo est vaincu."});
+    EXPECT_EQ(housetest::Messages().Colours, std::vector<int>{3});
     EXPECT_EQ(MPlayerScores.Count, 0);
 
     // Both ways: over, and the player is among the winners.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +389,56 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
     ASSERT_TRUE(Read_Scenario("SCG01EA"));
     for (int frame = 0; frame < 20; ++frame) Runner_Frame();
     EXPECT_GT(Units.Count(), 0);
+}
+
+TEST_F(SaveGameTest, CraftedRadarAndPowerBarFieldsAreRefused)
+{
+    Start_World();
+    MapScreen.Zoom = 6;
+    MapScreen.RadarColumn = MapScreen.RadarRow = 1;
+    MapScreen.ViewWidth = MapScreen.ViewHeight = 21;
+    MapScreen.ImageWidth = MapScreen.ImageHeight = 126;
+    MapScreen.PixelX = MapScreen.PixelY = 1;
+    MapScreen.PlotCount = 3;
+    for (int i = 0; i < RADAR_DOT_MAX; ++i) MapScreen.PlotList[i] = int16_t(4000 - i);
+    MapScreen.DrainWobble = 5;
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    const Bytes file = Slot(1);
+    // The plot list is found by its cells; the other fields lie around it.
+    const unsigned char plots[] = {0xA0, 0x0F, 0x9F, 0x0F, 0x9E, 0x0F};
+    const auto found = std::search(file.begin() + long(SCREEN_LENGTH_AT), file.end(), plots, plots + 6);
+    ASSERT_NE(found, file.end());
+    const size_t list = size_t(found - file.begin());
+    const size_t power = list + 2 * RADAR_DOT_MAX;
+    struct Case {
+        const char* Name;
+        size_t At;
+        std::vector<unsigned char> Bytes;
+    } cases[] = {
+        {"zoom 0", list - 4, {0, 0, 0, 0}},
+        {"zoom 129", list - 4, {129, 0, 0, 0}},
+        {"view past the grid", list - 44, {44, 0, 0, 0}},
+        {"negative view column", list - 44, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"image not the view", list - 24, {127, 0, 0, 0}},
+        {"plot count 201", list - 8, {201, 0, 0, 0}},
+        {"plot 4096", list, {0x00, 0x10}},
+        {"wobble 13", power + 6 * 4 + 1 + 6 * 4, {13, 0, 0, 0}},
+        {"walk away from the level", power + 6 * 4 + 1 + 2 * 4, {50, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Bytes crafted = file;
+        std::copy(c.Bytes.begin(), c.Bytes.end(), crafted.begin() + long(c.At));
+        Put_Slot(2, crafted);
+        EXPECT_FALSE(Read_Saved_Game(2)) << c.Name;
+        EXPECT_STREQ(Saved_Game_Refusal(), "map") << c.Name;
+        EXPECT_TRUE(World_Is_Empty()) << c.Name;
+    }
+    ASSERT_TRUE(Read_Saved_Game(1));
+    EXPECT_EQ(MapScreen.Zoom, 6);
+    EXPECT_EQ(MapScreen.RadarCell, 65);
+    EXPECT_EQ(MapScreen.PlotCount, 3);
+    EXPECT_EQ(MapScreen.PlotList[2], 3998);
+    EXPECT_EQ(MapScreen.DrainWobble, 5);
 }
 
 // The old map's art must not stay registered: its memory goes with the theater.
