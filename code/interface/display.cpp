@@ -16,7 +16,8 @@
 Display::Display()
     : Theater(THEATER_NONE), TacticalCoord(0), TacLeptonWidth(0), TacLeptonHeight(0), Waypoints{}, ViewBookmarks{},
       PendingObject(nullptr), PendingType(nullptr), PendingHouse(OWNER_NONE), PlacementList{}, PlacementAllowed(false),
-      DisplayMode(0), CellsNeedRedraw(false), SellMode(false), RepairMode(false)
+      DisplayMode(0), CellsNeedRedraw(false), SellMode(false), RepairMode(false),
+      TacPixelX(0), TacPixelY(0), TacPixelWidth(0), TacPixelHeight(0)
 {
     for (int16_t& waypoint : Waypoints) waypoint = -1;
     PlacementList[0] = CELL_LIST_END;
@@ -317,3 +318,20 @@ void Display::Set_Placement_Cell(int) {}
 void Display::Toggle_Sell_Mode(int mode) { SellMode = mode < 0 ? !SellMode : mode != 0; }
 
 void Display::Toggle_Repair_Mode(int mode) { RepairMode = mode < 0 ? !RepairMode : mode != 0; }
+
+void Display::Set_Tactical_Size(int x, int y, int width, int height)
+{
+    TacPixelX = x;
+    TacPixelY = y;
+    TacPixelWidth = width == -1 ? ScreenWidth - x : width;
+    TacPixelHeight = height == -1 ? ScreenHeight - y : height;
+    TacLeptonWidth = TacPixelWidth * 256 / 24;
+    TacLeptonHeight = TacPixelHeight * 256 / 24;
+    Mark_Dirty(false);
+}
+
+const int16_t* Display::Text_Overlap_Cells(const char*, int, int, int)
+{
+    static int16_t list[30] = {CELL_LIST_END};
+    return list;
+}

@@ -48,6 +48,15 @@ public:
     virtual void Set_Placement_Cell(int cell);
     virtual void Toggle_Sell_Mode(int mode);
     virtual void Toggle_Repair_Mode(int mode);
+    // A width or height of -1 reaches the screen's right or bottom edge.
+    virtual void Set_Tactical_Size(int x, int y, int width, int height);
+    virtual void Move_Tactical_View(Coord coord) { TacticalCoord = coord; }
+    virtual void Shift_View(int, int&, bool) {}
+    // The help layer shows tips; here they go nowhere.
+    virtual void Tip_Text(int, int, int, int, bool, int32_t) {}
+    // The cells under a text box, relative to the view's top-left cell, in a
+    // static list of 30 that always ends with 0x7FFF.
+    const int16_t* Text_Overlap_Cells(const char* text, int x, int y, int lines);
 
     int Theater;
     Coord TacticalCoord;
@@ -65,6 +74,10 @@ public:
     bool CellsNeedRedraw;
     bool SellMode;
     bool RepairMode;
+    int32_t TacPixelX;
+    int32_t TacPixelY;
+    int32_t TacPixelWidth;
+    int32_t TacPixelHeight;
 
 private:
     CellIndex Edge_Entry(int source);

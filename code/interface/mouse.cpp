@@ -10,3 +10,5 @@ void GameMouse::Clear_Map_State()
 }
 
 void GameMouse::Default_Cursor(int shape) { DefaultShape = shape; }
+
+void GameMouse::Force_Cursor_Shape(int, bool) {}

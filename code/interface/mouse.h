@@ -11,6 +11,7 @@ public:
 
     void Clear_Map_State() override;
     virtual void Default_Cursor(int shape);
+    virtual void Force_Cursor_Shape(int shape, bool small);
 
     int DefaultShape;
 };

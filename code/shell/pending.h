@@ -82,11 +82,6 @@ struct PanelSeam {
     // The radar, while it shows the players' names.
     void (*Refresh_Player_Names)();
     void (*Redraw_Power_Bar)();
-    void (*Recompute_Sidebar)();
-    // A production entry of a kind and type id joins its strip.
-    void (*Sidebar_Add)(ClassKind kind, int type);
-    // The shared repair icon drawn over a building being repaired.
-    const void* Repair_Icon;
 };
 extern PanelSeam PanelCalls;
 

@@ -24,6 +24,9 @@ class Unit;
 // The reinforcement sources, by name; -1 for an unknown one.
 int Edge_By_Name(const char* name);
 
+// The type a production kind (1-8) and id name; null for none.
+const TechnoType* Type_From_Kind(int kind, int id);
+
 class House {
 public:
     // Flags.

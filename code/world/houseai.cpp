@@ -737,8 +737,6 @@ void House::MPlayer_Defeated()
     MapScreen.Paint();
 }
 
-namespace {
-
 const TechnoType* Type_From_Kind(int kind, int id)
 {
     switch (kind) {
@@ -753,8 +751,6 @@ const TechnoType* Type_From_Kind(int kind, int id)
     default: return nullptr;
     }
 }
-
-}  // namespace
 
 int House::Slot_Of_Kind(int kind)
 {
@@ -818,8 +814,7 @@ int House::Hold_Build(int kind)
     if (!factory) return 3;
     factory->Pause_Production();
     if (this == PlayerHouse) {
-        MapScreen.RedrawFlags1 = MapScreen.RedrawFlags2 = MapScreen.RedrawFlags3 = 0xFF;
-        MapScreen.Mark_Dirty(false);
+        MapScreen.Redraw_Strips();
     }
     return 0;
 }

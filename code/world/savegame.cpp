@@ -464,6 +464,102 @@ bool Cell_Worth_Saving(const MapCell& cell)
            cell.Overlapper[1] || cell.Overlapper[2];
 }
 
+// The sidebar, its strips, the tab bar and the help tip.
+void Put_Panel_Image(const GameMouse& screen, ImageWriter& out)
+{
+    for (int32_t value : {screen.SidebarX, screen.SidebarY, screen.SidebarWidth, screen.AreaWidth, screen.AreaHeight,
+                          screen.TopOffset, screen.Margin, screen.RowsShown}) {
+        out.U32(uint32_t(value));
+    }
+    for (const SidebarStrip& strip : screen.Column) {
+        out.U16(uint16_t(strip.FlashCount));
+        out.U8(strip.FlashCountdown);
+        out.U8(strip.FlashRate);
+        for (int32_t value : {strip.FlashEntry, strip.IconWidth, strip.IconHeight, strip.ColumnPitch, strip.IconXOffset,
+                              strip.ButtonSpacing, strip.X, strip.Y, strip.ColumnId}) {
+            out.U32(uint32_t(value));
+        }
+        out.U8(strip.Flags);
+        for (int32_t value : {strip.TopIndex, strip.PendingSteps, strip.SlideOffset, strip.EntryCount}) {
+            out.U32(uint32_t(value));
+        }
+        for (const SidebarStrip::Entry& entry : strip.Entries) {
+            out.U32(uint32_t(entry.Id));
+            out.U8(entry.Kind);
+            out.U32(uint32_t(entry.Factory));
+        }
+    }
+    out.U8(screen.SidebarFlags);
+    out.U32(uint32_t(screen.Credits.Target));
+    out.U32(uint32_t(screen.Credits.Shown));
+    out.U8(screen.Credits.Flags);
+    out.U32(uint32_t(screen.Credits.Countdown));
+    out.U8(screen.TabFlags);
+    out.U32(uint32_t(screen.TabWidth));
+    out.U32(uint32_t(screen.TabHeight));
+    out.U8(screen.HelpFlags);
+    for (int32_t value : {screen.Cost, screen.RequestX, screen.RequestY, screen.BoxX, screen.BoxY, screen.TextWidth,
+                          screen.TextNumber, screen.TextColour}) {
+        out.U32(uint32_t(value));
+    }
+}
+
+// An entry of a kind the strips never hold, an id outside its table or a
+// factory that is not a live job would be looked up blindly every frame.
+bool Strip_Entry_Legal(const SidebarStrip::Entry& entry)
+{
+    if (entry.Factory != -1 && !Factories.Is_Slot_Used(entry.Factory)) return false;
+    if (entry.Kind == PRODUCE_SPECIAL) return entry.Id >= SPECIAL_ION_CANNON && entry.Id <= SPECIAL_AIR_STRIKE;
+    if (entry.Kind != 2 && entry.Kind != 4 && entry.Kind != 6 && entry.Kind != 8) return false;
+    return Type_From_Kind(entry.Kind, entry.Id) != nullptr;
+}
+
+bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
+{
+    for (int32_t* value : {&screen.SidebarX, &screen.SidebarY, &screen.SidebarWidth, &screen.AreaWidth,
+                           &screen.AreaHeight, &screen.TopOffset, &screen.Margin, &screen.RowsShown}) {
+        *value = in.I32();
+    }
+    bool sane = true;
+    for (SidebarStrip& strip : screen.Column) {
+        strip.FlashCount = int16_t(in.U16());
+        strip.FlashCountdown = in.U8();
+        strip.FlashRate = in.U8();
+        for (int32_t* value : {&strip.FlashEntry, &strip.IconWidth, &strip.IconHeight, &strip.ColumnPitch,
+                               &strip.IconXOffset, &strip.ButtonSpacing, &strip.X, &strip.Y, &strip.ColumnId}) {
+            *value = in.I32();
+        }
+        strip.Flags = in.U8();
+        for (int32_t* value : {&strip.TopIndex, &strip.PendingSteps, &strip.SlideOffset, &strip.EntryCount}) {
+            *value = in.I32();
+        }
+        for (SidebarStrip::Entry& entry : strip.Entries) {
+            entry.Id = in.I32();
+            entry.Kind = in.U8();
+            entry.Factory = in.I32();
+        }
+        sane = sane && strip.EntryCount >= 0 && strip.EntryCount <= STRIP_ENTRY_MAX && strip.TopIndex >= 0 &&
+               (strip.TopIndex < strip.EntryCount || strip.TopIndex == 0) && strip.SlideOffset >= 0 &&
+               strip.SlideOffset <= 48 && (strip.ColumnId == 0 || strip.ColumnId == 1);
+        for (int32_t i = 0; sane && i < strip.EntryCount; ++i) sane = Strip_Entry_Legal(strip.Entries[i]);
+    }
+    sane = sane && screen.Column[0].ColumnId == 0 && screen.Column[1].ColumnId == 1;
+    screen.SidebarFlags = in.U8();
+    screen.Credits.Target = in.I32();
+    screen.Credits.Shown = in.I32();
+    screen.Credits.Flags = in.U8();
+    screen.Credits.Countdown = in.I32();
+    screen.TabFlags = in.U8();
+    screen.TabWidth = in.I32();
+    screen.TabHeight = in.I32();
+    screen.HelpFlags = in.U8();
+    for (int32_t* value : {&screen.Cost, &screen.RequestX, &screen.RequestY, &screen.BoxX, &screen.BoxY,
+                           &screen.TextWidth, &screen.TextNumber, &screen.TextColour}) {
+        *value = in.I32();
+    }
+    return sane;
+}
+
 void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
 {
     ImageWriter out(bytes, SCREEN_IMAGE_SIZE);
@@ -511,10 +607,7 @@ void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
     out.U32(uint32_t(screen.DotCount));
     out.U8(screen.ShowNames);
     out.U8(screen.PowerFlags);
-    out.U8(screen.RedrawFlags1);
-    out.U8(screen.RedrawFlags2);
-    out.U8(screen.RedrawFlags3);
-    out.U8(screen.SidebarOn);
+    Put_Panel_Image(screen, out);
     out.U32(uint32_t(screen.DefaultShape));
 }
 
@@ -595,10 +688,7 @@ bool Get_Screen_Image(GameMouse& screen, const uint8_t* bytes)
     screen.DotCount = in.I32();
     screen.ShowNames = in.U8() != 0;
     screen.PowerFlags = in.U8();
-    screen.RedrawFlags1 = in.U8();
-    screen.RedrawFlags2 = in.U8();
-    screen.RedrawFlags3 = in.U8();
-    screen.SidebarOn = in.U8() != 0;
+    sane = Get_Panel_Image(screen, in) && sane;
     screen.DefaultShape = in.I32();
     if (screen.DotCount < 0 || screen.DotCount > RADAR_DOT_MAX) screen.DotCount = 0;
     return sane && (screen.PendingHouse < HOUSE_TYPE_COUNT || screen.PendingHouse == 255);
@@ -1176,6 +1266,8 @@ bool Read_Saved_Game(int slot)
     Rebuild_After_Load();
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     ScenarioInit = 0;
+    // The loaded strips' buttons join the new gadget list.
+    MapScreen.Sidebar::Build_Buttons();
     Call_Back();
     return true;
 }

@@ -792,6 +792,8 @@ void Finish_Scenario_Read()
 {
     ++ScenarioInit;
     Refresh_All_Structures();
+    // Network players see each other's names where the radar would be.
+    if (GameType != 0) MapScreen.Show_Player_Names(true);
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     --ScenarioInit;
 }
