@@ -21,9 +21,9 @@
 #include "library/video/shapedraw.h"
 #include "library/video/textwindow.h"
 
-ShapeButton RepairButton;
-ShapeButton SellButton;
-ShapeButton ZoomButton;
+ShapeButton RepairButton(101, nullptr, 0, 0);
+ShapeButton SellButton(103, nullptr, 0, 0);
+ShapeButton ZoomButton(105, nullptr, 0, 0);
 const void* Sidebar::RepairShape = nullptr;
 
 namespace {
@@ -35,8 +35,8 @@ constexpr int SLIDE_STEP = 8;
 constexpr int PIPS_READY = 3;
 constexpr int PIPS_ON_HOLD = 4;
 
-ShapeButton UpButton[2];
-ShapeButton DownButton[2];
+ShapeButton UpButton[2] = {ShapeButton(200, nullptr, 0, 0), ShapeButton(201, nullptr, 0, 0)};
+ShapeButton DownButton[2] = {ShapeButton(210, nullptr, 0, 0), ShapeButton(211, nullptr, 0, 0)};
 StripSelectButton SelectButton[2][STRIP_ROWS];
 SidebarBackground Background;
 
