@@ -66,6 +66,8 @@ protected:
         Yard.Time = 108;
         MapScreen.Column[0].Load_Once(0);
         MapScreen.Column[1].Load_Once(1);
+        OldWidth = MapScreen.TacLeptonWidth;
+        OldHeight = MapScreen.TacLeptonHeight;
     }
     void TearDown() override
     {
@@ -75,8 +77,14 @@ protected:
         OutList.Clear();
         ScenarioInit = 0;
         Trigger::Init();
+        // Switching the sidebar sized the view; later tests expect it as it was.
+        MapScreen.TacLeptonWidth = OldWidth;
+        MapScreen.TacLeptonHeight = OldHeight;
         HouseTest::TearDown();
     }
+
+    int32_t OldWidth = 0;
+    int32_t OldHeight = 0;
 
     static void Frames(int count, KeyCode first = 0)
     {

@@ -813,6 +813,7 @@ TEST_F(ScenarioTest, ReinforcementsEnterJustOutsideAClearEdge)
     MapScreen[XY_Cell(20, 3)].Land = LAND_CLEAR;
     for (int n = 0; n < 20; ++n) EXPECT_EQ(MapScreen.Entry_Point_Cell(0, nullptr), XY_Cell(20, 2));
     // A visible entry needs a view with a size.
+    MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 0;
     EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
     MapScreen.Clear_Map_State();
 }
@@ -868,6 +869,7 @@ TEST_F(ScenarioTest, EntryPointsBySeaByAirAndInView)
     EXPECT_EQ(MapScreen.Entry_Point_Cell(6, nullptr), XY_Cell(5, 6));
 
     // Visible: inside the view once it has a size.
+    MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 0;
     EXPECT_EQ(MapScreen.Entry_Point_Cell(7, nullptr), 0);
     MapScreen.TacLeptonWidth = 10 * 256;
     MapScreen.TacLeptonHeight = 8 * 256;
