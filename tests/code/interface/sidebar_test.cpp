@@ -347,3 +347,128 @@ TEST_F(SidebarTest, AFinishedVehicleIsPlacedAndAnnounced)
 }
 
 }  // namespace
+
+#include "code/shell/shapes.h"
+#include "library/mix.h"
+#include "library/video/drawbuff.h"
+#include "library/video/shape.h"
+#include "library/video/textwindow.h"
+#include "tests/support/archive_order.h"
+#include "tests/support/tempdir.h"
+#include "tools/panel_art.h"
+
+namespace {
+
+// The writer's panel art in a cached archive, drawn on a real page: the
+// clock darkens as many pixels as its frame number says, and every pip
+// tells its frame in its colour.
+class SidebarDrawTest : public SidebarTest {
+protected:
+    static constexpr uint8_t BACK = 200;
+
+    void SetUp() override
+    {
+        SidebarTest::SetUp();
+        std::vector<MixMember> members;
+        std::string error;
+        ASSERT_TRUE(Make_Panel_Art(members, THEATER_TEMPERATE, error)) << error;
+        ASSERT_TRUE(Write_Mix(Dir.Path("PANEL.MIX"), members, error)) << error;
+        Archive = new MixArchive(Dir.Path("PANEL.MIX").c_str());
+        ASSERT_TRUE(Archive->Cache());
+        testsupport::Search_Early(Archive);
+        Set_Shape_Buffer(Work.data(), int32_t(Work.size()));
+        OldWindows[0] = WindowList[0];
+        OldWindows[1] = WindowList[4];
+        Set_Window_Rect(0, 0, 0, 640, 400);
+        Page = std::make_unique<DrawBuffer>(640, 400, nullptr, 0);
+        Old = Select_Drawing_Page(Page.get());
+        Load_Art();
+        Page->Clear(BACK);
+    }
+    void TearDown() override
+    {
+        Select_Drawing_Page(Old);
+        Page.reset();
+        delete Archive;
+        // Nothing left pointing into the freed archive.
+        Load_Art();
+        WindowList[0] = OldWindows[0];
+        WindowList[4] = OldWindows[1];
+        Set_Shape_Buffer(nullptr, 0);
+        SidebarTest::TearDown();
+    }
+    static void Load_Art()
+    {
+        MapScreen.Load_Once();
+        MapScreen.Init_Cells();
+        MapScreen.Set_Map_Area(1, 1, 62, 62);
+        MapScreen.Load_Theater_Images(THEATER_TEMPERATE);
+        InfantryType::Load_Once();
+    }
+
+    // Pixels of the icon of a row of the right strip that have the colour.
+    int Count_In_Row(int row, uint8_t colour)
+    {
+        const SidebarStrip& strip = MapScreen.Column[1];
+        const int x = strip.X + strip.IconXOffset;
+        const int y = strip.Y - 1 + row * strip.IconHeight;
+        int count = 0;
+        for (int j = std::max(y, strip.Y); j < y + strip.IconHeight; ++j) {
+            for (int i = x; i < x + strip.IconWidth; ++i) count += Page->Get_Pixel(i, j) == colour;
+        }
+        return count;
+    }
+    int Pips_In_Row(int row, int frame)
+    {
+        int count = 0;
+        for (int c = 32 + 8 * frame; c < 40 + 8 * frame; ++c) count += Count_In_Row(row, uint8_t(c));
+        return count;
+    }
+
+    testsupport::TempDir Dir;
+    MixArchive* Archive = nullptr;
+    std::vector<uint8_t> Work = std::vector<uint8_t>(256 * 1024);
+    std::unique_ptr<DrawBuffer> Page;
+    ViewPort* Old = nullptr;
+    TextWindow OldWindows[2];
+};
+
+TEST_F(SidebarDrawTest, IconsShowTheirJobsProgress)
+{
+    const uint8_t e1 = Infantry_Icon_Colour(INFANTRY_E1);
+    const uint8_t e2 = Infantry_Icon_Colour(INFANTRY_E2);
+    const uint8_t ion = Special_Icon_Colour(SPECIAL_ION_CANNON);
+    MapScreen.Add(2, INFANTRY_E1);
+    MapScreen.Add(2, INFANTRY_E2);
+    MapScreen.Add(4, UNIT_MTNK);
+    MapScreen.Add(PRODUCE_SPECIAL, SPECIAL_ION_CANNON);
+    PlayerHouse->IonCannon.Enable(false, false, true);
+    const int charge = PlayerHouse->IonCannon.Anim_Stage();
+    // E2 is 40 stages along: E1 waits for the infantry slot and is greyed.
+    Factory* soldier = new Factory;
+    ASSERT_TRUE(soldier->Set_Object_Type(*InfantryType::Type_Record(INFANTRY_E2), PlayerHouse));
+    soldier->Start();
+    soldier->StageNow = 40;
+    PlayerHouse->FactorySlots[House::SLOT_INFANTRY] = Factories.Index_Of(soldier);
+    MapScreen.Attach_Factory(Factories.Index_Of(soldier), 2, INFANTRY_E2);
+    Factory* tank = Vehicle_Job(true, false);
+    MapScreen.Column[1].Draw_At(true);
+
+    // Row 0 starts a pixel above the strip's window, which cuts its top row.
+    EXPECT_EQ(Count_In_Row(0, uint8_t(e1 / 2)), Clock_Dark_Pixels(0) - 64) << "greyed out";
+    EXPECT_EQ(Count_In_Row(1, uint8_t(e2 / 2)), Clock_Dark_Pixels(41));
+    EXPECT_EQ(Count_In_Row(1, e2), 64 * 48 - Clock_Dark_Pixels(41));
+    EXPECT_EQ(Pips_In_Row(1, 4), 0);
+    EXPECT_EQ(Pips_In_Row(2, 3), 40 * 8) << "ready";
+    EXPECT_EQ(Count_In_Row(3, uint8_t(ion / 2)), Clock_Dark_Pixels(charge + 1));
+
+    // Held, the job shows its clock and the hold label.
+    tank->StageNow = 70;
+    Page->Clear(BACK);
+    MapScreen.Column[1].Draw_At(true);
+    EXPECT_EQ(Count_In_Row(2, BACK / 2), Clock_Dark_Pixels(71));
+    EXPECT_EQ(Pips_In_Row(2, 4), 40 * 8) << "on hold";
+    EXPECT_EQ(Pips_In_Row(2, 3), 0);
+}
+
+}  // namespace
