@@ -385,6 +385,70 @@ TEST_F(SaveGameTest, CraftedFilesAreRefusedWithTheWorldEmptyAndTheNextStartIsCle
     EXPECT_GT(Units.Count(), 0);
 }
 
+// The strips lie in the screen image where their geometry (icon 64 x 48,
+// pitch 70, offset 3, spacing 2) is written; what they hold is checked.
+TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
+{
+    Start_World();
+    MapScreen.Add(2, 0);
+    MapScreen.Add(PRODUCE_SPECIAL, SPECIAL_ION_CANNON);
+    const SidebarStrip saved = MapScreen.Column[1];
+    ASSERT_EQ(saved.EntryCount, 2);
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    const Bytes file = Slot(1);
+    const size_t screen = SCREEN_LENGTH_AT + 4;
+    std::vector<size_t> found;
+    for (size_t at = screen; at + 20 <= screen + 1686; ++at) {
+        bool match = true;
+        const uint32_t pattern[5] = {64, 48, 70, 3, 2};
+        for (int i = 0; i < 5 && match; ++i) match = Get_LE32(&file[at + 4 * size_t(i)]) == pattern[i];
+        if (match) found.push_back(at);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    const size_t strip = found[1];
+    const size_t flags = strip + 32;
+    const size_t top = flags + 1;
+    const size_t slide = top + 8;
+    const size_t count = slide + 4;
+    const size_t entry = count + 4;
+    // The last strip's entries and the fields after them fit the image.
+    ASSERT_LE(entry + 9 * STRIP_ENTRY_MAX + 1 + 22 + 33 + 4, screen + 1686);
+
+    ASSERT_TRUE(Read_Saved_Game(1));
+    EXPECT_TRUE(MapScreen.Is_On());
+    const SidebarStrip& loaded = MapScreen.Column[1];
+    ASSERT_EQ(loaded.EntryCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(loaded.Entries[i].Kind, saved.Entries[i].Kind);
+        EXPECT_EQ(loaded.Entries[i].Id, saved.Entries[i].Id);
+        EXPECT_EQ(loaded.Entries[i].Factory, saved.Entries[i].Factory);
+    }
+
+    struct Case {
+        const char* Name;
+        size_t At;
+        std::vector<unsigned char> Bytes;
+    } cases[] = {
+        {"31 entries", count, {31, 0, 0, 0}},
+        {"negative count", count, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"top past the count", top, {2, 0, 0, 0}},
+        {"slide offset 49", slide, {49, 0, 0, 0}},
+        {"kind 3", entry + 4, {3}},
+        {"infantry id 20", entry, {20, 0, 0, 0}},
+        {"special 4", entry + 9, {4, 0, 0, 0}},
+        {"no such factory", entry + 5, {7, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Bytes crafted = file;
+        std::copy(c.Bytes.begin(), c.Bytes.end(), crafted.begin() + long(c.At));
+        Put_Slot(2, crafted);
+        ASSERT_TRUE(Read_Saved_Game(1));
+        EXPECT_FALSE(Read_Saved_Game(2)) << c.Name;
+        EXPECT_STREQ(Saved_Game_Refusal(), "map") << c.Name;
+        EXPECT_TRUE(World_Is_Empty()) << c.Name;
+    }
+}
+
 // The old map's art must not stay registered: its memory goes with the theater.
 TEST_F(SaveGameTest, EmptyingTheWorldAndLoadingAnotherTheaterLetTheOldArtGo)
 {
