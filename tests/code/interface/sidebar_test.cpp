@@ -348,6 +348,43 @@ TEST_F(SidebarTest, AFinishedVehicleIsPlacedAndAnnounced)
 
 }  // namespace
 
+#include "platform/config.h"
+#include "platform/window.h"
+#include "tests/support/key_procedure.h"
+
+namespace {
+
+// The strips' buttons in the screen's gadget list: a click on an icon
+// reaches its strip and posts the job.
+TEST_F(SidebarTest, AClickOnAnIconInTheGadgetListPostsItsJob)
+{
+    platform::Mutable_Config().Video = platform::VideoBackend::Headless;
+    platform::Reset_Window_State();
+    ASSERT_NE(platform::Create_Main_Window("strips", 640, 400, testsupport::Key_Procedure), nullptr);
+    Keyboard::Clear();
+    MapScreen.Sidebar::Build_Buttons();
+    MapScreen.Add(4, UNIT_MTNK);
+    ASSERT_NE(Buttons, nullptr);
+    const SidebarStrip& strip = MapScreen.Column[1];
+    const std::string click = "click " + std::to_string(strip.X + 20) + " " + std::to_string(strip.Y + 20);
+    ASSERT_TRUE(platform::Headless_Input(click.c_str()));
+    KeyCode key = Buttons->Input();
+    (void)key;
+    const std::vector<Posted> events = Posted_Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Type, EVENT_PRODUCE);
+    EXPECT_EQ(events[0].Kind, 4);
+    EXPECT_EQ(events[0].Value, uint32_t(UNIT_MTNK));
+    MapScreen.Activate(0);
+    Buttons = nullptr;
+    LastInputList = StickyGadget = FocusedGadget = nullptr;
+    platform::Destroy_Main_Window();
+    platform::Reset_Window_State();
+    Keyboard::Clear();
+}
+
+}  // namespace
+
 #include "code/shell/shapes.h"
 #include "library/mix.h"
 #include "library/video/drawbuff.h"
