@@ -18,6 +18,7 @@
 #include "tests/support/tempdir.h"
 #include "tools/house_writer.h"
 #include "tools/map_writer.h"
+#include "tools/scenario_writer.h"
 #include "tools/script_writer.h"
 #include "tools/simrun/runner.h"
 
@@ -169,6 +170,29 @@ TEST_F(SidebarRunnerTest, ADestroyedFactoryTakesItsEntriesAlong)
     Runner_Frame();
     EXPECT_EQ(vehicles(), 0);
     EXPECT_GT(MapScreen.Column[0].EntryCount, 0) << "the yard still builds";
+}
+
+// A network game opens with the players' names where the radar goes.
+TEST_F(SidebarRunnerTest, ANetworkGameShowsThePlayersNames)
+{
+    for (uint8_t network : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(network));
+        const WholeScenario scenario = Multiplayer_Scenario(2);
+        Dir.Write("SCM01EA.INI", scenario.Text);
+        Dir.Write("SCM01EA.BIN", std::vector<unsigned char>(scenario.Map.begin(), scenario.Map.end()));
+        RunnerOptions options;
+        options.Seed = 3;
+        options.Network = network;
+        options.Players = 2;
+        options.Houses = 2;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        EXPECT_EQ(MapScreen.ShowNames, network != 0);
+        runnertest::Leave_World();
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+    }
 }
 
 }  // namespace
