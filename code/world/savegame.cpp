@@ -508,10 +508,22 @@ void Put_Panel_Image(const GameMouse& screen, ImageWriter& out)
 // factory that is not a live job would be looked up blindly every frame.
 bool Strip_Entry_Legal(const SidebarStrip::Entry& entry)
 {
-    if (entry.Factory != -1 && !Factories.Is_Slot_Used(entry.Factory)) return false;
+    if (entry.Factory < -1) return false;
     if (entry.Kind == PRODUCE_SPECIAL) return entry.Id >= SPECIAL_ION_CANNON && entry.Id <= SPECIAL_AIR_STRIKE;
     if (entry.Kind != 2 && entry.Kind != 4 && entry.Kind != 6 && entry.Kind != 8) return false;
     return Type_From_Kind(entry.Kind, entry.Id) != nullptr;
+}
+
+// Once the heaps are in: each job an entry names is a live factory.
+bool Strip_Factories_Live()
+{
+    for (const SidebarStrip& strip : MapScreen.Column) {
+        for (int32_t i = 0; i < strip.EntryCount; ++i) {
+            const int32_t factory = strip.Entries[i].Factory;
+            if (factory != -1 && !Factories.Is_Slot_Used(factory)) return false;
+        }
+    }
+    return true;
 }
 
 bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
@@ -1255,7 +1267,7 @@ bool Read_Saved_Game(int slot)
     Refusal = "globals";
     if (!Read_Game_Globals(file)) return Fail_Read(file);
     Refusal = "links";
-    if (!World_Codes_Live(linked)) return Fail_Read(file);
+    if (!World_Codes_Live(linked) || !Strip_Factories_Live()) return Fail_Read(file);
     file.Close();
     Unswizzle_Loaded(linked);
     if (!Chains_End(linked) || !Contacts_Mutual()) {

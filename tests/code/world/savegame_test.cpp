@@ -392,7 +392,11 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
     Start_World();
     MapScreen.Add(2, 0);
     MapScreen.Add(PRODUCE_SPECIAL, SPECIAL_ION_CANNON);
+    // A job under way: its entry names the factory.
+    PlayerHouse->Credits = 5000;
+    ASSERT_EQ(PlayerHouse->Begin_Build(2, 0), 0);
     const SidebarStrip saved = MapScreen.Column[1];
+    ASSERT_NE(saved.Entries[0].Factory, -1);
     ASSERT_EQ(saved.EntryCount, 2);
     ASSERT_TRUE(Write_Saved_Game(1, ""));
     const Bytes file = Slot(1);
@@ -428,6 +432,7 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         const char* Name;
         size_t At;
         std::vector<unsigned char> Bytes;
+        const char* Section = "map";
     } cases[] = {
         {"31 entries", count, {31, 0, 0, 0}},
         {"negative count", count, {0xFF, 0xFF, 0xFF, 0xFF}},
@@ -436,7 +441,8 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         {"kind 3", entry + 4, {3}},
         {"infantry id 20", entry, {20, 0, 0, 0}},
         {"special 4", entry + 9, {4, 0, 0, 0}},
-        {"no such factory", entry + 5, {7, 0, 0, 0}},
+        {"no such factory", entry + 5, {7, 0, 0, 0}, "links"},
+        {"factory -2", entry + 5, {0xFE, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         Bytes crafted = file;
@@ -444,7 +450,7 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         Put_Slot(2, crafted);
         ASSERT_TRUE(Read_Saved_Game(1));
         EXPECT_FALSE(Read_Saved_Game(2)) << c.Name;
-        EXPECT_STREQ(Saved_Game_Refusal(), "map") << c.Name;
+        EXPECT_STREQ(Saved_Game_Refusal(), c.Section) << c.Name;
         EXPECT_TRUE(World_Is_Empty()) << c.Name;
     }
 }
