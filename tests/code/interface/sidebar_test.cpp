@@ -385,6 +385,79 @@ TEST_F(SidebarTest, AClickOnAnIconInTheGadgetListPostsItsJob)
 
 }  // namespace
 
+#include <dlfcn.h>
+
+#include <chrono>
+
+#include "library/video/ddraw.h"
+#include "library/video/drawbuff.h"
+#include "library/video/palette.h"
+#include "platform/video.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+// In a real window: a click on the first icon posts its job.
+TEST_F(SidebarTest, UnderXAClickOnAStripIconPostsItsJob)
+{
+    testsupport::PrivateDisplay display("1024x768x24");
+    if (!display.Ready()) GTEST_SKIP() << "no Xvfb";
+    // Kept loaded, what the X and GL libraries leak stays known by name to the leak checker.
+    for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+                                "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+                                "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    }
+    platform::Config& config = platform::Mutable_Config();
+    config.Video = platform::VideoBackend::Sdl;
+    config.Windowed = true;
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    platform::Reset_Window_State();
+    ASSERT_NE(platform::Create_Main_Window("korvane-strip", 640, 400, testsupport::Key_Procedure), nullptr);
+    ScreenWidth = 640;
+    ScreenHeight = 400;
+    GameInFocus = 1;
+    SurfaceList = SurfaceListClass();
+    SurfaceList.Set_Active(1);
+    ASSERT_TRUE(Enter_Screen_Mode(640, 400, 8));
+    VisiblePage.Init(640, 400, nullptr, 0, GBC_VISIBLE);
+    uint8_t palette[768] = {};
+    Install_Palette(palette);
+
+    MapScreen.Sidebar::Build_Buttons();
+    MapScreen.Add(4, UNIT_MTNK);
+    const SidebarStrip& strip = MapScreen.Column[1];
+    const std::string click = "xdotool mousemove --window $(xdotool search --sync --name korvane-strip | head -1) " +
+                              std::to_string(strip.X + 20) + " " + std::to_string(strip.Y + 20) + " click 1";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int calls = 0; OutList.Count == 0 && std::chrono::steady_clock::now() < give_up; ++calls) {
+        platform::Video_Update();
+        // Once the window had time to be mapped, the click.
+        if (calls == 50) display.Run(click);
+        if (Buttons) Buttons->Input();
+    }
+    const std::vector<Posted> events = Posted_Events();
+
+    MapScreen.Activate(0);
+    Buttons = nullptr;
+    LastInputList = StickyGadget = FocusedGadget = nullptr;
+    VisiblePage.Release_Surface();
+    SurfaceList.Release_All();
+    Leave_Screen_Mode();
+    static uint8_t none[1];
+    VisiblePage.Init(0, 0, none, 0, 0);
+    platform::Destroy_Main_Window();
+    platform::Reset_Window_State();
+    config.Video = platform::VideoBackend::Headless;
+    config.Windowed = false;
+    Keyboard::Clear();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Type, EVENT_PRODUCE);
+    EXPECT_EQ(events[0].Value, uint32_t(UNIT_MTNK));
+}
+
+}  // namespace
+
 #include "code/shell/shapes.h"
 #include "library/mix.h"
 #include "library/video/drawbuff.h"
