@@ -26,7 +26,7 @@ void Set_Up(bool zoomed)
         MapScreen[cell].Flags |= CELL_VISIBLE;
         MapScreen[cell].Land = uint8_t((cell * 7 + cell / 64) % LAND_COUNT);
     }
-    MapScreen.SidebarOn = true;
+    MapScreen.SidebarFlags |= SIDEBAR_ON;
     MapScreen.TacticalCoord = Cell_Coord(XY_Cell(20, 20));
     MapScreen.TacLeptonWidth = 20 * 256;
     MapScreen.TacLeptonHeight = 16 * 256;

@@ -126,14 +126,14 @@ Display::Display()
 
 void Display::Load_Once()
 {
-    // Below the tab row, which has no height of its own yet.
-    Set_Tactical_Size(0, 0, -1, -1);
+    // Below the tab row; the tab layer sets its height before it calls down.
+    Set_Tactical_Size(0, MapScreen.TabHeight, -1, -1);
     Map::Load_Once();
     CellRedraw.Resize(MAP_CELL_TOTAL);
     for (Layer& layer : Layers) layer.Clear();
     TransIconset = MixArchive::Fetch_Member("TRANS.ICN");
     ShadowShapes = Fetch_Shape("SHADOW.SHP");
-    Set_Tactical_Size(0, 0, -1, -1);
+    Set_Tactical_Size(0, MapScreen.TabHeight, -1, -1);
     Fill_Rows_Of_Anim_Fade();
 }
 

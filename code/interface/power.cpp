@@ -62,7 +62,7 @@ PowerButton::PowerButton()
 
 bool PowerButton::Action(uint32_t flags, KeyCode& key)
 {
-    if (!MapScreen.SidebarOn) return false;
+    if (!MapScreen.Is_On()) return false;
     const House* house = PlayerHouse;
     const bool low = house && house->Power_Ratio() < 256 && house->Power > 0;
     MapScreen.Tip_Text(low ? TEXT_POWER_LOW : TEXT_POWER, GadgetMouseX, GadgetMouseY, 3, false, -1);
@@ -136,7 +136,7 @@ int PowerBar::Bar_Frame(int32_t output, int32_t drain)
 
 void PowerBar::Frame_Update(KeyCode& key, int x, int y)
 {
-    if (MapScreen.SidebarOn && PlayerHouse) {
+    if (MapScreen.Is_On() && PlayerHouse) {
         const House& house = *PlayerHouse;
         Follow(house.Power, RecordedOutput, DesiredOutputHeight, OutputHeight, OutputWobble, OutputDirection,
                house.Power == RecordedOutput ? DesiredOutputHeight : Bar_Height(house.Power));
@@ -166,7 +166,7 @@ int PowerBar::Shown_Drain_Height() const
 
 void PowerBar::Draw_At(bool complete)
 {
-    if ((complete || (PowerFlags & POWER_REDRAW)) && MapScreen.SidebarOn && LogicPage) {
+    if ((complete || (PowerFlags & POWER_REDRAW)) && MapScreen.Is_On() && LogicPage) {
         PowerFlags &= ~POWER_REDRAW;
         const int e = Shown_Output_Height();
         const int f = Shown_Drain_Height();

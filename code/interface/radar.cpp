@@ -148,7 +148,7 @@ void Radar::Set_Cursor_Countdown(int count)
         (RadarFlags & ~uint32_t(RADAR_COUNTDOWN)) | ((uint32_t(count) << RADAR_COUNTDOWN_SHIFT) & RADAR_COUNTDOWN);
 }
 
-bool Radar::Sidebar_Shown() const { return MapScreen.SidebarOn; }
+bool Radar::Sidebar_Shown() const { return MapScreen.Is_On(); }
 
 bool Radar::Toggle_Radar(int control)
 {

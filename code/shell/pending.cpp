@@ -3,7 +3,6 @@
 // Constant-initialised: every member null before any constructor runs.
 OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
-PanelSeam PanelCalls{};
 ChatSeam ChatCalls{};
 ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};

@@ -55,16 +55,6 @@ struct TextSeam {
 };
 extern TextSeam TextCalls;
 
-// The sidebar and its production strips.
-struct PanelSeam {
-    void (*Recompute_Sidebar)();
-    // A production entry of a kind and type id joins its strip.
-    void (*Sidebar_Add)(ClassKind kind, int type);
-    // The shared repair icon drawn over a building being repaired.
-    const void* Repair_Icon;
-};
-extern PanelSeam PanelCalls;
-
 // The connections of a network or modem game and the sending of chat; null:
 // no connection, nothing sent.
 struct ChatSeam {

@@ -514,10 +514,10 @@ bool Building::Lift_Off_Map()
         House->Change_Storage(-Class->Storage, true);
         if (Is_Owned_By_Player()) {
             Power_Bar();
-            if (ScenarioInit <= 0 && PanelCalls.Recompute_Sidebar) {
+            if (ScenarioInit <= 0) {
                 const uint32_t old_bits = Bits;
                 Bits |= IN_LIMBO;
-                PanelCalls.Recompute_Sidebar();
+                MapScreen.Recompute();
                 Bits = old_bits;
             }
         }

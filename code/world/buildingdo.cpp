@@ -318,8 +318,8 @@ void Building::Refresh_Buildables()
     default: return;
     }
     for (int type = 0; type < count; ++type) {
-        if (PanelCalls.Sidebar_Add && Can_Build_Kind(*House, Class->Produces, type, ActLike)) {
-            PanelCalls.Sidebar_Add(Class->Produces, type);
+        if (Can_Build_Kind(*House, Class->Produces, type, ActLike)) {
+            MapScreen.Add(int(Class->Produces), type);
         }
     }
 }
@@ -1152,11 +1152,11 @@ void Building::Draw_At(int x, int y, int window)
         const int door = Door.Door_Stage() + (Strength_Fraction() < 128 ? 10 : 0);
         Draw_Techno_Shape(BuildingType::FactoryDoorShape, door, x, y, window, 0, Colour_Remap(), nullptr);
     }
-    if (Has_Flag(REPAIRING) && Has_Flag(REPAIR_BLINK) && PanelCalls.Repair_Icon) {
+    if (Has_Flag(REPAIRING) && Has_Flag(REPAIR_BLINK) && Sidebar::RepairShape) {
         int width = 0;
         int height = 0;
         Class->Pixel_Size(width, height);
-        Draw_Techno_Shape(PanelCalls.Repair_Icon, 2, x + width / 2, y + height / 2, window, 0, nullptr, nullptr);
+        Draw_Techno_Shape(Sidebar::RepairShape, 2, x + width / 2, y + height / 2, window, 0, nullptr, nullptr);
     }
     TechnoObject::Draw_At(x, y, window);
 }

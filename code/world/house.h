@@ -29,6 +29,9 @@ const char* Edge_Title(int edge);
 // aircraft, 7-8 buildings; none for another kind.
 const TechnoType* Type_From_Kind(int kind, int id);
 
+// The type a production kind (1-8) and id name; null for none.
+const TechnoType* Type_From_Kind(int kind, int id);
+
 class House {
 public:
     // Flags.

@@ -815,8 +815,7 @@ int House::Hold_Build(int kind)
     if (!factory) return 3;
     factory->Pause_Production();
     if (this == PlayerHouse) {
-        MapScreen.RedrawFlags1 = MapScreen.RedrawFlags2 = MapScreen.RedrawFlags3 = 0xFF;
-        MapScreen.Mark_Dirty(false);
+        MapScreen.Redraw_Strips();
     }
     return 0;
 }

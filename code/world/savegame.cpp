@@ -467,7 +467,117 @@ bool Cell_Worth_Saving(const MapCell& cell)
 void Put_Radar_Image(const GameMouse& screen, ImageWriter& out);
 void Put_Power_Image(const GameMouse& screen, ImageWriter& out);
 
-void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
+// The sidebar, its strips, the tab bar and the help tip.
+void Put_Panel_Image(const GameMouse& screen, ImageWriter& out)
+{
+    for (int32_t value : {screen.SidebarX, screen.SidebarY, screen.SidebarWidth, screen.PanelWidth, screen.PanelHeight,
+                          screen.TopOffset, screen.Margin, screen.RowsShown}) {
+        out.U32(uint32_t(value));
+    }
+    for (const SidebarStrip& strip : screen.Column) {
+        out.U16(uint16_t(strip.FlashCount));
+        out.U8(strip.FlashCountdown);
+        out.U8(strip.FlashRate);
+        for (int32_t value : {strip.FlashEntry, strip.IconWidth, strip.IconHeight, strip.ColumnPitch, strip.IconXOffset,
+                              strip.ButtonSpacing, strip.X, strip.Y, strip.ColumnId}) {
+            out.U32(uint32_t(value));
+        }
+        out.U8(strip.Flags);
+        for (int32_t value : {strip.TopIndex, strip.PendingSteps, strip.SlideOffset, strip.EntryCount}) {
+            out.U32(uint32_t(value));
+        }
+        // Type ids and factory slots both fit 16 bits; the image has no room for more.
+        for (const SidebarStrip::Entry& entry : strip.Entries) {
+            out.U16(uint16_t(entry.Id));
+            out.U8(entry.Kind);
+            out.U16(uint16_t(entry.Factory));
+        }
+    }
+    out.U8(screen.SidebarFlags);
+    out.U32(uint32_t(screen.Credits.Target));
+    out.U32(uint32_t(screen.Credits.Shown));
+    out.U8(screen.Credits.Flags);
+    out.U32(uint32_t(screen.Credits.Countdown));
+    out.U8(screen.TabFlags);
+    out.U32(uint32_t(screen.TabWidth));
+    out.U32(uint32_t(screen.TabHeight));
+    out.U8(screen.HelpFlags);
+    for (int32_t value : {screen.Cost, screen.RequestX, screen.RequestY, screen.TipX, screen.TipY, screen.TextWidth,
+                          screen.TextNumber, screen.TextColour}) {
+        out.U32(uint32_t(value));
+    }
+}
+
+// An entry of a kind the strips never hold, an id outside its table or a
+// factory that is not a live job would be looked up blindly every frame.
+bool Strip_Entry_Legal(const SidebarStrip::Entry& entry)
+{
+    if (entry.Factory < -1) return false;
+    if (entry.Kind == PRODUCE_SPECIAL) return entry.Id >= SPECIAL_ION_CANNON && entry.Id <= SPECIAL_AIR_STRIKE;
+    if (entry.Kind != 2 && entry.Kind != 4 && entry.Kind != 6 && entry.Kind != 8) return false;
+    return Type_From_Kind(entry.Kind, entry.Id) != nullptr;
+}
+
+// Once the heaps are in: each job an entry names is a live factory.
+bool Strip_Factories_Live()
+{
+    for (const SidebarStrip& strip : MapScreen.Column) {
+        for (int32_t i = 0; i < strip.EntryCount; ++i) {
+            const int32_t factory = strip.Entries[i].Factory;
+            if (factory != -1 && !Factories.Is_Slot_Used(factory)) return false;
+        }
+    }
+    return true;
+}
+
+bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
+{
+    for (int32_t* value : {&screen.SidebarX, &screen.SidebarY, &screen.SidebarWidth, &screen.PanelWidth,
+                           &screen.PanelHeight, &screen.TopOffset, &screen.Margin, &screen.RowsShown}) {
+        *value = in.I32();
+    }
+    bool sane = true;
+    for (SidebarStrip& strip : screen.Column) {
+        strip.FlashCount = int16_t(in.U16());
+        strip.FlashCountdown = in.U8();
+        strip.FlashRate = in.U8();
+        for (int32_t* value : {&strip.FlashEntry, &strip.IconWidth, &strip.IconHeight, &strip.ColumnPitch,
+                               &strip.IconXOffset, &strip.ButtonSpacing, &strip.X, &strip.Y, &strip.ColumnId}) {
+            *value = in.I32();
+        }
+        strip.Flags = in.U8();
+        for (int32_t* value : {&strip.TopIndex, &strip.PendingSteps, &strip.SlideOffset, &strip.EntryCount}) {
+            *value = in.I32();
+        }
+        for (SidebarStrip::Entry& entry : strip.Entries) {
+            entry.Id = int16_t(in.U16());
+            entry.Kind = in.U8();
+            entry.Factory = int16_t(in.U16());
+        }
+        sane = sane && strip.EntryCount >= 0 && strip.EntryCount <= STRIP_ENTRY_MAX && strip.TopIndex >= 0 &&
+               (strip.TopIndex < strip.EntryCount || strip.TopIndex == 0) && strip.SlideOffset >= 0 &&
+               strip.SlideOffset <= 48 && (strip.ColumnId == 0 || strip.ColumnId == 1);
+        for (int32_t i = 0; sane && i < strip.EntryCount; ++i) sane = Strip_Entry_Legal(strip.Entries[i]);
+    }
+    sane = sane && screen.Column[0].ColumnId == 0 && screen.Column[1].ColumnId == 1;
+    screen.SidebarFlags = in.U8();
+    screen.Credits.Target = in.I32();
+    screen.Credits.Shown = in.I32();
+    screen.Credits.Flags = in.U8();
+    screen.Credits.Countdown = in.I32();
+    screen.TabFlags = in.U8();
+    screen.TabWidth = in.I32();
+    screen.TabHeight = in.I32();
+    screen.HelpFlags = in.U8();
+    for (int32_t* value : {&screen.Cost, &screen.RequestX, &screen.RequestY, &screen.TipX, &screen.TipY,
+                           &screen.TextWidth, &screen.TextNumber, &screen.TextColour}) {
+        *value = in.I32();
+    }
+    return sane;
+}
+
+// False when the fields outgrow the image, which the file format fixes.
+bool Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
 {
     ImageWriter out(bytes, SCREEN_IMAGE_SIZE);
     // The cell vector: virtual table, cells (a buffer, rebuilt), count, flags.
@@ -517,11 +627,9 @@ void Put_Screen_Image(const GameMouse& screen, uint8_t* bytes)
     out.U32(uint32_t(screen.BandY2));
     Put_Radar_Image(screen, out);
     Put_Power_Image(screen, out);
-    out.U8(screen.RedrawFlags1);
-    out.U8(screen.RedrawFlags2);
-    out.U8(screen.RedrawFlags3);
-    out.U8(screen.SidebarOn);
+    Put_Panel_Image(screen, out);
     out.U32(uint32_t(screen.DefaultShape));
+    return out.Position() <= SCREEN_IMAGE_SIZE;
 }
 
 // A view of the grid's size whose corner lies in the map area.
@@ -707,10 +815,7 @@ bool Get_Screen_Image(GameMouse& screen, const uint8_t* bytes)
     sane = sane && View_Legal(screen, screen.TacticalCoord) && View_Legal(screen, screen.DesiredTacticalCoord);
     sane = Get_Radar_Image(screen, in) && sane;
     sane = Get_Power_Image(screen, in) && sane;
-    screen.RedrawFlags1 = in.U8();
-    screen.RedrawFlags2 = in.U8();
-    screen.RedrawFlags3 = in.U8();
-    screen.SidebarOn = in.U8() != 0;
+    sane = Get_Panel_Image(screen, in) && sane;
     screen.DefaultShape = in.I32();
     return sane && (screen.PendingHouse < HOUSE_TYPE_COUNT || screen.PendingHouse == 255);
 }
@@ -721,7 +826,7 @@ bool Save_Map_Section(BasicFile& file)
     const uint8_t theater = shown >= 0 && shown < THEATER_COUNT ? uint8_t(shown) : NO_THEATER;
     if (!Put8(file, theater)) return false;
     uint8_t screen[SCREEN_IMAGE_SIZE];
-    Put_Screen_Image(MapScreen, screen);
+    if (!Put_Screen_Image(MapScreen, screen)) return false;
     if (!Write_Image(file, screen, SCREEN_IMAGE_SIZE)) return false;
     const int32_t count_at = file.Seek(0, 1);
     if (count_at < 0 || !Put32(file, 0)) return false;
@@ -1260,7 +1365,7 @@ bool Read_Saved_Game(int slot)
     Refusal = "globals";
     if (!Read_Game_Globals(file)) return Fail_Read(file);
     Refusal = "links";
-    if (!World_Codes_Live(linked)) return Fail_Read(file);
+    if (!World_Codes_Live(linked) || !Strip_Factories_Live()) return Fail_Read(file);
     file.Close();
     Unswizzle_Loaded(linked);
     if (!Chains_End(linked) || !Contacts_Mutual()) {
@@ -1274,6 +1379,8 @@ bool Read_Saved_Game(int slot)
     MapScreen.DisplayFlags |= DISPLAY_REDRAW;
     MapScreen.RedrawFlags |= REDRAW_COMPLETE;
     ScenarioInit = 0;
+    // The loaded strips' buttons join the new gadget list.
+    MapScreen.Sidebar::Build_Buttons();
     Call_Back();
     return true;
 }

@@ -323,7 +323,7 @@ bool Trigger::Run_Action(TriggerEvent event, Via via, GameObject* object)
             granted->AirStrike.Enable(false, true, false);
             if (granted->Class_Id() == Player_Type()) {
                 granted->AirStrike.Force_Charged(true);
-                if (PanelCalls.Sidebar_Add) PanelCalls.Sidebar_Add(ClassKind(SIDEBAR_SPECIAL), SIDEBAR_AIR_STRIKE);
+                MapScreen.Add(SIDEBAR_SPECIAL, SIDEBAR_AIR_STRIKE);
             }
         }
         break;

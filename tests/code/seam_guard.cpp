@@ -41,7 +41,6 @@ struct StartSeams {
     SoundWatch Watchers = SoundWatchers;
     OptionsSeam Options = OptionsCalls;
     TextSeam Text = TextCalls;
-    PanelSeam Panel = PanelCalls;
     ChatSeam Chat = ChatCalls;
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
@@ -70,7 +69,6 @@ struct StartSeams {
         SoundWatchers = Watchers;
         OptionsCalls = Options;
         TextCalls = Text;
-        PanelCalls = Panel;
         ChatCalls = Chat;
         ScreenCalls = Screen;
         NetworkCalls = Network;

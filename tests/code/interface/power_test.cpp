@@ -20,11 +20,11 @@ protected:
         Player = new House(HOUSE_GOODGUY);
         PlayerHouse = Player;
         MapScreen.PowerBar::Clear_Map_State();
-        MapScreen.SidebarOn = true;
+        MapScreen.SidebarFlags |= SIDEBAR_ON;
     }
     void TearDown() override
     {
-        MapScreen.SidebarOn = false;
+        MapScreen.SidebarFlags &= uint8_t(~SIDEBAR_ON);
         PlayerHouse = nullptr;
         House::Init();
         MapScreen.PowerBar::Clear_Map_State();
@@ -94,7 +94,7 @@ TEST_F(PowerTest, ABarWalksAPixelAFrameThenWobbles)
     EXPECT_EQ(MapScreen.DrainWobble, 12);
 
     // Hidden, the bar stands still.
-    MapScreen.SidebarOn = false;
+    MapScreen.SidebarFlags &= uint8_t(~SIDEBAR_ON);
     Player->Power = 200;
     EXPECT_EQ(Frames(3), (std::vector<int>{0, 0, 0}));
 }

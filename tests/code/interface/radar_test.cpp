@@ -34,7 +34,7 @@ protected:
         Page.Init(640, 400, nullptr, 0, 0);
         Page.Clear(0);
         OldPage = Select_Drawing_Page(&Page);
-        MapScreen.SidebarOn = true;
+        MapScreen.SidebarFlags |= SIDEBAR_ON;
         MapScreen.RadarFlags &= ~uint32_t(RADAR_ON | RADAR_BEEN_ON | RADAR_SWITCHING_ON | RADAR_SWITCHING_OFF);
         MapScreen.TacticalCoord = MapScreen.DesiredTacticalCoord = Cell_Coord(XY_Cell(40, 40));
         MapScreen.TacLeptonWidth = 20 * 256;
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         Select_Drawing_Page(OldPage);
-        MapScreen.SidebarOn = false;
+        MapScreen.SidebarFlags &= uint8_t(~SIDEBAR_ON);
         MapScreen.TacticalCoord = MapScreen.DesiredTacticalCoord = 0;
         MapScreen.TacLeptonWidth = MapScreen.TacLeptonHeight = 0;
         MapTest::TearDown();
@@ -68,7 +68,7 @@ protected:
     void Switch_On()
     {
         MapScreen.Toggle_Radar(3);
-        MapScreen.Draw_At(true);
+        MapScreen.Radar::Draw_At(true);
     }
     uint8_t Pixel(int x, int y) const { return Page.Offset[y * Page.Stride() + x]; }
     std::vector<uint8_t> Image() const
@@ -168,7 +168,7 @@ TEST_F(RadarTest, QueuedCellsAreAllPlottedOverTheNextDrawings)
         queued.push_back(cell);
     }
     EXPECT_EQ(MapScreen.PlotCount, RADAR_DOT_MAX);
-    for (int drawing = 0; drawing < 5 && (MapScreen.RadarFlags & RADAR_REDRAW); ++drawing) MapScreen.Draw_At(false);
+    for (int drawing = 0; drawing < 5 && (MapScreen.RadarFlags & RADAR_REDRAW); ++drawing) MapScreen.Radar::Draw_At(false);
     EXPECT_FALSE(MapScreen.RadarFlags & RADAR_REDRAW);
     ASSERT_TRUE(Page.Lock());
     for (int cell : queued) {
@@ -254,7 +254,7 @@ TEST_F(RadarTest, TheSwitchingAnimationRunsFrameByFrameWithItsSounds)
 
     // Without the sidebar the switch is at once and silent.
     Effects.clear();
-    MapScreen.SidebarOn = false;
+    MapScreen.SidebarFlags &= uint8_t(~SIDEBAR_ON);
     MapScreen.Toggle_Radar(1);
     EXPECT_TRUE(MapScreen.Is_Radar_On());
     MapScreen.Toggle_Radar(0);
@@ -396,9 +396,9 @@ TEST_F(RadarTest, AScrolledZoomedRadarEqualsAFullRedrawEitherWay)
             Switch_On();
             MapScreen.Set_Radar_Position(XY_Cell(20, 20) + step);
             EXPECT_FALSE(Radar::FullRedraw);
-            MapScreen.Draw_At(false);
+            MapScreen.Radar::Draw_At(false);
             const std::vector<uint8_t> scrolled = Image();
-            MapScreen.Draw_At(true);
+            MapScreen.Radar::Draw_At(true);
             const std::vector<uint8_t> full = Image();
             size_t first = 0;
             while (first < full.size() && full[first] == scrolled[first]) ++first;
@@ -436,13 +436,13 @@ TEST_F(RadarTest, TheCursorMarksStayInsideTheGrid)
     EXPECT_TRUE(Cell(0).Flags & CELL_RADAR_CURSOR);
     // Pushed out by the countdown, the corners lie past row and column 0.
     MapScreen.Set_Cursor_Countdown(7);
-    MapScreen.Draw_At(true);
+    MapScreen.Radar::Draw_At(true);
     EXPECT_FALSE(Cell(0).Flags & CELL_RADAR_CURSOR);
     for (int cell : {63, 62, int(XY_Cell(0, 63)), int(XY_Cell(63, 63))}) EXPECT_FALSE(Cell(cell).Flags & CELL_RADAR_CURSOR) << cell;
     // Moving the view takes the marks along.
     MapScreen.TacticalCoord = MapScreen.DesiredTacticalCoord = Cell_Coord(XY_Cell(10, 10));
     MapScreen.Set_Cursor_Countdown(0);
-    MapScreen.Draw_At(true);
+    MapScreen.Radar::Draw_At(true);
     EXPECT_FALSE(Cell(0).Flags & CELL_RADAR_CURSOR);
     EXPECT_TRUE(Cell(XY_Cell(10, 10)).Flags & CELL_RADAR_CURSOR);
 }
@@ -467,11 +467,11 @@ TEST_F(RadarTest, TheBoxAndTheBarDrawTheirArtFrames)
     Area(1, 1, 62, 62, false);
 
     // Never switched on: frame 0 at the box's corner; after use, 41.
-    MapScreen.Draw_At(true);
+    MapScreen.Radar::Draw_At(true);
     ASSERT_TRUE(Page.Lock());
     EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(false, 0, 0, 0));
     MapScreen.RadarFlags |= RADAR_BEEN_ON;
-    MapScreen.Draw_At(true);
+    MapScreen.Radar::Draw_At(true);
     EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(false, 41, 0, 0));
     // On: frame 22 around the map image; the other side's dish follows the player.
     PlayerHouse->ActLike = HOUSE_BADGUY;
@@ -482,13 +482,13 @@ TEST_F(RadarTest, TheBoxAndTheBarDrawTheirArtFrames)
     MapScreen.Toggle_Radar(0);
     KeyCode key = 0;
     MapScreen.Frame_Update(key, 320, 200);
-    MapScreen.Draw_At(false);
+    MapScreen.Radar::Draw_At(false);
     EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(true, 23, 0, 0));
     EXPECT_EQ(Pixel(496 + 64, 21 + 64), Radar_Art_Pixel(true, 23, 80, 71));
 
     // The names panel: the "on" dish behind a grey area.
     MapScreen.Show_Player_Names(true);
-    MapScreen.Draw_At(false);
+    MapScreen.Radar::Draw_At(false);
     EXPECT_EQ(Pixel(480, 15), Radar_Art_Pixel(true, 22, 0, 0));
     EXPECT_EQ(Pixel(496 + 127, 21 + 127), 12);
     MapScreen.Show_Player_Names(false);

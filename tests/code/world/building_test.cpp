@@ -939,7 +939,7 @@ protected:
         for (uint8_t colour : {uint8_t(1), uint8_t(2), uint8_t(4)}) icon.Frames.emplace_back(16, colour);
         ASSERT_TRUE(Make_Shape_File(icon, Icon, error)) << error;
         Register_Shape(Icon.data(), int32_t(Icon.size()));
-        PanelCalls.Repair_Icon = Icon.data();
+        Sidebar::RepairShape = Icon.data();
         Set_Shape_Buffer(Work.data(), int32_t(Work.size()));
         OldWindow = WindowList[0];
         Set_Window_Rect(0, 0, 0, 240, 200);
@@ -952,6 +952,7 @@ protected:
         Page.reset();
         WindowList[0] = OldWindow;
         Set_Shape_Buffer(nullptr, 0);
+        Sidebar::RepairShape = nullptr;
         Forget_Shapes_In(Icon.data(), int64_t(Icon.size()));
         delete Archive;
         // Nothing left pointing into the freed archive.

@@ -395,6 +395,8 @@ TEST_F(SaveGameTest, CraftedRadarAndPowerBarFieldsAreRefused)
 {
     Start_World();
     MapScreen.Zoom = 6;
+    // The radar shows the view's corner, where a load puts it again.
+    MapScreen.TacticalCoord = MapScreen.DesiredTacticalCoord = Cell_Coord(XY_Cell(1, 1));
     MapScreen.RadarColumn = MapScreen.RadarRow = 1;
     MapScreen.ViewWidth = MapScreen.ViewHeight = 21;
     MapScreen.ImageWidth = MapScreen.ImageHeight = 126;
@@ -439,6 +441,76 @@ TEST_F(SaveGameTest, CraftedRadarAndPowerBarFieldsAreRefused)
     EXPECT_EQ(MapScreen.PlotCount, 3);
     EXPECT_EQ(MapScreen.PlotList[2], 3998);
     EXPECT_EQ(MapScreen.DrainWobble, 5);
+}
+
+// The strips lie in the screen image where their geometry (icon 64 x 48,
+// pitch 70, offset 3, spacing 2) is written; what they hold is checked.
+TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
+{
+    Start_World();
+    MapScreen.Add(2, 0);
+    MapScreen.Add(PRODUCE_SPECIAL, SPECIAL_ION_CANNON);
+    // A job under way: its entry names the factory.
+    PlayerHouse->Credits = 5000;
+    ASSERT_EQ(PlayerHouse->Begin_Build(2, 0), 0);
+    const SidebarStrip saved = MapScreen.Column[1];
+    ASSERT_NE(saved.Entries[0].Factory, -1);
+    ASSERT_EQ(saved.EntryCount, 2);
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    const Bytes file = Slot(1);
+    const size_t screen = SCREEN_LENGTH_AT + 4;
+    std::vector<size_t> found;
+    for (size_t at = screen; at + 20 <= screen + 1686; ++at) {
+        bool match = true;
+        const uint32_t pattern[5] = {64, 48, 70, 3, 2};
+        for (int i = 0; i < 5 && match; ++i) match = Get_LE32(&file[at + 4 * size_t(i)]) == pattern[i];
+        if (match) found.push_back(at);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    const size_t strip = found[1];
+    const size_t flags = strip + 32;
+    const size_t top = flags + 1;
+    const size_t slide = top + 8;
+    const size_t count = slide + 4;
+    const size_t entry = count + 4;
+    // The last strip's entries and the fields after them fit the image.
+    ASSERT_LE(entry + 5 * STRIP_ENTRY_MAX + 1 + 22 + 33 + 4, screen + 1686);
+
+    ASSERT_TRUE(Read_Saved_Game(1));
+    EXPECT_TRUE(MapScreen.Is_On());
+    const SidebarStrip& loaded = MapScreen.Column[1];
+    ASSERT_EQ(loaded.EntryCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(loaded.Entries[i].Kind, saved.Entries[i].Kind);
+        EXPECT_EQ(loaded.Entries[i].Id, saved.Entries[i].Id);
+        EXPECT_EQ(loaded.Entries[i].Factory, saved.Entries[i].Factory);
+    }
+
+    struct Case {
+        const char* Name;
+        size_t At;
+        std::vector<unsigned char> Bytes;
+        const char* Section = "map";
+    } cases[] = {
+        {"31 entries", count, {31, 0, 0, 0}},
+        {"negative count", count, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"top past the count", top, {2, 0, 0, 0}},
+        {"slide offset 49", slide, {49, 0, 0, 0}},
+        {"kind 3", entry + 2, {3}},
+        {"infantry id 20", entry, {20, 0}},
+        {"special 4", entry + 5, {4, 0}},
+        {"no such factory", entry + 3, {7, 0}, "links"},
+        {"factory -2", entry + 3, {0xFE, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        Bytes crafted = file;
+        std::copy(c.Bytes.begin(), c.Bytes.end(), crafted.begin() + long(c.At));
+        Put_Slot(2, crafted);
+        ASSERT_TRUE(Read_Saved_Game(1));
+        EXPECT_FALSE(Read_Saved_Game(2)) << c.Name;
+        EXPECT_STREQ(Saved_Game_Refusal(), c.Section) << c.Name;
+        EXPECT_TRUE(World_Is_Empty()) << c.Name;
+    }
 }
 
 // The old map's art must not stay registered: its memory goes with the theater.

@@ -583,9 +583,13 @@ protected:
         Page = std::make_unique<DrawBuffer>(64, 64, nullptr, 0);
         Page->Clear(0x55);
         Old = Select_Drawing_Page(Page.get());
+        // The tactical window over the whole page, whatever the screen left.
+        OldWindow = WindowList[2];
+        Set_Window_Rect(2, 0, 0, 64, 64);
     }
     void TearDown() override
     {
+        WindowList[2] = OldWindow;
         Select_Drawing_Page(Old);
         Page.reset();
         TechnoTest::TearDown();
@@ -594,6 +598,7 @@ protected:
 
     std::unique_ptr<DrawBuffer> Page;
     ViewPort* Old = nullptr;
+    TextWindow OldWindow{};
 };
 
 TEST_F(HealthBarTest, BarAndSelectionMarks)
