@@ -28,8 +28,48 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Every writer's shapes, icons and fonts in one archive, as the game fetches
+// them from the one cached archive; a name two writers make is taken once.
+int Game_Art_Command(int argc, char** argv)
+{
+    int theater = 2;
+    if (argc == 3 && std::strcmp(argv[1], "--theater") == 0 && argv[2][0] >= '0' && argv[2][0] <= '3' && !argv[2][1]) {
+        theater = argv[2][0] - '0';
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: kvdata game-art ARCHIVE [--theater 0-3]\n");
+        return 2;
+    }
+    std::vector<MixMember> all;
+    std::string error;
+    BuildingArtOptions buildings;
+    buildings.Theater = theater;
+    using Maker = bool (*)(std::vector<MixMember>&, std::string&);
+    std::vector<std::vector<MixMember>> parts(2);
+    bool good = Make_Panel_Art(parts[0], theater, error) && Make_Building_Art(buildings, parts[1], error);
+    for (Maker make : {Maker(Make_Radar_Art), Maker(Make_Display_Art), Maker(Make_Gadget_Shapes), Maker(Make_Game_Fonts),
+                       Maker(Make_Unit_Art), Maker(Make_Infantry_Art), Maker(Make_Aircraft_Art),
+                       Maker(Make_Combat_Shapes)}) {
+        parts.emplace_back();
+        good = good && make(parts.back(), error);
+    }
+    for (std::vector<MixMember>& part : parts) {
+        for (MixMember& member : part) {
+            bool seen = false;
+            for (const MixMember& kept : all) seen = seen || kept.Name == member.Name;
+            if (!seen) all.push_back(std::move(member));
+        }
+    }
+    if (!good || !Write_Mix(argv[0], all, error)) {
+        std::fprintf(stderr, "kvdata game-art: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
 
 const KvdataCommand Commands[] = {
     {"help", "", nullptr},
@@ -51,6 +91,7 @@ const KvdataCommand Commands[] = {
     {"gadget-art", "ARCHIVE [--fonts]", Gadget_Art_Command},
     {"radar-art", "ARCHIVE", Radar_Art_Command},
     {"panel-art", "ARCHIVE [--theater 0-3]", Panel_Art_Command},
+    {"game-art", "ARCHIVE [--theater 0-3]", Game_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
     {"vqa", "FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL] [--sound PCM ...]",
      Vqa_Command},

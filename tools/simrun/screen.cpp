@@ -13,7 +13,6 @@
 #include "code/interface/mouse.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
-#include "code/shell/theater.h"
 #include "code/world/coord.h"
 #include "code/world/object.h"
 #include "code/world/type.h"
@@ -171,9 +170,8 @@ void Print_Changes(long frame)
     }
 }
 
-bool Capture(long frame, std::string& error)
+bool Write_Capture(const char* name, const std::vector<uint8_t>& palette, std::string& error)
 {
-    if (CaptureDir.empty() || (!Captures.empty() && !Captures.count(frame))) return true;
     std::vector<uint8_t> pixels(size_t(SCREEN_W) * SCREEN_H);
     if (!VisiblePage.Lock()) return true;
     for (int y = 0; y < SCREEN_H; ++y) {
@@ -182,11 +180,17 @@ bool Capture(long frame, std::string& error)
     VisiblePage.Unlock();
     std::error_code ignored;
     std::filesystem::create_directories(CaptureDir, ignored);
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06ld.png", frame);
     std::vector<uint8_t> file;
-    return Make_Png(SCREEN_W, SCREEN_H, pixels, Palette, file, error) &&
-           Write_Host_File(CaptureDir + name, file, error);
+    return Make_Png(SCREEN_W, SCREEN_H, pixels, palette, file, error) &&
+           Write_Host_File(CaptureDir + "/" + name, file, error);
+}
+
+bool Capture(long frame, std::string& error)
+{
+    if (CaptureDir.empty() || (!Captures.empty() && !Captures.count(frame))) return true;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
+    return Write_Capture(name, Palette, error);
 }
 
 }  // namespace
@@ -226,22 +230,14 @@ bool Screen_Open(std::string& error)
     Cursor = new MouseCursor(&VisiblePageView, 32, 32, 0);
     platform::Clip_Cursor(SCREEN_W, SCREEN_H);
     MapScreen.Load_Once();
-    MapScreen.Set_Tactical_Size(0, 0, -1, -1);
     return true;
 }
 
 void Screen_Ready()
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s.PAL", Theater_Root(MapScreen.Theater));
-    if (const uint8_t* found = static_cast<const uint8_t*>(MixArchive::Fetch_Member(name))) {
-        Palette.assign(found, found + 768);
-    } else {
-        for (int i = 0; i < 256; ++i)
-            Palette[size_t(i) * 3] = Palette[size_t(i) * 3 + 1] = Palette[size_t(i) * 3 + 2] = uint8_t(i / 4);
-    }
-    Install_Palette(Palette.data());
-    MapScreen.Set_Tactical_Size(0, 0, -1, -1);
+    // The theater's palette, as the scenario's read left it.
+    Palette.assign(GamePalette, GamePalette + 768);
+    Install_Palette(GamePalette);
     MapScreen.Mark_Dirty(true);
     MapScreen.Default_Cursor(0, false);
     Show_Cursor();
@@ -261,4 +257,10 @@ bool Screen_Frame(long frame, std::string& error)
     if (Cursor) Cursor->Process_Mouse();
     Print_Changes(frame);
     return Capture(frame, error);
+}
+
+bool Screen_Capture_Movie(std::string& error)
+{
+    if (CaptureDir.empty()) return true;
+    return Write_Capture("movie.png", std::vector<uint8_t>(CurrentPalette, CurrentPalette + 768), error);
 }

@@ -28,3 +28,6 @@ void Screen_Ready();
 // After logic frame FRAME (counting from 1): the frame's script events, the
 // input step, the paint, the printout and the capture.
 bool Screen_Frame(long frame, std::string& error);
+// The screen as a movie played before the game left it, in the movie's
+// palette, as movie.png beside the frames' captures.
+bool Screen_Capture_Movie(std::string& error);

@@ -161,7 +161,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         return 1;
     }
-    if (movie && !Runner_Play_Movie(movie, error)) std::fprintf(stderr, "simrun: %s\n", error.c_str());
+    if (movie) {
+        if (!Runner_Play_Movie(movie, error) || (screen && !Screen_Capture_Movie(error))) {
+            std::fprintf(stderr, "simrun: %s\n", error.c_str());
+        }
+    }
     auto fail = [&] {
         std::fprintf(stderr, "simrun: %s\n", error.c_str());
         Runner_Finish();
