@@ -49,7 +49,6 @@ DrawBuffer IconBuffer(24, 24, IconMemory, int32_t(sizeof IconMemory));
 
 int Floor_Div(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 
 void Load_Logo(int side)
 {

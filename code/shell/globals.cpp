@@ -24,6 +24,8 @@ bool MapRevealed = false;
 bool LocalPlayerOut = false;
 
 uint32_t StartupMode = 0;
+
+bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 bool DebugFlag = false;
 bool DebugThreat = false;
 bool DebugRedrawAll = false;

@@ -45,6 +45,8 @@ extern bool LocalPlayerOut;
 
 // Set by the same start-up switch as SpecialFlags bit 24.
 extern uint32_t StartupMode;
+// The special mode's art and rules: SpecialFlags bit 24 and the start-up switch.
+bool Special_Mode();
 // Every object selectable, and debug prints of cells.
 extern bool DebugFlag;
 extern bool DebugThreat;

@@ -41,7 +41,6 @@ void Forced_Scatter(MapCell& cell)
     SpecialFlags = saved;
 }
 
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 
 }  // namespace
 

@@ -61,7 +61,8 @@ HouseTypeId MPlayerHouses[6] = {HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, 
 
 namespace {
 
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) != 0; }
+// Bit 24 alone, whatever the start-up switch.
+bool Special_Bit_Set() { return (SpecialFlags & (1u << 24)) != 0; }
 bool Capture_The_Flag() { return (SpecialFlags & (1u << 8)) != 0; }
 
 void Read_Template(const char* text) { Template::Read_INI(text); }
@@ -202,7 +203,7 @@ void Set_Player_From_Basic(const char* text)
     if (!PlayerHouse) PlayerHouse = House::Find_By_Type(HOUSE_GOODGUY);
     if (PlayerHouse) PlayerHouse->Flags |= House::IS_HUMAN;
     // The special mode plays the side the front end chose, whatever house the scenario names.
-    if (PlayerHouse && Special_Mode() && ChosenHouse >= 0 && ChosenHouse < HOUSE_TYPE_COUNT) {
+    if (PlayerHouse && Special_Bit_Set() && ChosenHouse >= 0 && ChosenHouse < HOUSE_TYPE_COUNT) {
         PlayerHouse->ActLike = ChosenHouse;
     }
     CarryOverPercent = Get_Ini_Int("Basic", "CarryOverMoney", 100, text);
@@ -365,7 +366,7 @@ bool Read_Scenario_INI(const char* name, bool with_map)
 
     if (GameType == 0) {
         BuildLevel = ScenarioNumber <= 15 ? ScenarioNumber : Get_Ini_Int("Basic", "BuildLevel", ScenarioNumber, text);
-        if (Special_Mode()) BuildLevel = 98;
+        if (Special_Bit_Set()) BuildLevel = 98;
     }
     char theme[128];
     Get_Ini_String("Basic", "Theme", "No Theme", theme, int32_t(sizeof theme), text);
@@ -810,7 +811,7 @@ bool Start_Scenario(const char* name, bool play_briefing)
 {
     if (!Read_Scenario(name)) return false;
     if (name != ScenarioName) std::snprintf(ScenarioName, sizeof ScenarioName, "%.15s", name);
-    if (ScenarioNumber >= 20 || Special_Mode()) {
+    if (ScenarioNumber >= 20 || Special_Bit_Set()) {
         Movie(BriefMovie, 255);
         Movie(ActionMovie, ScenarioTheme);
         if (GameType == 0 && !Movie_Exists(BriefMovie)) {
@@ -857,7 +858,7 @@ void Handle_Scenario_Won()
             GameActive = 0;
             return;
         }
-        if (Special_Mode()) {
+        if (Special_Bit_Set()) {
             if (ScenarioNumber == 5) {
                 if (ScreenCalls.Exit_Program) ScreenCalls.Exit_Program(0);
                 GameActive = 0;

@@ -62,7 +62,6 @@ MapCell* Cell_At(int cell)
 
 int Mirror(int frame) { return (32 - frame) & 31; }
 
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 
 // The vehicle whose frame runs, and whether it has asked to be removed.
 Unit* FrameOwner = nullptr;

@@ -110,7 +110,6 @@ int BuiltCount = 0;
 int LoadedTheater = -1;
 
 bool High_Resolution() { return ScreenWidth != 320; }
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 
 // A shape file's frame width and height from its header.
 bool Shape_Extent(const void* file, int& width, int& height)
