@@ -692,6 +692,9 @@ bool Runner_Game_Over() { return (Paired || Playing || GameConnections) && !Game
 void Runner_Finish()
 {
     if (Recording || Playing) RecordFile.Close();
+    // Closed here, while the platform's socket table still stands: the
+    // link's own destructor would run after it at exit.
+    InternetLink.Close();
     RecordingActive = PlaybackGame = false;
 }
 
