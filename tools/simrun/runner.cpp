@@ -692,6 +692,9 @@ bool Runner_Game_Over() { return (Paired || Playing || GameConnections) && !Game
 void Runner_Finish()
 {
     if (Recording || Playing) RecordFile.Close();
+    // Closed here, while the platform's socket table still stands: the
+    // link's own destructor would run after it at exit.
+    InternetLink.Close();
     RecordingActive = PlaybackGame = false;
 }
 
@@ -887,4 +890,26 @@ ConnectionManager* Runner_Link(const std::string& text, std::string& error)
     }
     error = "unknown link: " + text;
     return nullptr;
+}
+
+namespace {
+
+// A peer the lock step gives up on leaves the link, so the game goes on
+// without it.
+void Drop_Link_Peer(int32_t id, int)
+{
+    if (GameConnections == &IpxConnections) IpxConnections.Remove_Peer(id);
+}
+
+}  // namespace
+
+bool Runner_Connect(const std::string& text, std::string& error)
+{
+    ConnectionManager* link = Runner_Link(text, error);
+    if (!link) return false;
+    GameConnections = link;
+    LockStepCalls.Destroy_Connection = Drop_Link_Peer;
+    FrontEnd.Message_Box = Print_Box;
+    Paired = true;
+    return true;
 }

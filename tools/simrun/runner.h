@@ -91,3 +91,6 @@ std::string Runner_Report();
 //   "inet ADDRESS client|server"     the TCP/IP link to the other's address
 // Answers its connection manager, or null with a reason.
 ConnectionManager* Runner_Link(const std::string& text, std::string& error);
+// Plays the network game over the link Runner_Link sets up from text, in
+// place of the pair link.
+bool Runner_Connect(const std::string& text, std::string& error);

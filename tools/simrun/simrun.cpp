@@ -19,7 +19,7 @@ int Usage()
                  "              [--players N] [--player P] [--houses N] [--computers 0|1] [--bases 0|1] [--units N]\n"
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
-                 "              [--record FILE | --playback FILE] [--pair PATH,host|join]\n"
+                 "              [--record FILE | --playback FILE] [--pair PATH,host|join | --link TEXT]\n"
                  "              [--movie NAME] [--sounds] [--screen]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
@@ -28,6 +28,8 @@ int Usage()
                  "  starts from such a save instead of a scenario.\n"
                  "  --orders FILE posts lines \"FRAME TYPE FIELDS\" as the player's commands on their frames.\n"
                  "  --pair PATH,host|join plays a network game with another runner over a socket at PATH.\n"
+                 "  --link TEXT plays it over a real link: \"ipx BIND ID=NODE[,ID=NODE...]\", \"serial COMn\"\n"
+                 "  (the device KORVANE_COMn names) or \"inet ADDRESS client|server\".\n"
                  "  --movie NAME plays NAME.VQA (with NAME.VQP) doubled on the screen before the game.\n"
                  "  Under KORVANE_AUDIO=headless the effects, speech and music play on the recording device\n"
                  "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n"
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     const char* record = nullptr;
     const char* playback = nullptr;
     const char* pair = nullptr;
+    const char* link = nullptr;
     const char* movie = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
@@ -103,6 +106,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--playback") == 0 && i + 1 < argc) {
             playback = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--link") == 0 && i + 1 < argc) {
+            link = argv[++i];
             continue;
         }
         if (std::strcmp(word, "--pair") == 0 && i + 1 < argc) {
@@ -153,7 +160,8 @@ int main(int argc, char** argv)
     }
 
     if (options.LocalPlayer >= options.Players) return Usage();
-    if ((record && playback) || (pair && playback) || ((record || playback || pair) && load)) return Usage();
+    if ((record && playback) || (pair && link) || ((pair || link) && playback) ||
+        ((record || playback || pair || link) && load)) return Usage();
     Runner_Start_Up();
     Runner_Start_Sound(sounds);
     std::string error;
@@ -179,6 +187,7 @@ int main(int argc, char** argv)
     if (orders && !Runner_Read_Orders(orders, error)) return fail();
     if (record && !Runner_Record(record, error)) return fail();
     if (pair && !Runner_Pair(pair, error)) return fail();
+    if (link && !Runner_Connect(link, error)) return fail();
     if (screen) Screen_Ready();
     std::string lines;
     auto note = [&] {
