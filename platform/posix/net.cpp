@@ -51,12 +51,22 @@ struct Selected {
     bool Held = false;
 };
 
-std::mutex SelectLock;
-std::vector<Selected> SelectedSockets;
+// Never destroyed: a socket held by another global may close after this
+// file's statics would be gone.
+std::mutex& Select_Lock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+std::vector<Selected>& Selected_Sockets()
+{
+    static std::vector<Selected>* sockets = new std::vector<Selected>;
+    return *sockets;
+}
 
 Selected* Find_Selected(NetSocket socket)
 {
-    for (Selected& s : SelectedSockets) {
+    for (Selected& s : Selected_Sockets()) {
         if (s.Socket == socket) return &s;
     }
     return nullptr;
@@ -110,7 +120,7 @@ int32_t Udp_Send_To(NetSocket socket, const NetAddress& to, const void* data, in
     if (socket < 0 || length < 0 || (length > 0 && !data)) return NET_FAILED;
     const sockaddr_in in = To_Sockaddr(to);
     {
-        std::lock_guard<std::mutex> guard(SelectLock);
+        std::lock_guard<std::mutex> guard(Select_Lock());
         Selected* selected = Find_Selected(socket);
         if (selected && selected->Held) {
             selected->WriteBlocked = true;
@@ -123,7 +133,7 @@ int32_t Udp_Send_To(NetSocket socket, const NetAddress& to, const void* data, in
         if (sent >= 0) return int32_t(sent);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
-            std::lock_guard<std::mutex> guard(SelectLock);
+            std::lock_guard<std::mutex> guard(Select_Lock());
             if (Selected* selected = Find_Selected(socket)) selected->WriteBlocked = true;
             return NET_WOULD_BLOCK;
         }
@@ -136,7 +146,7 @@ int32_t Udp_Receive_From(NetSocket socket, void* buffer, int32_t size, NetAddres
     if (socket < 0 || size < 0 || (size > 0 && !buffer)) return NET_FAILED;
     {
         // Read: the next datagram may post its FD_READ.
-        std::lock_guard<std::mutex> guard(SelectLock);
+        std::lock_guard<std::mutex> guard(Select_Lock());
         if (Selected* selected = Find_Selected(socket)) selected->ReadPosted = false;
     }
     for (;;) {
@@ -200,15 +210,15 @@ int32_t Interface_Broadcast_Addresses(uint32_t* out, int32_t max)
 bool Udp_Select_Events(NetSocket socket, WindowHandle window, uint32_t message)
 {
     if (socket < 0) return false;
-    std::lock_guard<std::mutex> guard(SelectLock);
+    std::lock_guard<std::mutex> guard(Select_Lock());
     Selected* selected = Find_Selected(socket);
     if (message == 0) {
-        if (selected) SelectedSockets.erase(SelectedSockets.begin() + (selected - SelectedSockets.data()));
+        if (selected) Selected_Sockets().erase(Selected_Sockets().begin() + (selected - Selected_Sockets().data()));
         return true;
     }
     if (!selected) {
-        SelectedSockets.push_back(Selected{});
-        selected = &SelectedSockets.back();
+        Selected_Sockets().push_back(Selected{});
+        selected = &Selected_Sockets().back();
         selected->Socket = socket;
     }
     selected->Window = window;
@@ -226,18 +236,18 @@ void Pump_Socket_Events()
     };
     std::vector<Post> posts;
     {
-        std::lock_guard<std::mutex> guard(SelectLock);
-        if (SelectedSockets.empty()) return;
-        std::vector<pollfd> polled(SelectedSockets.size());
-        for (size_t i = 0; i < SelectedSockets.size(); ++i) {
-            const Selected& s = SelectedSockets[i];
+        std::lock_guard<std::mutex> guard(Select_Lock());
+        if (Selected_Sockets().empty()) return;
+        std::vector<pollfd> polled(Selected_Sockets().size());
+        for (size_t i = 0; i < Selected_Sockets().size(); ++i) {
+            const Selected& s = Selected_Sockets()[i];
             polled[i].fd = s.Socket;
             polled[i].events = short(POLLIN | (s.WriteBlocked && !s.Held ? POLLOUT : 0));
             polled[i].revents = 0;
         }
         if (::poll(polled.data(), nfds_t(polled.size()), 0) <= 0) return;
-        for (size_t i = 0; i < SelectedSockets.size(); ++i) {
-            Selected& s = SelectedSockets[i];
+        for (size_t i = 0; i < Selected_Sockets().size(); ++i) {
+            Selected& s = Selected_Sockets()[i];
             const short got = polled[i].revents;
             if (got & POLLERR) {
                 int error = 0;
@@ -258,7 +268,7 @@ void Pump_Socket_Events()
     for (const Post& post : posts) {
         if (Post_Message(post.Window, post.Message, 0, post.LParam)) continue;
         // Not delivered (no window yet): the event is posted again later.
-        std::lock_guard<std::mutex> guard(SelectLock);
+        std::lock_guard<std::mutex> guard(Select_Lock());
         Selected* selected = Find_Selected(post.Socket);
         if (!selected) continue;
         if ((post.LParam & 0xFFFF) == NET_FD_READ) selected->ReadPosted = false;
@@ -277,7 +287,7 @@ int32_t Udp_Take_Error(NetSocket socket)
 
 void Udp_Hold_Sends(NetSocket socket, bool hold)
 {
-    std::lock_guard<std::mutex> guard(SelectLock);
+    std::lock_guard<std::mutex> guard(Select_Lock());
     if (Selected* selected = Find_Selected(socket)) selected->Held = hold;
 }
 

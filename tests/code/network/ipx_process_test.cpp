@@ -176,7 +176,7 @@ public:
 
 TEST(IpxProcesses, ABroadcastReachesTheOthersButNotTheSender)
 {
-    Node three(34848, 3, "listen 2"), four(34848, 4, "listen 2");
+    Node three(34848, 3, "listen 6"), four(34848, 4, "listen 6");
     ASSERT_TRUE(three.Ready());
     ASSERT_TRUE(four.Ready());
     Node two(34848, 2, "broadcast hello");
@@ -190,7 +190,7 @@ TEST(IpxProcesses, ABroadcastReachesTheOthersButNotTheSender)
 
 TEST(IpxProcesses, AUnicastReachesOnlyItsNode)
 {
-    Node three(34849, 3, "listen 1.5"), four(34849, 4, "listen 1.5");
+    Node three(34849, 3, "listen 6"), four(34849, 4, "listen 6");
     ASSERT_TRUE(three.Ready());
     ASSERT_TRUE(four.Ready());
     Node two(34849, 2, "send 127.0.9.4 direct");
@@ -202,7 +202,7 @@ TEST(IpxProcesses, AUnicastReachesOnlyItsNode)
 
 TEST(IpxProcesses, ASecondProcessOnOneNodeCannotListen)
 {
-    Node first(34850, 3, "listen 1");
+    Node first(34850, 3, "listen 6");
     ASSERT_TRUE(first.Ready());
     Node second(34850, 3, "listen 1");
     EXPECT_FALSE(second.Ready());
@@ -211,7 +211,7 @@ TEST(IpxProcesses, ASecondProcessOnOneNodeCannotListen)
 
 TEST(IpxProcesses, ANodeOffTheListIsReachedThroughItsNetwork)
 {
-    Node distant(34851, 7, "listen 1.5");
+    Node distant(34851, 7, "listen 6");
     ASSERT_TRUE(distant.Ready());
     Node two(34851, 2, "destnet 127.0.9.7 far");
     ASSERT_TRUE(two.Ready());
