@@ -74,7 +74,10 @@ bool Read_Socket_Value(const char* text, int32_t& value)
     return true;
 }
 
-void Set_Low_Bits(uint32_t bits) { SpecialFlags = (SpecialFlags & ~7u) | bits; }
+void Set_Low_Bits(uint32_t bits)
+{
+    SpecialFlags = (SpecialFlags & ~7u) | bits;
+}
 
 bool Read_Hidden_Switch(const char* argument)
 {
@@ -182,7 +185,8 @@ bool Read_Command_Line(int count, char** arguments)
             Parse_Dest_Net(argument + 8);
         } else if (std::strstr(argument, "-SOCKET")) {
             int32_t socket = 0;
-            if (Read_Socket_Value(argument + 7, socket)) IpxConnections.Set_Socket_Number(uint16_t(SOCKET_BASE + socket));
+            if (Read_Socket_Value(argument + 7, socket))
+                IpxConnections.Set_Socket_Number(uint16_t(SOCKET_BASE + socket));
         } else if (std::strstr(argument, "-STEALTH")) {
             Stealth = 1;
         } else if (std::strstr(argument, "-MESSAGES")) {
@@ -244,9 +248,12 @@ bool Parse_Dest_Net(const char* text)
         for (; *cursor && *cursor != '.'; ++cursor) {
             const char c = *cursor;
             int digit = -1;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
             if (digit < 0) {
                 while (*cursor && *cursor != '.') ++cursor;
                 break;
@@ -270,7 +277,8 @@ int Read_Version_Text()
         char bytes[16] = {};
         const int32_t got = file.Read(bytes, int32_t(sizeof bytes));
         size_t length = std::strlen(VersionText);
-        for (int32_t i = 0; i < got && bytes[i] && length < sizeof VersionText - 1; ++i) VersionText[length++] = bytes[i];
+        for (int32_t i = 0; i < got && bytes[i] && length < sizeof VersionText - 1; ++i)
+            VersionText[length++] = bytes[i];
         VersionText[length] = '\0';
         file.Close();
     }

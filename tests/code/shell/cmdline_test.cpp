@@ -18,7 +18,10 @@
 
 namespace {
 
-uint16_t Wire(uint16_t socket) { return uint16_t(socket << 8 | socket >> 8); }
+uint16_t Wire(uint16_t socket)
+{
+    return uint16_t(socket << 8 | socket >> 8);
+}
 
 // Every global the command line writes, put back after each test.
 class CommandLineTest : public ::testing::Test {
@@ -123,7 +126,7 @@ TEST(CommandText, SplitsAtBlanksAndEndsAtNulOrCarriageReturn)
         {"-480 \r -XQ", {"-480"}},
         {"\r-480", {}},
         {"\"-CD a b\"", {"\"-CD", "a", "b\""}},  // no quoting
-        {"-480\t-XQ", {"-480\t-XQ"}},             // only the blank separates
+        {"-480\t-XQ", {"-480\t-XQ"}},            // only the blank separates
     };
     for (const Case& c : cases) {
         Words expected{"/games/korvane/korvane"};
@@ -243,11 +246,12 @@ TEST_F(CommandLineTest, HelpAndAnInvalidSoundLetterStopStartUp)
         EXPECT_EQ(ScreenHeight, 400) << help;
         ASSERT_EQ(Shown().size(), 1u) << help;
         const std::string text = Shown()[0];
-        EXPECT_NE(text.find("\r\nParamètres:\r\n  -DESTNET  = Spécifier le numéro de réseau du système de destination\r\n"
-                            "              (Syntaxe: DESTNETxx.xx.xx.xx)\r\n  -SOCKET   = ID poste réseau (0 à 16383)\r\n"
-                            "  -STEALTH  = Cacher les noms en mode multijoueurs (\"Mode Boss\")\r\n"
-                            "  -MESSAGES = Autorise les messages extérieurs à ce jeu.\r\n\r\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("\r\nParamètres:\r\n  -DESTNET  = Spécifier le numéro de réseau du système de destination\r\n"
+                      "              (Syntaxe: DESTNETxx.xx.xx.xx)\r\n  -SOCKET   = ID poste réseau (0 à 16383)\r\n"
+                      "  -STEALTH  = Cacher les noms en mode multijoueurs (\"Mode Boss\")\r\n"
+                      "  -MESSAGES = Autorise les messages extérieurs à ce jeu.\r\n\r\n"),
+            std::string::npos)
             << text;
         EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
     }
@@ -289,9 +293,9 @@ TEST_F(CommandLineTest, HiddenSwitchesAreKnownByTheirDigest)
 
 TEST(OptionDigest, HiddenOptionValuesMatchTheirDigestsInAnyCase)
 {
-    const char* words[HIDDEN_OPTION_KEYS] = {"SINCERE",  "SIXTUOR",  "MANEGE",  "HELIPORT",    "REPLIAGE",
-                                             "DALLAGE",  "BUCHERON", "TREVE",   "PALMARES",    "RIPOSTE",
-                                             "DEBORDEMENT", "FANFARE", "ONGLETS"};
+    const char* words[HIDDEN_OPTION_KEYS] = {"SINCERE",     "SIXTUOR",  "MANEGE", "HELIPORT", "REPLIAGE",
+                                             "DALLAGE",     "BUCHERON", "TREVE",  "PALMARES", "RIPOSTE",
+                                             "DEBORDEMENT", "FANFARE",  "ONGLETS"};
     for (int i = 0; i < HIDDEN_OPTION_KEYS; ++i) {
         EXPECT_EQ(Hash_Option_Text(words[i]), HiddenOptionDigests[i]) << words[i];
         std::string lower = words[i];
