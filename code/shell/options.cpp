@@ -25,10 +25,16 @@ constexpr int VOLUME_TEST_EFFECT = 103;
 // Room for the game keys a write may add to the file's text.
 constexpr int32_t WRITE_ROOM = 1024;
 
-int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int Clamp(int value, int low, int high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
 
 // Brightness and contrast keep half the setting above 64.
-uint8_t Half_Setting(int value) { return uint8_t(64 + (Clamp(value, 0, 256) * 128 + 128) / 256); }
+uint8_t Half_Setting(int value)
+{
+    return uint8_t(64 + (Clamp(value, 0, 256) * 128 + 128) / 256);
+}
 
 const uint8_t DelayTable[4][8] = {
     {2, 2, 1, 1, 1, 1, 1, 1},
@@ -57,14 +63,28 @@ bool Link_Target(const std::string& path, std::string& target)
 }  // namespace
 
 GameOptions::GameOptions()
-    : GameSpeed(4), ScrollRate(4), Brightness(128), Volume(224), ScoreVolume(144), Contrast(128), Color(128),
-      Tint(128), Flags(OPTION_AUTO_SCROLL | OPTION_DEATH_ANNOUNCE), MenuGeometry{}
+    : GameSpeed(4),
+      ScrollRate(4),
+      Brightness(128),
+      Volume(224),
+      ScoreVolume(144),
+      Contrast(128),
+      Color(128),
+      Tint(128),
+      Flags(OPTION_AUTO_SCROLL | OPTION_DEATH_ANNOUNCE),
+      MenuGeometry{}
 {
 }
 
-void GameOptions::Set_Game_Speed(int32_t speed) { GameSpeed = Clamp(speed, 0, 7); }
+void GameOptions::Set_Game_Speed(int32_t speed)
+{
+    GameSpeed = Clamp(speed, 0, 7);
+}
 
-void GameOptions::Set_Scroll_Rate(int32_t rate) { ScrollRate = Clamp(rate, 0, 7); }
+void GameOptions::Set_Scroll_Rate(int32_t rate)
+{
+    ScrollRate = Clamp(rate, 0, 7);
+}
 
 void GameOptions::Set_Brightness(int value)
 {
@@ -106,7 +126,10 @@ void GameOptions::Set_Music_Volume(int value)
     ::Set_Music_Volume(ScoreVolume);
 }
 
-void GameOptions::Apply_Score_Volume() const { ::Set_Music_Volume(ScoreVolume); }
+void GameOptions::Apply_Score_Volume() const
+{
+    ::Set_Music_Volume(ScoreVolume);
+}
 
 void GameOptions::Set_Music_Repeat(int flag)
 {
