@@ -69,7 +69,7 @@ int Effect_Priority(int effect)
 }
 
 // The effects volume of the options; 0 silences effects and speech alike.
-bool Sound_Allowed() { return Audio_Available && int(Options.Volume) != 0; }
+bool Sound_Allowed() { return Audio_Available && Options.Volume != 0; }
 
 int Start_Watched(const char* file, const void* sample, int priority, int volume, int pan, int32_t loaded)
 {
