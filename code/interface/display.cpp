@@ -27,6 +27,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
+#include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -190,7 +191,7 @@ void Display::Load_Theater_Images(int theater)
     Make_Shade_Table(GamePalette, FadingLight, 15, 25);
     Fill_Rows_Of_Anim_Fade();
     ShapeTranslucencyTable = TransTranslucency;
-    if (OptionsCalls.Fixup_Palette) OptionsCalls.Fixup_Palette();
+    Options.Fixup_Palette();
 }
 
 // The theater images of the screen and of every type class: through Init

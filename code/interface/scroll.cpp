@@ -1,6 +1,7 @@
 #include "code/interface/scroll.h"
 
 #include "code/shell/pending.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "library/keyboard.h"
 #include "library/misc.h"
@@ -15,7 +16,7 @@ Facing LastDirection = 0;
 
 int Scroll_Rate()
 {
-    const int rate = OptionsCalls.Scroll_Rate ? int(OptionsCalls.Scroll_Rate()) : 4;
+    const int rate = int(Options.ScrollRate);
     // 8 or more would index past the table and drive the counter negative.
     return rate < 0 ? 0 : (rate > 7 ? 7 : rate);
 }
@@ -88,7 +89,7 @@ void Scroll::Frame_Update(KeyCode& key, int x, int y)
                 if (speed < 4) speed = 4;
                 if (speed > 8) speed = 8;
             }
-            const bool free = OptionsCalls.Free_Scrolling && OptionsCalls.Free_Scrolling();
+            const bool free = Options.Is_Free_Scrolling();
             if (!free) direction = Facing((direction + 16) & 0xE0);
             int distance = ScrollDistance[speed] / 2;
             if (!Shift_View(direction, distance, false)) {

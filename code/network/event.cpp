@@ -15,6 +15,7 @@
 #include "code/world/target.h"
 #include "code/world/team.h"
 #include "code/world/techno.h"
+#include "code/shell/options.h"
 #include "library/shell.h"
 
 const char* const EventNames[EVENT_TYPE_COUNT] = {
@@ -258,7 +259,7 @@ void GameEvent::Execute() const
     case EVENT_OPTIONS: OptionsRequested = true; break;
     case EVENT_GAMESPEED: {
         const int32_t speed = int32_t(Get32(6));
-        if (OptionsCalls.Set_Game_Speed) OptionsCalls.Set_Game_Speed(speed < 0 ? 0 : (speed > 7 ? 7 : speed));
+        Options.Set_Game_Speed(speed);
         break;
     }
     case EVENT_PRODUCE: sender->Begin_Build(int8_t(Get8(6)), int32_t(Get32(7))); break;

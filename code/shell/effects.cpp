@@ -6,6 +6,7 @@
 #include "code/interface/mouse.h"
 #include "code/shell/pending.h"
 #include "code/world/coord.h"
+#include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/mix.h"
@@ -68,7 +69,7 @@ int Effect_Priority(int effect)
 }
 
 // The effects volume of the options; 0 silences effects and speech alike.
-bool Sound_Allowed() { return Audio_Available && Options_Effects_Volume() != 0; }
+bool Sound_Allowed() { return Audio_Available && Options.Volume != 0; }
 
 int Start_Watched(const char* file, const void* sample, int priority, int volume, int pan, int32_t loaded)
 {
@@ -130,7 +131,7 @@ int Play_Effect_At(int effect, Coord at, int variation)
             pan = side < -32767 ? -32767 : (side > 32767 ? 32767 : int(side));
         }
     }
-    const int scaled = (volume * Options_Effects_Volume() + 128) / 256;
+    const int scaled = (volume * int(Options.Volume) + 128) / 256;
     return Play_Effect(effect, scaled < 255 ? scaled : 255, variation, pan);
 }
 
@@ -163,7 +164,7 @@ void Process_Speech()
         SpeechLoaded = uint8_t(line);
     }
     // The bytes actually read bound the sample, whatever its header claims.
-    Start_Watched(file, SpeechBuffer, 254, Options_Effects_Volume(), 0, SpeechLength);
+    Start_Watched(file, SpeechBuffer, 254, int(Options.Volume), 0, SpeechLength);
 }
 
 void Hush()

@@ -1,7 +1,6 @@
 #include "code/shell/pending.h"
 
 // Constant-initialised: every member null before any constructor runs.
-OptionsSeam OptionsCalls{};
 TextSeam TextCalls{};
 ChatSeam ChatCalls{};
 ScreenSeam ScreenCalls{};

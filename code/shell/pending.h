@@ -15,40 +15,6 @@ class IpxAddress;
 
 using KeyCode = uint16_t;
 
-// The game options; null answers are a newly made options object's.
-struct OptionsSeam {
-    // The settings put into effect at a mission's start.
-    void (*Apply_Options)();
-    // Selection and order acknowledgements; new options have them on.
-    bool (*Voice_Responses)();
-    // Whether losses are announced by side; a new options object has it on.
-    bool (*Death_Announce)();
-    // A delay scaled by the game speed; null: game speed 4's row.
-    int32_t (*Scale_Delay_For_Speed)(int32_t delay);
-    // The game speed, 0-7, as a peer's event sets it.
-    void (*Set_Game_Speed)(int32_t speed);
-    // The effects and music volumes, 0-255 (null: 224 and 144), and the
-    // music's repeat and shuffle switches (null: off).
-    int (*Effects_Volume)();
-    int (*Score_Volume)();
-    bool (*Score_Repeat)();
-    bool (*Score_Shuffle)();
-    // The edge scrolling rate; null: 4.
-    int32_t (*Scroll_Rate)();
-    // Scrolling in any direction, not only the eight; null: off.
-    bool (*Free_Scrolling)();
-    // The brightness, colour, tint and contrast put into the game palette;
-    // null: the palette as read.
-    void (*Fixup_Palette)();
-};
-extern OptionsSeam OptionsCalls;
-
-inline int Options_Effects_Volume() { return OptionsCalls.Effects_Volume ? OptionsCalls.Effects_Volume() : 224; }
-inline int Options_Score_Volume() { return OptionsCalls.Score_Volume ? OptionsCalls.Score_Volume() : 144; }
-inline bool Options_Score_Repeat() { return OptionsCalls.Score_Repeat && OptionsCalls.Score_Repeat(); }
-inline bool Options_Score_Shuffle() { return OptionsCalls.Score_Shuffle && OptionsCalls.Score_Shuffle(); }
-inline bool Voice_Responses_On() { return !OptionsCalls.Voice_Responses || OptionsCalls.Voice_Responses(); }
-
 // The numbered texts of the language file; null: an empty line.
 struct TextSeam {
     const char* (*Text_String)(int number);
@@ -132,11 +98,3 @@ inline void Show_Front_End_Movie(const char* name, int theme, bool first_briefin
     if (FrontEnd.Show_Movie) FrontEnd.Show_Movie(name, theme, first_briefing);
 }
 
-// The calls whose null answers are shared by many callers.
-inline bool Options_Death_Announce() { return OptionsCalls.Death_Announce ? OptionsCalls.Death_Announce() : true; }
-inline int32_t Options_Scale_Delay(int32_t delay)
-{
-    if (OptionsCalls.Scale_Delay_For_Speed) return OptionsCalls.Scale_Delay_For_Speed(delay);
-    if (delay <= 4) return delay;
-    return int32_t(uint32_t(delay) * 8u / 5u);
-}

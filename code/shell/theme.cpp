@@ -7,6 +7,7 @@
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
+#include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/mix.h"
@@ -122,14 +123,14 @@ void ThemePlayer::Request_Song(int theme)
     if (SoundWatchers.Theme_Asked) SoundWatchers.Theme_Asked(theme);
     if (!Can_Play() || (Queued != THEME_QUEUE_NONE && Queued != THEME_QUEUE_PICK)) return;
     if (theme != THEME_QUEUE_PICK && !Is_Theme(theme)) theme = -1;
-    if (Options_Score_Volume() == 0 && theme != -1) return;
+    if (Options.ScoreVolume == 0 && theme != -1) return;
     Queued = theme == -1 ? THEME_QUEUE_NONE : uint8_t(theme);
     if (Stream != -1) Fade_Out_Sample(Stream, 60);
 }
 
 int ThemePlayer::Start_Song(int theme)
 {
-    if (!Can_Play() || Options_Score_Volume() == 0) return Stream;
+    if (!Can_Play() || Options.ScoreVolume == 0) return Stream;
     Stop();
     Current = Is_Theme(theme) ? int8_t(theme) : int8_t(-1);
     if (Current >= 0) Stream = Stream_File(File_Name(Current), 255, 1);
@@ -148,7 +149,7 @@ bool ThemePlayer::Still_Playing() const { return Can_Play() && Stream != -1 && S
 
 void ThemePlayer::Update()
 {
-    if (Can_Play() && Options_Score_Volume() != 0 && !Still_Playing() && Queued != THEME_QUEUE_NONE) {
+    if (Can_Play() && Options.ScoreVolume != 0 && !Still_Playing() && Queued != THEME_QUEUE_NONE) {
         int next = Queued;
         if (next == THEME_QUEUE_PICK) next = Pick_Next_Song(Current);
         Start_Song(next);
@@ -160,8 +161,8 @@ void ThemePlayer::Update()
 int ThemePlayer::Pick_Next_Song(int theme) const
 {
     if (!Is_Theme(theme)) theme = -1;
-    if (theme != -1 && (Themes[theme].Repeat || Options_Score_Repeat())) return theme;
-    if (Options_Score_Shuffle()) {
+    if (theme != -1 && (Themes[theme].Repeat || Options.Is_Score_Repeat())) return theme;
+    if (Options.Is_Score_Shuffle()) {
         bool any = false;
         for (int other = 0; other <= THEME_LAST_CHOSEN && !any; ++other) any = other != theme && Is_Allowed(other);
         if (!any) return -1;

@@ -19,6 +19,7 @@
 #include "code/world/techno.h"
 #include "code/world/unit.h"
 #include "code/world/warhead.h"
+#include "code/shell/options.h"
 #include "library/random.h"
 #include "library/video/shape.h"
 #include "library/video/shapedraw.h"
@@ -156,7 +157,7 @@ uint8_t Scaled_Rate(const AnimType& type)
 {
     int32_t rate = type.Rate;
     if (type.Has(AnimType::SCALES_WITH_SPEED)) {
-        rate = Options_Scale_Delay(rate);
+        rate = Options.Scale_Delay_For_Speed(rate);
     }
     return uint8_t(rate < 0 ? 0 : (rate > 255 ? 255 : rate));
 }

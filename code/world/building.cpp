@@ -28,6 +28,7 @@
 #include "code/world/trigger.h"
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
+#include "code/shell/options.h"
 #include "library/endian.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -64,7 +65,7 @@ void Sound(int sound, Coord coord)
     Play_Effect_At(sound, coord);
 }
 
-int32_t Scaled(int32_t delay) { return Options_Scale_Delay(delay); }
+int32_t Scaled(int32_t delay) { return Options.Scale_Delay_For_Speed(delay); }
 
 TechnoObject* Make(ClassKind kind, int type, HouseTypeId house)
 {
@@ -375,7 +376,7 @@ void Building::Announce_Loss(TechnoObject*)
 {
     if (!Class) return;
     if (!Is_Owned_By_Player() && !Is_Discovered_By_Player()) return;
-    const bool option = Options_Death_Announce();
+    const bool option = Options.Is_Death_Announce();
     if (!Is_Owned_By_Player()) {
         if (GameType != 0 && option) Say(SPEECH_LOST_OTHER);
         return;

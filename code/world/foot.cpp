@@ -18,6 +18,7 @@
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
+#include "code/shell/options.h"
 #include "library/misc.h"
 #include "library/random.h"
 
@@ -342,7 +343,7 @@ void FootObject::Order_With_Click(ActionType action, CellIndex cell)
     const Target target = As_Target(cell);
     switch (int(action)) {
     case ACTION_MOVE:
-        if (Voice_Responses_On()) Post_Move_Marker(cell);
+        if (Options.Is_Voice_Responses()) Post_Move_Marker(cell);
         [[fallthrough]];
     case ACTION_NOMOVE:
         if (Kind_Of() == ClassKind::Aircraft &&

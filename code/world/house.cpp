@@ -20,6 +20,7 @@
 #include "code/world/techno.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/shell/options.h"
 #include "library/misc.h"
 #include "library/random.h"
 
@@ -63,7 +64,7 @@ constexpr uint8_t OVERLAY_FLAG_SPOT = 27;
 
 int32_t Scale_Delay(int32_t delay)
 {
-    return Options_Scale_Delay(delay);
+    return Options.Scale_Delay_For_Speed(delay);
 }
 
 template <class T>

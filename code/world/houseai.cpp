@@ -31,6 +31,7 @@
 #include "code/world/trigger.h"
 #include "code/world/typenumber.h"
 #include "code/world/warhead.h"
+#include "code/shell/options.h"
 #include "library/video/drawbuff.h"
 
 int32_t House::End_State_Delay() { return Compatibility ? 45 : 15; }
@@ -169,7 +170,7 @@ void Offer_House_Triggers(House* house, bool time)
 
 int32_t Scale_For_Speed(int32_t delay)
 {
-    return Options_Scale_Delay(delay);
+    return Options.Scale_Delay_For_Speed(delay);
 }
 
 // Whatever stands on a house's flag home is told to make way; what can't

@@ -28,6 +28,7 @@
 #include "code/world/typenumber.h"
 #include "code/world/unit.h"
 #include "code/world/warhead.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -228,7 +229,7 @@ bool InfantryObject::Start_Action(int action, bool force)
     if (rewiden) Mark_Area(MARK_OVERLAP_DOWN);
     int rate = DoInfo[action].Rate;
     if (action == DO_IDLE1 || action == DO_IDLE2) {
-        rate = Options_Scale_Delay(rate);
+        rate = Options.Scale_Delay_For_Speed(rate);
         rate = rate < 0 ? 0 : rate > 255 ? 255 : rate;
     }
     AnimStage.Set(0, uint8_t(rate), uint8_t(rate));
@@ -453,7 +454,7 @@ void InfantryObject::Step_Aside(::Coord coord, bool forced)
 void InfantryObject::Play_Voice(const int* sounds, int count)
 {
     if (!Class || count <= 0) return;
-    if (!Voice_Responses_On()) return;
+    if (!Options.Is_Voice_Responses()) return;
     const int sound = sounds[Voice_Random(0, count - 1)];
     Play_Effect_At(sound, 0, Infantry.Index_Of(this) + 1);
 }

@@ -34,6 +34,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
+#include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/misc.h"
@@ -826,7 +827,7 @@ bool Start_Scenario(const char* name, bool play_briefing)
         Movie(ActionMovie, ScenarioTheme);
     }
     if (ScenarioTheme == 255) Music.Request_Song(14);
-    if (OptionsCalls.Apply_Options) OptionsCalls.Apply_Options();
+    Options.Set();
     return true;
 }
 

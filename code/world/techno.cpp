@@ -17,6 +17,7 @@
 #include "code/world/typenumber.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/shell/options.h"
 #include "library/keyboard.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -87,7 +88,7 @@ void Sound_At(int sound, Coord coord)
     Play_Effect_At(sound, coord);
 }
 
-bool Voice_On() { return Voice_Responses_On(); }
+bool Voice_On() { return Options.Is_Voice_Responses(); }
 
 // The villages' buildings, the only ones the civilian-building threat takes.
 bool Is_Civilian_Building(const TechnoObject* object)

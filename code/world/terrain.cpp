@@ -17,6 +17,7 @@
 #include "code/world/template.h"
 #include "code/world/trigger.h"
 #include "code/world/warhead.h"
+#include "code/shell/options.h"
 #include "library/misc.h"
 #include "library/random.h"
 #include "library/video/shape.h"
@@ -92,7 +93,7 @@ int LoadedTheater = -1;
 
 const CellIndex NoCells[] = {END};
 
-int Scaled_Delay(int delay) { return Options_Scale_Delay(delay); }
+int Scaled_Delay(int delay) { return Options.Scale_Delay_For_Speed(delay); }
 
 void Make_Anim(int anim, Coord at, int delay, GameObject* attach)
 {

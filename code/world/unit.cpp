@@ -22,6 +22,7 @@
 #include "code/world/target.h"
 #include "code/world/trigger.h"
 #include "code/world/warhead.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "library/misc.h"
 #include "library/random.h"
@@ -644,7 +645,7 @@ const uint8_t* Unit::Colour_Remap() const
 
 void Unit::Voice_Select()
 {
-    if (!Class || !Voice_Responses_On()) return;
+    if (!Class || !Options.Is_Voice_Responses()) return;
     static const int Sounds[6] = {31, 30, 32, 32, 32, 21};
     const int sound = Class->Has_Unit_Flag(UnitType::IS_CREATURE) ? 105 : Sounds[Voice_Random(0, 5)];
     Play(sound, 0);
@@ -652,7 +653,7 @@ void Unit::Voice_Select()
 
 void Unit::Voice_Move()
 {
-    if (!Class || !Voice_Responses_On()) return;
+    if (!Class || !Options.Is_Voice_Responses()) return;
     static const int Sounds[6] = {22, 22, 22, 19, 20, 20};
     const int sound = Class->Has_Unit_Flag(UnitType::IS_CREATURE) ? 104 : Sounds[Voice_Random(0, 5)];
     Play(sound, 0);
@@ -660,7 +661,7 @@ void Unit::Voice_Move()
 
 void Unit::Voice_Attack()
 {
-    if (!Class || !Voice_Responses_On()) return;
+    if (!Class || !Options.Is_Voice_Responses()) return;
     static const int Sounds[5] = {20, 19, 32, 32, 32};
     const int sound = Class->Has_Unit_Flag(UnitType::IS_CREATURE) ? 104 : Sounds[Voice_Random(0, 4)];
     Play(sound, 0);

@@ -34,12 +34,14 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/world/unittype.h"
+#include "code/shell/options.h"
 
 namespace {
 
 struct StartSeams {
     SoundWatch Watchers = SoundWatchers;
-    OptionsSeam Options = OptionsCalls;
+    // Not a seam, but every test starts from a newly made options object.
+    GameOptions Settings = Options;
     TextSeam Text = TextCalls;
     ChatSeam Chat = ChatCalls;
     ScreenSeam Screen = ScreenCalls;
@@ -67,7 +69,7 @@ struct StartSeams {
     void Restore() const
     {
         SoundWatchers = Watchers;
-        OptionsCalls = Options;
+        Options = Settings;
         TextCalls = Text;
         ChatCalls = Chat;
         ScreenCalls = Screen;

@@ -12,6 +12,7 @@
 #include "code/shell/theater.h"
 #include "code/world/house.h"
 #include "code/world/housetype.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "library/mix.h"
 #include "library/video/ddraw.h"
@@ -463,13 +464,20 @@ protected:
 
 std::vector<uint8_t> Bytes_Of(const uint8_t* table, size_t size) { return std::vector<uint8_t>(table, table + size); }
 
+// The game palette is the theater's as the neutral picture settings leave it.
+std::vector<uint8_t> Adjusted(std::vector<uint8_t> palette)
+{
+    GameOptions::Apply_Picture_Settings(palette.data(), palette.data(), 128, 128, 128, 128);
+    return palette;
+}
+
 TEST_F(TheaterLoadTest, ADesertLoadBringsItsArchivesPaletteTablesAndArt)
 {
     ASSERT_NE(Green_Table()[196], 160);
     MapScreen.Read_Theater(THEATER_DESERT, true);
     EXPECT_EQ(MapScreen.Theater, THEATER_DESERT);
     EXPECT_EQ(LastTheater, THEATER_DESERT);
-    EXPECT_EQ(Bytes_Of(GamePalette, 768), Theater_Palette(THEATER_DESERT));
+    EXPECT_EQ(Bytes_Of(GamePalette, 768), Adjusted(Theater_Palette(THEATER_DESERT)));
     EXPECT_EQ(Bytes_Of(UnadjustedPalette, 768), Theater_Palette(THEATER_DESERT));
     std::vector<uint8_t> green = Green_Table();
     green[196] = 160;
@@ -493,7 +501,7 @@ TEST_F(TheaterLoadTest, ADesertLoadBringsItsArchivesPaletteTablesAndArt)
     EXPECT_EQ(MixArchive::Find_Archive("DESERT.MIX"), nullptr);
     EXPECT_NE(MixArchive::Find_Archive("TEMPERAT.MIX"), nullptr);
     EXPECT_NE(MixArchive::Find_Archive("TEMPICNF.MIX"), nullptr);
-    EXPECT_EQ(Bytes_Of(GamePalette, 768), Theater_Palette(THEATER_TEMPERATE));
+    EXPECT_EQ(Bytes_Of(GamePalette, 768), Adjusted(Theater_Palette(THEATER_TEMPERATE)));
 }
 
 TEST_F(TheaterLoadTest, ALongTableFillsOnlyItsOwnAMissingOneStaysAndAnUnknownTheaterLoadsNothing)

@@ -13,6 +13,7 @@
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/coord.h"
+#include "code/shell/options.h"
 #include "library/keyboard.h"
 #include "library/timer.h"
 #include "library/video/ddraw.h"
@@ -116,7 +117,7 @@ protected:
 
 TEST_F(EdgeScroll, TheViewSpeedsUpToTheRatesLimit)
 {
-    OptionsCalls.Scroll_Rate = [] { return int32_t(4); };
+    Options.Set_Scroll_Rate(4);
     // 16, 32, 64, then 128 leptons a frame (less the facing table's rounding).
     const std::vector<int> steps = Steps_West(6);
     const int expected[] = {16, 32, 64, 128, 128, 128};
@@ -129,7 +130,8 @@ TEST_F(EdgeScroll, TheViewSpeedsUpToTheRatesLimit)
 // frame and the counter never below 0.
 TEST_F(EdgeScroll, ARateOfNineScrollsAtTheSlowestSpeed)
 {
-    OptionsCalls.Scroll_Rate = [] { return int32_t(9); };
+    Options.Set_Scroll_Rate(9);
+    EXPECT_EQ(Options.ScrollRate, 7);
     for (int step : Steps_West(5)) EXPECT_NEAR(step, 16, 1);
     EXPECT_GE(MapScreen.SpeedCounter, 0);
     EXPECT_LE(MapScreen.SpeedCounter, 7);

@@ -19,6 +19,7 @@
 #include "code/world/target.h"
 #include "code/world/unit.h"
 #include "code/world/coord.h"
+#include "code/shell/options.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
@@ -75,12 +76,9 @@ protected:
         Good = PlayerHouse;
         Bad = House::Find_By_Type(HOUSE_BADGUY);
         ASSERT_TRUE(Good && Bad);
-        Speeds.clear();
-        OptionsCalls.Set_Game_Speed = [](int32_t speed) { Speeds.push_back(speed); };
     }
     void TearDown() override
     {
-        OptionsCalls.Set_Game_Speed = nullptr;
         FrontEnd.Message_Box = nullptr;
         DoList.Clear();
         MPlayerCount = 0;
@@ -95,7 +93,6 @@ protected:
         runnertest::Leave_World();
     }
 
-    static inline std::vector<int32_t> Speeds;
     static inline std::vector<int> Boxes;
     testsupport::WorkingDir Dir;
     maptest::TypeRules Rules;
@@ -216,9 +213,13 @@ TEST_F(ExecuteTest, HouseEventsActOnTheSender)
 
 TEST_F(ExecuteTest, SettingsAndControlEvents)
 {
+    // A peer's speed outside the table is brought to its nearest end.
     GameEvent::With_Long(EVENT_GAMESPEED, 8).Execute();
+    EXPECT_EQ(Options.GameSpeed, 7);
+    GameEvent::With_Long(EVENT_GAMESPEED, -1).Execute();
+    EXPECT_EQ(Options.GameSpeed, 0);
     GameEvent::With_Long(EVENT_GAMESPEED, 2).Execute();
-    EXPECT_EQ(Speeds, (std::vector<int32_t>{7, 2}));
+    EXPECT_EQ(Options.GameSpeed, 2);
 
     GameEvent::Plain(EVENT_OPTIONS).Execute();
     EXPECT_TRUE(OptionsRequested);
@@ -304,7 +305,8 @@ TEST_F(ExecuteTest, PlayersRunInTurnAndLateEventsEndTheGame)
     add(GameEvent::With_Long(EVENT_GAMESPEED, 2), them, bad);
     const int32_t active = GameActive;
     EXPECT_TRUE(Execute_DoList(nullptr));
-    EXPECT_EQ(Speeds, (std::vector<int32_t>{1, 2, 3}));
+    // The other house's events run first, so ours is the speed left.
+    EXPECT_EQ(Options.GameSpeed, 3);
     EXPECT_FALSE(OptionsRequested);
     EXPECT_EQ(Bad->StatsFlags & 2, 2);
     EXPECT_EQ(GameActive, active);
@@ -326,7 +328,7 @@ TEST_F(ExecuteTest, PlayersRunInTurnAndLateEventsEndTheGame)
     add(late, us, good);
     EXPECT_FALSE(Execute_DoList(nullptr));
     EXPECT_EQ(Boxes, (std::vector<int>{335}));
-    EXPECT_EQ(Speeds.size(), 3u);
+    EXPECT_EQ(Options.GameSpeed, 3);
 }
 
 TEST_F(ExecuteTest, PlaybackSelectsOnlyLiveObjectsAndKeepsAMatchingSelection)

@@ -8,6 +8,7 @@
 #include "code/interface/mouse.h"
 #include "code/shell/pending.h"
 #include "code/world/coord.h"
+#include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/mix.h"
@@ -156,11 +157,11 @@ TEST_F(Effects, NumbersOutsideTheTablesSilenceAndMissingFilesPlayNothing)
     }
     EXPECT_FALSE(Saying());
     // The options' effects volume 0 silences effects and speech.
-    OptionsCalls.Effects_Volume = [] { return 0; };
+    Options.Volume = 0;
     EXPECT_EQ(Play_Effect_At(41, 0), -1);
     Say(12);
     EXPECT_EQ(SpeechQueued, 255);
-    OptionsCalls.Effects_Volume = nullptr;
+    Options.Volume = 224;
     EXPECT_TRUE(Samples.empty());
 }
 

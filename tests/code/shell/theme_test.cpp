@@ -8,6 +8,7 @@
 
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
+#include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
 #include "library/mix.h"
@@ -114,7 +115,7 @@ TEST_F(Themes, TheOrderWalksTheAllowedThemesAndRepeatKeepsTheCurrent)
     EXPECT_FALSE(Music.Is_Allowed(40));
     // Repeating themes and the repeat option keep the current one.
     EXPECT_EQ(Music.Pick_Next_Song(34), 34);
-    OptionsCalls.Score_Repeat = [] { return true; };
+    Options.Set_Music_Repeat(1);
     EXPECT_EQ(Picks(3, 2), (std::vector<int>{3, 3}));
     EXPECT_EQ(Music.Pick_Next_Song(-1), 2);
 }
@@ -123,7 +124,7 @@ TEST_F(Themes, TheShuffleDrawsItsOwnNumbersAmongTheAllowedOthers)
 {
     SpecialFlags = 0x2000000;
     ScenarioNumber = 5;
-    OptionsCalls.Score_Shuffle = [] { return true; };
+    Options.Set_Music_Shuffle(1);
     Seed_Runtime_Random(77);
     const uint32_t shared = Runtime_Random_State();
     std::set<int> drawn;
@@ -145,7 +146,7 @@ TEST_F(Themes, WithNoAllowedThemeThePickIsNoneWithoutLooping)
     Music.Scan();
     EXPECT_EQ(Music.Pick_Next_Song(-1), -1);
     EXPECT_EQ(Music.Pick_Next_Song(2), -1);
-    OptionsCalls.Score_Shuffle = [] { return true; };
+    Options.Set_Music_Shuffle(1);
     EXPECT_EQ(Music.Pick_Next_Song(2), -1);
 }
 
@@ -167,7 +168,7 @@ TEST_F(Themes, AThemeEndsWhenTheDeviceSaysSoAndTheNextStarts)
     SpecialFlags = 0;
     EXPECT_STREQ(ThemePlayer::File_Name(28), "HEART.AUD");
     // Repeat: the one playing again.
-    OptionsCalls.Score_Repeat = [] { return true; };
+    Options.Set_Music_Repeat(1);
     const int now = Music.Current;
     const std::vector<int> again = Played(2500);
     ASSERT_FALSE(again.empty());
@@ -184,7 +185,7 @@ TEST_F(Themes, MusicVolumeZeroTakesOnlyTheFadeOut)
     Music.Request_Song(2);
     Played(100);
     ASSERT_TRUE(Music.Still_Playing());
-    OptionsCalls.Score_Volume = [] { return 0; };
+    Options.ScoreVolume = 0;
     Music.Request_Song(3);
     EXPECT_EQ(Music.Queued, THEME_QUEUE_PICK);
     EXPECT_EQ(Music.Start_Song(3), Music.Stream);

@@ -15,6 +15,7 @@
 #include "code/world/house.h"
 #include "code/world/infantry.h"
 #include "code/world/unit.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
@@ -234,7 +235,6 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
         EXPECT_EQ(Infantry.Count(), 40);
         if (local) {
             SoundWatchers.Effect_Asked = [](int, Coord, int) {};
-            OptionsCalls.Voice_Responses = [] { return true; };
         }
         std::vector<uint32_t> sums;
         for (int frame = 0; frame < 5000; ++frame) {
@@ -258,7 +258,6 @@ TEST_F(InfantryRunnerTest, EveryTypeFightsTheSameTwiceWhateverThisMachineHearsOr
         Clear_Selection();
         sums.push_back(Runner_Checksum());
         SoundWatchers = SoundWatch{};
-        OptionsCalls = OptionsSeam{};
         return std::make_pair(sums, Infantry.Count());
     };
     const auto first = run(false);

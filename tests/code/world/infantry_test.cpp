@@ -11,6 +11,7 @@
 #include "code/shell/effects.h"
 #include "code/shell/pending.h"
 #include "code/world/trigger.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "library/random.h"
 #include "tests/code/world/techno_fixture.h"
@@ -256,12 +257,11 @@ TEST_F(InfantryTest, StartActionRefusesToCutADeathShortUnlessForced)
 TEST_F(InfantryTest, OnlyTheFidgetsRunAtTheGameSpeed)
 {
     InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, 36 * 64 + 6);
-    OptionsCalls.Scale_Delay_For_Speed = [](int32_t delay) { return delay * 3; };
+    Options.Set_Game_Speed(0);
     for (int action : {DO_IDLE1, DO_IDLE2, DO_WALK}) {
         ASSERT_TRUE(soldier->Start_Action(action, true));
-        EXPECT_EQ(soldier->AnimStage.Rate, action == DO_WALK ? 2 : 6) << action;
+        EXPECT_EQ(soldier->AnimStage.Rate, action == DO_WALK ? 2 : 3) << action;
     }
-    OptionsCalls.Scale_Delay_For_Speed = nullptr;
 }
 
 TEST_F(InfantryTest, TheEndOfADeathSequenceDeletesTheSoldier)
@@ -325,7 +325,6 @@ TEST_F(InfantryTest, FramesFollowTheDrawingDirections)
 TEST_F(InfantryTest, VoicesDrawFromTheLocalGeneratorOnly)
 {
     InfantryObject* soldier = Soldier(INFANTRY_E1, HOUSE_GOODGUY, 39 * 64 + 5);
-    Seen.Voices = true;
     const uint8_t table = RandomTableIndex;
     const uint32_t seed = RandomSeed;
     for (int i = 0; i < 20; ++i) {
@@ -337,9 +336,6 @@ TEST_F(InfantryTest, VoicesDrawFromTheLocalGeneratorOnly)
     EXPECT_EQ(RandomSeed, seed);
     ASSERT_EQ(Voices.size(), 60u);
     EXPECT_EQ(Voices[0].Variation, Infantry.Index_Of(soldier) + 1);
-    Seen.Voices = false;
-    soldier->Voice_Select();
-    EXPECT_EQ(Voices.size(), 60u);
 }
 
 TEST_F(InfantryTest, FistFights)

@@ -30,6 +30,7 @@
 #include "code/world/terrain.h"
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
+#include "code/shell/options.h"
 #include "library/random.h"
 #include "platform/window.h"
 #include "platform/window_input.h"
@@ -192,7 +193,6 @@ struct Calls {
     std::map<int, uint32_t> BulletFlags;
     std::map<const TechnoObject*, int> HelpTimers;
     bool FailPlacement = false;
-    bool Voices = false;
     int TeamsReleased = 0;
     std::map<int, uint8_t> Blocked;  // cell: the entry check's answer
 };
@@ -247,7 +247,6 @@ inline void Hook_Recorders()
     };
     std::copy(ShadeTable.begin(), ShadeTable.end(), ShadeRemap);
     std::copy(UnitsTable.begin(), UnitsTable.end(), UnitsTranslucency);
-    OptionsCalls.Voice_Responses = [] { return Seen.Voices; };
 }
 
 // The heaps, the map with a playable area of 1..62 in both directions, the

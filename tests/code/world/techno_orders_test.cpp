@@ -298,7 +298,6 @@ TEST_F(TechnoTest, PlayerOrdersGoOutAsEvents)
 {
     const VehicleType gun = Make_Type<VehicleType>("GUN", 0);
     Vehicle* mine = Place<Vehicle>(gun, Good, HOME);
-    Seen.Voices = true;
     mine->Player_Order_Mission(MISSION_ATTACK, As_Target(Beside(1, 1)), TARGET_NONE);
     mine->Player_Order_Mission(MISSION_MOVE, TARGET_NONE, As_Target(Beside(2, 2)));
     EXPECT_EQ(Records[mine].VoiceAttack, 1);
@@ -342,7 +341,6 @@ TEST_F(TechnoTest, DiscoveryAndSelection)
     MapRevealed = true;
     EXPECT_TRUE(enemy->Select());
 
-    Seen.Voices = true;
     Vehicle* mine = Place<Vehicle>(gun, Good, Beside(1, 0));
     EXPECT_TRUE(mine->Select());
     EXPECT_EQ(Records[mine].VoiceSelect, 1);

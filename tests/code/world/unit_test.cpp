@@ -22,6 +22,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "code/shell/shapes.h"
+#include "code/shell/options.h"
 #include "library/globals.h"
 #include "library/memory.h"
 #include "library/mix.h"
@@ -539,7 +540,6 @@ TEST_F(UnitTest, ComputerVehicleIdlesInANetworkGame)
 
 TEST_F(UnitTest, VoicesLeaveTheSharedSequenceAlone)
 {
-    OptionsCalls.Voice_Responses = [] { return true; };
     Unit* tank = Make(UNIT_MTNK, Good, 20 * 64 + 20);
     const uint8_t before = Table_Random();
     const int16_t was = Table_Random();
