@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "code/network/ipxconn.h"
 #include "code/network/ipxmgr.h"
 #include "library/timer.h"
@@ -144,6 +146,13 @@ TEST(IpxNode, Run)
     std::_Exit(Run_Node(words));
 }
 
+// Each test its own port, and each run of the tests its own range, so that
+// runs on one machine at once do not take each other's nodes.
+uint16_t Test_Port(int test)
+{
+    return uint16_t(40000 + (::getpid() % 2000) * 8 + test);
+}
+
 class Node {
 public:
     Node(uint16_t socket, int host, const std::string& action)
@@ -176,52 +185,57 @@ public:
 
 TEST(IpxProcesses, ABroadcastReachesTheOthersButNotTheSender)
 {
-    Node three(34848, 3, "listen 6"), four(34848, 4, "listen 6");
+    const uint16_t port = Test_Port(0);
+    Node three(port, 3, "listen 6"), four(port, 4, "listen 6");
     ASSERT_TRUE(three.Ready());
     ASSERT_TRUE(four.Ready());
-    Node two(34848, 2, "broadcast hello");
+    Node two(port, 2, "broadcast hello");
     ASSERT_TRUE(two.Ready());
     EXPECT_EQ(two.Lines(), std::vector<std::string>{});
     EXPECT_EQ(two.Process.Wait(10), 0);
-    const std::vector<std::string> expected = {"from 127.0.9.2:34848 hello"};
+    const std::vector<std::string> expected = {"from 127.0.9.2:" + std::to_string(port) + " hello"};
     EXPECT_EQ(three.Lines(), expected);
     EXPECT_EQ(four.Lines(), expected);
 }
 
 TEST(IpxProcesses, AUnicastReachesOnlyItsNode)
 {
-    Node three(34849, 3, "listen 6"), four(34849, 4, "listen 6");
+    const uint16_t port = Test_Port(1);
+    Node three(port, 3, "listen 6"), four(port, 4, "listen 6");
     ASSERT_TRUE(three.Ready());
     ASSERT_TRUE(four.Ready());
-    Node two(34849, 2, "send 127.0.9.4 direct");
+    Node two(port, 2, "send 127.0.9.4 direct");
     ASSERT_TRUE(two.Ready());
     EXPECT_EQ(two.Process.Wait(10), 0);
     EXPECT_EQ(three.Lines(), std::vector<std::string>{});
-    EXPECT_EQ(four.Lines(), std::vector<std::string>{"from 127.0.9.2:34849 direct"});
+    EXPECT_EQ(four.Lines(), std::vector<std::string>{"from 127.0.9.2:" + std::to_string(port) + " direct"});
 }
 
 TEST(IpxProcesses, ASecondProcessOnOneNodeCannotListen)
 {
-    Node first(34850, 3, "listen 6");
+    const uint16_t port = Test_Port(2);
+    Node first(port, 3, "listen 6");
     ASSERT_TRUE(first.Ready());
-    Node second(34850, 3, "listen 1");
+    Node second(port, 3, "listen 1");
     EXPECT_FALSE(second.Ready());
     EXPECT_EQ(second.Process.Wait(10), 3);
 }
 
 TEST(IpxProcesses, ANodeOffTheListIsReachedThroughItsNetwork)
 {
-    Node distant(34851, 7, "listen 6");
+    const uint16_t port = Test_Port(3);
+    Node distant(port, 7, "listen 6");
     ASSERT_TRUE(distant.Ready());
-    Node two(34851, 2, "destnet 127.0.9.7 far");
+    Node two(port, 2, "destnet 127.0.9.7 far");
     ASSERT_TRUE(two.Ready());
     EXPECT_EQ(two.Process.Wait(10), 0);
-    EXPECT_EQ(distant.Lines(), std::vector<std::string>{"from 127.0.9.2:34851 far"});
+    EXPECT_EQ(distant.Lines(), std::vector<std::string>{"from 127.0.9.2:" + std::to_string(port) + " far"});
 }
 
 TEST(IpxProcesses, PrivateAdataArriveInOrder)
 {
-    Node two(34852, 2, "adata 127.0.9.3 200"), three(34852, 3, "adata 127.0.9.2 200");
+    const uint16_t port = Test_Port(4);
+    Node two(port, 2, "adata 127.0.9.3 200"), three(port, 3, "adata 127.0.9.2 200");
     EXPECT_EQ(two.Process.Wait(60), 0);
     EXPECT_EQ(three.Process.Wait(10), 0);
 }
