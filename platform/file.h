@@ -55,6 +55,10 @@ int File_Rename(const char* from, const char* to);
 // The host path a game name stands for; empty for a null or empty name.
 std::string Host_Path(const char* name);
 
+// Where a chain of links from the host path ends, dangling or not, so that a
+// file rewritten through a link stays a link. False for a loop.
+bool Link_Target(const std::string& path, std::string& target);
+
 // The program's own directory, with a trailing "/".
 std::string Program_Directory();
 

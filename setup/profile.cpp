@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/file.h"
+
 namespace hxsetup {
 
 namespace {
@@ -183,23 +185,6 @@ bool Replace_File(const std::string& path, const std::string& text, bool existed
     return true;
 }
 
-// Where a chain of links ends, dangling or not: a link stays a link, so the
-// file written is the one it names. False for a loop.
-bool Link_Target(const std::string& path, std::string& target)
-{
-    std::filesystem::path at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) {
-            target = at.string();
-            return true;
-        }
-        std::filesystem::path next = std::filesystem::read_symlink(at, error);
-        if (error) return false;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -251,7 +236,7 @@ bool Write_Private_Profile_Strings(const std::string& section, const std::vector
                                    const std::string& path, std::string* reason)
 {
     std::string target;
-    if (!Link_Target(path, target)) {
+    if (!platform::Link_Target(path, target)) {
         Say(reason, "it is a link that leads nowhere");
         return false;
     }

@@ -43,22 +43,6 @@ const uint8_t DelayTable[4][8] = {
     {7, 6, 5, 4, 4, 4, 3, 2},
 };
 
-// Where a chain of links ends, dangling or not; false for a loop.
-bool Link_Target(const std::string& path, std::string& target)
-{
-    std::filesystem::path at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) {
-            target = at.string();
-            return true;
-        }
-        std::filesystem::path next = std::filesystem::read_symlink(at, error);
-        if (error) return false;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -282,7 +266,9 @@ char* Read_Settings_File(const char* name, int32_t room, int32_t& size)
 bool Write_Settings_File(const char* name, const char* text, int32_t length)
 {
     std::string target;
-    if (!text || length < 0 || !Link_Target(platform::Host_Path(name), target) || target.empty()) return false;
+    if (!text || length < 0 || !platform::Link_Target(platform::Host_Path(name), target) || target.empty()) {
+        return false;
+    }
     std::error_code error;
     const bool existed = std::filesystem::exists(target, error);
     const std::string scratch = target + ".NEW";

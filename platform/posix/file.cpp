@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/config.h"
@@ -231,6 +232,22 @@ std::string Host_Path(const char* name)
     std::string host = Join(path.Root, path.Below);
     if (host.empty()) return std::string(1, '.');
     return host;
+}
+
+bool Link_Target(const std::string& path, std::string& target)
+{
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) {
+            target = at.string();
+            return true;
+        }
+        std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) return false;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return false;
 }
 
 FileLockCall Replace_File_Lock_Call(FileLockCall call)
