@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int TACTICAL_WINDOW = 2;
 constexpr int BAND_SLACK = 4;
 
 int Clamp(int value, int low, int high)
