@@ -6,6 +6,7 @@
 
 #include "library/mix.h"
 #include "library/shell.h"
+#include "platform/system.h"
 
 int32_t RequiredDataDisc = -1;
 GameFile FileTable[FILE_TABLE_SIZE];
@@ -47,7 +48,12 @@ int GameFile::Open(int rights)
     MixArchive* archive = nullptr;
     int32_t offset = 0;
     int32_t size = 0;
-    if (!MixArchive::Member_Offset(File_Name(), &data, &archive, &offset, &size)) return PathFile::Open(rights);
+    if (!MixArchive::Member_Offset(File_Name(), &data, &archive, &offset, &size)) {
+        int opened = PathFile::Open(rights);
+        // What a data set lacks shows up in one run with debug output on.
+        if (!opened) platform::Debug_Output("file: %s found nowhere\n", File_Name());
+        return opened;
+    }
 
     if (data) {
         CachedData = static_cast<uint8_t*>(data);

@@ -6,6 +6,7 @@
 #include "library/endian.h"
 #include "library/gamefile.h"
 #include "library/shell.h"
+#include "platform/system.h"
 
 MixArchive* MixArchives = nullptr;
 void (*Archive_Body_Released)(const void* body, int32_t size) = nullptr;
@@ -185,7 +186,10 @@ int MixArchive::Member_Offset(const char* name, void** data, MixArchive** archiv
 void* MixArchive::Fetch_Member(const char* name)
 {
     void* data = nullptr;
-    if (!Member_Offset(name, &data)) return nullptr;
+    if (!Member_Offset(name, &data) || !data) {
+        platform::Debug_Output("file: %s fetched, but no cached archive holds it first\n", name ? name : "");
+        return nullptr;
+    }
     return data;
 }
 

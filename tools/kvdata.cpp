@@ -6,6 +6,7 @@
 #include "tools/block_writer.h"
 #include "tools/building_art.h"
 #include "tools/combat_shapes.h"
+#include "tools/demo_set.h"
 #include "tools/font_writer.h"
 #include "tools/gadget_art.h"
 #include "tools/icon_writer.h"
@@ -107,6 +108,7 @@ const KvdataCommand Commands[] = {
     {"sounds", "DIR", Sounds_Command},
     {"theater", "THEATER DIR", Theater_Command},
     {"overlays", "OUT", Overlays_Command},
+    {"demo", "DIR", Demo_Command},
 };
 
 int Usage()

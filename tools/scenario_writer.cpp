@@ -28,6 +28,18 @@ MapGrid Plain_Ground()
     return grid;
 }
 
+// A river from the north edge to the south one between the west and the east
+// starts, forded twice.
+MapGrid River_Between_Starts()
+{
+    MapGrid grid;
+    for (int y = 1; y < 63; ++y) {
+        if (y == 18 || y == 44) continue;
+        grid[y * 64 + 31] = MapTile{1, 0};
+    }
+    return grid;
+}
+
 }  // namespace
 
 void Add_Basic_Section(ScenarioText& text, const BasicSection& basic)
@@ -80,8 +92,13 @@ WholeScenario Demo_Scenario(bool player_bad)
         .Key("los1", std::string("All Destr.,Lose,0,") + player + ",None,0");
     text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 40).Key("Height", 30);
     Add_Waypoints(text, {{26, 20 * 64 + 1}, {27, 2 * 64 + 2}});
-    text.Section("UNITS").Key("0", std::string(player) + ",JEEP,256,1609,0,Guard,None");
-    text.Section("INFANTRY").Key("0", std::string(player) + ",E1,256,1545,0,Guard,0,None");
+    text.Section("UNITS")
+        .Key("0", std::string(player) + ",JEEP,256,1609,0,Guard,None")
+        .Key("1", std::string(player) + ",JEEP,256,1611,0,Guard,None");
+    text.Section("INFANTRY")
+        .Key("0", std::string(player) + ",E1,256,1545,0,Guard,0,None")
+        .Key("1", std::string(player) + ",E1,256,1545,1,Guard,0,None")
+        .Key("2", std::string(player) + ",E1,256,1546,0,Guard,0,None");
     text.Section("STRUCTURES")
         .Key("0", std::string(player) + ",FACT,256,1667,0,None")
         .Key("1", std::string(enemy) + ",HAND,256,226,0,None")
@@ -93,13 +110,15 @@ WholeScenario Demo_Scenario(bool player_bad)
     return scenario;
 }
 
-WholeScenario Stub_Scenario(const std::string& name)
+WholeScenario Stub_Scenario(const std::string& name, bool player_bad)
 {
+    const char* player = player_bad ? "BadGuy" : "GoodGuy";
     ScenarioText text;
     BasicSection basic;
     basic.Name = name;
+    basic.Player = player;
     Add_Basic_Section(text, basic);
-    text.Section("Triggers").Key("win1", "Time,Win,1,GoodGuy,None,0");
+    text.Section("Triggers").Key("win1", std::string("Time,Win,1,") + player + ",None,0");
     text.Section("MAP").Key("Theater", "TEMPERATE").Key("Width", 40).Key("Height", 30);
     WholeScenario scenario;
     scenario.Text = text.Text();
@@ -111,17 +130,22 @@ WholeScenario Multiplayer_Scenario(int starts)
 {
     ScenarioText text;
     BasicSection basic;
-    basic.Name = "Network map";
+    basic.Name = "Vallée des deux rives";
     Add_Basic_Section(text, basic);
     text.Section("MAP").Key("Theater", "TEMPERATE").Key("X", 1).Key("Y", 1).Key("Width", 62).Key("Height", 62);
     std::vector<std::pair<int, int>> waypoints;
     static constexpr int Corners[6] = {5 * 64 + 5, 5 * 64 + 55, 55 * 64 + 5, 55 * 64 + 55, 30 * 64 + 5, 30 * 64 + 55};
     for (int n = 0; n < starts && n < 6; ++n) waypoints.push_back({n, Corners[n]});
     Add_Waypoints(text, waypoints);
-    text.Section("OVERLAY").Key("1950", "TI1").Key("1951", "TI2");
+    // A resource field a few cells inward of each start.
+    ScenarioText& overlay = text.Section("OVERLAY");
+    for (int n = 0; n < starts && n < 6; ++n) {
+        const int field = Corners[n] + (Corners[n] % 64 < 32 ? 4 : -5) + 2 * 64;
+        for (int cell : {field, field + 1, field + 64, field + 65}) overlay.Key(std::to_string(cell), "TI1");
+    }
     WholeScenario scenario;
     scenario.Text = text.Text();
-    scenario.Map = MapGrid().Bytes();
+    scenario.Map = River_Between_Starts().Bytes();
     return scenario;
 }
 
@@ -357,8 +381,8 @@ int Scenarios_Command(int argc, char** argv)
     const std::string dir = std::string(argv[0]) + "/";
     const std::pair<std::string, WholeScenario> scenarios[] = {
         {"SCG01EA", Demo_Scenario(false)},     {"SCB01EA", Demo_Scenario(true)},
-        {"SCG02EA", Stub_Scenario("Suite")},   {"SCB02EA", Stub_Scenario("Suite")},
-        {"SCB02EB", Stub_Scenario("Suite")},   {"SCM01EA", Multiplayer_Scenario(6)},
+        {"SCG02EA", Stub_Scenario("Suite")},   {"SCB02EA", Stub_Scenario("Suite", true)},
+        {"SCB02EB", Stub_Scenario("Suite", true)},   {"SCM01EA", Multiplayer_Scenario(6)},
         {"SCM02EA", Multiplayer_Scenario(2)},  {"SCM03EA", Template_Scenario()},
         {"SCG04EA", Battle_Scenario()},       {"SCG12EA", Endgame_Scenario(true)},
         {"SCG13EA", Endgame_Scenario(false)},

@@ -37,9 +37,10 @@ struct WholeScenario {
 // enemy camp in the north-east, one resource field, win and lose triggers.
 // player_bad mirrors it for the other side.
 WholeScenario Demo_Scenario(bool player_bad);
-// A next mission that is won at once, by a "Time" trigger.
-WholeScenario Stub_Scenario(const std::string& name);
-// A network map with the given number of start waypoints (0 up).
+// A next mission that its side's player wins at once, by a "Time" trigger.
+WholeScenario Stub_Scenario(const std::string& name, bool player_bad = false);
+// A network map with the given number of start waypoints (0 up), west and
+// east of a river with two fords, a resource field near each.
 WholeScenario Multiplayer_Scenario(int starts);
 // A scenario whose ground is its [TEMPLATE] section, with no map file.
 WholeScenario Template_Scenario();
