@@ -345,8 +345,8 @@ TEST_F(ScenarioTest, TheRunnersChecksumFoldsWhatASaveHolds)
 {
     Write("SCG01EA", Demo_Scenario(false));
     ASSERT_TRUE(Read_Scenario("SCG01EA"));
-    ASSERT_EQ(Units.Count(), 1);
-    ASSERT_EQ(Infantry.Count(), 1);
+    ASSERT_EQ(Units.Count(), 2);
+    ASSERT_EQ(Infantry.Count(), 3);
     ASSERT_GT(Buildings.Count(), 0);
     ASSERT_GT(Triggers.Count(), 0);
     const uint32_t before = Runner_Checksum();
@@ -456,6 +456,22 @@ TEST_F(ScenarioTest, MoviesOfEachKindOfMission)
         ASSERT_TRUE(Start_Scenario(c.Name, c.Briefing));
         EXPECT_EQ(Calls, c.Calls) << c.Name;
         EXPECT_STREQ(ScenarioName, c.Name);
+    }
+}
+
+// The BadGuy campaign's next missions play in BadGuy's house, and it is
+// that house which wins them.
+TEST_F(ScenarioTest, ASideStubPutsThePlayerInThatSidesHouse)
+{
+    for (bool bad : {false, true}) {
+        Write("SCB02EA", Stub_Scenario("Suite", bad));
+        ASSERT_TRUE(Read_Scenario("SCB02EA"));
+        ASSERT_NE(PlayerHouse, nullptr);
+        const HouseTypeId side = bad ? HOUSE_BADGUY : HOUSE_GOODGUY;
+        EXPECT_EQ(PlayerHouse->Class_Id(), side);
+        ASSERT_GT(Triggers.Count(), 0);
+        EXPECT_EQ(Triggers[0]->House, side);
+        Empty_Scenario();
     }
 }
 
