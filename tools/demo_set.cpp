@@ -8,6 +8,7 @@
 #include "tools/aircraft_art.h"
 #include "tools/building_art.h"
 #include "tools/combat_shapes.h"
+#include "tools/demo_art.h"
 #include "tools/demo_sounds.h"
 #include "tools/display_art.h"
 #include "tools/file_io.h"
@@ -404,6 +405,11 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         if (member.Name != "TEMPERAT.PAL") set.Add("TEMPERAT.MIX", std::move(member));
     }
     for (MixMember& member : theater.IconArchive) set.Add("TEMPICNF.MIX", std::move(member));
+    for (DemoArchive& archive : archives) {
+        const bool art = archive.Name == "KORVANE.MIX" || archive.Name == "TEMPERAT.MIX";
+        if (art && !Paint_Demo_Shapes(archive.Members, error)) return false;
+        if (archive.Name == "TEMPICNF.MIX" && !Paint_Demo_Templates(archive.Members, error)) return false;
+    }
 
     std::vector<MixMember> movies;
     if (!Make_Logo(movies, error)) return false;
