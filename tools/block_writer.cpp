@@ -30,13 +30,17 @@ struct Choice {
 class BlockEncoder {
 public:
     BlockEncoder(const uint8_t* data, int32_t size)
-        : Data(data),
-          Size(size),
-          Head(size_t(1) << HASH_BITS, -1),
-          LowHead(size_t(1) << HASH_BITS, -1),
-          Prev(size_t(size), -1)
+        : Data(data), Size(size), Head(Table(0)), LowHead(Table(1)), Prev(size_t(size), -1)
     {
     }
+    // The hash heads are kept between calls, which are mostly small frames,
+    // and only the buckets this call filled are emptied again.
+    ~BlockEncoder()
+    {
+        for (int32_t i = 0; i < Inserted && i + 2 < Size; ++i) Head[Hash(i)] = LowHead[Hash(i)] = -1;
+    }
+    BlockEncoder(const BlockEncoder&) = delete;
+    BlockEncoder& operator=(const BlockEncoder&) = delete;
 
     std::vector<uint8_t> Run()
     {
@@ -76,6 +80,13 @@ public:
     }
 
 private:
+    static std::vector<int32_t>& Table(int which)
+    {
+        thread_local std::vector<int32_t> tables[2] = {std::vector<int32_t>(size_t(1) << HASH_BITS, -1),
+                                                      std::vector<int32_t>(size_t(1) << HASH_BITS, -1)};
+        return tables[which];
+    }
+
     uint32_t Hash(int32_t i) const
     {
         uint32_t v = uint32_t(Data[i]) << 16 | uint32_t(Data[i + 1]) << 8 | Data[i + 2];
@@ -210,7 +221,9 @@ private:
     const uint8_t* Data;
     int32_t Size;
     int32_t Inserted = 0;
-    std::vector<int32_t> Head, LowHead, Prev;
+    std::vector<int32_t>& Head;
+    std::vector<int32_t>& LowHead;
+    std::vector<int32_t> Prev;
     std::vector<uint8_t> Out;
 };
 
