@@ -388,6 +388,15 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     part.clear();
     if (!Make_Panel_Art(part, TEMPERATE, error)) return false;
     set.Add_Art("KORVANE.MIX", std::move(part));
+    // The sidebar shows the theater's copy of each icon, so every type it can
+    // offer needs one there: the writers give the buildings' and infantry's.
+    std::vector<MixMember> theater_icons;
+    for (const MixMember& member : set.Archive("KORVANE.MIX").Members) {
+        const size_t at = member.Name.rfind("ICNH.SHP");
+        if (at == std::string::npos || at + 8 != member.Name.size()) continue;
+        theater_icons.push_back({member.Name.substr(0, at < 4 ? at : 4) + "ICNH.TEM", member.Data});
+    }
+    for (MixMember& icon : theater_icons) set.Add("TEMPERAT.MIX", std::move(icon));
     for (MixMember& member : Demo_Screen_Sample_Members()) set.Add("KORVANE.MIX", std::move(member));
     std::vector<MixMember> effects = Demo_Effect_Members();
     for (const MixMember& effect : effects) {

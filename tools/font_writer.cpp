@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "tools/file_io.h"
@@ -881,7 +882,7 @@ const Accented AccentedLetters[] = {
     {"\u00ee", 'i', "circumflex"}, {"\u00ef", 'i', "diaeresis"},  {"\u00c9", 'E', "acute"},
     {"\u00c8", 'E', "grave"},      {"\u00ca", 'E', "circumflex"}, {"\u00c0", 'A', "grave"},
     {"\u00c2", 'A', "circumflex"}, {"\u00ce", 'I', "circumflex"}, {"\u00d4", 'O', "circumflex"},
-    {"\u00c7", 'C', "cedilla"},
+    {"\u00c7", 'C', "cedilla"},    {"\u00eb", 'e', "diaeresis"},
 };
 
 // Five-row capitals under an accent.
@@ -944,6 +945,15 @@ void Add_Accented(std::vector<Art>& glyphs)
             art[1] = mark[1];
         }
         glyphs[uint8_t(code[0])] = art;
+    }
+    // The French quotation marks.
+    const std::pair<const char*, Art> quotes[] = {
+        {"\u00ab", {".....", ".....", "..#.#", ".#.#.", "#.#..", ".#.#.", "..#.#", "....."}},
+        {"\u00bb", {".....", ".....", "#.#..", ".#.#.", "..#.#", ".#.#.", "#.#..", "....."}},
+    };
+    for (const auto& [letter, art] : quotes) {
+        const std::string code = platform::Utf8_To_Cp850(letter);
+        if (code.size() == 1) glyphs[uint8_t(code[0])] = art;
     }
 }
 

@@ -67,6 +67,21 @@ TEST_F(DemoSet, HoldsTheNineArchivesAndEachNameOnce)
     }
 }
 
+// The sidebar draws the theater's icons only: without them its strips show
+// empty slots.
+TEST_F(DemoSet, EverySidebarIconHasItsTheaterCopy)
+{
+    int icons = 0;
+    for (const MixMember& member : Archive("KORVANE.MIX")->Members) {
+        const size_t at = member.Name.rfind("ICNH.SHP");
+        if (at == std::string::npos || at + 8 != member.Name.size()) continue;
+        ++icons;
+        const std::string theater = member.Name.substr(0, std::min<size_t>(at, 4)) + "ICNH.TEM";
+        EXPECT_NE(Member("TEMPERAT.MIX", theater), nullptr) << theater;
+    }
+    EXPECT_GT(icons, 40);
+}
+
 TEST_F(DemoSet, TwoBuildsAreTheSameBytes)
 {
     std::vector<DemoArchive> again;
@@ -94,6 +109,21 @@ TEST_F(DemoSet, StartUpFilesSitInTheFirstArchive)
         EXPECT_TRUE(found) << name;
     }
     EXPECT_EQ(Member("HXLOCAL.MIX", "TEMPERAT.PAL")->Data.size(), 768u);
+    // Every font draws the printable ASCII and the French letters of our texts.
+    for (const MixMember& font : Archive("HXLOCAL.MIX")->Members) {
+        if (font.Name.size() < 4 || font.Name.compare(font.Name.size() - 4, 4, ".FNT") != 0) continue;
+        const std::vector<uint8_t>& d = font.Data;
+        ASSERT_GE(d.size(), 16u) << font.Name;
+        const size_t widths = size_t(d[8] | d[9] << 8);
+        ASSERT_LE(widths + 256, d.size()) << font.Name;
+        std::vector<int> letters;
+        for (int c = 0x21; c <= 0x7E; ++c) letters.push_back(c);
+        for (int c : {0x82, 0x8A, 0x88, 0x85, 0x83, 0x87, 0x93, 0x8C, 0x8B, 0x97, 0x96, 0x89, 0x90, 0xD4, 0xB7, 0x80,
+                      0xAE, 0xAF}) {
+            letters.push_back(c);
+        }
+        for (int c : letters) EXPECT_GT(d[widths + size_t(c)], 0) << font.Name << " lacks " << c;
+    }
     EXPECT_EQ(Member("TEMPERAT.MIX", "TEMPERAT.PAL"), nullptr);
 
     // Every number the game prints has a text, and the offsets stay 16-bit.
