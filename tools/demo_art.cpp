@@ -34,12 +34,13 @@ enum : uint8_t {
     RESOURCE = 136,
     HOUSE = 178,  // the house ramp 176-191, which the remap tables recolour
     HOUSE_DARK = 184,
+    BAR_COLOUR = 24,
     FIRE = 208,
     SMOKE = 222,
 };
 
 enum class Look { Keep, Vehicle, Infantry, Aircraft, Rotor, Building, BuildUp, Wall, Icon, Fire, Projectile,
-                  Resource, Tree, Flag, Crate, Smudge, Bib, Panel, Ornament };
+                  Resource, Tree, Flag, Crate, Smudge, Bib, Panel, Ornament, Bar, RedBar, Hourglass, Blink, Coin, Emblem };
 
 // Sines of the 32 facings, scaled by 1024; facing 0 points north.
 int32_t Sine(int32_t facing)
@@ -163,6 +164,14 @@ Look Look_Of(const std::string& name)
         if (base == wall) return Look::Wall;
     }
     if (base == "OPTIONS") return Look::Ornament;
+    // The score screen's: a bar of each length, a timer, blinking marks, a
+    // spinning coin and the emblems.
+    if (base == "BAR3YLW") return Look::Bar;
+    if (base == "BAR3RED") return Look::RedBar;
+    if (base == "TIME") return Look::Hourglass;
+    if (base == "HISCORE1" || base == "HISCORE2") return Look::Blink;
+    if (base == "CREDS") return Look::Coin;
+    if (base == "LOGOS") return Look::Emblem;
     for (const GadgetShape& shape : Gadget_Shape_List()) {
         if (base == Std_Base(shape.Name)) return Look::Panel;
     }
@@ -264,6 +273,35 @@ void Paint(Look look, int32_t f, int32_t n, Canvas& c)
     case Look::Panel: c.Bevel(0, 0, w, h, f % 2 == 1, f >= 2 ? GREY_MID : GREY_FILL); break;
     case Look::Ornament:
         c.Disc(cx, cy, small / 3, uint8_t(f % 2 ? HOUSE : HOUSE_DARK));
+        c.Disc(cx, cy, small / 6, WHITE);
+        break;
+    case Look::Bar:
+    case Look::RedBar: {
+        // Frame k is k pixels long; the last frame is the full bar.
+        const int32_t length = f >= n - 1 ? w : (f < w ? f : w);
+        c.Box(0, 1, length, h - 2, look == Look::Bar ? BAR_COLOUR : uint8_t(120));
+        break;
+    }
+    case Look::Hourglass: {
+        const int32_t sand = (n - 1 - f) * (h / 2 - 1) / (n > 1 ? n - 1 : 1);
+        c.Box(cx - h / 2, 0, h, 1, GREY_LIGHT);
+        c.Box(cx - h / 2, h - 1, h, 1, GREY_LIGHT);
+        for (int32_t y = 1; y < h - 1; ++y) {
+            const int32_t half = y < h / 2 ? h / 2 - y : y - h / 2;
+            const bool full = y < h / 2 ? y >= h / 2 - sand : y >= h - 1 - (h / 2 - 1 - sand);
+            c.Box(cx - half, y, 2 * half + 1, 1, full ? uint8_t(FIRE + 2) : GREY_MID);
+        }
+        break;
+    }
+    case Look::Blink: c.Box(0, 0, w, h, uint8_t(f % 2 ? WHITE : GREY_MID)); break;
+    case Look::Coin: {
+        const int32_t half_width = (Cosine(f * 2) < 0 ? -Cosine(f * 2) : Cosine(f * 2)) * (small / 2 - 1) / 1024;
+        for (int32_t j = -(small / 2 - 1); j <= small / 2 - 1; ++j) c.Box(cx - half_width, cy + j, 2 * half_width + 1, 1, uint8_t(FIRE + 1));
+        break;
+    }
+    case Look::Emblem:
+        c.Disc(cx, cy, small / 2 - 2, uint8_t(f % 2 ? 120 : HOUSE));
+        c.Disc(cx, cy, small / 3, GREY_FILL);
         c.Disc(cx, cy, small / 6, WHITE);
         break;
     case Look::Keep: break;
