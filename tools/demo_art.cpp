@@ -279,7 +279,7 @@ void Paint(Look look, int32_t f, int32_t n, Canvas& c)
     case Look::RedBar: {
         // Frame k is k pixels long; the last frame is the full bar.
         const int32_t length = f >= n - 1 ? w : (f < w ? f : w);
-        c.Box(0, 1, length, h - 2, look == Look::Bar ? BAR_COLOUR : uint8_t(120));
+        c.Box(0, 1, length, h - 2, uint8_t(look == Look::Bar ? BAR_COLOUR : 120));
         break;
     }
     case Look::Hourglass: {
@@ -289,7 +289,7 @@ void Paint(Look look, int32_t f, int32_t n, Canvas& c)
         for (int32_t y = 1; y < h - 1; ++y) {
             const int32_t half = y < h / 2 ? h / 2 - y : y - h / 2;
             const bool full = y < h / 2 ? y >= h / 2 - sand : y >= h - 1 - (h / 2 - 1 - sand);
-            c.Box(cx - half, y, 2 * half + 1, 1, full ? uint8_t(FIRE + 2) : GREY_MID);
+            c.Box(cx - half, y, 2 * half + 1, 1, uint8_t(full ? FIRE + 2 : GREY_MID));
         }
         break;
     }
