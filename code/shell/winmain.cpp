@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "code/network/ipxmgr.h"
 #include "code/shell/cmdline.h"
@@ -74,17 +73,19 @@ bool Wait_One_Second_For_Ticks()
     return ProgramTimer->Ticks_Since_Start() != before;
 }
 
-void Make_Program_Directory_Current(const std::string& path)
+void Make_Program_Directory_Current(const char* path)
 {
-    const size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash) {
         platform::Set_Current_Directory(".");
         return;
     }
-    std::vector<char> directory(path.begin(), path.begin() + std::ptrdiff_t(slash));
-    if (directory.empty()) directory.push_back('/');
-    directory.push_back('\0');
-    platform::Set_Current_Directory(directory.data());
+    // The path is not cut at any length.
+    char* directory = Copy_Text(path);
+    if (!directory) return;
+    directory[slash == path ? 1 : slash - path] = '\0';
+    platform::Set_Current_Directory(directory);
+    Free_Block(directory);
 }
 
 bool Make_Pages()
@@ -172,7 +173,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char* command_text, i
 
     CommandLine line;
     Split_Command_Line(instance ? instance : "", command_text ? command_text : "", line);
-    Make_Program_Directory_Current(line.Path);
+    Make_Program_Directory_Current(line.Path.c_str());
     if (!Read_Command_Line(line.Count, line.Args)) return 0;
 
     ProgramTimer = new TimerSystem(60, false);
