@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "code/interface/printer.h"
+#include "code/network/ipxmgr.h"
 #include "code/shell/cmdline.h"
 #include "code/shell/globals.h"
 #include "code/shell/mainwindow.h"
@@ -178,13 +179,84 @@ TEST(ProgramStart, EndsAsEachStartCaseSays)
         };
         EXPECT_EXIT(child(), testing::ExitedWithCode(c.Exit), shown);
         // Stopped before the start is recorded.
-        if (c.Settings) EXPECT_EQ(game.Dir.Read("KORVANE.INI"), written);
+        if (c.Settings) {
+            EXPECT_EQ(game.Dir.Read("KORVANE.INI"), written);
+        }
     }
 }
 
+TEST(DisplayOptions, EachKeyReadsAsTheSettingsSay)
+{
+    struct Saved {
+        int32_t Height = ScreenHeight, BackBuffer = VideoBackBuffer, Fills = HardwareFillsOn, Compat = Compatibility;
+        uint16_t Socket = IpxConnections.Socket;
+        int32_t NetSet = DestNetSet;
+        IpxAddress Net = DestNetAddress;
+        ~Saved()
+        {
+            ScreenHeight = Height;
+            VideoBackBuffer = BackBuffer;
+            HardwareFillsOn = Fills;
+            Compatibility = Compat;
+            IpxConnections.Socket = Socket;
+            DestNetSet = NetSet;
+            DestNetAddress = Net;
+        }
+    } saved;
+    const uint16_t built_in = IpxConnections.Socket;
+    struct Case {
+        const char* Text;
+        int32_t Height, BackBuffer, Fills, Compat;
+        int32_t Socket;  // -1 the built-in one
+        int32_t NetSet;
+        uint8_t Net[4];
+    };
+    const Case cases[] = {
+        // Missing keys give 400 lines and no compatibility whatever the command line said.
+        {"[Options]\r\n", 400, 1, 1, 0, -1, 0, {}},
+        {"[Options]\r\nResolution=1\r\nVideoBackBuffer=0\r\nHardwareFills=0\r\nCompatibility=1\r\n", 480, 0, 0, 1,
+         -1, 0, {}},
+        {"[Options]\r\nResolution=2\r\nSocket=0\r\n", 400, 1, 1, 0, -1, 0, {}},
+        {"[Options]\r\nSocket=\r\nDestNet=\r\n", 400, 1, 1, 0, -1, 0, {}},
+        {"[Options]\r\nSocket=16383\r\n", 400, 1, 1, 0, 0x7FFF, 0, {}},
+        {"[Options]\r\nSocket=16384\r\n", 400, 1, 1, 0, -1, 0, {}},
+        {"[Options]\r\nDestNet=1.2.3\r\n", 400, 1, 1, 0, -1, 0, {}},
+        {"[Options]\r\nDestNet=73.0F.2C.8A\r\n", 400, 1, 1, 0, -1, 1, {0x73, 0x0F, 0x2C, 0x8A}},
+        {"[Options]\r\nDestNet=1.2.3.4.5.6\r\n", 400, 1, 1, 0, -1, 1, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        ScreenHeight = 480;
+        Compatibility = 1;
+        IpxConnections.Socket = built_in;
+        DestNetSet = 0;
+        DestNetAddress = IpxAddress();
+        Read_Display_Options(c.Text);
+        EXPECT_EQ(ScreenHeight, c.Height);
+        EXPECT_EQ(VideoBackBuffer, c.BackBuffer);
+        EXPECT_EQ(HardwareFillsOn, c.Fills);
+        EXPECT_EQ(Compatibility, c.Compat);
+        const uint16_t socket = uint16_t((IpxConnections.Socket >> 8) | (IpxConnections.Socket << 8));
+        if (c.Socket < 0) {
+            EXPECT_EQ(IpxConnections.Socket, built_in);
+        } else {
+            EXPECT_EQ(socket, c.Socket);
+        }
+        EXPECT_EQ(DestNetSet, c.NetSet);
+        if (c.NetSet) {
+            EXPECT_EQ(std::memcmp(DestNetAddress.NetworkNumber, c.Net, 4), 0);
+            for (uint8_t byte : DestNetAddress.NodeAddress) EXPECT_EQ(byte, 0xFF);
+        }
+    }
+}
+
+// With VideoBackBuffer=0 the hidden page stays in memory however much video memory there is.
 TEST(ProgramStart, RefusedFourHundredLinesRunAtFourEightyWithTheViewsFortyDown)
 {
     GameDir game;
+    std::string text = SETTINGS;
+    text.replace(text.find("VideoBackBuffer=1"), 17, "VideoBackBuffer=0");
+    game.Dir.Write("KORVANE.INI", text);
     const auto child = [&] {
         Prepare_Child(game);
         platform::Headless_Video_Switches().Modes = {{640, 480}};
