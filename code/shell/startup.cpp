@@ -405,6 +405,8 @@ bool Start_Up_Game()
     MapScreen.Load_Once();
     Options.Apply_Score_Volume();
     Install_Types();
+    BuildingType::Init_Types();
+    UnitType::Init_Types();
     GameObject::Load_Once();
     BuildingType::Load_Once();
     BulletType::Load_Once();
@@ -417,8 +419,6 @@ bool Start_Up_Game()
     AnimType::Load_Once();
     AircraftType::Load_Once();
     House::Load_Once();
-    BuildingType::Init_Types();
-    UnitType::Init_Types();
 
     // The speech buffer is the effects module's own, made with the program.
     Call_Back();

@@ -26,6 +26,7 @@
 #include "library/globals.h"
 #include "library/keyboard.h"
 #include "library/memory.h"
+#include "library/mix.h"
 #include "library/movie/vqa.h"
 #include "library/shell.h"
 #include "library/sound/sound.h"
@@ -342,6 +343,38 @@ TEST(ProgramStart, ARunRecordsTheStartShowsTheTitleAndFillsEverySlot)
         break;
     }
     EXPECT_TRUE(seen) << "no capture shows anything";
+}
+
+// SC*.MIX takes SCORES.MIX too: that registration is the music archive.
+TEST(ProgramStart, ArchivesAreRegisteredAndCachedInTheStartsOrder)
+{
+    GameDir game;
+    std::string error;
+    for (const char* name : {"UPDATE.MIX", "UPDATEC.MIX", "SCZ.MIX", "SCORES.MIX", "SSA.MIX", "GENERAL.MIX",
+                             "KORVANE.MIX", "TRANSIT.MIX", "MOVIES.MIX", "SPEECF.MIX", "SOUNDF.MIX", "ZOUNDS.MIX"}) {
+        ASSERT_TRUE(Write_Mix(game.Dir.Path(name), {{std::string(name) + ".TXT", {1, 2, 3}}}, error)) << error;
+    }
+    // Sound switched off on the command line keeps the effects out of memory.
+    const auto child = [&](const char* command, const char* expected) {
+        const int code = Run_Program(game, command);
+        std::string order;
+        for (MixArchive* archive = MixArchives; archive; archive = archive->Next_Archive()) {
+            const std::string name = archive->File_Name();
+            order += name.substr(name.find_last_of('/') + 1) + (archive->Is_Cached() ? "+ " : " ");
+        }
+        const bool music = ScoresArchive && ScoresArchive == MixArchive::Find_Archive("SCORES.MIX");
+        if (code != 0 || order != expected || !music || !GeneralArchive || !MoviesArchive) {
+            std::fprintf(stderr, "exit %d, order %s, music %d\n", code, order.c_str(), int(music));
+            Leave(1);
+        }
+        Leave(0);
+    };
+    EXPECT_EXIT(child("", "HXLOCAL.MIX+ UPDATE.MIX UPDATEC.MIX+ SCORES.MIX+ SCZ.MIX+ SSA.MIX GENERAL.MIX KORVANE.MIX+ "
+                          "TRANSIT.MIX MOVIES.MIX SPEECF.MIX SOUNDF.MIX+ "),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(child("-XQQ", "HXLOCAL.MIX+ UPDATE.MIX UPDATEC.MIX+ SCORES.MIX+ SCZ.MIX+ SSA.MIX GENERAL.MIX KORVANE.MIX+ "
+                              "TRANSIT.MIX MOVIES.MIX SPEECF.MIX SOUNDF.MIX "),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST(ProgramStart, AFailedSettingsWriteLeavesTheOldFile)
