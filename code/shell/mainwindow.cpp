@@ -1,5 +1,6 @@
 #include "code/shell/mainwindow.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,6 +44,9 @@ constexpr int32_t FOCUS_RETURN_TICKS = 60;
 constexpr int32_t RESERVE_SIZE = 256 * 1024;
 
 void* Reserve = nullptr;
+int32_t MainThread = 0;
+// A sound buffer lost on the mixer's thread: handled by the next pump.
+std::atomic<bool> LostElsewhere{false};
 
 void Clear_Page(DrawBuffer& page)
 {
@@ -76,13 +80,14 @@ bool Make_Main_Window(int32_t show_command, int32_t width, int32_t height)
     MainWindow = platform::Create_Main_Window("Hexfall", width, height, Windows_Procedure);
     if (!MainWindow) return false;
     ShowCommand = show_command;
+    MainThread = platform::Current_Thread_Id();
     HxGotFocusMessage = platform::Register_Window_Message("HX_GOT_FOCUS");
     // The window takes the focus as it is made; a headless run has no
     // desktop to give it.
     platform::Post_Message(MainWindow, platform::WM_ACTIVATEAPP, 1, 0);
     Surface_Lost_Callback = On_Focus_Lost;
     Surface_Restore_Failed_Callback = [](int32_t) { On_Focus_Lost(); };
-    Sound_Lost_Hook = On_Focus_Lost;
+    Sound_Lost_Hook = On_Sound_Lost;
     Surfaces_Restored_Callback = On_Focus_Regained;
     return true;
 }
@@ -141,6 +146,7 @@ intptr_t Windows_Procedure(platform::WindowHandle window, uint32_t message, uint
 
 void Process_Messages()
 {
+    if (LostElsewhere.exchange(false)) On_Focus_Lost();
     if (!GameInFocus) {
         On_Focus_Lost();
         if (!Dispatch_Waiting()) return;
@@ -164,6 +170,16 @@ void On_Focus_Lost()
     Music.Stop();
     Halt_All_Samples();
     platform::Clip_Cursor(0, 0);
+}
+
+void On_Sound_Lost()
+{
+    // The music and the samples belong to the main thread.
+    if (platform::Current_Thread_Id() == MainThread) {
+        On_Focus_Lost();
+    } else {
+        LostElsewhere = true;
+    }
 }
 
 void On_Focus_Regained()

@@ -33,6 +33,8 @@ intptr_t Windows_Procedure(platform::WindowHandle window, uint32_t message, uint
 void Process_Messages();
 void On_Focus_Lost();
 void On_Focus_Regained();
+// The sound system's buffer-lost call-back, which its mixer thread may call.
+void On_Sound_Lost();
 
 // Closes the devices: sound, mouse, clock, the scratch palette.
 void Game_Prog_End();

@@ -279,7 +279,7 @@ void Install_Library_Slots()
     Surface_Lost_Callback = On_Focus_Lost;
     Surface_Restore_Failed_Callback = [](int32_t) { On_Focus_Lost(); };
     Surfaces_Restored_Callback = On_Focus_Regained;
-    Sound_Lost_Hook = On_Focus_Lost;
+    Sound_Lost_Hook = On_Sound_Lost;
     TextCalls.Text_String = Table_Text;
     FrontEnd.Message_Box = Numbered_Box;
     FrontEnd.Text_Box = Own_Text_Box;

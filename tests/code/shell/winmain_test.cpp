@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "code/interface/printer.h"
@@ -416,6 +417,25 @@ TEST(MainWindow, FocusLostStopsTheMusicAndItsThemeReturnsSixtyTicksAfterTheFocus
             std::fprintf(stderr, "waited %d ms, asked %zu\n", int(waited), asked.size());
             Leave(4);
         }
+        Leave(0);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+}
+
+TEST(MainWindow, ASoundBufferLostOnTheMixersThreadStopsTheMusicAtTheNextPump)
+{
+    GameDir game;
+    const auto child = [&] {
+        Prepare_Child(game);
+        if (!Make_Main_Window(1, 640, 400)) Leave(2);
+        Keyboard::Check();
+        Audio_Available = 1;
+        Music.Current = 9;
+        std::thread mixer(Sound_Lost_Hook);
+        mixer.join();
+        if (Music.Current != 9 || SavedTheme != THEME_QUEUE_NONE) Leave(3);
+        Process_Messages();
+        if (Music.Current != -1 || SavedTheme != 9) Leave(4);
         Leave(0);
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
