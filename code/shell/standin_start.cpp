@@ -7,7 +7,10 @@
 #include "library/keyboard.h"
 
 // The main loop: only the start-up, then the program ends.
-void Main_Loop() { Start_Up_Game(); }
+void Main_Loop()
+{
+    Start_Up_Game();
+}
 // The game's call-back: the window's messages only.
 void Game_Call_Back()
 {

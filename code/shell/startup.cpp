@@ -1,25 +1,27 @@
 #include "code/shell/startup.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "code/interface/mouse.h"
+#include "code/interface/msgbox.h"
 #include "code/interface/printer.h"
 #include "code/network/queue.h"
-#include "code/interface/msgbox.h"
 #include "code/shell/cmdline.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/mainwindow.h"
-#include "code/shell/options.h"
-#include "code/shell/theme.h"
-#include "code/world/housetype.h"
-#include "code/world/object.h"
-#include "code/world/score.h"
 #include "code/shell/movie.h"
+#include "code/shell/options.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
 #include "code/shell/theater.h"
+#include "code/shell/theme.h"
 #include "code/world/aircraft.h"
 #include "code/world/aircrafttype.h"
 #include "code/world/anim.h"
@@ -28,12 +30,15 @@
 #include "code/world/bullet.h"
 #include "code/world/factory.h"
 #include "code/world/house.h"
+#include "code/world/housetype.h"
 #include "code/world/infantry.h"
 #include "code/world/infantrytype.h"
+#include "code/world/object.h"
 #include "code/world/overlay.h"
-#include "code/world/savegame.h"
 #include "code/world/reinforce.h"
+#include "code/world/savegame.h"
 #include "code/world/scenario.h"
+#include "code/world/score.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -59,12 +64,6 @@
 #include "library/video/shape.h"
 #include "platform/file.h"
 #include "platform/system.h"
-
-#include <cctype>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <vector>
 
 namespace {
 
@@ -202,7 +201,10 @@ void Game_Debug_Print(const char* text)
     if (platform::Debug_Output_Enabled()) platform::Debug_Output("%s", text);
 }
 
-const char* Table_Text(int number) { return Get_Table_String(TextTable, number, TextTableSize); }
+const char* Table_Text(int number)
+{
+    return Get_Table_String(TextTable, number, TextTableSize);
+}
 
 int Numbered_Box(int text, int button1, int button2)
 {
@@ -234,15 +236,17 @@ void Register_Matching(const char* pattern, bool cache)
     }
 }
 
-bool Digital_Sound() { return Audio_Available && !SoundOff; }
+bool Digital_Sound()
+{
+    return Audio_Available && !SoundOff;
+}
 
 void Show_Title()
 {
     Load_PCX_To_Page("XTITLE.PCX", HiddenPageView, ScratchPalette);
     if (HiddenPageView.IsDirectDraw && VisiblePageView.IsDirectDraw) {
-        HiddenPageView.Hardware_Blit(VisiblePageView, HiddenPageView.XPos, HiddenPageView.YPos,
-                                     VisiblePageView.XPos, VisiblePageView.YPos, HiddenPageView.Width,
-                                     HiddenPageView.Height, 0);
+        HiddenPageView.Hardware_Blit(VisiblePageView, HiddenPageView.XPos, HiddenPageView.YPos, VisiblePageView.XPos,
+                                     VisiblePageView.YPos, HiddenPageView.Width, HiddenPageView.Height, 0);
     } else if (HiddenPageView.Lock()) {
         if (VisiblePageView.Lock()) {
             HiddenPageView.Blit(VisiblePageView, 0, 0, 0, 0, HiddenPageView.Width, HiddenPageView.Height, 0);
@@ -463,7 +467,8 @@ GameStartFault Start_Game(const char* name, const GameSetup& setup)
     std::snprintf(file, sizeof file, "%.59s.BIN", name);
     GameFile map(file);
     char probe[2];
-    const bool templates = Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
+    const bool templates =
+        Get_Ini_String("TEMPLATE", nullptr, "", probe, int32_t(sizeof probe), text.data()) != nullptr;
     if (!map.Exists_Anywhere() && !templates) return GameStartFault::NoMap;
     // Objects go on the map only in play.
     GameActive = 1;

@@ -96,8 +96,8 @@ bool Make_Pages()
         return false;
     }
     const uint32_t hardware = Probe_Video_Hardware();
-    const bool video_memory = Get_Free_Video_Memory() >= uint32_t(ScreenWidth * ScreenHeight) &&
-                              (hardware & 1) && !(hardware & 32) && VideoBackBuffer;
+    const bool video_memory = Get_Free_Video_Memory() >= uint32_t(ScreenWidth * ScreenHeight) && (hardware & 1) &&
+                              !(hardware & 32) && VideoBackBuffer;
     if (video_memory) {
         HiddenPage.Init(ScreenWidth, ScreenHeight, nullptr, 0, GBC_VIDEOMEM);
         if (!HiddenPage.Surface || platform::Video_In_System_Memory(HiddenPage.Surface)) {
@@ -147,7 +147,10 @@ void Read_Intro_Settings()
 
 }  // namespace
 
-int64_t Free_Disk_Space() { return platform::Free_Disk_Bytes("."); }
+int64_t Free_Disk_Space()
+{
+    return platform::Free_Disk_Bytes(".");
+}
 
 void Read_Display_Options(const char* text)
 {
@@ -178,9 +181,10 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char* command_text, i
 
     ProgramTimer = new TimerSystem(60, false);
     if (!ProgramTimer || !Wait_One_Second_For_Ticks()) {
-        platform::Message_Box("Error - L'horloge syst\x8Ame n'a pas pu s'initialiser en raison de l'instabilit\x82 "
-                              "du syt\x8Ame. Vous devez red\x82marrer Windows.",
-                              "Hexfall", platform::MessageIcon::Error);
+        platform::Message_Box(
+            "Error - L'horloge syst\x8Ame n'a pas pu s'initialiser en raison de l'instabilit\x82 "
+            "du syt\x8Ame. Vous devez red\x82marrer Windows.",
+            "Hexfall", platform::MessageIcon::Error);
         return Stop_Start();
     }
     if (Detect_MMX()) MmxAvailable = 1;

@@ -1,9 +1,10 @@
 #include "library/random.h"
-#include "platform/config.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/config.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The program from its start to its shutdown, each run in a child process of
 // its own in a fresh game directory, headless on the manual clock.
+#include "code/shell/winmain.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -12,18 +14,19 @@
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "code/interface/printer.h"
 #include "code/network/ipxmgr.h"
 #include "code/shell/cmdline.h"
+#include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/mainwindow.h"
 #include "code/shell/pending.h"
 #include "code/shell/startuptexts.h"
 #include "code/shell/theme.h"
-#include "code/shell/winmain.h"
-#include "code/shell/effects.h"
 #include "library/globals.h"
 #include "library/keyboard.h"
 #include "library/memory.h"
@@ -33,6 +36,8 @@
 #include "library/sound/sound.h"
 #include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
+#include "platform/file.h"
+#include "platform/window.h"
 #include "platform/codepage.h"
 #include "platform/config.h"
 #include "platform/timer.h"
@@ -159,7 +164,13 @@ TEST(ProgramStart, EndsAsEachStartCaseSays)
         {"help", true, "-?", nullptr, {{640, 400}, {640, 480}}, false, 0, "Hexfall - 1996"},
         {"invalid switch", true, "-XQA", nullptr, {{640, 400}, {640, 480}}, false, 0, "Commande d'option invalide"},
         {"480 refused", true, "", "Resolution=1", {{640, 400}}, false, 255, platform::Utf8_To_Cp850(TEXT_735)},
-        {"primary in memory", true, "", nullptr, {{640, 400}, {640, 480}}, true, 255,
+        {"primary in memory",
+         true,
+         "",
+         nullptr,
+         {{640, 400}, {640, 480}},
+         true,
+         255,
          platform::Utf8_To_Cp850(TEXT_736)},
     };
     for (const Case& c : cases) {
@@ -216,8 +227,14 @@ TEST(DisplayOptions, EachKeyReadsAsTheSettingsSay)
     const Case cases[] = {
         // Missing keys give 400 lines and no compatibility whatever the command line said.
         {"[Options]\r\n", 400, 1, 1, 0, -1, 0, {}},
-        {"[Options]\r\nResolution=1\r\nVideoBackBuffer=0\r\nHardwareFills=0\r\nCompatibility=1\r\n", 480, 0, 0, 1,
-         -1, 0, {}},
+        {"[Options]\r\nResolution=1\r\nVideoBackBuffer=0\r\nHardwareFills=0\r\nCompatibility=1\r\n",
+         480,
+         0,
+         0,
+         1,
+         -1,
+         0,
+         {}},
         {"[Options]\r\nResolution=2\r\nSocket=0\r\n", 400, 1, 1, 0, -1, 0, {}},
         {"[Options]\r\nSocket=\r\nDestNet=\r\n", 400, 1, 1, 0, -1, 0, {}},
         {"[Options]\r\nSocket=16383\r\n", 400, 1, 1, 0, 0x7FFF, 0, {}},
@@ -370,11 +387,13 @@ TEST(ProgramStart, ArchivesAreRegisteredAndCachedInTheStartsOrder)
         }
         Leave(0);
     };
-    EXPECT_EXIT(child("", "HXLOCAL.MIX+ UPDATE.MIX UPDATEC.MIX+ SCORES.MIX+ SCZ.MIX+ SSA.MIX GENERAL.MIX KORVANE.MIX+ "
-                          "TRANSIT.MIX MOVIES.MIX SPEECF.MIX SOUNDF.MIX+ "),
+    EXPECT_EXIT(child("",
+                      "HXLOCAL.MIX+ UPDATE.MIX UPDATEC.MIX+ SCORES.MIX+ SCZ.MIX+ SSA.MIX GENERAL.MIX KORVANE.MIX+ "
+                      "TRANSIT.MIX MOVIES.MIX SPEECF.MIX SOUNDF.MIX+ "),
                 testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(child("-XQQ", "HXLOCAL.MIX+ UPDATE.MIX UPDATEC.MIX+ SCORES.MIX+ SCZ.MIX+ SSA.MIX GENERAL.MIX KORVANE.MIX+ "
-                              "TRANSIT.MIX MOVIES.MIX SPEECF.MIX SOUNDF.MIX "),
+    EXPECT_EXIT(child("-XQQ",
+                      "HXLOCAL.MIX+ UPDATE.MIX UPDATEC.MIX+ SCORES.MIX+ SCZ.MIX+ SSA.MIX GENERAL.MIX KORVANE.MIX+ "
+                      "TRANSIT.MIX MOVIES.MIX SPEECF.MIX SOUNDF.MIX "),
                 testing::ExitedWithCode(0), "");
 }
 
@@ -457,7 +476,7 @@ TEST(MainWindow, CloseButtonIsSwallowedAndACloseFromOutsideEndsTheGameWithZero)
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }
 
-TEST(MainWindow, OutOfMemoryShowsItsBoxOnceAndExitsWith255)
+TEST(MainWindow, OutOfMemoryWithoutAScreenShowsASystemBoxAndExitsWith255)
 {
     GameDir game;
     const auto child = [&] {
@@ -470,6 +489,31 @@ TEST(MainWindow, OutOfMemoryShowsItsBoxOnceAndExitsWith255)
     EXPECT_EXIT(child(), testing::ExitedWithCode(255), "Error - out of memory");
 }
 
+// With the screen and the fonts up, the game's own box is shown and nothing else.
+TEST(MainWindow, OutOfMemoryOnAScreenShowsTheGamesBox)
+{
+    GameDir game;
+    const auto child = [&] {
+        alarm(60);
+        Prepare_Child(game);
+        platform::Set_Current_Directory(game.Dir.Path().c_str());
+        if (!Make_Main_Window(1, 640, 400) || !Enter_Screen_Mode(640, 400, 8)) Leave(2);
+        VisiblePage.Init(640, 400, nullptr, 0, GBC_VISIBLE);
+        HiddenPage.Init(640, 400, nullptr, 0, 0);
+        VisiblePageView.Attach(&VisiblePage, 0, 0, 640, 400);
+        HiddenPageView.Attach(&HiddenPage, 0, 0, 640, 400);
+        MixArchive* local = new MixArchive("HXLOCAL.MIX");
+        local->Cache();
+        Load_Fonts();
+        if (!Font8Point) Leave(3);
+        platform::Headless_Input("press RETURN\n");
+        Reserve_Emergency_Memory();
+        Memory_Error_Handler = Out_Of_Memory_Abort;
+        Memory_Error_Handler();
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(255), "^Error - out of memory\\.\n$");
+}
+
 TEST(ProgramStart, UnderXvfbTheTitleShowsAndAScriptedCloseExitsZero)
 {
     testsupport::PrivateDisplay display;
@@ -479,11 +523,11 @@ TEST(ProgramStart, UnderXvfbTheTitleShowsAndAScriptedCloseExitsZero)
     game.Dir.Write("none.txt", "");
     game.Dir.Write("close.txt", "close\n");
     const auto run = [&](const char* script) {
-        testsupport::Child child(game.Program(), {},
-                                 {"DISPLAY=" + display.Display(), "KORVANE_VIDEO=sdl", "KORVANE_AUDIO=off",
-                                  "KORVANE_CLOCK=manual", "KORVANE_WINDOWED=1",
-                                  "KORVANE_INPUT=" + game.Dir.Path(script),
-                                  "KORVANE_CAPTURE=" + game.Dir.Path("captures")});
+        testsupport::Child child(
+            game.Program(), {},
+            {"DISPLAY=" + display.Display(), "KORVANE_VIDEO=sdl", "KORVANE_AUDIO=off", "KORVANE_CLOCK=manual",
+             "KORVANE_WINDOWED=1", "KORVANE_INPUT=" + game.Dir.Path(script),
+             "KORVANE_CAPTURE=" + game.Dir.Path("captures")});
         return child.Wait(60);
     };
     EXPECT_EQ(run("none.txt"), 0);
