@@ -246,7 +246,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char* command_text, i
     Clear_Page(HiddenPage);
     FinalLoopState = 1;
     platform::Destroy_Main_Window();
-    while (FinalLoopState == 1) Keyboard::Check();
+    while (FinalLoopState == 1 && platform::Main_Window_Handle()) Keyboard::Check();
     MainWindow = nullptr;
     return 0;
 }
