@@ -407,6 +407,20 @@ TEST(ProgramStart, AFailedSettingsWriteLeavesTheOldFile)
     EXPECT_EQ(game.Dir.Read("KORVANE.INI"), SETTINGS);
 }
 
+TEST(ProgramStart, ALinkedSettingsFileStaysALink)
+{
+    GameDir game;
+    TempDir elsewhere;
+    std::string first = SETTINGS;
+    first.replace(first.find("PlayIntro=No"), 12, "PlayIntro=Yes");
+    elsewhere.Write("real.ini", first);
+    std::filesystem::remove(game.Dir.Path("KORVANE.INI"));
+    std::filesystem::create_symlink(elsewhere.Path("real.ini"), game.Dir.Path("korvane.ini"));
+    EXPECT_EXIT(Leave(Run_Program(game, "")), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(game.Dir.Path("korvane.ini")));
+    EXPECT_EQ(elsewhere.Read("real.ini"), SETTINGS);
+}
+
 TEST(MainWindow, FocusLostStopsTheMusicAndItsThemeReturnsSixtyTicksAfterTheFocus)
 {
     GameDir game;
