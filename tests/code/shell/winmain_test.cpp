@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +15,6 @@
 #include <iterator>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 #include <vector>
 
 #include "code/interface/printer.h"
@@ -36,12 +35,12 @@
 #include "library/sound/sound.h"
 #include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
-#include "platform/file.h"
-#include "platform/window.h"
 #include "platform/codepage.h"
 #include "platform/config.h"
+#include "platform/file.h"
 #include "platform/timer.h"
 #include "platform/video.h"
+#include "platform/window.h"
 #include "tests/support/child.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/xvfb.h"
