@@ -1,6 +1,6 @@
 #include "library/globals.h"
 
-int32_t GameInFocus = 1;
+std::atomic<int32_t> GameInFocus{1};
 int32_t ScreenWidth = 640;
 int32_t ScreenHeight = 400;
 int32_t HardwareFillsOn = 1;

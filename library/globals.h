@@ -2,9 +2,11 @@
 // library reads. Defined here so that the library links on its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-extern int32_t GameInFocus;        // 1 while the program is the active application
+// 1 while the program is the active application; the cursor thread reads it.
+extern std::atomic<int32_t> GameInFocus;
 extern int32_t ScreenWidth;        // 640
 extern int32_t ScreenHeight;       // 400 or 480
 extern int32_t HardwareFillsOn;    // [Options] HardwareFills: text windows fill by blitter

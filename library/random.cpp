@@ -2,6 +2,7 @@
 
 #include "library/misc.h"
 #include "platform/system.h"
+#include "platform/timer.h"
 
 namespace {
 uint32_t RuntimeState = 1;
@@ -27,7 +28,8 @@ int32_t Runtime_Random()
 
 void Seed_Random()
 {
-    Seed_Runtime_Random(uint32_t(platform::Wall_Time_Seconds()));
+    // A run on the manual clock repeats exactly, so it never reads the wall clock.
+    Seed_Runtime_Random(platform::Clock_Is_Manual() ? 0x4B52564Eu : uint32_t(platform::Wall_Time_Seconds()));
 }
 
 int32_t Random_In_Range(int32_t a, int32_t b)

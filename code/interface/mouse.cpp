@@ -8,10 +8,6 @@
 #include "library/video/mouse.h"
 #include "library/video/shape.h"
 
-// The map gadget is made before the screen object and goes after it.
-TacticalButton TacticalMap;
-GameMouse MapScreen;
-
 const MouseShape MouseShapes[MOUSE_SHAPE_COUNT] = {
     {0, 1, 0, 86, 0, 0},   // normal arrow
     {1, 1, 0, -1, 15, 0},  // scroll north ... north-west

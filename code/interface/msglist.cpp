@@ -6,7 +6,6 @@
 #include "library/timer.h"
 #include "library/video/font.h"
 
-MessageList OnScreenMessages;
 
 namespace {
 

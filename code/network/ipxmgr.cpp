@@ -17,7 +17,7 @@ bool Internet_Game() { return GameType == 4; }
 
 IpxManager::IpxManager(int32_t global_largest, int32_t private_largest, int32_t global_packets,
                        int32_t private_packets, uint16_t socket, uint16_t product_id)
-    : Flags(platform::IPX_Initialise() ? 1 : 0),
+    : Flags(0),
       GlobalLargest(global_largest), PrivateLargest(private_largest),
       GlobalPackets(global_packets), PrivatePackets(private_packets),
       ProductId(product_id), Socket(Swap16(socket)), ConnectionNumber(0),
@@ -25,7 +25,16 @@ IpxManager::IpxManager(int32_t global_largest, int32_t private_largest, int32_t 
       RetryDelta(2), MaxRetries(0xFFFFFFFFu), Timeout(60),
       SendOverflows(0), ReceiveOverflows(0), FailedId(-1)
 {
-    if (Flags & 1) ConnectionNumber = platform::IPX_Get_Connection_Number95();
+}
+
+void IpxManager::Probe()
+{
+    if (Probed) return;
+    Probed = true;
+    if (platform::IPX_Initialise()) {
+        Flags |= 1;
+        ConnectionNumber = platform::IPX_Get_Connection_Number95();
+    }
 }
 
 IpxManager::~IpxManager()
@@ -46,6 +55,7 @@ void IpxManager::Delete_Connections()
 
 int IpxManager::Init()
 {
+    Probe();
     if (Internet_Game()) {
         Flags |= 1;
     } else {
@@ -84,6 +94,7 @@ void IpxManager::Set_Retry_Timing(uint32_t retry_delta, uint32_t max_retries, in
 
 int IpxManager::Add_Peer(int32_t id, const char* name, const IpxAddress& address)
 {
+    Probe();
     if (!(Flags & 1) || ConnectionCount >= IPX_MAX_PEERS) return 0;
     IpxConnection* c = new IpxConnection(PrivatePackets, PrivatePackets, PrivateLargest, ProductId, &address, id, name);
     c->Init();

@@ -20,7 +20,11 @@ public:
     IpxManager& operator=(const IpxManager&) = delete;
 
     int Init();
-    int Ipx_Available() const { return (Flags & 1) != 0; }
+    int Ipx_Available()
+    {
+        Probe();
+        return (Flags & 1) != 0;
+    }
     int Add_Peer(int32_t id, const char* name, const IpxAddress& address);
     int Remove_Peer(int32_t id);
     const char* Peer_Name(int32_t id);
@@ -49,6 +53,9 @@ public:
     void Debug_Screen_Print(int32_t index, int redraw) override;
 
     int32_t Flags;  // 1 IPX present, 2 listening, 4 driver set up
+    // The driver is asked on first use: the manager is built before the program starts.
+    bool Probed = false;
+    void Probe();
     int32_t GlobalLargest;
     int32_t PrivateLargest;
     int32_t GlobalPackets;

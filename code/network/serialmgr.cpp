@@ -13,7 +13,6 @@
 #include "library/shell.h"
 #include "platform/timer.h"
 
-DynamicVector<char*> InitStrings;
 int32_t DropCallDone = 1;
 
 namespace {

@@ -10,7 +10,6 @@
 #include "library/misc.h"
 
 int32_t DestNetSet = 0;
-IpxAddress DestNetAddress;
 int32_t Stealth = 0;
 int32_t OutsideMessages = 0;
 int32_t ChatLaunched = 0;

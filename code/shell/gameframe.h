@@ -6,3 +6,7 @@
 // The ground layer resorted, the logic pass, the frame counter and the
 // start-of-scenario countdown.
 void Game_Logic_Frame();
+
+// What every long loop calls on each pass: the window's messages, the music,
+// the network and the chat link.
+void Game_Call_Back();

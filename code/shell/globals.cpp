@@ -1,8 +1,71 @@
 #include "code/shell/globals.h"
 
+#include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
+#include "code/interface/tactical.h"
 #include "code/network/ipxmgr.h"
 #include "code/network/queue.h"
 #include "code/network/serialmgr.h"
+#include "code/shell/cmdline.h"
+#include "code/shell/keys.h"
+#include "code/shell/options.h"
+#include "code/shell/theme.h"
+#include "code/world/aircraft.h"
+#include "code/world/anim.h"
+#include "code/world/baselist.h"
+#include "code/world/building.h"
+#include "code/world/bullet.h"
+#include "code/world/cell.h"
+#include "code/world/factory.h"
+#include "code/world/house.h"
+#include "code/world/infantry.h"
+#include "code/world/logic.h"
+#include "code/world/object.h"
+#include "code/world/overlay.h"
+#include "code/world/smudge.h"
+#include "code/world/team.h"
+#include "code/world/teamtype.h"
+#include "code/world/template.h"
+#include "code/world/terrain.h"
+#include "code/world/trigger.h"
+#include "code/world/unit.h"
+
+// The program's objects, built in this order before it starts and destroyed
+// last first at its end: later ones may take values of earlier ones. None
+// reaches the platform beyond memory.
+ObjectHeap<Unit> Units;
+ObjectHeap<Factory> Factories;
+ObjectHeap<Terrain> Terrains;
+ObjectHeap<Template> Templates;
+ObjectHeap<Smudge> Smudges;
+ObjectHeap<Overlay> Overlays;
+ObjectHeap<InfantryObject> Infantry;
+ObjectHeap<Bullet> Bullets;
+ObjectHeap<Building> Buildings;
+ObjectHeap<Anim> Anims;
+ObjectHeap<AircraftObject> Aircraft;
+ObjectHeap<Trigger> Triggers;
+ObjectHeap<TeamType> TeamTypes;
+ObjectHeap<Team> Teams;
+ObjectHeap<House> Houses;
+DynamicVector<GameObject*> SelectedObjects;
+GameOptions Options;
+LogicLayer Logic;
+ThemePlayer Music;
+// The map gadget is made before the screen object and goes after it.
+TacticalButton TacticalMap;
+GameMouse MapScreen;
+EventQueue<OUTLIST_SIZE> OutList;
+EventQueue<DOLIST_SIZE> DoList;
+Vector<Trigger*> CellTriggers;
+BaseList Base;
+GameFile RecordFile("RECORD.BIN");
+SerialManager SerialConnections(16, 64, 202, 0x1234);
+DynamicVector<char*> InitStrings;
+MessageList OnScreenMessages;
+IpxAddress MessageTarget;
+IpxManager IpxConnections(46, 533, 10, 8, 0x8813, 0xAA01);
+IpxAddress DestNetAddress;
 
 int32_t GameActive = 0;
 int32_t Frame = 0;
@@ -36,6 +99,7 @@ bool SoundOff = false;
 uint8_t GamePalette[768];
 uint8_t UnadjustedPalette[768];
 uint8_t BlackPalette[768];
+uint8_t WhitePalette[768];
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;
@@ -79,16 +143,12 @@ MixArchive* MoviesArchive = nullptr;
 MixArchive* GeneralArchive = nullptr;
 MixArchive* ScoresArchive = nullptr;
 
-EventQueue<OUTLIST_SIZE> OutList;
-EventQueue<DOLIST_SIZE> DoList;
-
-GameFile RecordFile("RECORD.BIN");
-
-SerialManager SerialConnections(16, 64, 202, 0x1234);
-IpxManager IpxConnections(46, 533, 10, 8, 0x8813, 0xAA01);
-
 bool PlaybackGame = false;
 bool RecordingActive = false;
 bool AttractMode = false;
 int32_t NetworkGameCount = 0;
 int32_t NetworkGamesPlayed = 0;
+
+int32_t VideoBackBuffer = 1;
+const void* TextTable = nullptr;
+int32_t TextTableSize = 0;

@@ -63,6 +63,8 @@ extern bool SoundOff;
 extern uint8_t GamePalette[768];
 extern uint8_t UnadjustedPalette[768];
 extern uint8_t BlackPalette[768];
+// Every component 63: the flashes fade towards it.
+extern uint8_t WhitePalette[768];
 // [Options] Compatibility: the older end-state countdowns and prices.
 extern int32_t Compatibility;
 
@@ -145,3 +147,9 @@ class SerialManager;
 class IpxManager;
 extern SerialManager SerialConnections;
 extern IpxManager IpxConnections;
+
+// The start-up's own: [Options] VideoBackBuffer (0 keeps the hidden page in
+// memory) and the language file's numbered texts as loaded.
+extern int32_t VideoBackBuffer;
+extern const void* TextTable;
+extern int32_t TextTableSize;

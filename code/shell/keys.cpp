@@ -19,7 +19,6 @@
 #include "library/globals.h"
 #include "library/mix.h"
 
-IpxAddress MessageTarget;
 
 namespace {
 

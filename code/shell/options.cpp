@@ -15,7 +15,6 @@
 #include "library/video/palette.h"
 #include "platform/file.h"
 
-GameOptions Options;
 
 namespace {
 

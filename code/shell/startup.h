@@ -31,6 +31,15 @@ void Start_Up_World();
 // hooks and the front end's movies.
 void Start_Up_Shell();
 
+// Everything the program needs once per run, after the window, sound,
+// screen and mouse exist and before the first front-end screen: heaps and
+// shape buffer, the archives in their search order, fonts, palettes, texts,
+// the title, every class's one-time data and the player's settings. It has
+// no failing path.
+bool Start_Up_Game();
+// The library's slots and the front end's members the program fills.
+void Install_Library_Slots();
+
 enum class GameStartFault { None, NoScenarioText, NoMap, BadScenario, BadSave };
 
 // Seeds the generators and reads the scenario NAME.INI with NAME.BIN (or its

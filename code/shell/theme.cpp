@@ -13,7 +13,6 @@
 #include "library/mix.h"
 #include "library/sound/sound.h"
 
-ThemePlayer Music;
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "library/misc.h"
 #include "library/random.h"
 
-ObjectHeap<AircraftObject> Aircraft;
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "library/video/shape.h"
 #include "library/video/shapedraw.h"
 
-ObjectHeap<Anim> Anims;
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "code/world/housetype.h"
 #include "library/misc.h"
 
-BaseList Base;
 
 namespace {
 

@@ -33,7 +33,6 @@
 #include "library/misc.h"
 #include "library/random.h"
 
-ObjectHeap<Building> Buildings;
 int SabotagedType = -1;
 bool TempleNuked = false;
 bool TheaterImage = false;

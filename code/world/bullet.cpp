@@ -19,7 +19,6 @@
 #include "library/misc.h"
 #include "library/random.h"
 
-ObjectHeap<Bullet> Bullets;
 
 namespace {
 

@@ -22,7 +22,6 @@ const LandTypeRecord LandTypes[LAND_COUNT] = {
     {66, {112, 112, 112, 160, 255, 192, 0}, false},
 };
 
-Vector<Trigger*> CellTriggers;
 BitVector CellRedraw;
 
 const TemplateRules* TemplateTypeRules[TEMPLATE_TYPE_COUNT];

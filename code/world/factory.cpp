@@ -11,7 +11,6 @@
 #include "code/world/techno.h"
 #include "code/world/unit.h"
 
-ObjectHeap<Factory> Factories;
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "library/misc.h"
 #include "library/random.h"
 
-ObjectHeap<House> Houses;
 
 namespace {
 

@@ -33,7 +33,6 @@
 #include "library/misc.h"
 #include "library/random.h"
 
-ObjectHeap<InfantryObject> Infantry;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "library/globals.h"
 #include "library/random.h"
 
-LogicLayer Logic;
 CrateTimer CrateTime;
 int32_t CrateCount = 0;
 

@@ -20,7 +20,6 @@
 #include "code/world/warhead.h"
 #include "library/mix.h"
 
-DynamicVector<GameObject*> SelectedObjects;
 const void* SelectShapes = nullptr;
 const void* PipShapes = nullptr;
 

@@ -17,7 +17,6 @@
 #include "library/video/shapecache.h"
 #include "library/video/shapedraw.h"
 
-ObjectHeap<Overlay> Overlays;
 bool SuppressNonWallOverlays = false;
 uint8_t OverlayPendingOwner = OWNER_NONE;
 

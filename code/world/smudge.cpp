@@ -14,7 +14,6 @@
 #include "library/misc.h"
 #include "library/video/shapecache.h"
 
-ObjectHeap<Smudge> Smudges;
 uint8_t SmudgePendingOwner = OWNER_NONE;
 
 namespace {

@@ -15,7 +15,6 @@
 
 #include <cstring>
 
-ObjectHeap<Team> Teams;
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "code/world/unit.h"
 #include "library/misc.h"
 
-ObjectHeap<TeamType> TeamTypes;
 uint8_t TeamTypeLive[TEAMTYPE_MAX] = {};
 
 namespace {

@@ -16,7 +16,6 @@
 #include "library/video/glyphcache.h"
 #include "library/video/iconset.h"
 
-ObjectHeap<Template> Templates;
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "library/video/shape.h"
 #include "library/video/shapecache.h"
 
-ObjectHeap<Terrain> Terrains;
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "code/world/unit.h"
 #include "library/misc.h"
 
-ObjectHeap<Trigger> Triggers;
 
 namespace {
 

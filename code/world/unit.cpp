@@ -27,7 +27,6 @@
 #include "library/misc.h"
 #include "library/random.h"
 
-ObjectHeap<Unit> Units;
 
 namespace {
 

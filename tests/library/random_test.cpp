@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/config.h"
+
 namespace {
 
 TEST(Random, RuntimeGeneratorIsTheGamesOwn)
@@ -72,3 +74,19 @@ TEST(Random, ByteSequenceFollowsTheStoredSeed)
 }
 
 }  // namespace
+
+// A run on the manual clock must repeat: the clock seed never reads the wall clock there.
+TEST(Random, TheClockSeedIsFixedOnTheManualClock)
+{
+    platform::Config& config = platform::Mutable_Config();
+    const bool manual = config.ManualClock;
+    const uint32_t state = Runtime_Random_State();
+    config.ManualClock = true;
+    Seed_Random();
+    const uint32_t first = Runtime_Random_State();
+    Seed_Runtime_Random(first + 1);
+    Seed_Random();
+    EXPECT_EQ(Runtime_Random_State(), first);
+    config.ManualClock = manual;
+    Seed_Runtime_Random(state);
+}

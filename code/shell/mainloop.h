@@ -1,0 +1,5 @@
+// The main game function: the start-up once, then the front end chooses a
+// game and its frames run until it ends, until the player quits.
+#pragma once
+
+void Main_Loop();
