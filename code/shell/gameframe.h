@@ -3,6 +3,11 @@
 // program's own.
 #pragma once
 
+#include <cstdint>
+
 // The ground layer resorted, the logic pass, the frame counter and the
 // start-of-scenario countdown.
 void Game_Logic_Frame();
+
+// Set during a frame to restart the mission at the frame's end.
+extern int32_t PlayerRestarts;

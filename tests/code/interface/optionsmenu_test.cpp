@@ -1,0 +1,174 @@
+#include "code/interface/optionsmenu.h"
+
+#include <string>
+#include <vector>
+
+#include "code/shell/gameframe.h"
+#include "code/shell/options.h"
+#include "code/world/scenario.h"
+#include "tests/code/interface/dialog_fixture.h"
+
+namespace {
+
+using dialogtest::DialogTest;
+using dialogtest::Seen;
+
+// The menu on the 640 x 400 view, by its layout rules.
+constexpr int32_t MX = 96, MY = 100, MW = 448, MH = 200;
+// Buttons 1 to 5 in rows from the first, 6 and 7 on the bottom row.
+int32_t Row_Y(int id)
+{
+    return id <= 5 ? MY + 42 + (id - 1) * 20 : MY + 170;
+}
+// The centre of a button across, with captions narrower than the 180-pixel least width.
+int32_t Centre_X(int id)
+{
+    if (id == 6) return MX + 10 + 104;
+    if (id == 7) return MX + MW - 10 - 90;
+    return MX + MW / 2;
+}
+
+int Frames = 0;
+// The frame runs the pass counter as the shell's frame runs Call_Back.
+bool Game_Goes_On()
+{
+    ++Frames;
+    Call_Back();
+    return true;
+}
+bool Game_Ends()
+{
+    ++Frames;
+    return false;
+}
+
+class MenuTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        std::snprintf(ScenarioName, sizeof ScenarioName, "SCG45EA");
+        BriefingText[0] = BriefMovie[0] = ActionMovie[0] = '\0';
+        Options.Adjust_For_Resolution();
+        PlayerRestarts = 0;
+        Frames = 0;
+    }
+    void TearDown() override
+    {
+        PlayerRestarts = 0;
+        ScenarioName[0] = '\0';
+        FrontEnd.Text_Box = nullptr;
+        DialogTest::TearDown();
+    }
+    static std::string On(int id, const char* button = "left") { return Click(Centre_X(id), Row_Y(id) + 4, button); }
+};
+
+TEST_F(MenuTest, TheGeometryFollowsTheView)
+{
+    const int32_t want[11] = {448, 200, 96, 100, 18, 42, 170, 20, 180, 208, 10};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(Options.MenuGeometry[i], want[i]) << i;
+    VisiblePageView.Attach(&VisiblePage, 0, 0, 320, 200);
+    Options.Adjust_For_Resolution();
+    const int32_t small[11] = {224, 100, 48, 50, 9, 21, 85, 11, 90, 104, 5};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(Options.MenuGeometry[i], small[i]) << i;
+}
+
+TEST_F(MenuTest, ScriptedVisitsEndAsTheirCommandsSay)
+{
+    // From the abort box: Enter takes 706 (leave), Right then Enter the
+    // middle 707 (restart), Escape 27 (stay).
+    const std::string leave = "press UP\npress RETURN\npress RETURN\n";
+    // The same from wherever the highlight stands.
+    const std::string leave_by_click = On(5) + "press RETURN\n";
+    struct Case {
+        const char* Name;
+        int Game;  // GameType
+        std::string Script;
+        std::vector<int> Events;
+        int Restarts;
+    };
+    const Case cases[] = {
+        {"escape resumes", 0, "press ESC", {}, 0},
+        {"a click on resume", 0, On(6), {}, 0},
+        {"a right click outside resumes", 0, Click(20, 20, "right"), {}, 0},
+        {"a left click on the menu's empty part stays", 0, Click(MX + 8, MY + 150) + leave, {EVENT_EXIT}, 0},
+        {"abort, leave", 0, leave, {EVENT_EXIT}, 0},
+        {"abort by its button, leave", 0, On(5) + "press RETURN", {EVENT_EXIT}, 0},
+        {"abort, restart", 0, "press UP\npress RETURN\npress RIGHT\npress RETURN", {}, 1},
+        {"abort, stay", 0, "press UP\npress RETURN\npress ESC\npress ESC", {}, 0},
+        // Down wraps 7 to 1: six steps from resume land on abort.
+        {"down wraps", 0, "press DOWN\npress DOWN\npress DOWN\npress DOWN\npress DOWN\npress DOWN\npress RETURN\n"
+                          "press RETURN", {EVENT_EXIT}, 0},
+        // Up wraps 1 to 7: eight steps from resume land on abort.
+        {"up wraps", 0, "press UP\npress UP\npress UP\npress UP\npress UP\npress UP\npress UP\npress UP\n"
+                        "press RETURN\npress RETURN", {EVENT_EXIT}, 0},
+        {"a cancelled load stays", 0, On(1) + leave_by_click, {EVENT_EXIT}, 0},
+        {"save stays", 0, On(2) + leave_by_click, {EVENT_EXIT}, 0},
+        {"an empty briefing stays", 0, On(7) + leave_by_click, {EVENT_EXIT}, 0},
+        // Network: 3 to 6, wrapping both ways; the yes/no box answers no first.
+        {"network: down from 6 wraps to 3, resign declined closes", 3, "press DOWN\npress RETURN\n" + leave, {}, 0},
+        {"network: up wraps 3 to 6", 3, "press UP\npress UP\npress UP\npress UP\npress UP\npress RETURN\n"
+                                        "press LEFT\npress RETURN", {EVENT_EXIT}, 0},
+        {"network: abort declined stays", 3, On(5) + "press RETURN\n" + On(5) + "press LEFT\npress RETURN",
+         {EVENT_EXIT}, 0},
+        {"network: no load, save or briefing", 3, On(1) + On(2) + On(7) + "press ESC", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OutList.Clear();
+        PlayerRestarts = 0;
+        Keyboard::Clear();
+        GameType = uint8_t(c.Game);
+        GameFrameCalls.Run_Game_Frame = c.Game ? Game_Goes_On : nullptr;
+        Script(c.Script);
+        Options.Process();
+        EXPECT_EQ(Events(), c.Events);
+        EXPECT_EQ(PlayerRestarts, c.Restarts);
+        if (c.Game) {
+            EXPECT_GT(Frames, 0);
+        }
+        Keyboard::Clear();
+    }
+}
+
+TEST_F(MenuTest, ANetworkGameThatEndsClosesTheMenu)
+{
+    GameType = 3;
+    GameFrameCalls.Run_Game_Frame = Game_Ends;
+    Options.Process();
+    EXPECT_EQ(Frames, 1);
+    EXPECT_TRUE(Events().empty());
+}
+
+// Drawn where the layout rules put it, whole again after the display came back.
+TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
+{
+    for (const int game : {0, 3}) {
+        SCOPED_TRACE(game);
+        GameType = uint8_t(game);
+        GameFrameCalls.Run_Game_Frame = game ? Game_Goes_On : nullptr;
+        Watch_Redraw(2, "press ESC");
+        VisiblePage.Clear(0);
+        Options.Process();
+        Snap_To_Page(Seen().Snapshot);
+        Expect_Frame(MX, MY, MW, MH, "menu");
+        // Each button's top edge, only those of the game kind.
+        for (int id = 1; id <= 7; ++id) {
+            const bool shown = !game || (id >= 3 && id <= 6);
+            const int32_t left = id == 6 ? MX + 10 : (id == 7 ? MX + MW - 100 : MX + (MW - 180) / 2);
+            const int32_t edge = Pixel(left + 3, Row_Y(id));
+            EXPECT_EQ(edge == 14, shown) << "button " << id << ": " << edge;
+        }
+        // The version line ends 6 pixels inside the menu's right edge,
+        // 64 (48 in a network game) above its bottom.
+        const int32_t top = MY + MH - (game ? 48 : 64);
+        EXPECT_GT(Count_Of(MX + MW - 120, top, 114, 20, 13), 0);
+        EXPECT_EQ(Count_Of(MX + MW - 5, top, 5, 20, 13), 0);
+        EXPECT_EQ(Count_Of(MX + 2, MY + 22, 100, 140, 13), 0);
+        Capture("options-menu" + std::string(game ? "-network" : "") + ".png");
+        Expect_Redrawn("menu");
+        Keyboard::Clear();
+    }
+}
+
+}  // namespace
