@@ -1,12 +1,17 @@
 #include "code/interface/optionsmenu.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "code/shell/gameframe.h"
+#include "code/shell/movie.h"
 #include "code/shell/options.h"
 #include "code/world/scenario.h"
 #include "tests/code/interface/dialog_fixture.h"
+#include "library/video/font.h"
+#include "tools/vqa_writer.h"
 
 namespace {
 
@@ -131,6 +136,78 @@ TEST_F(MenuTest, ScriptedVisitsEndAsTheirCommandsSay)
     }
 }
 
+int BriefingAnswer = 0;
+int Briefing_Box(const char*, int, int, int)
+{
+    return BriefingAnswer;
+}
+
+// A one-frame movie that plays; a file of that name that does not.
+std::vector<unsigned char> Playable_Movie()
+{
+    VqaMovieSpec spec;
+    spec.Width = 320;
+    spec.Height = 200;
+    spec.Frames.push_back(std::vector<uint8_t>(320 * 200, 5));
+    spec.Palettes.push_back(std::vector<uint8_t>(768, 20));
+    VqaMovie movie;
+    std::string error;
+    EXPECT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+    return movie.File;
+}
+
+TEST_F(MenuTest, TheBriefingsFirstButtonReplaysItsMovie)
+{
+    const std::vector<unsigned char> playable = Playable_Movie(), broken = {1, 2, 3, 4};
+    struct Case {
+        const char* Name;
+        std::vector<unsigned char> Brief, Action;  // empty: no such file
+        int Answer;                                // the briefing box's button
+        bool Played;                               // a movie file opened and played
+        std::vector<int> Themes;
+    };
+    const Case cases[] = {
+        {"the briefing movie", playable, {}, 0, true, {255, 254}},
+        {"the action movie without a briefing movie", {}, playable, 0, true, {255, 254}},
+        {"the briefing movie's file first, whatever it holds", broken, playable, 0, false, {255, 254}},
+        {"the second button stays", playable, {}, 1, false, {}},
+    };
+    std::snprintf(BriefingText, sizeof BriefingText, "Le briefing.");
+    std::snprintf(BriefMovie, sizeof BriefMovie, "BRIEF");
+    std::snprintf(ActionMovie, sizeof ActionMovie, "ACTION");
+    FrontEnd.Text_Box = Briefing_Box;
+    for (int i = 0; i < 768; ++i) GamePalette[i] = uint8_t(i % 61);
+    const std::vector<uint8_t> game(GamePalette, GamePalette + 768);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::remove("BRIEF.VQA");
+        std::remove("ACTION.VQA");
+        if (!c.Brief.empty()) Dir.Write("BRIEF.VQA", c.Brief);
+        if (!c.Action.empty()) Dir.Write("ACTION.VQA", c.Action);
+        BriefingAnswer = c.Answer;
+        MovieAborted = true;
+        MovieNoFadeOnce = true;
+        Seen().Themes.clear();
+        Keyboard::Clear();
+        // A menu that stays is left by the abort box.
+        Script(On(7) + On(5) + "press RETURN");
+        Options.Process();
+        EXPECT_EQ(MovieAborted, !c.Played);
+        EXPECT_EQ(Seen().Themes, c.Themes);
+        EXPECT_EQ(Events(), c.Answer ? std::vector<int>{EVENT_EXIT} : std::vector<int>{});
+        EXPECT_EQ(std::vector<uint8_t>(GamePalette, GamePalette + 768), game) << "the game palette is kept";
+        if (!c.Answer) {
+            EXPECT_EQ(std::memcmp(CurrentPalette, BlackPalette, 768), 0);
+            EXPECT_EQ(MovieEscapeAllowed, 1);
+        }
+        OutList.Clear();
+        Keyboard::Clear();
+    }
+    MovieAborted = false;
+    MovieNoFadeOnce = false;
+    BriefingText[0] = '\0';
+}
+
 TEST_F(MenuTest, ANetworkGameThatEndsClosesTheMenu)
 {
     GameType = 3;
@@ -143,6 +220,8 @@ TEST_F(MenuTest, ANetworkGameThatEndsClosesTheMenu)
 // Drawn where the layout rules put it, whole again after the display came back.
 TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
 {
+    const char* Resign = "Abandonner la partie en cours et quitter le champ de bataille";
+    dialogtest::Own_Texts()[679] = Resign;
     for (const int game : {0, 3}) {
         SCOPED_TRACE(game);
         GameType = uint8_t(game);
@@ -152,10 +231,16 @@ TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
         Options.Process();
         Snap_To_Page(Seen().Snapshot);
         Expect_Frame(MX, MY, MW, MH, "menu");
-        // Each button's top edge, only those of the game kind.
+        // Each button's top edge, only those of the game kind; a network
+        // game's button 3 says 679, whose width all the column takes.
+        Print_Text(nullptr, 0, 0, 0, 0, 0x16);
+        const int32_t column = game ? Text_Width(Resign) + 8 : 180;
+        if (game) {
+            ASSERT_GT(column, 180);
+        }
         for (int id = 1; id <= 7; ++id) {
             const bool shown = !game || (id >= 3 && id <= 6);
-            const int32_t left = id == 6 ? MX + 10 : (id == 7 ? MX + MW - 100 : MX + (MW - 180) / 2);
+            const int32_t left = id == 6 ? MX + 10 : (id == 7 ? MX + MW - 100 : MX + (MW - column) / 2);
             const int32_t edge = Pixel(left + 3, Row_Y(id));
             EXPECT_EQ(edge == 14, shown) << "button " << id << ": " << edge;
         }
@@ -164,7 +249,7 @@ TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
         const int32_t top = MY + MH - (game ? 48 : 64);
         EXPECT_GT(Count_Of(MX + MW - 120, top, 114, 20, 13), 0);
         EXPECT_EQ(Count_Of(MX + MW - 5, top, 5, 20, 13), 0);
-        EXPECT_EQ(Count_Of(MX + 2, MY + 22, 100, 140, 13), 0);
+        EXPECT_EQ(Count_Of(MX + 2, MY + 22, 80, 140, 13), 0);
         Capture("options-menu" + std::string(game ? "-network" : "") + ".png");
         Expect_Redrawn("menu");
         Keyboard::Clear();
