@@ -1,6 +1,10 @@
 #include "code/interface/optionsmenu.h"
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "code/world/scenario.h"
 #include "tests/code/interface/dialog_fixture.h"
 #include "library/video/font.h"
+#include "platform/video.h"
+#include "tests/support/xvfb.h"
 #include "tools/vqa_writer.h"
 
 namespace {
@@ -254,6 +260,97 @@ TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
         Expect_Redrawn("menu");
         Keyboard::Clear();
     }
+}
+
+// The real window: a click on resume closes the menu.
+TEST(RealMenu, AClickOnResumeClosesTheMenu)
+{
+    testsupport::PrivateDisplay display("1024x768x24");
+    if (!display.Ready()) GTEST_SKIP() << "no Xvfb";
+    // Kept loaded, what the X and GL libraries leak stays known by name to the leak checker.
+    for (const char* library : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+                                "libXss.so.1", "libXfixes.so.3", "libxkbcommon.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+                                "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    }
+    platform::Config& config = platform::Mutable_Config();
+    config.Video = platform::VideoBackend::Sdl;
+    config.Windowed = true;
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    platform::Reset_Window_State();
+    ASSERT_NE(platform::Create_Main_Window("korvane-menu", 640, 400, testsupport::Key_Procedure), nullptr);
+    ScreenWidth = 640;
+    ScreenHeight = 400;
+    GameInFocus = 1;
+    SurfaceList = SurfaceListClass();
+    SurfaceList.Set_Active(1);
+    ASSERT_TRUE(Enter_Screen_Mode(640, 400, 8));
+    VisiblePage.Init(640, 400, nullptr, 0, GBC_VISIBLE);
+    HiddenPage.Init(640, 400, nullptr, 0, 0);
+    const ViewPort old_visible = VisiblePageView, old_hidden = HiddenPageView;
+    VisiblePageView.Attach(&VisiblePage, 0, 0, 640, 400);
+    HiddenPageView.Attach(&HiddenPage, 0, 0, 640, 400);
+    uint8_t palette[768];
+    for (int i = 0; i < 768; ++i) palette[i] = uint8_t((i * 7) & 63);
+    Install_Palette(palette);
+
+    testsupport::TempDir dir;
+    std::vector<MixMember> members;
+    std::string error;
+    ASSERT_TRUE(Make_Gadget_Shapes(members, error) && Make_Game_Fonts(members, error));
+    ASSERT_TRUE(Write_Mix(dir.Path("ART.MIX"), members, error));
+    auto* archive = new MixArchive(dir.Path("ART.MIX").c_str());
+    archive->Cache();
+    static uint8_t work[256 * 1024];
+    Set_Shape_Buffer(work, int32_t(sizeof work));
+    Load_Fonts();
+    TextCalls.Text_String = dialogtest::Any_Text;
+    const GameOptions kept = Options;
+    Options.Adjust_For_Resolution();
+
+    static std::string click;
+    static testsupport::PrivateDisplay* screen;
+    static std::chrono::steady_clock::time_point give_up;
+    static int calls;
+    static bool gave_up;
+    calls = 0;
+    gave_up = false;
+    screen = &display;
+    give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    click = "xdotool mousemove --window $(xdotool search --sync --name korvane-menu | head -1) " +
+            std::to_string(Centre_X(6)) + " " + std::to_string(Row_Y(6) + 4) + " click 1";
+    ShellHooks hooks = Default_Shell_Hooks();
+    hooks.Call_Back = [] {
+        platform::Video_Update();
+        // Once the window had time to be mapped, the click; a menu nobody closes ends with Escape.
+        if (++calls == 50) screen->Run(click);
+        if (!gave_up && std::chrono::steady_clock::now() > give_up) {
+            gave_up = true;
+            Keyboard::Queue.Put(KN_ESC);
+        }
+    };
+    Install_Shell_Hooks(hooks);
+    Options.Process();
+    Install_Shell_Hooks(Default_Shell_Hooks());
+
+    Options = kept;
+    TextCalls.Text_String = nullptr;
+    delete archive;
+    Load_Fonts();
+    VisiblePageView = old_visible;
+    HiddenPageView = old_hidden;
+    VisiblePage.Release_Surface();
+    SurfaceList.Release_All();
+    Leave_Screen_Mode();
+    static uint8_t none[1];
+    VisiblePage.Init(0, 0, none, 0, 0);
+    HiddenPage.Init(0, 0, none, 0, 0);
+    platform::Destroy_Main_Window();
+    platform::Reset_Window_State();
+    config.Video = platform::VideoBackend::Headless;
+    config.Windowed = false;
+    Keyboard::Clear();
+    EXPECT_FALSE(gave_up);
 }
 
 }  // namespace
