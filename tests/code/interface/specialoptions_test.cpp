@@ -67,6 +67,15 @@ TEST_F(SpecialOptionsTest, OkSendsTheWordAndCancelNothing)
     }
 }
 
+TEST_F(SpecialOptionsTest, AFullEventListDropsTheWord)
+{
+    for (int i = 0; i < OUTLIST_SIZE; ++i) ASSERT_TRUE(OutList.Add(GameEvent::Plain(EVENT_IDLE)));
+    Script("press E\npress ESC");
+    Special_Options_Dialog();
+    EXPECT_EQ(OutList.Count, OUTLIST_SIZE);
+    EXPECT_EQ(OutList.At(OUTLIST_SIZE - 1).Type(), EVENT_IDLE);
+}
+
 TEST_F(SpecialOptionsTest, ANetworkGameThatEndsSendsNothing)
 {
     GameType = 3;
