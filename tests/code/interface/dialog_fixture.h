@@ -19,6 +19,7 @@
 #include "library/shell.h"
 #include "library/sound/sound.h"
 #include "library/video/ddraw.h"
+#include "library/video/font.h"
 #include "library/video/palette.h"
 #include "platform/video.h"
 #include "tests/code/interface/gadget_fixture.h"
@@ -140,6 +141,10 @@ protected:
         delete Here;
         Here = nullptr;
         GadgetTest::TearDown();
+        // The fonts went with the art, and a font missing from the reload
+        // keeps the current one: none stays current.
+        FontPtr = nullptr;
+        FontWidthTable = nullptr;
     }
 
     // Queues the script; every line must be understood.

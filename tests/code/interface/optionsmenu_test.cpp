@@ -154,7 +154,10 @@ std::vector<unsigned char> Playable_Movie()
     VqaMovieSpec spec;
     spec.Width = 320;
     spec.Height = 200;
-    spec.Frames.push_back(std::vector<uint8_t>(320 * 200, 5));
+    std::vector<uint8_t> frame(320 * 200);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(16 + (i % 320 / 4 + i / 320 / 2) % 8);
+    spec.Frames.push_back(frame);
+    spec.CompressCodebooks = spec.CompressPalettes = spec.CompressPointers = false;
     spec.Palettes.push_back(std::vector<uint8_t>(768, 20));
     VqaMovie movie;
     std::string error;
