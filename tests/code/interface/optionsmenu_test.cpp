@@ -185,6 +185,7 @@ TEST_F(MenuTest, TheBriefingsFirstButtonReplaysItsMovie)
     std::snprintf(BriefMovie, sizeof BriefMovie, "BRIEF");
     std::snprintf(ActionMovie, sizeof ActionMovie, "ACTION");
     FrontEnd.Text_Box = Briefing_Box;
+    DrawBuffer* const kept_page = MovieBuffer;
     for (int i = 0; i < 768; ++i) GamePalette[i] = uint8_t(i % 61);
     const std::vector<uint8_t> game(GamePalette, GamePalette + 768);
     for (const Case& c : cases) {
@@ -215,6 +216,9 @@ TEST_F(MenuTest, TheBriefingsFirstButtonReplaysItsMovie)
     MovieAborted = false;
     MovieNoFadeOnce = false;
     BriefingText[0] = '\0';
+    // The movie page the player made for itself goes with the test.
+    if (MovieBuffer != kept_page) delete MovieBuffer;
+    MovieBuffer = kept_page;
 }
 
 TEST_F(MenuTest, ANetworkGameThatEndsClosesTheMenu)
