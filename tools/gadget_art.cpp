@@ -13,6 +13,9 @@ const std::vector<GadgetShape>& Gadget_Shape_List()
         {"BTN-DN.SHP", 16, 16, 3},   {"BTN-UP2.SHP", 16, 16, 3},  {"BTN-DN2.SHP", 16, 16, 3},
         {"HBTN-UP.SHP", 16, 16, 3},  {"HBTN-DN.SHP", 16, 16, 3},  {"HBTN-UP2.SHP", 16, 16, 3},
         {"HBTN-DN2.SHP", 16, 16, 3}, {"BTN-PLUS.SHP", 6, 6, 3},   {"BTN-MINS.SHP", 6, 6, 3},
+        // The music player's stop and play buttons.
+        {"BTN-ST.SHP", 15, 8, 3},    {"BTN-STH.SHP", 30, 16, 3},  {"BTN-PL.SHP", 15, 8, 3},
+        {"BTN-PLH.SHP", 30, 16, 3},
     };
     return list;
 }

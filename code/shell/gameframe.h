@@ -3,6 +3,8 @@
 // program's own.
 #pragma once
 
+#include <cstdint>
+
 // The ground layer resorted, the logic pass, the frame counter and the
 // start-of-scenario countdown.
 void Game_Logic_Frame();
@@ -10,3 +12,6 @@ void Game_Logic_Frame();
 // What every long loop calls on each pass: the window's messages, the music,
 // the network and the chat link.
 void Game_Call_Back();
+
+// Set during a frame to restart the mission at the frame's end.
+extern int32_t PlayerRestarts;

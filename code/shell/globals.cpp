@@ -116,7 +116,6 @@ bool MPlayerBases = false;
 bool MPlayerCrates = false;
 bool MPlayerComputers = false;
 bool MPlayerDavezozo = false;
-bool MPlayerCaptureFlag = false;
 int32_t MPlayerLocalId = 0;
 uint8_t PlayerIds[8] = {};
 char MPlayerNames[MPLAYER_MAX][12] = {};

@@ -85,7 +85,6 @@ extern bool MPlayerBases;
 extern bool MPlayerCrates;
 extern bool MPlayerComputers;
 extern bool MPlayerDavezozo;
-extern bool MPlayerCaptureFlag;
 extern int32_t MPlayerLocalId;
 // Each player's id: colour in the high four bits, side in the low four.
 extern uint8_t PlayerIds[8];

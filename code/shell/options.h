@@ -14,6 +14,20 @@ enum : uint8_t {
     OPTION_FREE_SCROLLING = 0x10,
 };
 
+enum MenuValue : int {
+    MENU_WIDTH,
+    MENU_HEIGHT,
+    MENU_X,
+    MENU_Y,
+    MENU_BUTTON_HEIGHT,
+    MENU_FIRST_ROW,
+    MENU_BOTTOM_ROW,
+    MENU_BUTTON_SPACING,
+    MENU_BUTTON_WIDTH,
+    MENU_RESUME_WIDTH,
+    MENU_MARGIN,
+};
+
 class GameOptions {
 public:
     GameOptions();
@@ -64,6 +78,12 @@ public:
     void Read_Settings();
     bool Write_Settings() const;
 
+    // The in-game options menu: its positions for the view's size, and the
+    // menu run until the player resumes, loads, resigns, aborts, restarts
+    // or replays the briefing.
+    void Adjust_For_Resolution();
+    void Process();
+
     // Colours 0 to 254 of source adjusted into target; 255 copied as it is.
     static void Apply_Picture_Settings(const uint8_t* source, uint8_t* target, int brightness, int color, int tint,
                                        int contrast);
@@ -77,7 +97,8 @@ public:
     uint8_t Color;
     uint8_t Tint;
     uint8_t Flags;
-    // The in-game options menu's positions, set for the screen's resolution.
+    // The in-game options menu's positions, set for the screen's resolution
+    // and indexed by MenuValue.
     int32_t MenuGeometry[11];
 };
 

@@ -275,7 +275,7 @@ void House::AI()
 
     if (AITime.Expired()) {
         if (TeamType* type = Propose_Team(false)) type->Form_Team();
-        if (!single && MPlayerCaptureFlag && FlagHome > 0 && FlagHome < MapScreen.Count()) Clear_Flag_Home(this);
+        if (!single && (SpecialFlags & CAPTURE_THE_FLAG) && FlagHome > 0 && FlagHome < MapScreen.Count()) Clear_Flag_Home(this);
         if (!single && Class_Id() == HOUSE_SPECIAL) Loose_Creature(Masks[KIND_UNIT].Present);
         AITime.Set(90);
     }
@@ -703,7 +703,7 @@ void Record_Scores()
 void House::MPlayer_Defeated()
 {
     Flags |= IS_DEFEATED;
-    if (GameType != 0 && MPlayerCaptureFlag) {
+    if (GameType != 0 && (SpecialFlags & CAPTURE_THE_FLAG)) {
         Flag_Remove(FlagLocation != TARGET_NONE ? FlagLocation : As_Target(FlagHome), true);
     }
     if (this == PlayerHouse) {

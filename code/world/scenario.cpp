@@ -64,7 +64,7 @@ namespace {
 
 // Bit 24 alone, whatever the start-up switch.
 bool Special_Bit_Set() { return (SpecialFlags & (1u << 24)) != 0; }
-bool Capture_The_Flag() { return (SpecialFlags & (1u << 8)) != 0; }
+bool Capture_The_Flag() { return (SpecialFlags & CAPTURE_THE_FLAG) != 0; }
 
 void Read_Template(const char* text) { Template::Read_INI(text); }
 void Read_Terrain(const char* text) { Terrain::Read_INI(text); }

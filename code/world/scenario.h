@@ -14,6 +14,8 @@ class GameObject;
 class TechnoObject;
 
 constexpr int SCENARIO_TEXT_SIZE = 512;
+// The SpecialFlags bit of a capture-the-flag game.
+constexpr uint32_t CAPTURE_THE_FLAG = 1u << 8;
 // The scratch buffer every scenario text is read into.
 constexpr int32_t SCENARIO_BUFFER_SIZE = 256 * 1024;
 

@@ -95,7 +95,7 @@ protected:
         MapScreen.PendingHouse = OWNER_NONE;
         MPlayerCount = 0;
         MPlayerMax = 0;
-        MPlayerCaptureFlag = false;
+        SpecialFlags &= ~uint32_t(CAPTURE_THE_FLAG);
         MapRevealed = LocalPlayerOut = false;
         EndCheckDelay = 0;
         HouseTest::TearDown();
@@ -520,7 +520,7 @@ TEST_F(HouseAITest, AFlagHomeIsClearedOfWhatCannotDriveOff)
 {
     Start_Game();
     GameType = 2;
-    MPlayerCaptureFlag = true;
+    SpecialFlags |= CAPTURE_THE_FLAG;
     House* bad = House::Find_By_Type(HOUSE_BADGUY);
     bad->FlagHome = 1000;
     auto* parked = new TestVehicle(House::Find_By_Type(HOUSE_GOODGUY));

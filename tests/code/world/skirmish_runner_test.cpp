@@ -107,4 +107,32 @@ TEST_F(SkirmishRunnerTest, EverySeatRunsTheSameWorld)
     for (size_t frame = 0; frame < first.size(); ++frame) ASSERT_EQ(first[frame], second[frame]) << frame;
 }
 
+// Capture the flag is bit 8 of the special word the runner takes: a
+// human's mobile base starts with the flag, and a defeated house loses it.
+TEST_F(SkirmishRunnerTest, ADefeatedHouseLosesItsFlagInACaptureTheFlagGame)
+{
+    for (const uint32_t special : {0x100u, 0u}) {
+        SCOPED_TRACE(special);
+        RunnerOptions options = Lobby(2, 4, 0);
+        options.Special = special;
+        std::string error;
+        ASSERT_TRUE(Runner_Load("SCM01EA", options, error)) << error;
+        for (int frame = 0; frame < 30; ++frame) Runner_Frame();
+        // The other human, whose mobile base carries the flag.
+        House* loser = nullptr;
+        for (int i = 0; i < Houses.Count(); ++i) {
+            if (Houses[i] != PlayerHouse && Houses[i]->Is_Human()) loser = Houses[i];
+        }
+        ASSERT_NE(loser, nullptr);
+        EXPECT_EQ(loser->FlagLocation != TARGET_NONE, special != 0);
+        loser->MPlayer_Defeated();
+        EXPECT_EQ(loser->FlagLocation, TARGET_NONE);
+        Runner_Frame();
+        runnertest::Leave_World();
+        maptest::Clear_Type_Rules();
+        Rules.Install();
+        Runner_Start_Up();
+    }
+}
+
 }  // namespace
