@@ -63,9 +63,6 @@ public:
     // Selection and order acknowledgements: no setting turns them off.
     bool Is_Voice_Responses() const { return true; }
 
-    // The in-game menu's positions for the screen's resolution.
-    void Adjust_For_Resolution();
-
     // Every stored value through its setter, as a mission starts.
     void Set();
     // GamePalette rebuilt from UnadjustedPalette, not shown.

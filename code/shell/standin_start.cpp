@@ -17,5 +17,3 @@ void Game_Call_Back()
     Process_Messages();
     Keyboard::Check();
 }
-// The menu's positions stay 0.
-void GameOptions::Adjust_For_Resolution() {}
