@@ -24,7 +24,7 @@ public:
     virtual int Init();
     int Ipx_Available() const { return (Flags & 1) != 0; }
     virtual int Add_Peer(int32_t id, const char* name, const IpxAddress& address);
-    virtual int Remove_Peer(int32_t id);
+    int Remove_Peer(int32_t id) override;
     virtual const char* Peer_Name(int32_t id);
     const IpxAddress* Peer_Address(int32_t id);
     virtual int Broadcast_Send(const void* data, int32_t length, int ack_wanted, const IpxAddress* address);

@@ -50,7 +50,7 @@ enum : int32_t {
     JP_TEXT = 13, JP_TEXT_END = 36, JP_PART_ID = 37, JP_CHECKSUM = 39, JP_SENDER_ID = 41, JP_SENDER_CRC = 42,
 };
 
-enum : uint32_t { RULE_BASES = 1, RULE_DAVEZOZO = 2, RULE_CRATES = 4, RULE_COMPUTERS = 8 };
+constexpr uint32_t RULE_BASES = 1, RULE_DAVEZOZO = 2, RULE_CRATES = 4, RULE_COMPUTERS = 8;
 
 // One packet image, little-endian and unaligned as it travels.
 struct JoinPacket {

@@ -58,13 +58,6 @@ struct ScreenSeam {
 };
 extern ScreenSeam ScreenCalls;
 
-// Network departures after a game over.
-struct NetworkSeam {
-    // Removes every peer from the network manager after a game over.
-    void (*Drop_Peers)();
-};
-extern NetworkSeam NetworkCalls;
-
 // The shell's game frame, which a dialog of a network game runs on each
 // pass so that the lock-step game goes on beneath it. True while the game
 // goes on; null: Call_Back, and the game goes on.
