@@ -30,7 +30,6 @@ DynamicVector<LobbyEntry*> LobbyGames;
 DynamicVector<LobbyEntry*> LobbyPlayers;
 int32_t LobbyOpen = 0;
 int32_t ColourInUse[6] = {};
-uint8_t* FramePacketBuffer = nullptr;
 JoinPacket LobbyPacket{};
 int32_t LobbyReceivedLength = 0;
 IpxAddress LobbySender;
@@ -292,17 +291,13 @@ void Broadcast_Sign_Off()
 int Init_Network()
 {
     if (!Net().Init()) return 0;
-    if (!FramePacketBuffer) {
-        FramePacketBuffer = static_cast<uint8_t*>(Alloc_Block(FRAME_PACKET_SIZE, MEM_CLEAR));
-    }
+    // The frame packets have the event queue's own buffer.
     if (GameType != GAME_INTERNET_TYPE && DestNetSet) Net().Set_Bridge_Address(DestNetAddress.NetworkNumber);
     return 1;
 }
 
 void Shutdown_Network()
 {
-    Free_Block(FramePacketBuffer);
-    FramePacketBuffer = nullptr;
     GameName[0] = '\0';
 }
 

@@ -36,7 +36,6 @@ enum : int32_t {
     JOIN_NAME_SIZE = 12,
     JOIN_MESSAGE_SIZE = 23,
     LOBBY_PRODUCT_ID = 0xAA01,
-    FRAME_PACKET_SIZE = 832,
 };
 
 // Body offsets of the packet.
@@ -88,8 +87,6 @@ extern DynamicVector<LobbyEntry*> LobbyPlayers;
 extern int32_t LobbyOpen;
 // Hosting side: the colour index is taken.
 extern int32_t ColourInUse[6];
-// The lock-step queue's frame packets; allocated by Init_Network.
-extern uint8_t* FramePacketBuffer;
 // The packet last built or received, with the receive's length, sender
 // and product id.
 extern JoinPacket LobbyPacket;

@@ -27,10 +27,6 @@ struct ChatSeam {
     int (*Connection_Count)();
     const char* (*Connection_Name)(int index);
     const IpxAddress* (*Connection_Address)(int index);
-    // Compute_Name_CRC of GameName.
-    uint32_t (*Game_Name_CRC)();
-    // The last message sent, which the taunts repeat.
-    void (*Keep_Last_Message)(const char* text);
     // One piece with acknowledgement: over the serial link (a 75-byte set-up
     // packet), over the network to one address (a 46-byte join packet).
     void (*Serial_Send)(const uint8_t* packet, int length);
