@@ -57,7 +57,7 @@ public:
     int Level = 4;
     int Text = 730;
     bool Running = true;
-    int Result = 0;
+    int Result = -1;  // until the dialog ends otherwise
     TextButton* CancelButton = nullptr;
     ListBox* Games = nullptr;
     ColorList* Players = nullptr;

@@ -53,7 +53,7 @@ public:
     int32_t Joined = -1;
     int Level = 4;
     bool OptionsReceived = false;
-    int Result = 0;
+    int Result = -1;  // until the dialog ends otherwise
     bool Running = true;
     char Name[12] = "";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code/interface/msglist.h"
 #include "code/network/lobby.h"
 #include "code/network/mpsettings.h"
 #include "code/shell/cmdline.h"
@@ -16,6 +17,7 @@
 #include "library/globals.h"
 #include "tests/code/interface/gadget_fixture.h"
 #include "tests/code/network/scripted_ipx.h"
+#include "tests/support/tempdir.h"
 
 namespace nettest {
 
@@ -56,7 +58,9 @@ protected:
     void SetUp() override
     {
         GadgetTest::SetUp();
+        ASSERT_TRUE(Work.Entered());
         TextCalls.Text_String = Lobby_Text;
+        OnScreenMessages.Init(0, 0, 10, 84, 13);
         std::memcpy(SavedName, PlayerName, sizeof SavedName);
         std::memcpy(SavedGame, GameName, sizeof SavedGame);
         SavedSide = PlayerSide;
@@ -110,6 +114,7 @@ protected:
         MPlayerUnitCount = SavedUnits;
         GameSeed = SavedSeed;
         GameType = SavedGameType;
+        OnScreenMessages.Init(0, 0, 0, 0, 0);
         GadgetTest::TearDown();
     }
     // The packets sent with this command.
@@ -122,6 +127,8 @@ protected:
         return found;
     }
 
+    // Settings files land here, never where the tests run.
+    testsupport::WorkingDir Work;
     ScriptedIpx Net;
     char SavedName[12];
     char SavedGame[12];
