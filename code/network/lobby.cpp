@@ -126,9 +126,10 @@ int32_t Scenario_Of_Number(uint8_t number)
 void Take_Game_Options(const JoinPacket& p)
 {
     const uint8_t scenario = p.Get8(JP_SCENARIO);
-    // Over the TCP/IP link the byte is the index; it still has to be one we list.
+    // Over the TCP/IP link the byte is the scenario's number itself, taken
+    // only when we have that scenario too.
     if (InternetLink.Connected) {
-        ScenarioIndex = scenario < ScenarioNumbers.Used_Count() ? int32_t(scenario) : -1;
+        ScenarioIndex = Scenario_Of_Number(scenario) >= 0 ? int32_t(scenario) : -1;
     } else {
         ScenarioIndex = Scenario_Of_Number(scenario);
     }

@@ -294,10 +294,10 @@ TEST_F(JoinSide, OverTheLinkTheScenarioIndexMustBeListed)
     ScenarioNumbers.Append(41);
     InternetLink.Connected = 1;
     Bytes options = Packet(NET_GAME_OPTIONS);
-    options[13] = 1;
+    options[13] = 41;
     EXPECT_EQ(Reply(2, options), 6);
-    EXPECT_EQ(ScenarioIndex, 1);
-    options[13] = 2;
+    EXPECT_EQ(ScenarioIndex, 41);
+    options[13] = 1;
     EXPECT_EQ(Reply(2, options), 6);
     EXPECT_EQ(ScenarioIndex, -1);
     InternetLink.Connected = 0;
