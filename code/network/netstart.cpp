@@ -22,7 +22,7 @@
 #include "library/mix.h"
 #include "library/shell.h"
 #include "library/video/font.h"
-#include "platform/config.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -304,7 +304,7 @@ void Build_Player_Table(bool hosting)
         std::snprintf(MPlayerNames[i], sizeof MPlayerNames[i], "%s", players[i].Name);
         PlayerTiming[i] = -1;
     }
-    if (platform::Config().Debug) {
+    if (platform::Debug_Output_Enabled()) {
         char line[256];
         int at = std::snprintf(line, sizeof line, "HXF95 - network start:");
         for (int32_t i = 0; i < count && at > 0 && at < int(sizeof line); ++i) {
@@ -314,7 +314,7 @@ void Build_Player_Table(bool hosting)
             std::snprintf(line + at, sizeof line - size_t(at), " seed %u scenario %d MaxAhead %d\n", unsigned(GameSeed),
                           int(ScenarioNumber), int(MaxAhead));
         }
-        Debug_Print(line);
+        platform::Debug_Output("%s", line);
     }
 }
 

@@ -82,6 +82,9 @@ TEST_F(DialogTest, TheColourRowTakesClicksInsideItsEdgesOnly)
     LanJoinDialog dialog;
     dialog.Start();
     ASSERT_TRUE(dialog.Pass());
+    const int fills[6] = {5, 127, 135, 26, 4, 202};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Pixel(300 + 20 * i + 10, 91), fills[i]) << i;
+    EXPECT_NE(Pixel(360, 82), Pixel(340, 82));  // the chosen square's frame differs
     struct Case {
         int X, Y, Colour;
     } cases[] = {
