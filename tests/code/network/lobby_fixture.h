@@ -30,6 +30,9 @@ inline const char* Lobby_Text(int number)
         {337, "%s: %s"},       {668, "Attente de %s"}, {669, "Attente"}, {670, "%d secondes"},
         {671, "Echap"},        {672, "%s"},        {666, "Fermee"},      {667, "Pris"},
         {275, "Vieux"},        {276, "Neuf"},      {730, "Attente de l'adversaire"},
+        {189, "oui"},          {190, "non"},       {263, "Carte"},       {264, "Aucune carte"},
+        {265, "Credits"},      {266, "Bases"},     {267, "Davezozo"},    {268, "Caisses"},
+        {269, "Ordinateurs"},  {639, "Unites"},    {640, "Niveau"},      {673, "Drapeau"},
     };
     auto found = texts.find(number);
     return found == texts.end() ? gadgettest::Text_Of(number) : found->second.c_str();

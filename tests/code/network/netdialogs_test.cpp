@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "code/interface/button.h"
 #include "code/interface/listbox.h"
 #include "code/interface/msglist.h"
@@ -340,6 +342,57 @@ TEST_F(DialogTest, TheWaitingBoxIsAsWideAsItsText)
     EXPECT_EQ(Pixel(320, 118), 0);
     EXPECT_NE(Pixel(320, 278), 0);
     EXPECT_EQ(Pixel(320, 281), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TheSettingsSummaryStandsAtItsLines)
+{
+    ScenarioIndex = 1;
+    MPlayerCredits = 2500;
+    MPlayerUnitCount = 9;
+    BuildLevel = 8;
+    VisiblePage.Clear(0);
+    ViewPort* old = Select_Drawing_Page(&VisiblePage);
+    Draw_Settings_Summary();
+    Select_Drawing_Page(old);
+    // The ink of a row's band between two x.
+    auto ink = [this](int32_t y, int32_t from, int32_t to, bool last) {
+        int32_t found = -1;
+        for (int32_t x = from; x < to; ++x) {
+            for (int32_t j = y; j < y + 10; ++j) {
+                if (Pixel(x, j) != 0 && (last || found < 0)) found = x;
+            }
+        }
+        return found;
+    };
+    for (int32_t y : {213, 226, 239}) {
+        const int32_t left_end = ink(y, 0, 320, true);
+        EXPECT_LE(left_end, 176) << y;
+        EXPECT_GE(left_end, 168) << y;
+        const int32_t right_end = ink(y, 180, 640, true);
+        EXPECT_LE(right_end, 464) << y;
+        EXPECT_GE(right_end, 456) << y;
+        EXPECT_GT(ink(y, 180, 640, false), 176) << y;
+    }
+    for (int32_t y : {187, 200}) {
+        const int32_t first = ink(y, 0, 640, false), last = ink(y, 0, 640, true);
+        ASSERT_GE(first, 0) << y;
+        EXPECT_LE(std::abs((first + last) / 2 - 320), 4) << y;
+    }
+}
+
+TEST(FormatText, OnlyTextsAndNumbersAreConversions)
+{
+    char out[64];
+    Format_Text(out, sizeof out, "%s joue %d%% %n %x %s", "Anne", "7");
+    EXPECT_STREQ(out, "Anne joue 7% %n %x ");
+    Format_Text(out, 6, "%s", "Bartholomew", nullptr);
+    EXPECT_STREQ(out, "Barth");
+    Format_Text(out, sizeof out, nullptr, "a", "b");
+    EXPECT_STREQ(out, "");
 }
 
 }  // namespace
