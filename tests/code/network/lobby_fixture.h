@@ -95,8 +95,7 @@ protected:
     {
         Clear_Game_List(nullptr);
         Clear_Player_List(nullptr);
-        ScenarioNumbers.Clear();
-        ScenarioNames.Clear();
+        Free_MPlayer_Lists();
         LobbyManager = &IpxConnections;
         std::memset(ColourInUse, 0, sizeof ColourInUse);
         std::memcpy(PlayerName, SavedName, sizeof SavedName);
