@@ -396,3 +396,22 @@ TEST(FormatText, OnlyTextsAndNumbersAreConversions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, ARefusedInternetJoinShowsTheEndAndCancels)
+{
+    InternetJoinDialog dialog;
+    dialog.Start();
+    Net.From(2, Game("Host"));
+    dialog.Pass();
+    dialog.Pass();
+    ASSERT_EQ(dialog.JoinState, JOIN_ASKED);
+    Net.From(2, Packet(NET_REJECT_JOIN));
+    EXPECT_FALSE(dialog.Pass());
+    EXPECT_EQ(dialog.Text, 270);
+    EXPECT_EQ(dialog.Result, -1);
+    EXPECT_EQ(dialog.Finish(), -1);
+}
+
+}  // namespace
