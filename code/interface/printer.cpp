@@ -157,6 +157,11 @@ void Load_Fonts()
 {
     Listen_For_Releases();
     for (void*& font : ReadFonts) {
+        // The current font must not outlive its block.
+        if (font && FontPtr == font) {
+            FontPtr = nullptr;
+            FontWidthTable = nullptr;
+        }
         Free_Block(font);
         font = nullptr;
     }

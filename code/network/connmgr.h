@@ -29,4 +29,6 @@ public:
     virtual void Set_Debug_Display(int32_t index, int32_t offset, int32_t size, const char* const* names,
                                    int32_t name_count) = 0;
     virtual void Debug_Screen_Print(int32_t index, int redraw) = 0;
+    // A player leaves the game; 0 when the manager has no such peer.
+    virtual int Remove_Peer(int32_t) { return 0; }
 };

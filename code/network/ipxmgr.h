@@ -19,21 +19,22 @@ public:
     IpxManager(const IpxManager&) = delete;
     IpxManager& operator=(const IpxManager&) = delete;
 
-    int Init();
+    // Virtual so that the lobby's tests can script the network.
+    virtual int Init();
     int Ipx_Available()
     {
         Probe();
         return (Flags & 1) != 0;
     }
-    int Add_Peer(int32_t id, const char* name, const IpxAddress& address);
-    int Remove_Peer(int32_t id);
-    const char* Peer_Name(int32_t id);
+    virtual int Add_Peer(int32_t id, const char* name, const IpxAddress& address);
+    int Remove_Peer(int32_t id) override;
+    virtual const char* Peer_Name(int32_t id);
     const IpxAddress* Peer_Address(int32_t id);
-    int Broadcast_Send(const void* data, int32_t length, int ack_wanted, const IpxAddress* address);
-    int Broadcast_Receive(void* buffer, int32_t* length, IpxAddress* address, uint16_t* product_id);
-    uint32_t Broadcast_Latency();
+    virtual int Broadcast_Send(const void* data, int32_t length, int ack_wanted, const IpxAddress* address);
+    virtual int Broadcast_Receive(void* buffer, int32_t* length, IpxAddress* address, uint16_t* product_id);
+    virtual uint32_t Broadcast_Latency();
     void Set_Socket_Number(uint16_t socket);
-    void Set_Bridge_Address(const uint8_t* network);
+    virtual void Set_Bridge_Address(const uint8_t* network);
 
     int Service() override;
     int Direct_Send(const void* data, int32_t length, int ack_wanted, int32_t id) override;

@@ -6,6 +6,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/network/connmgr.h"
+#include "code/network/netstart.h"
 #include "code/network/packet.h"
 #include "code/network/queue.h"
 #include "code/network/record.h"
@@ -82,10 +83,6 @@ void Send_Statistics_Once(bool two_only = true)
     Debug_Print("HXF95 - Returned from sending stats packet.\n");
 }
 
-void Destroy_Connection(int32_t id, int reason)
-{
-    if (LockStepCalls.Destroy_Connection) LockStepCalls.Destroy_Connection(id, reason);
-}
 
 // The queue's debug display.
 bool QueueDebug = false;
@@ -221,7 +218,7 @@ bool Update_Wait_Dialog(CountdownTimer& timeout, int peers, bool in_game, bool f
                 if (LockStep.TheirFrame[i] < LockStep.TheirFrame[slowest]) slowest = i;
             }
         }
-        if (LockStepCalls.Wait_For_Players_Dialog) LockStepCalls.Wait_For_Players_Dialog(in_game, force, slowest, seconds);
+        Wait_For_Players_Dialog(in_game, force, slowest, seconds);
     }
     shown = seconds;
     if (!Keyboard::Check_Unshifted()) return false;

@@ -83,9 +83,6 @@ void Debug_Queue_Release();
 // games' wait box, departures and statistics, the serial link, the chat
 // link. Null: nothing happens, Heartbeat_Age answers 0.
 struct LockStepSeam {
-    void (*Wait_For_Players_Dialog)(bool in_game, bool force, int slowest, int seconds);
-    void (*Load_Multiplayer_Setup)();
-    void (*Destroy_Connection)(int32_t id, int reason);
     void (*Stop_Game_Timer)();
     void (*Send_Statistics_Packet)();
     // Redials a broken serial link; null: the link stays broken.

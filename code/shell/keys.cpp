@@ -6,6 +6,9 @@
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
 #include "code/network/event.h"
+#include "code/network/lobby.h"
+#include "code/network/mpmenu.h"
+#include "code/network/mpsettings.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -198,7 +201,7 @@ void Send_Piece(const uint8_t* text, uint16_t number, uint16_t checksum)
     Put16(packet + 37, number);
     Put16(packet + 39, checksum);
     packet[41] = PlayerId;
-    const uint32_t game = ChatCalls.Game_Name_CRC ? ChatCalls.Game_Name_CRC() : 0;
+    const uint32_t game = Compute_Name_CRC(GameName);
     for (int i = 0; i < 4; ++i) packet[42 + i] = uint8_t(game >> (8 * i));
     if (!ChatCalls.Network_Send) return;
     if (MessageTarget.Is_Broadcast()) {
@@ -256,7 +259,7 @@ void Handle_Message_Keys(KeyCode& key)
     case 3: {
         const char* text = OnScreenMessages.Get_Edit_Buf();
         if (!text) text = "";
-        if (*text && ChatCalls.Keep_Last_Message) ChatCalls.Keep_Last_Message(text);
+        if (*text) Keep_Last_Message(text);
         Send_Message(text);
         Redraw(true);
         break;

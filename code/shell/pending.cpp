@@ -4,6 +4,5 @@
 TextSeam TextCalls{};
 ChatSeam ChatCalls{};
 ScreenSeam ScreenCalls{};
-NetworkSeam NetworkCalls{};
 GameFrameSeam GameFrameCalls{};
 FrontEndSeam FrontEnd{};

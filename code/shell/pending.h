@@ -27,10 +27,6 @@ struct ChatSeam {
     int (*Connection_Count)();
     const char* (*Connection_Name)(int index);
     const IpxAddress* (*Connection_Address)(int index);
-    // Compute_Name_CRC of GameName.
-    uint32_t (*Game_Name_CRC)();
-    // The last message sent, which the taunts repeat.
-    void (*Keep_Last_Message)(const char* text);
     // One piece with acknowledgement: over the serial link (a 75-byte set-up
     // packet), over the network to one address (a 46-byte join packet).
     void (*Serial_Send)(const uint8_t* packet, int length);
@@ -57,13 +53,6 @@ struct ScreenSeam {
     void (*Shake_Screen)(int count);
 };
 extern ScreenSeam ScreenCalls;
-
-// Network departures after a game over.
-struct NetworkSeam {
-    // Removes every peer from the network manager after a game over.
-    void (*Drop_Peers)();
-};
-extern NetworkSeam NetworkCalls;
 
 // The shell's game frame, which a dialog of a network game runs on each
 // pass so that the lock-step game goes on beneath it. True while the game

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "code/interface/msglist.h"
+#include "code/network/netstart.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -733,7 +734,7 @@ void House::MPlayer_Defeated()
     }
     Record_Scores();
     if (GameType == 3 || GameType == 4) {
-        if (NetworkCalls.Drop_Peers) NetworkCalls.Drop_Peers();
+        Remove_All_Peers();
         MPlayerCount = 0;
     }
     MapScreen.Paint();

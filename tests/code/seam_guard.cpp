@@ -45,7 +45,6 @@ struct StartSeams {
     TextSeam Text = TextCalls;
     ChatSeam Chat = ChatCalls;
     ScreenSeam Screen = ScreenCalls;
-    NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
@@ -73,7 +72,6 @@ struct StartSeams {
         TextCalls = Text;
         ChatCalls = Chat;
         ScreenCalls = Screen;
-        NetworkCalls = Network;
         FrontEnd = Front;
         OutList.Clear();
         DoList.Clear();

@@ -21,6 +21,12 @@ public:
     // player's id.
     bool Open(const std::string& path, bool host, int32_t peer_id, std::string& error);
     void Close();
+    // The runner's one peer leaving closes the pair.
+    int Remove_Peer(int32_t) override
+    {
+        Close();
+        return 1;
+    }
 
     int Service() override;
     int Direct_Send(const void* data, int32_t length, int ack_wanted, int32_t id) override;

@@ -529,8 +529,6 @@ int Print_Box(int text, int button1, int button2)
     return button2 ? 1 : 0;
 }
 
-void Drop_Peer(int32_t, int) { Pair.Close(); }
-
 int32_t Field(const std::vector<long>& fields, size_t i) { return i < fields.size() ? int32_t(fields[i]) : 0; }
 
 bool Make_Order(EventType type, const std::vector<long>& f, GameEvent& event)
@@ -640,7 +638,6 @@ bool Runner_Pair(const std::string& spec, std::string& error)
     const int other = MPlayerLocalId == 0 ? 1 : 0;
     if (!Pair.Open(spec.substr(0, comma), role == "host", PlayerIds[other], error)) return false;
     GameConnections = &Pair;
-    LockStepCalls.Destroy_Connection = Drop_Peer;
     FrontEnd.Message_Box = Print_Box;
     Paired = true;
     return true;
@@ -896,11 +893,6 @@ namespace {
 
 // A peer the lock step gives up on leaves the link, so the game goes on
 // without it.
-void Drop_Link_Peer(int32_t id, int)
-{
-    if (GameConnections == &IpxConnections) IpxConnections.Remove_Peer(id);
-}
-
 }  // namespace
 
 bool Runner_Connect(const std::string& text, std::string& error)
@@ -908,7 +900,6 @@ bool Runner_Connect(const std::string& text, std::string& error)
     ConnectionManager* link = Runner_Link(text, error);
     if (!link) return false;
     GameConnections = link;
-    LockStepCalls.Destroy_Connection = Drop_Link_Peer;
     FrontEnd.Message_Box = Print_Box;
     Paired = true;
     return true;

@@ -39,8 +39,17 @@ public:
         *id = Ids[0];
         return 1;
     }
+    int Remove_Peer(int32_t id) override
+    {
+        Removed.push_back(id);
+        for (size_t i = 0; i < Ids.size(); ++i) {
+            if (Ids[i] == id) Ids.erase(Ids.begin() + long(i));
+        }
+        return 1;
+    }
     uint32_t Lag = 10;
     std::deque<std::vector<uint8_t>> Incoming;
+    std::vector<int32_t> Removed;
 };
 
 std::vector<uint8_t> Bytes(const GameEvent& event) { return {event.Bytes, event.Bytes + GameEvent::SIZE}; }
@@ -81,6 +90,7 @@ protected:
         PlayerId = 0x10;
         MaxAhead = 3;
         GameActive = 1;
+        GameConnections = &Manager;
     }
     void TearDown() override
     {
@@ -90,6 +100,7 @@ protected:
         platform::Mutable_Config().ManualClock = false;
         FrontEnd.Message_Box = nullptr;
         LockStepCalls = LockStepSeam();
+        GameConnections = nullptr;
         Keyboard::Clear();
         Init_Queue();
         GameType = 0;
@@ -161,16 +172,11 @@ TEST_F(SyncTest, StartUpWaitEndsOnAFirstPacketOrTimesOutWithText333)
 
 TEST_F(SyncTest, EscapeInTheWaitDialogEndsTheGameWithoutABox)
 {
-    static std::vector<int> shown;
-    shown.clear();
-    LockStepCalls.Wait_For_Players_Dialog = [](bool, bool, int, int seconds) { shown.push_back(seconds); };
     Keyboard::Queue.Put(0x101B);
     Frame = 0;
     Process_Multiplayer_Events(Manager);
     EXPECT_TRUE(Boxes.empty());
     EXPECT_EQ(GameActive, 0);
-    // Shown once the peers had been silent 180 ticks: 3420 ticks left.
-    EXPECT_EQ(shown, (std::vector<int>{57}));
 }
 
 TEST_F(SyncTest, PeriodicEventsSetTheLookAhead)
@@ -259,26 +265,13 @@ TEST_F(SyncTest, TheCrcDrawsTheGeneratorAndAMismatchStopsTheGame)
     EXPECT_NE(dump.find("My Frame:40\n"), std::string::npos);
 
     // The first button goes on without the peers.
-    static std::vector<int32_t> dropped;
-    dropped.clear();
-    LockStepCalls.Destroy_Connection = [](int32_t id, int reason) { dropped.push_back(id * 10 + reason); };
     Answer = 0;
     EXPECT_EQ(Check_Frame_Info(info(0x9999, 3), &Manager), FRAMEINFO_DROPPED);
-    EXPECT_EQ(dropped, (std::vector<int32_t>{7 * 10 - 1}));
+    EXPECT_EQ(Manager.Removed, (std::vector<int32_t>{7}));
 }
 
 TEST_F(SyncTest, ASilentPeerIsDroppedAfterTheTimeOutAndALeavingOneAtOnce)
 {
-    static WaitManager* manager;
-    static std::vector<int32_t> dropped;
-    manager = &Manager;
-    dropped.clear();
-    LockStepCalls.Destroy_Connection = [](int32_t id, int reason) {
-        dropped.push_back(id * 10 + reason);
-        for (size_t i = 0; i < manager->Ids.size(); ++i) {
-            if (manager->Ids[i] == id) manager->Ids.erase(manager->Ids.begin() + long(i));
-        }
-    };
     Manager.Ids = {7, 9, 11};
     LockStep.TheirFrame[0] = 4;
     LockStep.TheirFrame[1] = 2;
@@ -287,14 +280,14 @@ TEST_F(SyncTest, ASilentPeerIsDroppedAfterTheTimeOutAndALeavingOneAtOnce)
     const int32_t start = System->Ticks_Since_Start();
     EXPECT_EQ(Wait_For_Frame(false, Manager, 24, 180, 300, FramePacket, FRAME_PACKET_DATA), WAIT_OK);
     EXPECT_GE(System->Ticks_Since_Start() - start, 300);
-    EXPECT_EQ(dropped, (std::vector<int32_t>{91}));
+    EXPECT_EQ(Manager.Removed, (std::vector<int32_t>{9}));
     EXPECT_EQ(LockStep.TheirFrame[0], 4);
     EXPECT_EQ(LockStep.TheirFrame[1], 6);
 
     GameEvent exit = GameEvent::Plain(EVENT_EXIT);
     exit.Set_Id(7);
     Remove_Exiting_Player(exit, &Manager);
-    EXPECT_EQ(dropped, (std::vector<int32_t>{91, 70}));
+    EXPECT_EQ(Manager.Removed, (std::vector<int32_t>{9, 7}));
     EXPECT_EQ(LockStep.TheirFrame[0], 6);
 }
 

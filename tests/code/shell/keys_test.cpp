@@ -11,6 +11,9 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
+#include "code/network/lobby.h"
+#include "code/network/mpmenu.h"
+#include "code/network/mpsettings.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -95,6 +98,8 @@ protected:
         PendingRequest = 0;
         MaxPlayers = 4;
         MessageTarget = IpxAddress();
+        GameName[0] = '\0';
+        LastChatMessage[0] = '\0';
         OnScreenMessages.Init(0, 0, 0, 0, 0);
         MapScreen.TacticalCoord = OldCorner;
         MapScreen.TacLeptonWidth = OldWidth;
@@ -143,7 +148,7 @@ protected:
         ChatCalls.Connection_Count = [] { return 2; };
         ChatCalls.Connection_Name = [](int i) { return i == 0 ? "Anne" : "Bruno"; };
         ChatCalls.Connection_Address = [](int i) -> const IpxAddress* { return &Peers[i]; };
-        ChatCalls.Game_Name_CRC = [] { return uint32_t(0x12345678); };
+        std::strcpy(GameName, "abc");
         ChatCalls.Network_Send = [](const uint8_t* packet, int length, const IpxAddress& to) {
             Pieces.push_back({std::vector<uint8_t>(packet, packet + length), to});
         };
@@ -338,7 +343,7 @@ TEST_F(Keys, AMessageGoesOutInNumberedPiecesCutAtBlanks)
         EXPECT_EQ(p[36], 0);
         EXPECT_EQ(p[37] | p[38] << 8, 0xFACE + int(i / 2));
         EXPECT_EQ(p[39] | p[40] << 8, Pieces[0].Packet[39] | Pieces[0].Packet[40] << 8);
-        EXPECT_EQ(uint32_t(p[42] | p[43] << 8 | p[44] << 16 | uint32_t(p[45]) << 24), 0x12345678u);
+        EXPECT_EQ(uint32_t(p[42] | p[43] << 8 | p[44] << 16 | uint32_t(p[45]) << 24), Compute_Name_CRC("abc"));
         // A cut piece ends in 0xFF from its blank on; the next starts with the blank.
         std::string piece;
         for (int k = 13; k < 36 && p[k] != 0 && p[k] != 0xFF; ++k) piece += char(p[k]);
