@@ -14,7 +14,7 @@
 #include "code/shell/globals.h"
 #include "code/shell/loadsave.h"
 #include "code/shell/movie.h"
-#include "code/shell/netmenu.h"
+#include "code/network/mpmenu.h"
 #include "code/shell/options.h"
 #include "code/shell/pending.h"
 #include "code/shell/shapes.h"

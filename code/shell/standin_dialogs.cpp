@@ -2,13 +2,9 @@
 
 #include "code/shell/gameframe.h"
 #include "code/shell/loadsave.h"
-#include "code/shell/netmenu.h"
 
 // The game frame's restart request, which it serves and clears.
 int32_t PlayerRestarts = 0;
 
 // Nothing loaded, saved or deleted: the player cancelled.
 int LoadSaveDialog::Process() { return 0; }
-
-// Not confirmed.
-int Resign_Dialog() { return 0; }
