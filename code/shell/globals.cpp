@@ -36,6 +36,7 @@ bool SoundOff = false;
 uint8_t GamePalette[768];
 uint8_t UnadjustedPalette[768];
 uint8_t BlackPalette[768];
+uint8_t ScratchPalette[768];
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;

@@ -145,3 +145,7 @@ class SerialManager;
 class IpxManager;
 extern SerialManager SerialConnections;
 extern IpxManager IpxConnections;
+
+// The palette a front-end screen reads its picture's colours into and
+// fades to.
+extern uint8_t ScratchPalette[768];

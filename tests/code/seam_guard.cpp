@@ -12,6 +12,7 @@
 #include "code/shell/effects.h"
 #include "code/shell/shapes.h"
 #include "code/shell/pending.h"
+#include "code/shell/scoreanim.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -47,6 +48,7 @@ struct StartSeams {
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
+    SerialUpkeepSeam Upkeep = SerialUpkeep;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -75,6 +77,12 @@ struct StartSeams {
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
+        SerialUpkeep = Upkeep;
+        // The score screens' slots and pages.
+        Delete_Score_Animations();
+        Clear_Dirty_Areas(ScoreDirtyAreas);
+        ScoreSkip = false;
+        ScoreWorkPage = ScoreTextPage = nullptr;
         OutList.Clear();
         DoList.Clear();
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
