@@ -92,4 +92,3 @@ bool PlaybackGame = false;
 bool RecordingActive = false;
 bool AttractMode = false;
 int32_t NetworkGameCount = 0;
-int32_t NetworkGamesPlayed = 0;

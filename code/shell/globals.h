@@ -134,8 +134,6 @@ extern bool PlaybackGame;
 extern bool RecordingActive;
 extern bool AttractMode;
 extern int32_t NetworkGameCount;
-// Network games since the program started; stops at 3.
-extern int32_t NetworkGamesPlayed;
 
 // RECORD.BIN, open for the whole of a recorded or played-back game.
 extern GameFile RecordFile;

@@ -43,9 +43,13 @@ void Draw_Character(char character, int32_t x, int32_t y, const uint8_t* colours
     } else {
         std::memset(set, plain, sizeof set);
     }
+    // The screens' own colours stay current for the numbers they print.
+    uint8_t kept[256];
+    std::memcpy(kept, ColorXlat, sizeof kept);
     Set_Font_Colors(set, 1, 15);
     const char text[2] = {character, '\0'};
     Draw_Text_In_Buffer(*ScoreTextPage, text, x, y, set[1], 0);
+    std::memcpy(ColorXlat, kept, sizeof kept);
 }
 
 bool Expired(CountdownTimer& timer)
@@ -339,8 +343,20 @@ int Animated_Delay(int ticks)
         ScoreSkip = true;
         Keyboard::Clear();
     }
-    const int32_t wait = ScoreSkip || ticks < 0 ? 0 : ticks;
     Defer_Stream_Reads = 1;
+    if (ScoreSkip) {
+        // One pass, but never two in the same tick: the loops that wait for
+        // a text to finish must see its timer run out, on any clock.
+        Score_Present(true);
+        TimerSystem* clock = ActiveTimerSystem;
+        const int32_t now = clock ? clock->Ticks_Since_Start() : 0;
+        while (clock && ActiveTimerSystem && ActiveTimerSystem.load()->Ticks_Since_Start() == now) {
+            platform::Clock_Idle();
+        }
+        Defer_Stream_Reads = 0;
+        return 0;
+    }
+    const int32_t wait = ticks < 0 ? 0 : ticks;
     TimerSystem* clock = ActiveTimerSystem;
     const int32_t start = clock ? clock->Ticks_Since_Start() : 0;
     // A pass a tick, the last one a tick before the wait ends; without a

@@ -6,6 +6,8 @@
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/movie.h"
+#include "code/shell/mpscore.h"
+#include "code/shell/score.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
 #include "code/shell/theater.h"
@@ -155,6 +157,8 @@ void Start_Up_Shell()
     Install_Shell_Hooks(hooks);
     Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
     FrontEnd.Show_Movie = Show_Movie;
+    FrontEnd.Score_Screen = Show_Score_Screen;
+    FrontEnd.Network_Score_Screen = Multiplayer_Score_Screen;
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)
