@@ -140,10 +140,7 @@ private:
     bool Writing = false;
 };
 
-bool Put(BasicFile& file, const void* bytes, int32_t size)
-{
-    return file.Write(bytes, size) == size;
-}
+bool Put(BasicFile& file, const void* bytes, int32_t size) { return file.Write(bytes, size) == size; }
 // Readers take the file's own class, so that a saved game's buffer is read
 // without a virtual call per field.
 template <class File>
@@ -170,14 +167,8 @@ bool Get_Number(File& file, uint32_t& value, int32_t size)
     return true;
 }
 
-bool Put32(BasicFile& file, uint32_t value)
-{
-    return Put_Number(file, value, 4);
-}
-bool Put16(BasicFile& file, uint16_t value)
-{
-    return Put_Number(file, value, 2);
-}
+bool Put32(BasicFile& file, uint32_t value) { return Put_Number(file, value, 4); }
+bool Put16(BasicFile& file, uint16_t value) { return Put_Number(file, value, 2); }
 template <class File>
 bool Get32(File& file, uint32_t& value)
 {
@@ -193,10 +184,7 @@ bool Get16(File& file, uint16_t& value)
     return true;
 }
 
-bool Put8(BasicFile& file, uint8_t value)
-{
-    return Put(file, &value, 1);
-}
+bool Put8(BasicFile& file, uint8_t value) { return Put(file, &value, 1); }
 template <class File>
 bool Get8(File& file, uint8_t& value)
 {
@@ -212,10 +200,7 @@ bool Get_Text(File& file, char* text, int32_t size)
     return true;
 }
 
-bool Waypoint_Legal(int16_t cell)
-{
-    return cell == -1 || (cell >= 0 && cell < MAP_CELL_TOTAL);
-}
+bool Waypoint_Legal(int16_t cell) { return cell == -1 || (cell >= 0 && cell < MAP_CELL_TOTAL); }
 
 // The cells whose records hold an occupant, an overlapper or a trigger, in
 // the file's order: every other cell is blank once read, so the checks and
@@ -264,22 +249,10 @@ bool Live_Slot_Code(uint32_t code, ObjectHeap<T>& heap, TargetKind kind)
     return code <= 0xFFFF && Target_Kind(Target(code)) == kind && heap.Is_Slot_Used(Target_Index(Target(code)));
 }
 
-bool Live_Trigger_Code(uint32_t code)
-{
-    return Live_Slot_Code(code, Triggers, TargetKind::Trigger);
-}
-bool Live_Team_Code(uint32_t code)
-{
-    return Live_Slot_Code(code, Teams, TargetKind::Team);
-}
-bool Live_TeamType_Code(uint32_t code)
-{
-    return Live_Slot_Code(code, TeamTypes, TargetKind::TeamType);
-}
-bool Live_House_Code(uint32_t code)
-{
-    return code < uint32_t(HOUSE_TYPE_COUNT) && House::Find_By_Type(int(code));
-}
+bool Live_Trigger_Code(uint32_t code) { return Live_Slot_Code(code, Triggers, TargetKind::Trigger); }
+bool Live_Team_Code(uint32_t code) { return Live_Slot_Code(code, Teams, TargetKind::Team); }
+bool Live_TeamType_Code(uint32_t code) { return Live_Slot_Code(code, TeamTypes, TargetKind::TeamType); }
+bool Live_House_Code(uint32_t code) { return code < uint32_t(HOUSE_TYPE_COUNT) && House::Find_By_Type(int(code)); }
 
 bool Object_Codes_Live(const GameObject& object)
 {
@@ -348,8 +321,9 @@ bool World_Codes_Live(const LinkedCells& linked)
         })) {
         return false;
     }
-    if (!All_Live(Anims,
-                  [](Anim& anim) { return Object_Codes_Live(anim) && Live_Object_Code(Pointer_Code(anim.Object)); })) {
+    if (!All_Live(Anims, [](Anim& anim) {
+            return Object_Codes_Live(anim) && Live_Object_Code(Pointer_Code(anim.Object));
+        })) {
         return false;
     }
     if (!All_Live(Bullets, [](Bullet& bullet) {
@@ -385,8 +359,9 @@ bool Chain_Ends(GameObject* head, int32_t limit)
 
 bool Chains_End(const LinkedCells& linked)
 {
-    const int32_t limit = Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count() + Terrains.Count() +
-                          Bullets.Count() + Anims.Count() + Overlays.Count() + Smudges.Count() + Templates.Count();
+    const int32_t limit = Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count() +
+                          Terrains.Count() + Bullets.Count() + Anims.Count() + Overlays.Count() + Smudges.Count() +
+                          Templates.Count();
     for (int32_t i = 0; i < linked.Count; ++i) {
         if (!Chain_Ends(MapScreen[linked.Cell[i]].OccupierPtr, limit)) return false;
     }
@@ -686,9 +661,9 @@ void Put_Radar_Image(const GameMouse& screen, ImageWriter& out)
         out.U32(uint32_t(value));
     }
     out.U32(screen.RadarFlags);
-    for (int32_t value :
-         {screen.RadarColumn, screen.RadarRow, screen.RadarCell, screen.PixelX, screen.PixelY, screen.ImageWidth,
-          screen.ViewWidth, screen.ImageHeight, screen.ViewHeight, screen.PlotCount, screen.Zoom}) {
+    for (int32_t value : {screen.RadarColumn, screen.RadarRow, screen.RadarCell, screen.PixelX, screen.PixelY,
+                          screen.ImageWidth, screen.ViewWidth, screen.ImageHeight, screen.ViewHeight,
+                          screen.PlotCount, screen.Zoom}) {
         out.U32(uint32_t(value));
     }
     for (int16_t cell : screen.PlotList) out.U16(uint16_t(cell));
@@ -731,9 +706,9 @@ void Put_Power_Image(const GameMouse& screen, ImageWriter& out)
         out.U32(uint32_t(value));
     }
     out.U8(screen.PowerFlags);
-    for (int32_t value :
-         {screen.RecordedDrain, screen.RecordedOutput, screen.DesiredDrainHeight, screen.DesiredOutputHeight,
-          screen.DrainHeight, screen.OutputHeight, screen.DrainWobble, screen.OutputWobble}) {
+    for (int32_t value : {screen.RecordedDrain, screen.RecordedOutput, screen.DesiredDrainHeight,
+                          screen.DesiredOutputHeight, screen.DrainHeight, screen.OutputHeight, screen.DrainWobble,
+                          screen.OutputWobble}) {
         out.U32(uint32_t(value));
     }
     out.U16(uint16_t(screen.OutputDirection));
@@ -923,9 +898,9 @@ bool Load_Map_Section(SaveGameFile& file, LinkedCells& linked)
 template <class Visit>
 bool Object_Heaps(Visit visit)
 {
-    return visit(TeamTypes) && visit(Teams) && visit(Triggers) && visit(Aircraft) && visit(Anims) && visit(Buildings) &&
-           visit(Bullets) && visit(Infantry) && visit(Overlays) && visit(Smudges) && visit(Templates) &&
-           visit(Terrains) && visit(Units) && visit(Factories);
+    return visit(TeamTypes) && visit(Teams) && visit(Triggers) && visit(Aircraft) && visit(Anims) &&
+           visit(Buildings) && visit(Bullets) && visit(Infantry) && visit(Overlays) && visit(Smudges) &&
+           visit(Templates) && visit(Terrains) && visit(Units) && visit(Factories);
 }
 
 bool Save_Heaps(BasicFile& file)
@@ -937,9 +912,9 @@ bool Save_Heaps(BasicFile& file)
 const char* Refusal = "";
 
 // In the file's order: the houses, then Object_Heaps.
-const char* const HeapNames[] = {"houses",     "team types", "teams",       "triggers", "aircraft",
-                                 "animations", "buildings",  "projectiles", "infantry", "overlays",
-                                 "smudges",    "templates",  "terrain",     "vehicles", "factories"};
+const char* const HeapNames[] = {"houses",      "team types", "teams",    "triggers",  "aircraft",
+                                 "animations",  "buildings",  "projectiles", "infantry", "overlays",
+                                 "smudges",     "templates",  "terrain",  "vehicles",  "factories"};
 
 bool Load_Heaps(SaveGameFile& file)
 {
@@ -1200,12 +1175,9 @@ void Unswizzle_Loaded(const LinkedCells& linked)
     if (PlayerHouse) {
         const HouseTypeId house = PlayerHouse->Class_Id();
         ChosenHouse = house;
-        if (house == HOUSE_GOODGUY)
-            ScenarioSide = 0;
-        else if (house == HOUSE_BADGUY)
-            ScenarioSide = 1;
-        else if (house == HOUSE_SPECIAL)
-            ScenarioSide = 2;
+        if (house == HOUSE_GOODGUY) ScenarioSide = 0;
+        else if (house == HOUSE_BADGUY) ScenarioSide = 1;
+        else if (house == HOUSE_SPECIAL) ScenarioSide = 2;
     }
     Make_Scenario_Name(ScenarioName, ScenarioNumber, ScenarioSide, ScenarioDirection, ScenarioVariant);
 }
@@ -1352,10 +1324,7 @@ bool Read_Saved_Game_Header(int slot, char* description, int32_t& scenario, Hous
     return has_version && version == SAVE_GAME_VERSION;
 }
 
-const char* Saved_Game_Refusal()
-{
-    return Refusal;
-}
+const char* Saved_Game_Refusal() { return Refusal; }
 
 bool Read_Saved_Game(int slot)
 {

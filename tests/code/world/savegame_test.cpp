@@ -1,6 +1,5 @@
-#include "code/world/savegame.h"
-
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "code/world/infantry.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
+#include "code/world/savegame.h"
 #include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/target.h"
@@ -42,8 +42,8 @@
 #include "tests/support/tempdir.h"
 #include "tools/icon_writer.h"
 #include "tools/scenario_writer.h"
-#include "tools/script_writer.h"
 #include "tools/shape_writer.h"
+#include "tools/script_writer.h"
 #include "tools/simrun/runner.h"
 
 namespace {
@@ -167,20 +167,13 @@ TEST(SaveImageTest, EveryRecordHasItsSize)
         const char* Name;
         int32_t Size, Expected;
     } cases[] = {
-        {"House", House::IMAGE_SIZE, 1795},
-        {"TeamType", TeamType::IMAGE_SIZE, 159},
-        {"Team", Team::IMAGE_SIZE, 69},
-        {"Trigger", Trigger::IMAGE_SIZE, 29},
-        {"Aircraft", AircraftObject::IMAGE_SIZE, 178},
-        {"Anim", Anim::IMAGE_SIZE, 46},
-        {"Building", Building::IMAGE_SIZE, 134},
-        {"Bullet", Bullet::IMAGE_SIZE, 60},
-        {"Infantry", InfantryObject::IMAGE_SIZE, 167},
-        {"Overlay", Overlay::IMAGE_SIZE, 30},
-        {"Smudge", Smudge::IMAGE_SIZE, 30},
-        {"Template", Template::IMAGE_SIZE, 30},
-        {"Terrain", Terrain::IMAGE_SIZE, 38},
-        {"Unit", Unit::IMAGE_SIZE, 172},
+        {"House", House::IMAGE_SIZE, 1795}, {"TeamType", TeamType::IMAGE_SIZE, 159},
+        {"Team", Team::IMAGE_SIZE, 69},     {"Trigger", Trigger::IMAGE_SIZE, 29},
+        {"Aircraft", AircraftObject::IMAGE_SIZE, 178}, {"Anim", Anim::IMAGE_SIZE, 46},
+        {"Building", Building::IMAGE_SIZE, 134}, {"Bullet", Bullet::IMAGE_SIZE, 60},
+        {"Infantry", InfantryObject::IMAGE_SIZE, 167}, {"Overlay", Overlay::IMAGE_SIZE, 30},
+        {"Smudge", Smudge::IMAGE_SIZE, 30}, {"Template", Template::IMAGE_SIZE, 30},
+        {"Terrain", Terrain::IMAGE_SIZE, 38}, {"Unit", Unit::IMAGE_SIZE, 172},
         {"Factory", Factory::IMAGE_SIZE, 28},
     };
     for (const Case& c : cases) EXPECT_EQ(c.Size, c.Expected) << c.Name;
@@ -310,8 +303,8 @@ TEST_F(SaveGameTest, TheGlobalsAfterTheWaypointsMayBeMissing)
         const char* Action;
         uint8_t Sabotaged;
     } cases[] = {
-        {1, "ACTION", 255},      // written before the sabotaged type was kept
-        {1 + 512, "KEEP", 255},  // nor the action movie
+        {1, "ACTION", 255},            // written before the sabotaged type was kept
+        {1 + 512, "KEEP", 255},        // nor the action movie
         {AFTER_WAYPOINTS, "KEEP", 255},
     };
     for (const Case& c : cases) {
@@ -331,8 +324,8 @@ TEST_F(SaveGameTest, ACutFileIsRefusedAndLeavesTheWorldEmpty)
     ASSERT_TRUE(Write_Saved_Game(1, ""));
     const Bytes file = Slot(1);
     const size_t waypoints_end = file.size() - AFTER_WAYPOINTS;
-    std::vector<size_t> cuts = {HEADER_SIZE - 1,   HEADER_SIZE,    SCREEN_LENGTH_AT + 2, CELL_COUNT_AT,
-                                FIRST_CELL_AT + 1, Heaps_At(file), Heaps_At(file) + 6,   waypoints_end - 1};
+    std::vector<size_t> cuts = {HEADER_SIZE - 1, HEADER_SIZE, SCREEN_LENGTH_AT + 2, CELL_COUNT_AT, FIRST_CELL_AT + 1,
+                                Heaps_At(file), Heaps_At(file) + 6, waypoints_end - 1};
     for (size_t cut = HEADER_SIZE; cut < waypoints_end; cut += 211) cuts.push_back(cut);
     for (size_t cut : cuts) {
         Put_Slot(2, Bytes(file.begin(), file.begin() + long(cut)));
