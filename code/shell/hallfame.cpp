@@ -55,7 +55,9 @@ void Erase_Cell(int32_t x, int32_t y, int32_t i, DrawBuffer* picture)
 void HallTable::From_Bytes(const uint8_t* bytes, int32_t size)
 {
     uint8_t all[HALL_FILE_SIZE] = {};
-    if (bytes && size > 0) std::memcpy(all, bytes, size_t(size < HALL_FILE_SIZE ? size : HALL_FILE_SIZE));
+    // Only whole records count; a cut one is an empty row.
+    const int32_t whole = size <= 0 ? 0 : (size < HALL_FILE_SIZE ? size : HALL_FILE_SIZE) / HALL_RECORD_SIZE;
+    if (bytes && whole > 0) std::memcpy(all, bytes, size_t(whole * HALL_RECORD_SIZE));
     for (int r = 0; r < HALL_ROWS; ++r) {
         const uint8_t* at = all + r * HALL_RECORD_SIZE;
         std::memcpy(Rows[r].Name, at, 11);
@@ -89,6 +91,17 @@ int HallTable::Insert(int32_t score, int32_t level)
     Rows[row].Score = score;
     Rows[row].Level = level;
     return row;
+}
+
+void Format_Hall_Row(const HallRecord& record, char (&texts)[32])
+{
+    std::snprintf(texts, 16, "%d", record.Score);
+    // Levels from 20 on are the expansion missions.
+    if (record.Level < 20) {
+        std::snprintf(texts + 16, 16, "%d", record.Level);
+    } else {
+        std::snprintf(texts + 16, 16, "**");
+    }
 }
 
 void HallOfFame::Read(HallTable& table) const
@@ -138,12 +151,7 @@ void HallOfFame::Run(int32_t total, int32_t level, DrawBuffer* picture)
         const int32_t y = 120 + 8 * r;
         Type_Text(table.Rows[r].Name, 19, y, colours);
         if (table.Rows[r].Score != 0) {
-            std::snprintf(texts[r], 16, "%d", table.Rows[r].Score);
-            if (table.Rows[r].Level < 20) {
-                std::snprintf(texts[r] + 16, 16, "%d", table.Rows[r].Level);
-            } else {
-                std::snprintf(texts[r] + 16, 16, "**");
-            }
+            Format_Hall_Row(table.Rows[r], texts[r]);
             Type_Text(texts[r], 109, y, colours);
             Type_Text(texts[r] + 16, 91, y, colours);
             Animated_Delay(13);

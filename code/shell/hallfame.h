@@ -30,6 +30,9 @@ struct HallTable {
     int Insert(int32_t score, int32_t level);
 };
 
+// The score at byte 0 and the level at byte 16 of a row's texts.
+void Format_Hall_Row(const HallRecord& record, char (&texts)[32]);
+
 class HallOfFame {
 public:
     explicit HallOfFame(const char* name) : Name(name) {}

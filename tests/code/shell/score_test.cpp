@@ -127,7 +127,7 @@ struct ScreenRun {
     std::vector<int64_t> Leadership;
     int CallBacks = 0;
     bool Busy[8] = {};
-    int Enters = 0;
+    int Typed = 0;
     bool SkipAt = false;
     int KeyAfterText = 0;
     bool KeyPut = false;
@@ -152,10 +152,12 @@ void Watch_Call_Back()
         if (busy && !run.Busy[i]) run.Sounds.push_back(SampleData[i].first);
         run.Busy[i] = busy;
     }
+    // The name is typed once row 1's entry cursor stands on the text page.
     const bool named = !run.Texts.empty() && run.Texts.back() == 591;
-    if (named && !Keyboard::Check()) {
-        Keyboard::Queue.Put(KEY_VK_BIT | 0x0D);
-        ++run.Enters;
+    const uint8_t cursor = ScoreTextPage ? ScoreTextPage->Offset[255 * ScoreTextPage->Stride() + 40] : 0;
+    if (named && (cursor == 10 || cursor == 12) && !Keyboard::Check() && run.Typed < 4) {
+        static const KeyCode keys[4] = {'A', 'B', 'C', KEY_VK_BIT | 0x0D};
+        Keyboard::Queue.Put(keys[run.Typed++]);
     }
     // A little into the count-up, past the queue's emptying at its start.
     if (run.KeyAfterText && !run.KeyPut && !run.Texts.empty() && run.Texts.back() == run.KeyAfterText &&
@@ -289,6 +291,7 @@ TEST_F(ScoreScreen, GoodGuySideInOrder)
     const std::vector<uint8_t> hall = Hall();
     EXPECT_EQ(Read_LE32(hall.data() + 12), Compute_Score(Gather_Score(0)).Total);
     EXPECT_EQ(Read_LE32(hall.data() + 16), 4);
+    EXPECT_STREQ(reinterpret_cast<const char*>(hall.data()), "ABC");
 }
 
 TEST_F(ScoreScreen, BadGuySideShowsTheScenes)
