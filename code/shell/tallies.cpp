@@ -119,12 +119,14 @@ const char* Checked_Format(int number, int wanted, const char* fallback)
         if (*at != '%') continue;
         if (at[1] == '%') {
             ++at;
-        } else if (at[1] == 'd') {
-            ++found;
-            ++at;
-        } else {
-            return fallback;
+            continue;
         }
+        // A width is allowed ("%02d"), nothing else.
+        const char* end = at + 1;
+        while (*end >= '0' && *end <= '9' && end - at < 4) ++end;
+        if (*end != 'd') return fallback;
+        ++found;
+        at = end;
     }
     return found == wanted ? text : fallback;
 }
@@ -148,15 +150,20 @@ void Print_Counter(const char* format, int64_t value, int64_t maximum, int32_t x
     Print_Plain(text, 2 * x, 2 * y);
 }
 
-void Print_Elapsed_Time(int32_t minutes)
+void Format_Elapsed_Time(int32_t minutes, char (&text)[64])
 {
-    char text[64];
     if (minutes < 60) {
         std::snprintf(text, sizeof text, Checked_Format(594, 1, "%d"), minutes < 0 ? 0 : minutes);
     } else {
         if (minutes > 599) minutes = 599;
         std::snprintf(text, sizeof text, Checked_Format(593, 2, "%d:%02d"), minutes / 60, minutes % 60);
     }
+}
+
+void Print_Elapsed_Time(int32_t minutes)
+{
+    char text[64];
+    Format_Elapsed_Time(minutes, text);
     Print_Plain(text, 550, 18);
 }
 

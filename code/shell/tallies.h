@@ -8,7 +8,9 @@
 // Prints min(value, maximum) at (2x, 2y) of the text page in the current
 // font colours, over a cleared cell row.
 void Print_Counter(const char* format, int64_t value, int64_t maximum, int32_t x, int32_t y);
-// Minutes, or hours and minutes from an hour on (at most 599 minutes).
+// Minutes, or hours and minutes from an hour on (at most 599 minutes), in
+// the language file's formats when they hold the numbers asked for.
+void Format_Elapsed_Time(int32_t minutes, char (&text)[64]);
 void Print_Elapsed_Time(int32_t minutes);
 
 // side 0 GoodGuy, 1 BadGuy; colour_set 1-4 of the score colours.

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "code/shell/scoreanim.h"
+#include "library/memory.h"
 #include "library/shell.h"
 #include "library/timer.h"
 #include "library/video/drawbuff.h"
 #include "library/video/font.h"
+#include "library/video/textwindow.h"
 #include "platform/config.h"
 #include "platform/timer.h"
 #include "tools/font_writer.h"
@@ -53,6 +55,13 @@ protected:
         OldFont = Set_Current_Font(FontFile.data());
         OldSpacing = FontXSpacing;
         FontXSpacing = 0;
+        static uint8_t shapes[256 * 1024];
+        Set_Shape_Buffer(shapes, int32_t(sizeof shapes));
+        // Window 0 is the whole screen, as the game's start-up sets it.
+        OldWindow = WindowList[0];
+        WindowList[0].X = WindowList[0].Y = 0;
+        WindowList[0].Width = 640 / 8;
+        WindowList[0].Height = 400;
         KeptHooks = Current_Shell_Hooks();
         ShellHooks hooks = KeptHooks;
         hooks.Call_Back = Count_Call_Back;
@@ -62,6 +71,7 @@ protected:
     void TearDown() override
     {
         Install_Shell_Hooks(KeptHooks);
+        WindowList[0] = OldWindow;
         Delete_Score_Animations();
         Clear_Dirty_Areas(ScoreDirtyAreas);
         ScoreWorkPage = ScoreTextPage = nullptr;
@@ -84,6 +94,7 @@ protected:
     const void* OldFont = nullptr;
     int32_t OldSpacing = 0;
     ShellHooks KeptHooks{};
+    TextWindow OldWindow{};
 };
 
 }  // namespace scoretest
