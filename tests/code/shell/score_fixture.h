@@ -27,9 +27,10 @@ inline void Count_Call_Back()
     ++CallBacks;
 }
 
-class ScorePages : public ::testing::Test {
-protected:
-    void SetUp() override
+// The pages, clock, font and call-back counter, for any fixture.
+class ScoreRig {
+public:
+    void Open()
     {
         platform::Mutable_Config().ManualClock = true;
         Timers = new TimerSystem(60, false);
@@ -68,7 +69,7 @@ protected:
         Install_Shell_Hooks(hooks);
         CallBacks = 0;
     }
-    void TearDown() override
+    void Close()
     {
         Install_Shell_Hooks(KeptHooks);
         WindowList[0] = OldWindow;
@@ -95,6 +96,12 @@ protected:
     int32_t OldSpacing = 0;
     ShellHooks KeptHooks{};
     TextWindow OldWindow{};
+};
+
+class ScorePages : public ::testing::Test, public ScoreRig {
+protected:
+    void SetUp() override { Open(); }
+    void TearDown() override { Close(); }
 };
 
 }  // namespace scoretest
