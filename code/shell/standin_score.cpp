@@ -1,12 +1,13 @@
 // Stand-ins for operations of screens built beside the score screens.
 #include "code/shell/campmap.h"
+#include "code/shell/globals.h"
 #include "code/shell/mainloop.h"
 #include "library/video/drawbuff.h"
 
-// The main loop's: the special mode is never on here.
+// The main loop's: the special mode of SpecialFlags and the start-up switch.
 bool Hidden_Special_Mode()
 {
-    return false;
+    return Special_Mode();
 }
 
 // The campaign map's: the whole rectangle at once.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,22 @@ TEST_F(ScoreScreen, AKeyInTheCountUpJumpsToTheEnd)
     EXPECT_LT(Result.Leadership.size(), 20u);
     EXPECT_EQ(Result.Leadership.back(), 50);
     Expect_Left_Clean();
+}
+
+TEST_F(ScoreScreen, HiddenSpecialModeShowsNothingAndLeavesTheRecord)
+{
+    PlayerHouse = Good;
+    Good->UnitsLost = 9;
+    const uint32_t flags = SpecialFlags;
+    const uint32_t mode = StartupMode;
+    SpecialFlags |= 1u << 24;
+    StartupMode = 1;
+    Show_Score_Screen();
+    SpecialFlags = flags;
+    StartupMode = mode;
+    EXPECT_EQ(Score_Word(SCORE_GOODGUY_UNITS_LOST), 0);
+    EXPECT_EQ(Result.CallBacks, 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path("HALLFAME.DAT")));
 }
 
 TEST_F(ScoreScreen, CtrlF2MakesTheRestOnePassEach)
