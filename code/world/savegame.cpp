@@ -1303,14 +1303,20 @@ bool Read_Saved_Game_Header(int slot, char* description, int32_t& scenario, Hous
     Save_Game_Name(name, slot);
     BasicFile file(name);
     if (!file.Open(1)) return false;
-    char line[SAVE_DESCRIPTION_SIZE];
-    uint32_t number = 0, version = 0;
-    uint8_t id = 0;
-    const bool has_line = Get(file, line, SAVE_DESCRIPTION_SIZE);
-    const bool has_number = has_line && Get32(file, number);
-    const bool has_house = has_number && Get8(file, id);
-    const bool has_version = has_house && Get32(file, version);
+    // One read for the whole header: a list of saves reads many of them.
+    uint8_t header[SAVE_DESCRIPTION_SIZE + 9] = {};
+    const int32_t got = file.Read(header, int32_t(sizeof header));
     file.Close();
+    char line[SAVE_DESCRIPTION_SIZE];
+    std::memcpy(line, header, sizeof line);
+    const uint8_t* fields = header + SAVE_DESCRIPTION_SIZE;
+    const uint32_t number = Get_LE32(fields);
+    const uint8_t id = fields[4];
+    const uint32_t version = Get_LE32(fields + 5);
+    const bool has_line = got >= SAVE_DESCRIPTION_SIZE;
+    const bool has_number = got >= SAVE_DESCRIPTION_SIZE + 4;
+    const bool has_house = got >= SAVE_DESCRIPTION_SIZE + 5;
+    const bool has_version = got >= SAVE_DESCRIPTION_SIZE + 9;
     // What was read is kept, so that a list can show a refused file's text.
     if (has_line) {
         line[SAVE_DESCRIPTION_SIZE - 1] = '\0';
