@@ -53,7 +53,13 @@ public:
         std::string error;
         ASSERT_TRUE(Game_Font_Glyphs(9, height, glyphs));
         ASSERT_TRUE(Make_Font(height, glyphs, FontFile, error)) << error;
-        OldFont = Set_Current_Font(FontFile.data());
+        // The font's globals as they were, put back without reading a font
+        // an earlier test may have freed.
+        OldFont = FontPtr;
+        OldWidths = FontWidthTable;
+        OldHeight = FontHeight;
+        OldWidth = FontWidth;
+        Set_Current_Font(FontFile.data());
         OldSpacing = FontXSpacing;
         FontXSpacing = 0;
         static uint8_t shapes[256 * 1024];
@@ -77,7 +83,10 @@ public:
         Clear_Dirty_Areas(ScoreDirtyAreas);
         ScoreWorkPage = ScoreTextPage = nullptr;
         ScoreSkip = false;
-        Set_Current_Font(OldFont);
+        FontPtr = OldFont;
+        FontWidthTable = OldWidths;
+        FontHeight = OldHeight;
+        FontWidth = OldWidth;
         FontXSpacing = OldSpacing;
         HiddenPageView = OldHidden;
         VisiblePageView = OldVisible;
@@ -92,7 +101,10 @@ public:
     DrawBuffer Hidden, Visible, Work, Text;
     ViewPort OldHidden, OldVisible;
     std::vector<uint8_t> FontFile;
-    const void* OldFont = nullptr;
+    const uint8_t* OldFont = nullptr;
+    const uint8_t* OldWidths = nullptr;
+    uint8_t OldHeight = 0;
+    uint8_t OldWidth = 0;
     int32_t OldSpacing = 0;
     ShellHooks KeptHooks{};
     TextWindow OldWindow{};
