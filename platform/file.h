@@ -68,6 +68,14 @@ int Set_Current_Directory(const char* name);
 // Bytes free for the user on the disk that holds the named file or folder;
 // -1 when it cannot be told.
 int64_t Free_Disk_Bytes(const char* name);
+// Tests: what Free_Disk_Bytes answers from now on for every disk; -2 gives
+// each disk's own figure again.
+void Set_Free_Disk_Bytes(int64_t bytes);
+
+// The file's last write as local date and time in DOS form (the date in the
+// high 16 bits, the time in the low, seconds halved); 0 when it cannot be
+// told or lies before 1980.
+uint32_t File_Write_Stamp(const char* name);
 
 // Drive types as the game asks for them.
 enum DriveType : int {

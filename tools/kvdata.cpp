@@ -21,6 +21,7 @@
 #include "tools/qsa_writer.h"
 #include "tools/radar_art.h"
 #include "tools/scenario_writer.h"
+#include "tools/score_art.h"
 #include "tools/vqa_writer.h"
 #include "tools/theater_writer.h"
 #include "tools/display_art.h"
@@ -91,6 +92,7 @@ const KvdataCommand Commands[] = {
     {"font", "proportional|fixed|GAME-FONT-NAME OUT", Font_Command},
     {"gadget-art", "ARCHIVE [--fonts]", Gadget_Art_Command},
     {"radar-art", "ARCHIVE", Radar_Art_Command},
+    {"score-art", "ARCHIVE [DIR]", Score_Art_Command},
     {"panel-art", "ARCHIVE [--theater 0-3]", Panel_Art_Command},
     {"game-art", "ARCHIVE [--theater 0-3]", Game_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

@@ -100,6 +100,7 @@ uint8_t GamePalette[768];
 uint8_t UnadjustedPalette[768];
 uint8_t BlackPalette[768];
 uint8_t WhitePalette[768];
+uint8_t ScratchPalette[768];
 int32_t Compatibility = 0;
 
 platform::WindowHandle MainWindow = nullptr;
@@ -146,7 +147,6 @@ bool PlaybackGame = false;
 bool RecordingActive = false;
 bool AttractMode = false;
 int32_t NetworkGameCount = 0;
-int32_t NetworkGamesPlayed = 0;
 
 int32_t VideoBackBuffer = 1;
 const void* TextTable = nullptr;

@@ -135,8 +135,6 @@ extern bool PlaybackGame;
 extern bool RecordingActive;
 extern bool AttractMode;
 extern int32_t NetworkGameCount;
-// Network games since the program started; stops at 3.
-extern int32_t NetworkGamesPlayed;
 
 // RECORD.BIN, open for the whole of a recorded or played-back game.
 extern GameFile RecordFile;
@@ -152,3 +150,6 @@ extern IpxManager IpxConnections;
 extern int32_t VideoBackBuffer;
 extern const void* TextTable;
 extern int32_t TextTableSize;
+// The palette a front-end screen reads its picture's colours into and
+// fades to.
+extern uint8_t ScratchPalette[768];

@@ -3,3 +3,6 @@
 #pragma once
 
 void Main_Loop();
+
+// The hidden special mode: its start-up switch together with SpecialFlags.
+bool Hidden_Special_Mode();

@@ -6,3 +6,4 @@ ChatSeam ChatCalls{};
 ScreenSeam ScreenCalls{};
 GameFrameSeam GameFrameCalls{};
 FrontEndSeam FrontEnd{};
+SerialUpkeepSeam SerialUpkeep{};

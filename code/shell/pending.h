@@ -87,3 +87,11 @@ inline void Show_Front_End_Movie(const char* name, int theme, bool first_briefin
     if (FrontEnd.Show_Movie) FrontEnd.Show_Movie(name, theme, first_briefing);
 }
 
+
+// The serial link's upkeep while a score screen waits for a key: the
+// periodic set-up packet and the servicing of a modem game; null: no modem
+// game, nothing to do.
+struct SerialUpkeepSeam {
+    void (*Score_Wait_Pass)();
+};
+extern SerialUpkeepSeam SerialUpkeep;

@@ -18,6 +18,8 @@
 #include "code/shell/mainwindow.h"
 #include "code/shell/movie.h"
 #include "code/shell/options.h"
+#include "code/shell/mpscore.h"
+#include "code/shell/score.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
 #include "code/shell/theater.h"
@@ -184,6 +186,8 @@ void Start_Up_Shell()
     Install_Shell_Hooks(hooks);
     Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
     FrontEnd.Show_Movie = Show_Movie;
+    FrontEnd.Score_Screen = Show_Score_Screen;
+    FrontEnd.Network_Score_Screen = Multiplayer_Score_Screen;
 }
 
 // Lands with the multiplayer menus.

@@ -28,7 +28,7 @@ void Start_Up_World();
 
 // The program's own start-up beyond the world, which the runner leaves out:
 // the library's fatal-error and data-disc slots, the movie player's palette
-// hooks and the front end's movies.
+// hooks and the front end's movies and score screens.
 void Start_Up_Shell();
 
 // Everything the program needs once per run, after the window, sound,

@@ -1298,25 +1298,36 @@ bool Write_Saved_Game(int slot, const char* description)
 
 bool Read_Saved_Game_Header(int slot, char* description, int32_t& scenario, HouseTypeId& house)
 {
+    description[0] = '\0';
     char name[16];
     Save_Game_Name(name, slot);
     BasicFile file(name);
     if (!file.Open(1)) return false;
-    char line[SAVE_DESCRIPTION_SIZE];
-    uint32_t number, version;
-    uint8_t id;
-    const bool good = Get(file, line, SAVE_DESCRIPTION_SIZE) && Get32(file, number) && Get8(file, id) &&
-                      Get32(file, version);
+    // One read for the whole header: a list of saves reads many of them.
+    uint8_t header[SAVE_DESCRIPTION_SIZE + 9] = {};
+    const int32_t got = file.Read(header, int32_t(sizeof header));
     file.Close();
-    if (!good || version != SAVE_GAME_VERSION) return false;
-    line[SAVE_DESCRIPTION_SIZE - 1] = '\0';
-    size_t length = std::strlen(line);
-    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
-    std::memcpy(description, line, length);
-    description[length] = '\0';
-    scenario = int32_t(number);
-    house = HouseTypeId(int8_t(id));
-    return true;
+    char line[SAVE_DESCRIPTION_SIZE];
+    std::memcpy(line, header, sizeof line);
+    const uint8_t* fields = header + SAVE_DESCRIPTION_SIZE;
+    const uint32_t number = Get_LE32(fields);
+    const uint8_t id = fields[4];
+    const uint32_t version = Get_LE32(fields + 5);
+    const bool has_line = got >= SAVE_DESCRIPTION_SIZE;
+    const bool has_number = got >= SAVE_DESCRIPTION_SIZE + 4;
+    const bool has_house = got >= SAVE_DESCRIPTION_SIZE + 5;
+    const bool has_version = got >= SAVE_DESCRIPTION_SIZE + 9;
+    // What was read is kept, so that a list can show a refused file's text.
+    if (has_line) {
+        line[SAVE_DESCRIPTION_SIZE - 1] = '\0';
+        size_t length = std::strlen(line);
+        if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+        std::memcpy(description, line, length);
+        description[length] = '\0';
+    }
+    if (has_number) scenario = int32_t(number);
+    if (has_house) house = HouseTypeId(int8_t(id));
+    return has_version && version == SAVE_GAME_VERSION;
 }
 
 const char* Saved_Game_Refusal() { return Refusal; }

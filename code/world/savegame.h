@@ -32,7 +32,8 @@ bool Read_Saved_Game(int slot);
 const char* Saved_Game_Refusal();
 // The description (at least SAVE_DESCRIPTION_SIZE bytes), without its line
 // end, and the mission and house of a slot; false unless all were read and
-// the version is this build's.
+// the version is this build's. Whatever was read is given out either way
+// (an unread description is empty).
 bool Read_Saved_Game_Header(int slot, char* description, int32_t& scenario, HouseTypeId& house);
 
 void Swizzle_All_Pointers();

@@ -26,6 +26,7 @@
 #include "code/world/infantrytype.h"
 #include "code/world/logic.h"
 #include "code/world/overlay.h"
+#include "code/world/score.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -712,7 +713,9 @@ void Network_End()
     if (!PlaybackGame) {
         ++NetworkGameCount;
         if (FrontEnd.Network_Score_Screen) FrontEnd.Network_Score_Screen();
-        if (NetworkGamesPlayed < 3) ++NetworkGamesPlayed;
+        // The next game's column of the score table; from the fourth game on
+        // the screen shifts the columns and the last one is reused.
+        if (MPlayerScores.GameIndex < 3) ++MPlayerScores.GameIndex;
     }
     GameActive = 0;
 }

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -421,14 +423,39 @@ int Set_Current_Directory(const char* name)
     return ::chdir(path.c_str()) == 0 ? 1 : 0;
 }
 
+namespace {
+std::atomic<int64_t> FreeBytesSetting{-2};
+}
+
+void Set_Free_Disk_Bytes(int64_t bytes)
+{
+    FreeBytesSetting = bytes < -2 ? -2 : bytes;
+}
+
 int64_t Free_Disk_Bytes(const char* name)
 {
+    const int64_t set = FreeBytesSetting;
+    if (set != -2) return set;
     std::string path = Host_Path(name);
     if (path.empty()) return -1;
     struct statvfs info;
     if (::statvfs(path.c_str(), &info) != 0) return -1;
     unsigned long long bytes = (unsigned long long)info.f_bavail * info.f_frsize;
     return bytes > (unsigned long long)INT64_MAX ? INT64_MAX : int64_t(bytes);
+}
+
+uint32_t File_Write_Stamp(const char* name)
+{
+    std::string path = Host_Path(name);
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return 0;
+    struct tm local;
+    const time_t when = info.st_mtime;
+    if (!::localtime_r(&when, &local) || local.tm_year < 80 || local.tm_year > 80 + 127) return 0;
+    const uint32_t date = uint32_t(local.tm_year - 80) << 9 | uint32_t(local.tm_mon + 1) << 5 | uint32_t(local.tm_mday);
+    const uint32_t time = uint32_t(local.tm_hour) << 11 | uint32_t(local.tm_min) << 5 |
+                          uint32_t((local.tm_sec > 59 ? 59 : local.tm_sec) / 2);
+    return date << 16 | time;
 }
 
 int Drive_Type(int drive)

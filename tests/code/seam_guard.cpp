@@ -12,6 +12,7 @@
 #include "code/shell/effects.h"
 #include "code/shell/shapes.h"
 #include "code/shell/pending.h"
+#include "code/shell/scoreanim.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
 #include "code/world/baselist.h"
@@ -46,6 +47,7 @@ struct StartSeams {
     ChatSeam Chat = ChatCalls;
     ScreenSeam Screen = ScreenCalls;
     FrontEndSeam Front = FrontEnd;
+    SerialUpkeepSeam Upkeep = SerialUpkeep;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -73,6 +75,12 @@ struct StartSeams {
         ChatCalls = Chat;
         ScreenCalls = Screen;
         FrontEnd = Front;
+        SerialUpkeep = Upkeep;
+        // The score screens' slots and pages.
+        Delete_Score_Animations();
+        Clear_Dirty_Areas(ScoreDirtyAreas);
+        ScoreSkip = false;
+        ScoreWorkPage = ScoreTextPage = nullptr;
         OutList.Clear();
         DoList.Clear();
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);

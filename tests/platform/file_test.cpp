@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/config.h"
@@ -219,6 +221,30 @@ TEST_F(PlatformFile, CurrentDirectoryAndFreeSpace)
 
     EXPECT_GT(platform::Free_Disk_Bytes(Dir.Path().c_str()), 0);
     EXPECT_EQ(platform::Free_Disk_Bytes((Dir.Path() + "NONE\\X").c_str()), -1);
+    platform::Set_Free_Disk_Bytes(1000);
+    EXPECT_EQ(platform::Free_Disk_Bytes(Dir.Path().c_str()), 1000);
+    platform::Set_Free_Disk_Bytes(-2);
+    EXPECT_GT(platform::Free_Disk_Bytes(Dir.Path().c_str()), 1000);
+}
+
+TEST_F(PlatformFile, WriteStampIsLocalDosTime)
+{
+    Dir.Write("A.BIN", "a");
+    // 2001-02-03 04:05:06 local time.
+    struct tm when = {};
+    when.tm_year = 101;
+    when.tm_mon = 1;
+    when.tm_mday = 3;
+    when.tm_hour = 4;
+    when.tm_min = 5;
+    when.tm_sec = 6;
+    when.tm_isdst = -1;
+    const auto stamp = std::filesystem::file_time_type::clock::now() +
+                       (std::chrono::system_clock::from_time_t(std::mktime(&when)) - std::chrono::system_clock::now());
+    std::filesystem::last_write_time(Dir.Path("A.BIN"), stamp);
+    EXPECT_EQ(platform::File_Write_Stamp((Dir.Path() + "a.bin").c_str()),
+              (uint32_t(21 << 9 | 2 << 5 | 3) << 16) | uint32_t(4 << 11 | 5 << 5 | 3));
+    EXPECT_EQ(platform::File_Write_Stamp((Dir.Path() + "NONE.BIN").c_str()), 0u);
 }
 
 TEST_F(PlatformFile, FindFilesMatchesWildcardsInOrder)

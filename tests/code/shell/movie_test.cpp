@@ -10,8 +10,10 @@
 
 #include "code/shell/colorpair.h"
 #include "code/shell/globals.h"
+#include "code/shell/mpscore.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
+#include "code/shell/score.h"
 #include "code/shell/startup.h"
 #include "code/shell/theme.h"
 #include "library/globals.h"
@@ -359,6 +361,8 @@ TEST(ShellStartUp, FillsTheLibrarySlotsAndTheFrontEndsMovies)
     EXPECT_EQ(Current_Movie_Shell_Hooks().Set_Palette_Deferred, &Set_Palette_Deferred);
     EXPECT_EQ(Current_Movie_Shell_Hooks().Set_Movie_Palette, &Set_Movie_Palette);
     EXPECT_EQ(FrontEnd.Show_Movie, &Show_Movie);
+    EXPECT_EQ(FrontEnd.Score_Screen, &Show_Score_Screen);
+    EXPECT_EQ(FrontEnd.Network_Score_Screen, &Multiplayer_Score_Screen);
     // The fatal error's message goes to the console (the library then ends
     // the program with 255).
     ::testing::internal::CaptureStdout();

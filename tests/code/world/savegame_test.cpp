@@ -262,6 +262,20 @@ TEST_F(SaveGameTest, TheHeaderHoldsTheDescriptionLineCutTo40)
     ASSERT_TRUE(Read_Saved_Game_Header(4, description, number, house));
     EXPECT_EQ(std::string(description), std::string(40, 'x'));
     EXPECT_FALSE(Read_Saved_Game_Header(5, description, number, house));
+
+    // Another version is refused, but what was read is given out.
+    Bytes other = file;
+    other[49] ^= 1;
+    Dir.Write("SAVEGAME.006", other);
+    number = 0;
+    house = HOUSE_NONE;
+    EXPECT_FALSE(Read_Saved_Game_Header(6, description, number, house));
+    EXPECT_STREQ(description, "abc");
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(house, HOUSE_GOODGUY);
+    Dir.Write("SAVEGAME.007", Bytes(file.begin(), file.begin() + 20));
+    EXPECT_FALSE(Read_Saved_Game_Header(7, description, number, house));
+    EXPECT_STREQ(description, "");
 }
 
 TEST_F(SaveGameTest, OnlyCellsThatDifferFromAnEmptyOneAreWritten)
