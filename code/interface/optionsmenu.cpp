@@ -221,17 +221,17 @@ void GameOptions::Process()
         bool stay = false;
         switch (command) {
             case 1:
-                stay = LoadSaveDialog(1).Process() == 0;
+                stay = LoadSaveDialog(LoadSaveDialog::LOAD).Process() == 0;
                 break;
             case 2:
-                LoadSaveDialog(2).Process();
+                LoadSaveDialog(LoadSaveDialog::SAVE).Process();
                 stay = true;
                 break;
             case 3:
                 if (network) {
                     if (Resign_Dialog()) OutList.Add(GameEvent::Plain(EVENT_DESTRUCT));
                 } else {
-                    LoadSaveDialog(3).Process();
+                    LoadSaveDialog(LoadSaveDialog::DELETE).Process();
                     stay = true;
                 }
                 break;

@@ -30,7 +30,6 @@
 void Shutdown_Network();
 
 int32_t FinalLoopState = 0;
-uint8_t* ScratchPalette = nullptr;
 TimerSystem* ProgramTimer = nullptr;
 int32_t ShowCommand = 0;
 uint32_t HxGotFocusMessage = 0;
@@ -201,8 +200,6 @@ void Game_Prog_End()
     Mouse = nullptr;
     delete ProgramTimer;
     ProgramTimer = nullptr;
-    Free_Block(ScratchPalette);
-    ScratchPalette = nullptr;
 }
 
 void Reserve_Emergency_Memory()

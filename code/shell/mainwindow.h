@@ -12,8 +12,6 @@ class TimerSystem;
 // 1 while the program waits for the window procedure to finish the
 // shutdown, 2 once it has.
 extern int32_t FinalLoopState;
-// The 768-byte palette pictures load theirs into; freed at shutdown.
-extern uint8_t* ScratchPalette;
 // The 60-tick clock the program runs on, from the start's check to shutdown.
 extern TimerSystem* ProgramTimer;
 // The show command kept from the start, for bringing the window back.

@@ -304,7 +304,6 @@ bool Start_Up_Game()
     static void* shapes = nullptr;
     if (!shapes) shapes = Alloc_Block(GAME_SHAPE_BUFFER_SIZE, MEM_NORMAL);
     Set_Shape_Buffer(shapes, shapes ? GAME_SHAPE_BUFFER_SIZE : 0);
-    if (!ScratchPalette) ScratchPalette = static_cast<uint8_t*>(Alloc_Block(768, MEM_CLEAR));
     Install_Library_Slots();
 
     const int32_t disc = RequiredDataDisc;

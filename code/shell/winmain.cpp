@@ -213,7 +213,6 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char* command_text, i
 
     if (!Make_Main_Window(show_command, ScreenWidth, ScreenHeight)) return Stop_Start();
     Sound_Init(MainWindow, 16, 0, 22050);
-    ScratchPalette = static_cast<uint8_t*>(Alloc_Block(768, MEM_CLEAR));
 
     bool mode = Enter_Screen_Mode(ScreenWidth, ScreenHeight, 8) != 0;
     if (!mode && ScreenHeight == 400) {
