@@ -1,5 +1,8 @@
 #include "code/interface/printer.h"
 
+#include "code/shell/globals.h"
+#include "library/texts.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -179,7 +182,7 @@ void Load_Fonts()
 
 const char* Text_String(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    const char* text = Get_Table_String(TextTable, number, TextTableSize);
     return text ? text : "";
 }
 

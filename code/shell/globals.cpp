@@ -4,6 +4,8 @@
 #include "code/network/queue.h"
 #include "code/network/serialmgr.h"
 
+#include <cstring>
+
 int32_t GameActive = 0;
 int32_t Frame = 0;
 int32_t ScenarioInit = 0;
@@ -25,7 +27,7 @@ bool LocalPlayerOut = false;
 
 uint32_t StartupMode = 0;
 
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
+bool Hidden_Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 bool DebugFlag = false;
 bool DebugThreat = false;
 bool DebugRedrawAll = false;
@@ -92,3 +94,10 @@ bool RecordingActive = false;
 bool AttractMode = false;
 int32_t NetworkGameCount = 0;
 int32_t NetworkGamesPlayed = 0;
+
+const void* TextTable = nullptr;
+int32_t TextTableSize = 0;
+uint8_t WhitePalette[768];
+[[maybe_unused]] static const bool WhiteFilled = (std::memset(WhitePalette, 63, sizeof WhitePalette), true);
+uint8_t ScratchPalette[768];
+bool PlayerRestarts = false;

@@ -46,7 +46,7 @@ extern bool LocalPlayerOut;
 // Set by the same start-up switch as SpecialFlags bit 24.
 extern uint32_t StartupMode;
 // The special mode's art and rules: SpecialFlags bit 24 and the start-up switch.
-bool Special_Mode();
+bool Hidden_Special_Mode();
 // Every object selectable, and debug prints of cells.
 extern bool DebugFlag;
 extern bool DebugThreat;
@@ -145,3 +145,15 @@ class SerialManager;
 class IpxManager;
 extern SerialManager SerialConnections;
 extern IpxManager IpxConnections;
+
+// The game loop's part: the language file's numbered texts, the flash
+// palette and the restart request.
+// The language file as start-up read it; null before (Text_String gives "").
+extern const void* TextTable;
+extern int32_t TextTableSize;
+// Every component 63.
+extern uint8_t WhitePalette[768];
+// A picture's palette as read, before it is shown.
+extern uint8_t ScratchPalette[768];
+// Set during a frame like PlayerWins; the frame restarts the mission.
+extern bool PlayerRestarts;

@@ -51,6 +51,8 @@ public:
 
     // Every stored value through its setter, as a mission starts.
     void Set();
+    // The in-game options menu, between two frames.
+    void Process();
     // GamePalette rebuilt from UnadjustedPalette, not shown.
     void Fixup_Palette() const;
     int Scale_Volume(int volume) const;

@@ -3,7 +3,9 @@
 #include "code/interface/mouse.h"
 #include "code/interface/printer.h"
 #include "code/network/queue.h"
+#include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
+#include "code/shell/mainloop.h"
 #include "code/shell/ini.h"
 #include "code/shell/movie.h"
 #include "code/shell/pending.h"
@@ -155,6 +157,13 @@ void Start_Up_Shell()
     Install_Shell_Hooks(hooks);
     Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
     FrontEnd.Show_Movie = Show_Movie;
+    // The game loop's part.
+    hooks = Current_Shell_Hooks();
+    hooks.Call_Back = Game_Call_Back;
+    Install_Shell_Hooks(hooks);
+    FrontEnd.Fade_To_Game_Palette = Fade_To_Game_Palette;
+    FrontEnd.Wait_Tick = Wait_One_Tick;
+    FrontEnd.Exit_Program = Exit_Program;
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)

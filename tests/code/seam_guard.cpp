@@ -11,6 +11,7 @@
 #include "code/network/queue.h"
 #include "code/shell/effects.h"
 #include "code/shell/shapes.h"
+#include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/aircraft.h"
 #include "code/world/anim.h"
@@ -42,9 +43,7 @@ struct StartSeams {
     SoundWatch Watchers = SoundWatchers;
     // Not a seam, but every test starts from a newly made options object.
     GameOptions Settings = Options;
-    TextSeam Text = TextCalls;
     ChatSeam Chat = ChatCalls;
-    ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
@@ -70,9 +69,10 @@ struct StartSeams {
     {
         SoundWatchers = Watchers;
         Options = Settings;
-        TextCalls = Text;
+        // Not a seam: the language table a test installed goes with it.
+        TextTable = nullptr;
+        TextTableSize = 0;
         ChatCalls = Chat;
-        ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
         OutList.Clear();
