@@ -51,6 +51,9 @@ constexpr uint16_t MESSAGE_STYLE = 0x4046;
 // The received packet, the shared buffer the lobby's own handlers also use.
 uint8_t LobbyPacket[LOBBY_PACKET_SIZE];
 
+// A pending request holds the input until it is served between frames.
+bool Input_Allowed() { return !PlaybackGame && PendingRequest == 0 && GameInFocus; }
+
 void Remove_Cursor()
 {
     if (Mouse) Mouse->Remove_Cursor(HiddenPageView, 0);
@@ -154,7 +157,7 @@ bool Run_Game_Frame()
     FrameWorkTimer.Set(0);
     if (Audio_Available && Music.Current < 0) Music.Request_Song(THEME_QUEUE_PICK);
     FrameTimer.Set(Frame_Ticks());
-    if (!PlaybackGame && PendingRequest == 0 && GameInFocus) Frame_Input();
+    if (Input_Allowed()) Frame_Input();
     if (PlaybackGame) Step_Recording();
     Game_Logic_Frame();
     if (OnScreenMessages.Manage()) {
@@ -200,7 +203,7 @@ void Wait_For_Next_Frame()
     while (ActiveTimerSystem && FrameTimer.Time_Left() > 0) {
         Animate_Palette();
         Call_Back();
-        if (PendingRequest == 0) Frame_Input();
+        if (Input_Allowed()) Frame_Input();
         platform::Clock_Idle();
     }
     Animate_Palette();
