@@ -410,7 +410,8 @@ bool Front_End(int first_game)
 
     if (!loaded) {
         char name[16];
-        Make_Scenario_Name(name, ScenarioNumber, ScenarioSide, ScenarioDirection, -1);
+        // The variant byte -1: one of the variants that exist.
+        Make_Scenario_Name(name, ScenarioNumber, ScenarioSide, ScenarioDirection, 255);
         if (state != STATE_CAMPAIGN) {
             Fade_Toward_Palette(BlackPalette, 15, Call_Back);
             HiddenPage.Clear(0);

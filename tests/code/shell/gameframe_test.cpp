@@ -144,6 +144,8 @@ TEST_F(GameFrameTest, AKeyThatRaisesARequestWhileWaitingHoldsTheRestOfTheInput)
 
 TEST_F(GameFrameTest, ThePaletteEffectsRunOnTheClock)
 {
+    // The timers are made on the first call.
+    Animate_Palette();
     uint8_t* pulse = GamePalette + 255 * 3;
     pulse[0] = pulse[1] = pulse[2] = 16;
     PulseRising = true;
