@@ -110,6 +110,15 @@ void Draw_Title(bool& first_drawing)
     Show_Cursor();
 }
 
+// The bands above and below the 400 lines of a 480-line screen.
+void Blank_Bands()
+{
+    if (!VisiblePage.Lock()) return;
+    VisiblePage.Fill_Rect(0, 0, int16_t(VisiblePage.Width - 1), 39, 0);
+    VisiblePage.Fill_Rect(0, 440, int16_t(VisiblePage.Width - 1), 479, 0);
+    VisiblePage.Unlock();
+}
+
 // Waits the ticks, serving Call_Back; without a clock it does not wait.
 void Wait_Serving(int32_t ticks)
 {
@@ -269,6 +278,9 @@ bool Front_End(int first_game)
             Music_Off();
             state = STATE_MULTIPLAYER;
             GameType = 4;
+        } else if (ChatLink.Take_Packet()) {
+            Check_From_QChat(nullptr);
+            if (ScreenHeight == 480) Blank_Bands();
         }
         if (state == STATE_TITLE) {
             state = Title_Menu(TITLE_TIMEOUT);

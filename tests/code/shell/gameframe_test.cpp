@@ -10,6 +10,7 @@
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
 #include "code/network/ipxaddr.h"
+#include "code/network/ipxmgr.h"
 #include "code/network/sync.h"
 #include "code/shell/cmdline.h"
 #include "code/shell/gameframe.h"
@@ -253,6 +254,35 @@ TEST_F(GameFrameTest, LobbyMessagesReadTheirFieldsOnlyAndFormatSafely)
     ASSERT_NE(OnScreenMessages.MessageHead, nullptr);
     EXPECT_EQ(OnScreenMessages.MessageHead->Colour, REMAP_NEUTRAL);
     OnScreenMessages.Init(0, 0, 0, 0, 13);
+}
+
+TEST_F(GameFrameTest, ASignOffDropsEveryConnectionOfThatNameAndAddress)
+{
+    const int32_t flags = IpxConnections.Flags;
+    IpxConnections.Flags |= 1;
+    const uint8_t net[4] = {0, 0, 0, 1};
+    const uint8_t a_node[6] = {1, 2, 3, 4, 5, 6};
+    const uint8_t b_node[6] = {9, 9, 9, 9, 9, 9};
+    const IpxAddress a(net, a_node), b(net, b_node);
+    // Two connections in a row match: dropping one renumbers the rest.
+    ASSERT_TRUE(IpxConnections.Add_Peer(11, "Ana", a));
+    ASSERT_TRUE(IpxConnections.Add_Peer(12, "Ana", a));
+    ASSERT_TRUE(IpxConnections.Add_Peer(13, "Ana", b));
+    ASSERT_TRUE(IpxConnections.Add_Peer(14, "Bo", a));
+    static std::vector<int32_t> dropped;
+    dropped.clear();
+    LockStepCalls.Destroy_Connection = [](int32_t id, int reason) {
+        EXPECT_EQ(reason, 0);
+        dropped.push_back(id);
+        IpxConnections.Remove_Peer(id);
+    };
+    const std::vector<uint8_t> packet = Lobby(8, "Ana", "", 0, 0);
+    Handle_Lobby_Packet(packet.data(), int32_t(packet.size()), a);
+    EXPECT_EQ(dropped, (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(IpxConnections.Peer_Count(), 2);
+    LockStepCalls.Destroy_Connection = nullptr;
+    while (IpxConnections.Peer_Count() > 0) IpxConnections.Remove_Peer(IpxConnections.Peer_Id(0));
+    IpxConnections.Flags = flags;
 }
 
 }  // namespace
