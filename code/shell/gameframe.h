@@ -9,6 +9,8 @@
 
 #include "library/timer.h"
 
+class IpxAddress;
+
 // The frame's length in ticks, and the work part of it.
 extern CountdownTimer FrameTimer;
 extern TickTimer FrameWorkTimer;
@@ -36,4 +38,4 @@ bool Animate_Palette();
 void Game_Call_Back();
 // One lobby packet of the global channel taken during a game: a sign-off
 // drops the sender's connections, a message is shown, the rest is answered.
-void Handle_Lobby_Packet(const uint8_t* packet, int32_t length, const class IpxAddress& sender);
+void Handle_Lobby_Packet(const uint8_t* packet, int32_t length, const IpxAddress& sender);

@@ -129,10 +129,23 @@ void Wait_Serving(int32_t ticks)
     }
 }
 
+// The attract run's still, doubled onto the screen between the movies.
 bool Play_Attract_Picture()
 {
     if (!Game_File_Exists("ATTRACT3.CPS")) return false;
-    // The still of the attract run is the movies' concern; the timing stays.
+    static uint8_t work[65000];
+    static uint8_t pixels[320 * 200];
+    if (Load_CPS_Picture("ATTRACT3.CPS", work, int32_t(sizeof work), pixels, int32_t(sizeof pixels), ScratchPalette)) {
+        DrawBuffer picture;
+        picture.Init(320, 200, pixels, int32_t(sizeof pixels), 0);
+        if (picture.Lock()) {
+            if (VisiblePageView.Lock()) {
+                picture.Scale_Blit(VisiblePageView, 0, 0, 0, 0, 320, 200, 640, 398, 0, nullptr);
+                VisiblePageView.Unlock();
+            }
+            picture.Unlock();
+        }
+    }
     Fade_Toward_Palette(ScratchPalette, 15, Call_Back);
     Keyboard::Clear();
     Wait_Serving(180);
