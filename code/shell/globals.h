@@ -146,8 +146,6 @@ class IpxManager;
 extern SerialManager SerialConnections;
 extern IpxManager IpxConnections;
 
-// The game loop's part: the language file's numbered texts, the flash
-// palette and the restart request.
 // The language file as start-up read it; null before (Text_String gives "").
 extern const void* TextTable;
 extern int32_t TextTableSize;

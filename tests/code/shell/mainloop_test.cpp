@@ -15,6 +15,7 @@
 #include "code/world/score.h"
 #include "code/world/voice.h"
 #include "library/globals.h"
+#include "library/video/drawbuff.h"
 #include "library/random.h"
 #include "library/shell.h"
 #include "platform/config.h"
@@ -44,6 +45,9 @@ protected:
     void TearDown() override
     {
         runnertest::Leave_World();
+        // The briefing's movie made the movies' page; start-up owns it in the game.
+        delete MovieBuffer;
+        MovieBuffer = nullptr;
         platform::Mutable_Config().Frames = Frames;
         Install_Shell_Hooks(Hooks);
         Install_Movie_Shell_Hooks(MovieHooks);
