@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/texts.h"
 #include "bench/temperate_view.h"
 #include "code/interface/mouse.h"
 #include "code/interface/printer.h"
@@ -67,7 +68,7 @@ bool Make_World()
     if (!Start_World("bench-dialogs", 48, art, ScenarioText())) return false;
     MapRevealed = true;
     Load_Fonts();
-    TextCalls.Text_String = Bench_Text;
+    testsupport::Install_Texts(Bench_Text);
     VisiblePage.Init(VIEW_W, VIEW_H, nullptr, 0, 0);
     HiddenPage.Init(VIEW_W, VIEW_H, nullptr, 0, 0);
     VisiblePageView.Attach(&VisiblePage, 0, 0, VIEW_W, VIEW_H);

@@ -5,6 +5,7 @@
 
 #include "code/interface/button.h"
 #include "code/interface/printer.h"
+#include "code/shell/gameframe.h"
 #include "code/shell/pending.h"
 #include "library/globals.h"
 #include "library/keyboard.h"
@@ -67,11 +68,11 @@ private:
 // One game frame beneath a dialog of a network game; false once the game is over.
 bool Dialog_Frame()
 {
-    if (GameType == 0 || !GameFrameCalls.Run_Game_Frame) {
+    if (GameType == 0) {
         Call_Back();
         return true;
     }
-    return GameFrameCalls.Run_Game_Frame();
+    return !Run_Game_Frame();
 }
 
 }  // namespace

@@ -31,11 +31,11 @@
 
 bool Dialog_Game_Frame()
 {
-    if (GameType == 0 || !GameFrameCalls.Run_Game_Frame) {
+    if (GameType == 0) {
         Call_Back();
         return true;
     }
-    return GameFrameCalls.Run_Game_Frame();
+    return !Run_Game_Frame();
 }
 
 int32_t Dialog_View_Width()

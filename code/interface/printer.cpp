@@ -1,5 +1,8 @@
 #include "code/interface/printer.h"
 
+#include "code/shell/globals.h"
+#include "library/texts.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -182,9 +185,12 @@ void Load_Fonts()
     FontGrad6 = ReadFonts[4];
 }
 
+void (*Text_Watch)(int number) = nullptr;
+
 const char* Text_String(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    if (Text_Watch) Text_Watch(number);
+    const char* text = Get_Table_String(TextTable, number, TextTableSize);
     return text ? text : "";
 }
 

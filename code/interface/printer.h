@@ -43,6 +43,9 @@ void Load_Fonts();
 
 // The numbered text of the language file; "" when there is none.
 const char* Text_String(int number);
+// Told each number Text_String is asked for, when set; tests watch which
+// texts a screen shows through it.
+extern void (*Text_Watch)(int number);
 
 // The largest text the formatted and tabbed printers take; longer ones are cut.
 enum : int32_t { PRINT_BUFFER_SIZE = 512 };

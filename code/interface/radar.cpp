@@ -54,7 +54,7 @@ void Load_Logo(int side)
 {
     char name[16] = "RADAR.JP";
     const HouseType* type = HouseType::Type_Record(side);
-    if (!Special_Mode() && type && type->Suffix[0]) std::snprintf(name, sizeof name, "RADAR.%s", type->Suffix);
+    if (!Hidden_Special_Mode() && type && type->Suffix[0]) std::snprintf(name, sizeof name, "RADAR.%s", type->Suffix);
     char file[20];
     std::snprintf(file, sizeof file, "%s%s", Screen_Factor() == 2 ? "H" : "", name);
     Logo = Fetch_Shape(file);

@@ -4,6 +4,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
+#include "code/interface/printer.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -114,7 +115,7 @@ void Execute_Animation(const GameEvent& event)
 void Special_Changed(const GameEvent& event, const House* sender)
 {
     SpecialFlags = event.Get32(6);
-    const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_SPECIAL_CHANGED) : nullptr;
+    const char* format = Text_String(TEXT_SPECIAL_CHANGED);
     char line[160];
     Format_Names(line, sizeof line, format, sender->Name, "");
     OnScreenMessages.Post_Message_Line(line, sender->RemapColour, House::MESSAGE_STYLE, 1200, 0, 0);

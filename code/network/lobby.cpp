@@ -1,3 +1,4 @@
+#include "code/interface/printer.h"
 #include "code/network/lobby.h"
 
 #include <cctype>
@@ -66,7 +67,7 @@ uint32_t Now() { return uint32_t(SystemClock.Time()); }
 
 const char* Text(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    const char* text = Text_String(number);
     return text ? text : "";
 }
 

@@ -1,3 +1,4 @@
+#include "code/shell/gameframe.h"
 #include "code/network/mpmenu.h"
 
 #include <cstdio>
@@ -274,7 +275,7 @@ void ResignBox::Draw()
 int ResignBox::Pass()
 {
     // The game goes on beneath the box.
-    const bool going = GameFrameCalls.Run_Game_Frame ? GameFrameCalls.Run_Game_Frame() : (Call_Back(), true);
+    const bool going = GameType == 0 ? (Call_Back(), true) : !Run_Game_Frame();
     if (!going) return 0;
     if (SurfaceList.SurfacesRestored) {
         SurfaceList.SurfacesRestored = 0;

@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
+#include "code/interface/printer.h"
 #include "code/network/connmgr.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
@@ -303,7 +304,7 @@ int Check_Serial_Packet(const uint8_t* packet, int length, bool startup)
         char message[24] = {};
         std::memcpy(name, packet + 1, sizeof name - 1);
         std::memcpy(message, packet + 46, sizeof message - 1);
-        const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_CHAT_LINE) : nullptr;
+        const char* format = Text_String(TEXT_CHAT_LINE);
         char line[160];
         Format_Names(line, sizeof line, format, name, message);
         const int colour = packet[74] >> 4;

@@ -10,6 +10,7 @@
 #include "code/network/packet.h"
 #include "code/network/queue.h"
 #include "code/network/record.h"
+#include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/building.h"
@@ -315,7 +316,7 @@ int Wait_For_Frame(bool startup, ConnectionManager& manager, int32_t resend, int
         Debug_Queue_Values(manager);
         if (startup ? answered >= manager.Peer_Count() : Peers_Ready(manager)) break;
         Call_Back();
-        if (!startup && !OptionsRequested && !dialog && LockStepCalls.Frame_Input) LockStepCalls.Frame_Input();
+        if (!startup && !OptionsRequested && !dialog) Frame_Input();
     }
     if (dialog) {
         MapScreen.Mark_Dirty(true);

@@ -89,7 +89,5 @@ struct LockStepSeam {
     bool (*Reconnect_Serial_Link)();
     void (*Shutdown_Modem)();
     uint32_t (*Heartbeat_Age)();
-    // The game frame's input step, run while waiting.
-    void (*Frame_Input)();
 };
 extern LockStepSeam LockStepCalls;

@@ -67,6 +67,8 @@ IpxAddress MessageTarget;
 IpxManager IpxConnections(46, 533, 10, 8, 0x8813, 0xAA01);
 IpxAddress DestNetAddress;
 
+#include <cstring>
+
 int32_t GameActive = 0;
 int32_t Frame = 0;
 int32_t ScenarioInit = 0;
@@ -88,7 +90,7 @@ bool LocalPlayerOut = false;
 
 uint32_t StartupMode = 0;
 
-bool Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
+bool Hidden_Special_Mode() { return (SpecialFlags & (1u << 24)) && StartupMode != 0; }
 bool DebugFlag = false;
 bool DebugThreat = false;
 bool DebugRedrawAll = false;
@@ -151,3 +153,5 @@ int32_t NetworkGameCount = 0;
 int32_t VideoBackBuffer = 1;
 const void* TextTable = nullptr;
 int32_t TextTableSize = 0;
+[[maybe_unused]] static const bool WhiteFilled = (std::memset(WhitePalette, 63, sizeof WhitePalette), true);
+bool PlayerRestarts = false;

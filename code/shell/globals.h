@@ -46,7 +46,7 @@ extern bool LocalPlayerOut;
 // Set by the same start-up switch as SpecialFlags bit 24.
 extern uint32_t StartupMode;
 // The special mode's art and rules: SpecialFlags bit 24 and the start-up switch.
-bool Special_Mode();
+bool Hidden_Special_Mode();
 // Every object selectable, and debug prints of cells.
 extern bool DebugFlag;
 extern bool DebugThreat;
@@ -153,3 +153,5 @@ extern int32_t TextTableSize;
 // The palette a front-end screen reads its picture's colours into and
 // fades to.
 extern uint8_t ScratchPalette[768];
+// Set during a frame like PlayerWins; the frame restarts the mission.
+extern bool PlayerRestarts;

@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
+#include "code/interface/printer.h"
 #include "code/network/event.h"
 #include "code/network/lobby.h"
 #include "code/network/mpmenu.h"
@@ -37,7 +38,7 @@ constexpr int HOME_STRUCTURE_TYPE = 6;
 
 const char* Text(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    const char* text = Text_String(number);
     return text ? text : "";
 }
 

@@ -1,3 +1,4 @@
+#include "code/shell/gameframe.h"
 #include "code/shell/loadsave.h"
 
 #include <algorithm>
@@ -175,9 +176,9 @@ int LoadSaveDialog::Process()
     int32_t last_index = -1;
 
     while (!done) {
-        if (GameType == 0 || !GameFrameCalls.Run_Game_Frame) {
+        if (GameType == 0) {
             Call_Back();
-        } else if (!GameFrameCalls.Run_Game_Frame()) {
+        } else if (Run_Game_Frame()) {
             result = 0;
             break;
         }

@@ -7,6 +7,7 @@
 #include "code/interface/mouse.h"
 #include "code/interface/msgbox.h"
 #include "code/interface/printer.h"
+#include "code/network/lobby.h"
 #include "code/network/serialmgr.h"
 #include "code/network/tcpip.h"
 #include "code/shell/globals.h"
@@ -27,7 +28,7 @@
 #include "platform/timer.h"
 
 // Lands with the network games.
-void Shutdown_Network();
+
 
 int32_t FinalLoopState = 0;
 TimerSystem* ProgramTimer = nullptr;

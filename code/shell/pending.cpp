@@ -1,9 +1,6 @@
 #include "code/shell/pending.h"
 
 // Constant-initialised: every member null before any constructor runs.
-TextSeam TextCalls{};
 ChatSeam ChatCalls{};
-ScreenSeam ScreenCalls{};
-GameFrameSeam GameFrameCalls{};
 FrontEndSeam FrontEnd{};
 SerialUpkeepSeam SerialUpkeep{};

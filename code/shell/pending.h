@@ -15,12 +15,6 @@ class IpxAddress;
 
 using KeyCode = uint16_t;
 
-// The numbered texts of the language file; null: an empty line.
-struct TextSeam {
-    const char* (*Text_String)(int number);
-};
-extern TextSeam TextCalls;
-
 // The connections of a network or modem game and the sending of chat; null:
 // no connection, nothing sent.
 struct ChatSeam {
@@ -35,32 +29,6 @@ struct ChatSeam {
 };
 extern ChatSeam ChatCalls;
 
-// The shell's presentation: palette fades and flashes, screen shakes, the
-// mouse, the keyboard, the manual waits, the program's exit.
-struct ScreenSeam {
-    void (*Fade_To_Game_Palette)(int ticks);
-    void (*Show_Mouse)(bool shown);
-    // The default mouse shape.
-    void (*Reset_Mouse)();
-    void (*Clear_Keyboard)();
-    // The manual clock the 180-tick waits run on; null: they don't wait.
-    void (*Wait_Tick)();
-    void (*Exit_Program)(int code);
-    // The nuclear flash: to white over the ticks, and back to the game
-    // palette; never waits on the wall clock.
-    void (*Flash_White)(int ticks);
-    void (*Flash_Back)(int ticks);
-    void (*Shake_Screen)(int count);
-};
-extern ScreenSeam ScreenCalls;
-
-// The shell's game frame, which a dialog of a network game runs on each
-// pass so that the lock-step game goes on beneath it. True while the game
-// goes on; null: Call_Back, and the game goes on.
-struct GameFrameSeam {
-    bool (*Run_Game_Frame)();
-};
-extern GameFrameSeam GameFrameCalls;
 
 // The front end the runner leaves out.
 struct FrontEndSeam {
@@ -76,6 +44,13 @@ struct FrontEndSeam {
     void (*Campaign_End)(int house);
     // The campaign world map: may set ScenarioDirection and ScenarioVariant.
     void (*Choose_Next_Mission)();
+    // To the game palette over the ticks, serving Call_Back.
+    void (*Fade_To_Game_Palette)(int ticks);
+    // One tick of the clock the end-of-mission pauses run on; null: they
+    // don't wait.
+    void (*Wait_Tick)();
+    // The program ends with the code.
+    void (*Exit_Program)(int code);
 };
 extern FrontEndSeam FrontEnd;
 inline int Front_End_Box(int text, int button1, int button2)

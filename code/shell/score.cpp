@@ -40,15 +40,13 @@ const uint8_t ScoreColours[4][16] = {
 int32_t Score_Word(int word)
 {
     if (word < 0 || word > 11) return 0;
-    const uint8_t* at = ScoreRecord + 4 * word;
-    return int32_t(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+    return ScoreRecord.*SCORE_WORDS[word];
 }
 
 void Set_Score_Word(int word, int32_t value)
 {
     if (word < 0 || word > 11) return;
-    uint8_t* at = ScoreRecord + 4 * word;
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(uint32_t(value) >> (8 * i));
+    ScoreRecord.*SCORE_WORDS[word] = value;
 }
 
 namespace {

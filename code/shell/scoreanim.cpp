@@ -1,3 +1,4 @@
+#include "code/interface/printer.h"
 #include "code/shell/scoreanim.h"
 
 #include <cstring>
@@ -29,7 +30,7 @@ namespace {
 
 const char* Text_Of(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    const char* text = Text_String(number);
     return text ? text : "";
 }
 

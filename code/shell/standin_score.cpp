@@ -4,12 +4,6 @@
 #include "code/shell/mainloop.h"
 #include "library/video/drawbuff.h"
 
-// The main loop's: the special mode of SpecialFlags and the start-up switch.
-bool Hidden_Special_Mode()
-{
-    return Special_Mode();
-}
-
 // The campaign map's: the whole rectangle at once.
 void Dissolve_Copy(int32_t x, int32_t y, int32_t width, int32_t height, ViewPort& source, ViewPort& destination,
                    int32_t, bool)

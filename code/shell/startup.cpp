@@ -10,10 +10,12 @@
 #include "code/interface/mouse.h"
 #include "code/interface/msgbox.h"
 #include "code/interface/printer.h"
+#include "code/network/mpsettings.h"
 #include "code/network/queue.h"
 #include "code/shell/cmdline.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
+#include "code/shell/mainloop.h"
 #include "code/shell/ini.h"
 #include "code/shell/mainwindow.h"
 #include "code/shell/movie.h"
@@ -188,10 +190,15 @@ void Start_Up_Shell()
     FrontEnd.Show_Movie = Show_Movie;
     FrontEnd.Score_Screen = Show_Score_Screen;
     FrontEnd.Network_Score_Screen = Multiplayer_Score_Screen;
+    // The game loop's part.
+    hooks = Current_Shell_Hooks();
+    hooks.Call_Back = Game_Call_Back;
+    Install_Shell_Hooks(hooks);
+    FrontEnd.Fade_To_Game_Palette = Fade_To_Game_Palette;
+    FrontEnd.Wait_Tick = Wait_One_Tick;
+    FrontEnd.Exit_Program = Exit_Program;
 }
 
-// Lands with the multiplayer menus.
-void Scan_MPlayer_Scenarios();
 
 namespace {
 
@@ -203,11 +210,6 @@ constexpr uint32_t EXTRA_SOUNDS = 1u << 10;
 void Game_Debug_Print(const char* text)
 {
     if (platform::Debug_Output_Enabled()) platform::Debug_Output("%s", text);
-}
-
-const char* Table_Text(int number)
-{
-    return Get_Table_String(TextTable, number, TextTableSize);
 }
 
 int Numbered_Box(int text, int button1, int button2)
@@ -288,7 +290,6 @@ void Install_Library_Slots()
     Surface_Restore_Failed_Callback = [](int32_t) { On_Focus_Lost(); };
     Surfaces_Restored_Callback = On_Focus_Regained;
     Sound_Lost_Hook = On_Sound_Lost;
-    TextCalls.Text_String = Table_Text;
     FrontEnd.Message_Box = Numbered_Box;
     FrontEnd.Text_Box = Own_Text_Box;
 }

@@ -1,3 +1,4 @@
+#include "code/interface/printer.h"
 #include "code/shell/tallies.h"
 
 #include <cstdio>
@@ -112,8 +113,8 @@ DrawBuffer* Picture_Page()
 // and no other conversion; else the built-in one.
 const char* Checked_Format(int number, int wanted, const char* fallback)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
-    if (!text) return fallback;
+    const char* text = Text_String(number);
+    if (!*text) return fallback;
     int found = 0;
     for (const char* at = text; *at; ++at) {
         if (*at != '%') continue;

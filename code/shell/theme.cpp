@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "code/interface/printer.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -70,7 +71,7 @@ const char* ThemePlayer::Base_Name(int theme) { return Is_Theme(theme) ? Themes[
 const char* ThemePlayer::Display_Name_Id(int theme)
 {
     if (!Is_Theme(theme)) return nullptr;
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(Themes[theme].Text) : nullptr;
+    const char* text = Text_String(Themes[theme].Text);
     return text ? text : "";
 }
 

@@ -239,7 +239,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char* command_text, i
     Read_Intro_Settings();
     if (SpecialFlags & 0x80u) MovieEscapeAllowed = 0;
 
-    Main_Loop();
+    const int result = Run_Game_Session();
 
     Clear_Page(VisiblePage);
     Clear_Page(HiddenPage);
@@ -247,7 +247,7 @@ int WinMain(InstanceHandle instance, InstanceHandle, const char* command_text, i
     platform::Destroy_Main_Window();
     while (FinalLoopState == 1 && platform::Main_Window_Handle()) Keyboard::Check();
     MainWindow = nullptr;
-    return 0;
+    return result;
 }
 
 #ifndef KORVANE_NO_MAIN

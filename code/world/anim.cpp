@@ -20,7 +20,10 @@
 #include "code/world/unit.h"
 #include "code/world/warhead.h"
 #include "code/shell/options.h"
+#include "library/misc.h"
 #include "library/random.h"
+#include "library/shell.h"
+#include "library/video/palette.h"
 #include "library/video/shape.h"
 #include "library/video/shapedraw.h"
 
@@ -567,7 +570,7 @@ void Anim::Middle()
     if (type.Id == ANIM_ATOMSFX) {
         TechnoObject* source = Credit_Source(owner, "TMPL");
         const bool single = GameType == 0;
-        if (single && ScreenCalls.Flash_White) ScreenCalls.Flash_White(30);
+        if (single) Fade_Toward_Palette(WhitePalette, 30, Call_Back);
         const int strength = single ? 1000 : 200;
         const int radius = single ? 4 : 3;
         if (!Coord_Off_Map(centre)) {
@@ -583,8 +586,8 @@ void Anim::Middle()
                 }
             }
         }
-        if (ScreenCalls.Shake_Screen) ScreenCalls.Shake_Screen(3);
-        if (single && ScreenCalls.Flash_Back) ScreenCalls.Flash_Back(15);
+        Shake_Display(3);
+        if (single) Fade_Toward_Palette(GamePalette, 15, Call_Back);
     }
 
     if (type.Has(AnimType::LEAVES_SCORCH)) Scorch(centre, owner);

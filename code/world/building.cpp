@@ -909,7 +909,7 @@ DamageResult Building::Absorb_Damage(int32_t& damage, int distance, uint8_t warh
             Anim_At(0, Jitter_Coord(centre, 64, false), this, Random_In_Range(0, 3), 1);
         }
         const int32_t shake = Class->Price() / 400;
-        if (shake && ScreenCalls.Shake_Screen) ScreenCalls.Shake_Screen(shake);
+        if (shake) Shake_Display(shake);
         Sound(SOUND_EXPLODE, Coord);
         if (Mission == MISSION_DECONSTRUCTION) {
             DeathTimer.Set(0);

@@ -48,7 +48,7 @@ bool Draw_Beam(Coord from, Coord to)
     VisiblePageView.Draw_Line(x1 + 1, y1, x2 + 1, y2, 125);
     VisiblePageView.Draw_Line(x1, y1, x2, y2, 127);
     VisiblePageView.Unlock();
-    if (ScreenCalls.Wait_Tick) ScreenCalls.Wait_Tick();
+    if (FrontEnd.Wait_Tick) FrontEnd.Wait_Tick();
     return true;
 }
 

@@ -139,7 +139,7 @@ void DriveObject::Do_Turn(Facing facing)
         return;
     }
     BodyFacing.Set_Desired(facing);
-    if (Special_Mode() && Kind_Of() == ClassKind::Vehicle && Class->Has_Unit_Flag(UnitType::IS_CREATURE)) {
+    if (Hidden_Special_Mode() && Kind_Of() == ClassKind::Vehicle && Class->Has_Unit_Flag(UnitType::IS_CREATURE)) {
         BodyFacing.Set_Current(facing);
     }
 }

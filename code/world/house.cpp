@@ -5,6 +5,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
+#include "code/interface/printer.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
@@ -404,7 +405,7 @@ void House::Post_Alliance_Message(int text, int ally, int ticks) const
 {
     const House* other = Find_By_Type(ally);
     const char* other_name = other ? other->Name : HouseType::Type_Record(ally)->IniName;
-    const char* format = TextCalls.Text_String ? TextCalls.Text_String(text) : nullptr;
+    const char* format = Text_String(text);
     char line[160];
     Format_Names(line, sizeof line, format, Name, other_name);
     OnScreenMessages.Post_Message_Line(line, RemapColour, MESSAGE_STYLE, ticks, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "code/interface/msglist.h"
 #include "code/network/netstart.h"
+#include "code/interface/printer.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -634,7 +635,7 @@ constexpr int DEFEAT_TICKS = 600;
 
 void Post_Defeat(const char* name, int colour)
 {
-    const char* format = TextCalls.Text_String ? TextCalls.Text_String(TEXT_PLAYER_DEFEATED) : nullptr;
+    const char* format = Text_String(TEXT_PLAYER_DEFEATED);
     char line[160];
     Format_Names(line, sizeof line, format, name, nullptr);
     OnScreenMessages.Post_Message_Line(line, colour, House::MESSAGE_STYLE, DEFEAT_TICKS, 0, 0);
@@ -714,7 +715,7 @@ void House::MPlayer_Defeated()
         MapScreen.Mark_Dirty(true);
         Post_Defeat(PlayerName, PlayerColour);
     } else if (Is_Human()) {
-        const char* name = TextCalls.Text_String ? TextCalls.Text_String(TEXT_COMPUTER_NAME) : nullptr;
+        const char* name = Text_String(TEXT_COMPUTER_NAME);
         int colour = RemapColour;
         for (int i = 0; i < Player_Count(); ++i) {
             if (MPlayerHouses[i] != Class_Id()) continue;

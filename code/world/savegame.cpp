@@ -44,7 +44,6 @@ namespace {
 
 constexpr int32_t CELL_IMAGE_SIZE = 33;
 constexpr int32_t SCREEN_IMAGE_SIZE = 1686;
-constexpr int32_t SCORE_IMAGE_SIZE = 48;
 constexpr uint32_t CELL_HAS_TRIGGER = 0x10;
 constexpr uint32_t CELL_TRANSIENT = 0x03;
 constexpr uint8_t NO_THEATER = 255;
@@ -189,6 +188,26 @@ template <class File>
 bool Get8(File& file, uint8_t& value)
 {
     return Get(file, &value, 1);
+}
+
+// The mission's score words, each little-endian, in their record order.
+bool Save_Score(BasicFile& file)
+{
+    for (auto word : SCORE_WORDS) {
+        if (!Put32(file, uint32_t(ScoreRecord.*word))) return false;
+    }
+    return true;
+}
+
+template <class File>
+bool Load_Score(File& file)
+{
+    for (auto word : SCORE_WORDS) {
+        uint32_t value;
+        if (!Get32(file, value)) return false;
+        ScoreRecord.*word = int32_t(value);
+    }
+    return true;
 }
 
 // A text field: its fixed bytes, always terminated once read.
@@ -1111,7 +1130,7 @@ bool Write_Everything(BasicFile& file, const char* description)
     Call_Back();
     if (!Save_Heaps(file)) return false;
     Call_Back();
-    if (!Save_Layers(file) || !Put(file, ScoreRecord, SCORE_IMAGE_SIZE) || !Base.Save(file)) return false;
+    if (!Save_Layers(file) || !Save_Score(file) || !Base.Save(file)) return false;
     return Write_Game_Globals(file);
 }
 
@@ -1368,7 +1387,7 @@ bool Read_Saved_Game(int slot)
     Refusal = "layers";
     if (!Load_Layers(file)) return Fail_Read(file);
     Refusal = "score";
-    if (!Get(file, ScoreRecord, SCORE_IMAGE_SIZE)) return Fail_Read(file);
+    if (!Load_Score(file)) return Fail_Read(file);
     const int32_t at = file.Seek(0, 1);
     Base.Clear();
     Refusal = "base list";

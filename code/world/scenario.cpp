@@ -38,7 +38,9 @@
 #include "code/shell/options.h"
 #include "library/gamefile.h"
 #include "library/globals.h"
+#include "library/keyboard.h"
 #include "library/misc.h"
+#include "library/video/mouse.h"
 #include "library/random.h"
 #include "library/shell.h"
 #include "library/video/glyphcache.h"
@@ -55,7 +57,7 @@ int32_t CarryOverPercent = 0;
 int32_t CarryOverCap = -1;
 int32_t CarriedMoney = 0;
 uint8_t LastSabotagedType = 255;
-uint8_t ScoreRecord[48];
+MissionScore ScoreRecord{};
 char ScenarioName[16];
 bool TimedHuntFlag = false;
 HouseTypeId MPlayerHouses[6] = {HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE, HOUSE_NONE};
@@ -651,13 +653,17 @@ void Empty_Heap(ObjectHeap<T>& heap)
 
 void Fade()
 {
-    if (ScreenCalls.Fade_To_Game_Palette) ScreenCalls.Fade_To_Game_Palette(7);
+    if (FrontEnd.Fade_To_Game_Palette) FrontEnd.Fade_To_Game_Palette(7);
     Call_Back();
 }
 
-void Mouse(bool shown)
+void Show_Mouse(bool shown)
 {
-    if (ScreenCalls.Show_Mouse) ScreenCalls.Show_Mouse(shown);
+    if (shown) {
+        Show_Cursor();
+    } else {
+        Hide_Cursor();
+    }
 }
 
 int Box(int text, int button1, int button2)
@@ -688,12 +694,12 @@ void End_Pause(int speech)
 {
     Say(speech);
     for (int tick = 0; tick < 180; ++tick) {
-        if (!ScreenCalls.Wait_Tick) break;
-        ScreenCalls.Wait_Tick();
+        if (!FrontEnd.Wait_Tick) break;
+        FrontEnd.Wait_Tick();
         Call_Back();
     }
     while (Saying()) {
-        if (ScreenCalls.Wait_Tick) ScreenCalls.Wait_Tick();
+        if (FrontEnd.Wait_Tick) FrontEnd.Wait_Tick();
         Call_Back();
     }
 }
@@ -722,7 +728,7 @@ void Network_End()
 
 void End_Preamble()
 {
-    if (ScreenCalls.Reset_Mouse) ScreenCalls.Reset_Mouse();
+    MapScreen.Default_Cursor(0, false);
     if (GameType != 0) {
         // The line being typed goes, as Escape takes it.
         KeyCode escape = KN_ESC;
@@ -747,7 +753,7 @@ void Empty_Scenario()
     CrateCount = 0;
     CrateTime.Stop();
     MapScreen.Clear_Map_State();
-    std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+    ScoreRecord = MissionScore{};
     Logic.Clear();
     // The houses go first: the objects after them leave as out of play, so
     // no destructor reaches a freed house, team type or trigger, and none
@@ -790,9 +796,9 @@ bool Read_Scenario(const char* name)
     ++ScenarioInit;
     if (!Read_Scenario_INI(name, true)) {
         Fade();
-        Mouse(true);
+        Show_Mouse(true);
         Box(243, 37, 0);
-        Mouse(false);
+        Show_Mouse(false);
         --ScenarioInit;
         return false;
     }
@@ -846,7 +852,7 @@ void Handle_Scenario_Won()
     const int archive_side = ScenarioNumber >= 20 ? 2 : ScenarioSide;
     Switch_Data_Disc_Archives(archive_side);
     Movie(WinMovie, 255);
-    if (ScreenCalls.Clear_Keyboard) ScreenCalls.Clear_Keyboard();
+    Keyboard::Clear();
     if (!PlaybackGame) {
         auto show_score = [] {
             if (FrontEnd.Score_Screen) FrontEnd.Score_Screen();
@@ -864,7 +870,7 @@ void Handle_Scenario_Won()
         }
         if (Special_Bit_Set()) {
             if (ScenarioNumber == 5) {
-                if (ScreenCalls.Exit_Program) ScreenCalls.Exit_Program(0);
+                if (FrontEnd.Exit_Program) FrontEnd.Exit_Program(0);
                 GameActive = 0;
                 return;
             }
@@ -918,14 +924,14 @@ void Handle_Scenario_Lost()
 
 void Restart_Scenario()
 {
-    Mouse(false);
+    Show_Mouse(false);
     Box(708, 0, 0);
-    if (ScreenCalls.Reset_Mouse) ScreenCalls.Reset_Mouse();
-    if (ScreenCalls.Clear_Keyboard) ScreenCalls.Clear_Keyboard();
+    MapScreen.Default_Cursor(0, false);
+    Keyboard::Clear();
     char name[16];
     std::snprintf(name, sizeof name, "%s", ScenarioName);
     const bool started = Start_Or_End(name, false);
-    Mouse(true);
+    Show_Mouse(true);
     if (started) Repaint();
 }
 
@@ -940,8 +946,8 @@ int Show_Mission_Briefing(const char* text, int button1, int button2)
     if (BriefingText[0] == '\0') return 1;
     char copy[SCENARIO_TEXT_SIZE];
     std::snprintf(copy, sizeof copy, "%s", BriefingText);
-    Mouse(true);
+    Show_Mouse(true);
     const int chosen = FrontEnd.Text_Box ? FrontEnd.Text_Box(copy, 647, button1, button2) : 0;
-    Mouse(false);
+    Show_Mouse(false);
     return (chosen == 1 || !movies) ? 1 : 0;
 }

@@ -32,7 +32,31 @@ extern int32_t CarryOverCap;
 extern int32_t CarriedMoney;
 // Structure type of the last structure a sabotage charge destroyed; 255 none.
 extern uint8_t LastSabotagedType;
-extern uint8_t ScoreRecord[48];
+// The mission's tallies for the score screen: 48 bytes in a saved game,
+// twelve little-endian words in this order.
+struct MissionScore {
+    int32_t Word0;
+    int32_t UnitsLostBadGuy;
+    int32_t UnitsLostGoodGuy;
+    int32_t UnitsLostNeutral;
+    int32_t BuildingsLostBadGuy;
+    int32_t BuildingsLostGoodGuy;
+    int32_t BuildingsLostNeutral;
+    int32_t HarvestedBadGuy;
+    int32_t HarvestedGoodGuy;
+    int32_t Word9;
+    // 3600 counts show as one minute; a game frame adds 4.
+    int32_t MissionTime;
+    int32_t Word11;
+};
+// The words in their file order.
+inline constexpr int32_t MissionScore::*SCORE_WORDS[] = {
+    &MissionScore::Word0,           &MissionScore::UnitsLostBadGuy,      &MissionScore::UnitsLostGoodGuy,
+    &MissionScore::UnitsLostNeutral, &MissionScore::BuildingsLostBadGuy, &MissionScore::BuildingsLostGoodGuy,
+    &MissionScore::BuildingsLostNeutral, &MissionScore::HarvestedBadGuy, &MissionScore::HarvestedGoodGuy,
+    &MissionScore::Word9,           &MissionScore::MissionTime,          &MissionScore::Word11,
+};
+extern MissionScore ScoreRecord;
 // The base name of the mission being played, for restarts.
 extern char ScenarioName[16];
 // Set by a network set-up with computer players: they hunt after a delay.

@@ -291,7 +291,7 @@ void Unit::Frame_Update()
         // The art's last frame is never shown.
         if (AnimStage.Stage >= Class->ImageFrames - 1) AnimStage.Stage = 0;
     }
-    if (Class->Has_Unit_Flag(UnitType::IS_CREATURE) && Special_Mode() && (FootFlags & (FOOT_MOVING | FOOT_FIRING))) {
+    if (Class->Has_Unit_Flag(UnitType::IS_CREATURE) && Hidden_Special_Mode() && (FootFlags & (FOOT_MOVING | FOOT_FIRING))) {
         if (AnimStage.Rate == 0) AnimStage.Set(0, 2, 2);
         const bool short_run = Is_Moving() || Is_Type(UNIT_TREX) || Is_Type(UNIT_RAPT);
         if (AnimStage.Stage >= (short_run ? 8 : 12)) {

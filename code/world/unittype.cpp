@@ -193,7 +193,7 @@ void UnitType::Load_Once()
             type->IconShapes = Fetch_Shape(name);
         }
         type->ImageData = nullptr;
-        if (!type->Has_Unit_Flag(IS_CREATURE) || Special_Mode()) {
+        if (!type->Has_Unit_Flag(IS_CREATURE) || Hidden_Special_Mode()) {
             std::snprintf(name, sizeof name, "%s.SHP", type->IniName);
             type->ImageData = Fetch_Shape(name);
         }

@@ -11,6 +11,7 @@
 #include "code/network/queue.h"
 #include "code/shell/effects.h"
 #include "code/shell/shapes.h"
+#include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/shell/scoreanim.h"
 #include "code/world/aircraft.h"
@@ -43,9 +44,7 @@ struct StartSeams {
     SoundWatch Watchers = SoundWatchers;
     // Not a seam, but every test starts from a newly made options object.
     GameOptions Settings = Options;
-    TextSeam Text = TextCalls;
     ChatSeam Chat = ChatCalls;
-    ScreenSeam Screen = ScreenCalls;
     FrontEndSeam Front = FrontEnd;
     SerialUpkeepSeam Upkeep = SerialUpkeep;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
@@ -71,9 +70,10 @@ struct StartSeams {
     {
         SoundWatchers = Watchers;
         Options = Settings;
-        TextCalls = Text;
+        // Not a seam: the language table a test installed goes with it.
+        TextTable = nullptr;
+        TextTableSize = 0;
         ChatCalls = Chat;
-        ScreenCalls = Screen;
         FrontEnd = Front;
         SerialUpkeep = Upkeep;
         // The score screens' slots and pages.

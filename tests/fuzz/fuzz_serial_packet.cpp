@@ -8,13 +8,14 @@
 #include "code/network/packet.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
+#include "tests/support/texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     MPlayerCount = 2;
     OnScreenMessages.Init(0, 0, 0, 0, 13);
-    TextCalls.Text_String = [](int) { return "%s: %s"; };
+    testsupport::Install_Texts([](int) { return "%s: %s"; });
     // An exact copy, so that reading past the packet shows under the sanitizer.
     std::vector<uint8_t> packet(data + 1, data + size);
     const int result = Check_Serial_Packet(packet.data(), int(packet.size()), (data[0] & 1) != 0);

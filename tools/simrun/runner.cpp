@@ -189,7 +189,7 @@ void Fold_Globals(uint32_t& crc)
     }
     for (int16_t cell : MapScreen.Waypoints) Fold_CRC(crc, uint32_t(uint16_t(cell)));
     // The view's bookmarks are where this machine's player looks, as the view is.
-    for (uint8_t byte : ScoreRecord) Fold_CRC(crc, byte);
+    for (auto word : SCORE_WORDS) Fold_CRC(crc, uint32_t(ScoreRecord.*word));
     Fold_CRC(crc, uint32_t(Logic.Count()));
     for (int32_t i = 0; i < Logic.Count(); ++i) Fold_CRC(crc, Target_Of(Logic[i]));
     for (const Layer& layer : MapScreen.Layers) {
@@ -703,8 +703,9 @@ void Runner_Frame()
         Set_Off_Explosion();
     }
     Game_Logic_Frame();
-    if (Frame == NudgeFrame && Units.Count() > 0) Units[0]->Coord += 1;
-    while (NextOrder < Orders.size() && Orders[NextOrder].Frame <= Frame) {
+    // An order of frame N is given during the N-th frame, before it is counted.
+    if (Frame + 1 == NudgeFrame && Units.Count() > 0) Units[0]->Coord += 1;
+    while (NextOrder < Orders.size() && Orders[NextOrder].Frame <= Frame + 1) {
         GameEvent event = Orders[NextOrder++].Event;
         event.Set_Frame(uint32_t(Frame));
         OutList.Add(event);
@@ -712,6 +713,9 @@ void Runner_Frame()
     Executed.clear();
     ++ProcessFrames;
     Process_Events();
+    ScoreRecord.MissionTime += 4;
+    Game_Countdown_Frame();
+    Game_Frame_Counted();
     if (SoundStarted) {
         Sound_Frame();
         platform::Advance_Clock(FRAME_MILLISECONDS);

@@ -49,7 +49,9 @@ bool Runner_Load_Saved(int slot, const RunnerOptions& options, std::string& erro
 // The map as the cells and terrain draw it, one pixel a pixel, as a PNG file.
 bool Runner_Write_Picture(const std::string& path, std::string& error);
 // The recording's view and selection step, the explosions due, the game's
-// logic frame (Game_Logic_Frame), the orders of this frame, Process_Events.
+// logic pass (Game_Logic_Frame), the orders of this frame, Process_Events,
+// the mission time, the countdown and the frame counter, in the game
+// frame's order.
 void Runner_Frame();
 
 // After Runner_Load: the lock step's settings of the options.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/texts.h"
 #include "code/network/queue.h"
 #include "code/shell/globals.h"
 #include "code/shell/effects.h"
@@ -32,6 +33,15 @@ inline std::map<int, std::string>& Own_Texts()
     static std::map<int, std::string> texts;
     return texts;
 }
+// The game frames beneath a network game's dialog: the game goes on while
+// GameActive is set, and a pending request keeps them off the map's input.
+inline void Network_Game_Going(bool going)
+{
+    GameActive = going ? 1 : 0;
+    PendingRequest = 1;
+    Frame = 0;
+}
+
 inline const char* Any_Text(int number)
 {
     static std::map<int, std::string> made;
@@ -106,8 +116,8 @@ protected:
         HiddenPage.Init(640, 400, nullptr, 0, 0);
         VisiblePageView.Attach(&VisiblePage, 0, 0, 640, 400);
         HiddenPageView.Attach(&HiddenPage, 0, 0, 640, 400);
-        TextCalls.Text_String = Any_Text;
         Own_Texts().clear();
+        testsupport::Install_Texts(Any_Text);
         Seen() = Watch();
         SoundWatchers.Theme_Asked = [](int theme) { Seen().Themes.push_back(theme); };
         SoundWatchers.Effect_Asked = [](int effect, Coord, int) { Seen().Effects.push_back(effect); };
@@ -122,8 +132,10 @@ protected:
     {
         Install_Shell_Hooks(Default_Shell_Hooks());
         SoundWatchers = SoundWatch{};
-        GameFrameCalls.Run_Game_Frame = nullptr;
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
+        GameActive = 0;
+        PendingRequest = 0;
+        Frame = 0;
         Own_Texts().clear();
         OutList.Clear();
         GameType = 0;

@@ -26,6 +26,7 @@
 #include "tests/support/tempdir.h"
 #include "tools/gadget_art.h"
 #include "tools/mix_writer.h"
+#include "tests/support/texts.h"
 
 namespace gadgettest {
 
@@ -75,14 +76,14 @@ protected:
         static uint8_t work[256 * 1024];
         Set_Shape_Buffer(work, int32_t(sizeof work));
         Load_Fonts();
-        TextCalls.Text_String = Text_Of;
+        testsupport::Install_Texts(Text_Of);
         BoxTextureFrame = 0;
         LastInputList = StickyGadget = FocusedGadget = nullptr;
     }
     void TearDown() override
     {
         LastInputList = StickyGadget = FocusedGadget = nullptr;
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
         delete Archive;
         Archive = nullptr;
         Load_Fonts();

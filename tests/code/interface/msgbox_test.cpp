@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code/interface/button.h"
+#include "code/shell/globals.h"
 #include "library/shell.h"
 #include "library/timer.h"
 #include "library/video/ddraw.h"
@@ -61,8 +62,9 @@ protected:
     void TearDown() override
     {
         Install_Shell_Hooks(Default_Shell_Hooks());
-        GameFrameCalls.Run_Game_Frame = nullptr;
         GameType = 0;
+        GameActive = 0;
+        PendingRequest = 0;
         GadgetTest::TearDown();
     }
     uint32_t Page_Checksum() { return Buffer_Checksum(VisiblePage.Offset, 640 * 400); }
@@ -242,16 +244,18 @@ TEST_F(BoxTest, YesNoAnswers)
 
 TEST_F(BoxTest, YesNoEndsWithTheNetworkGame)
 {
-    static int frames;
-    frames = 0;
+    // A pending request keeps the frames off the empty map's input.
     GameType = 3;
-    GameFrameCalls.Run_Game_Frame = [] { return ++frames < 5; };
+    PendingRequest = 1;
+    GameActive = 0;
+    Frame = 0;
     EXPECT_EQ(Confirm_Dialog("Quitter ?"), 0);
-    EXPECT_EQ(frames, 5);
-    // While the game goes on, the player answers.
-    frames = -1000;
+    EXPECT_EQ(Frame, 1);
+    // While the game goes on, its frames run beneath and the player answers.
+    GameActive = 1;
     ASSERT_TRUE(platform::Headless_Input("press LEFT\npress RETURN"));
     EXPECT_EQ(Confirm_Dialog("Quitter ?"), 1);
+    EXPECT_GT(Frame, 1);
 }
 
 TEST_F(BoxTest, CapturesOfTheBoxStylesAndAThreeButtonBox)

@@ -39,19 +39,6 @@ int32_t Centre_X(int id)
     return MX + MW / 2;
 }
 
-int Frames = 0;
-// The frame runs the pass counter as the shell's frame runs Call_Back.
-bool Game_Goes_On()
-{
-    ++Frames;
-    Call_Back();
-    return true;
-}
-bool Game_Ends()
-{
-    ++Frames;
-    return false;
-}
 
 class MenuTest : public DialogTest {
 protected:
@@ -62,7 +49,7 @@ protected:
         BriefingText[0] = BriefMovie[0] = ActionMovie[0] = '\0';
         Options.Adjust_For_Resolution();
         PlayerRestarts = 0;
-        Frames = 0;
+        Frame = 0;
     }
     void TearDown() override
     {
@@ -130,13 +117,13 @@ TEST_F(MenuTest, ScriptedVisitsEndAsTheirCommandsSay)
         PlayerRestarts = 0;
         Keyboard::Clear();
         GameType = uint8_t(c.Game);
-        GameFrameCalls.Run_Game_Frame = c.Game ? Game_Goes_On : nullptr;
+        if (c.Game) dialogtest::Network_Game_Going(true);
         Script(c.Script);
         Options.Process();
         EXPECT_EQ(Events(), c.Events);
         EXPECT_EQ(PlayerRestarts, c.Restarts);
         if (c.Game) {
-            EXPECT_GT(Frames, 0);
+            EXPECT_GT(Frame, 0);
         }
         Keyboard::Clear();
     }
@@ -224,9 +211,9 @@ TEST_F(MenuTest, TheBriefingsFirstButtonReplaysItsMovie)
 TEST_F(MenuTest, ANetworkGameThatEndsClosesTheMenu)
 {
     GameType = 3;
-    GameFrameCalls.Run_Game_Frame = Game_Ends;
+    dialogtest::Network_Game_Going(false);
     Options.Process();
-    EXPECT_EQ(Frames, 1);
+    EXPECT_EQ(Frame, 1);
     EXPECT_TRUE(Events().empty());
 }
 
@@ -235,10 +222,11 @@ TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
 {
     const char* Resign = "Abandonner la partie en cours et quitter le champ de bataille";
     dialogtest::Own_Texts()[679] = Resign;
+    testsupport::Install_Texts(dialogtest::Any_Text);
     for (const int game : {0, 3}) {
         SCOPED_TRACE(game);
         GameType = uint8_t(game);
-        GameFrameCalls.Run_Game_Frame = game ? Game_Goes_On : nullptr;
+        if (game) dialogtest::Network_Game_Going(true);
         Watch_Redraw(2, "press ESC");
         VisiblePage.Clear(0);
         Options.Process();
@@ -311,7 +299,7 @@ TEST(RealMenu, AClickOnResumeClosesTheMenu)
     static uint8_t work[256 * 1024];
     Set_Shape_Buffer(work, int32_t(sizeof work));
     Load_Fonts();
-    TextCalls.Text_String = dialogtest::Any_Text;
+    testsupport::Install_Texts(dialogtest::Any_Text);
     const GameOptions kept = Options;
     Options.Adjust_For_Resolution();
 
@@ -341,7 +329,7 @@ TEST(RealMenu, AClickOnResumeClosesTheMenu)
     Install_Shell_Hooks(Default_Shell_Hooks());
 
     Options = kept;
-    TextCalls.Text_String = nullptr;
+    testsupport::Install_Texts(nullptr);
     delete archive;
     Load_Fonts();
     VisiblePageView = old_visible;

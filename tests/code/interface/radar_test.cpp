@@ -20,6 +20,7 @@
 #include "tests/code/world/map_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/radar_art.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ TEST_F(RadarTest, TheNamesPanelRowsShortenNamesAndSumKills)
     Build_House_Types();
     House& human = *new House(HOUSE_MULTI1);
     House& computer = *new House(HouseTypeId(HOUSE_MULTI1 + 1));
-    TextCalls.Text_String = [](int number) { return number == 638 ? "Ordinateur" : ""; };
+    testsupport::Install_Texts([](int number) { return number == 638 ? "Ordinateur" : ""; });
     human.Flags |= House::IS_HUMAN;
     human.RemapColour = 2;
     human.ActLike = HOUSE_BADGUY;
@@ -380,7 +381,7 @@ TEST_F(RadarTest, TheNamesPanelRowsShortenNamesAndSumKills)
     std::memset(MPlayerNames[1], 0, 12);
     PlayerIds[1] = 0;
     MPlayerCount = 0;
-    TextCalls.Text_String = nullptr;
+    testsupport::Install_Texts(nullptr);
     House::Init();
 }
 

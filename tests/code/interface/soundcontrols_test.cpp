@@ -99,6 +99,7 @@ TEST_F(SoundControlsTest, TrackLinesKeepTheirThemeByteAndTheirBuffer)
 {
     std::string name(300, 'n');
     dialogtest::Own_Texts()[628] = name;  // theme 0's display name
+    testsupport::Install_Texts(dialogtest::Any_Text);
     TrackList list(0, 0, 0, 200, 100, 0x16, nullptr, nullptr);
     list.Append_Track(0, 1);
     list.Append_Track(2, 2);

@@ -10,12 +10,6 @@ namespace {
 using dialogtest::DialogTest;
 using dialogtest::Seen;
 
-int Frames = 0;
-bool Game_Ends()
-{
-    ++Frames;
-    return false;
-}
 
 // Bits 0, 8 (capture the flag) and 31 lie outside the rows; bit 4 is row 0's.
 constexpr uint32_t START = 1u | (1u << 8) | (1u << 31) | (1u << 4);
@@ -79,10 +73,10 @@ TEST_F(SpecialOptionsTest, AFullEventListDropsTheWord)
 TEST_F(SpecialOptionsTest, ANetworkGameThatEndsSendsNothing)
 {
     GameType = 3;
-    GameFrameCalls.Run_Game_Frame = Game_Ends;
+    dialogtest::Network_Game_Going(false);
     Script("press E\npress ESC");
     Special_Options_Dialog();
-    EXPECT_EQ(Frames, 1);
+    EXPECT_EQ(Frame, 1);
     EXPECT_TRUE(Sent().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/texts.h"
 #include "code/interface/msglist.h"
 #include "code/network/lobby.h"
 #include "code/network/mpsettings.h"
@@ -62,7 +63,7 @@ protected:
     {
         GadgetTest::SetUp();
         ASSERT_TRUE(Work.Entered());
-        TextCalls.Text_String = Lobby_Text;
+        testsupport::Install_Texts(Lobby_Text);
         OnScreenMessages.Init(0, 0, 10, 84, 13);
         std::memcpy(SavedName, PlayerName, sizeof SavedName);
         std::memcpy(SavedGame, GameName, sizeof SavedGame);

@@ -172,10 +172,10 @@ TEST_F(MenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
         {KN_RETURN, nullptr, true, 1}, {0, "click 265 234\n", true, 1}, {KN_ESC, nullptr, true, 0},
         {0, "click 375 234\n", true, 0}, {KN_RETURN, nullptr, false, 0},
     };
-    static bool going;
     for (const Case& k : cases) {
-        going = k.GameGoesOn;
-        GameFrameCalls.Run_Game_Frame = [] { return going; };
+        // The game frames beneath: a pending request keeps them off the map's input.
+        GameActive = k.GameGoesOn ? 1 : 0;
+        PendingRequest = 1;
         ResignBox box;
         box.Start();
         if (k.Key) Keyboard::Queue.Put(k.Key);
@@ -188,11 +188,13 @@ TEST_F(MenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
         box.Finish();
         Keyboard::Clear();
     }
-    going = true;
+    GameActive = 1;
     ResignBox box;
     box.Start();
     EXPECT_EQ(box.Pass(), -1);
     box.Finish();
+    GameActive = 0;
+    PendingRequest = 0;
 }
 
 TEST_F(MenuTest, AComputerPlayerTauntsInItsColour)

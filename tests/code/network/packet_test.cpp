@@ -20,6 +20,7 @@
 #include "code/shell/pending.h"
 #include "library/mono.h"
 #include "tests/code/network/scripted_manager.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
         MPlayerCount = 0;
         SerialLinkCalls = SerialLinkSeam();
         OnScreenMessages.Init(0, 0, 0, 0, 0);
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
     }
     static void Reset()
     {
@@ -298,7 +299,7 @@ TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
     Serial = SerialSeen();
     SerialLinkCalls.Remove_Player = [](int id, int reason) { Serial.Removed.emplace_back(id, reason); };
     OnScreenMessages.Init(0, 0, 0, 0, 13);
-    TextCalls.Text_String = [](int number) { return number == 337 ? "%s: %s" : ""; };
+    testsupport::Install_Texts([](int number) { return number == 337 ? "%s: %s" : ""; });
     MPlayerCount = 2;
     std::vector<uint8_t> leave(19, 0);
     leave[0] = 'f';

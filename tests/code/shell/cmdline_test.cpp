@@ -274,7 +274,7 @@ TEST_F(CommandLineTest, HiddenSwitchesAreKnownByTheirDigest)
     EXPECT_TRUE(Read({"-bestiaire"}));
     EXPECT_EQ(SpecialFlags & (1u << 24), 1u << 24);
     EXPECT_NE(StartupMode, 0u);
-    EXPECT_TRUE(Special_Mode());
+    EXPECT_TRUE(Hidden_Special_Mode());
 
     EXPECT_TRUE(Read({"-DOUCEUR"}));
     EXPECT_EQ(SpecialFlags & 7u, 3u);

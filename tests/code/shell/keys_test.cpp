@@ -29,6 +29,7 @@
 #include "tools/map_writer.h"
 #include "tools/scenario_writer.h"
 #include "tools/simrun/runner.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -156,14 +157,14 @@ protected:
             Pieces.push_back({std::vector<uint8_t>(packet, packet + length), IpxAddress()});
         };
         ChatCalls.Network_Service = [] { ++Services; };
-        TextCalls.Text_String = [](int number) -> const char* {
+        testsupport::Install_Texts([](int number) -> const char* {
             switch (number) {
             case 293: return "A %s %n:";
             case 294: return "A tous :";
             case 295: return "Message :";
             default: return "";
             }
-        };
+        });
     }
 
     testsupport::WorkingDir Dir;

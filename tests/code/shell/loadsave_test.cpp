@@ -1,3 +1,5 @@
+#include "code/interface/printer.h"
+#include "tests/support/texts.h"
 #include "code/shell/loadsave.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +32,8 @@ using Bytes = std::vector<unsigned char>;
 std::vector<int> AskedTexts;
 std::deque<std::string> Script;
 
-const char* Logged_Text(int number)
+const char* Plain_Text(int number)
 {
-    AskedTexts.push_back(number);
     const char* text = gadgettest::Text_Of(number);
     return text ? text : "Texte";
 }
@@ -57,7 +58,8 @@ protected:
         GadgetTest::SetUp();
         ASSERT_TRUE(Here.Entered());
         Runner_Start_Up();
-        TextCalls.Text_String = Logged_Text;
+        testsupport::Install_Texts(Plain_Text);
+        Text_Watch = [](int number) { AskedTexts.push_back(number); };
         GameType = 0;
         ScenarioNumber = 7;
         ChosenHouse = HOUSE_GOODGUY;
@@ -78,6 +80,8 @@ protected:
     }
     void TearDown() override
     {
+        Text_Watch = nullptr;
+        testsupport::Install_Texts(nullptr);
         Install_Shell_Hooks(KeptHooks);
         platform::Set_Free_Disk_Bytes(-2);
         HiddenPageView = OldHidden;

@@ -1,3 +1,5 @@
+#include "code/shell/gameframe.h"
+#include "code/shell/mainloop.h"
 #include "code/shell/movie.h"
 
 #include <gtest/gtest.h>
@@ -356,13 +358,16 @@ TEST(ShellStartUp, FillsTheLibrarySlotsAndTheFrontEndsMovies)
     EXPECT_EQ(now.Fatal_Error, &Show_Fatal_Error);
     EXPECT_EQ(now.Switch_Data_Disc_Archives, &Switch_Disc_Archives);
     EXPECT_EQ(now.Prog_End, kept.Prog_End);
-    EXPECT_EQ(now.Call_Back, kept.Call_Back);
+    EXPECT_EQ(now.Call_Back, &Game_Call_Back);
     EXPECT_EQ(now.Debug_Print, kept.Debug_Print);
     EXPECT_EQ(Current_Movie_Shell_Hooks().Set_Palette_Deferred, &Set_Palette_Deferred);
     EXPECT_EQ(Current_Movie_Shell_Hooks().Set_Movie_Palette, &Set_Movie_Palette);
     EXPECT_EQ(FrontEnd.Show_Movie, &Show_Movie);
     EXPECT_EQ(FrontEnd.Score_Screen, &Show_Score_Screen);
     EXPECT_EQ(FrontEnd.Network_Score_Screen, &Multiplayer_Score_Screen);
+    EXPECT_EQ(FrontEnd.Fade_To_Game_Palette, &Fade_To_Game_Palette);
+    EXPECT_EQ(FrontEnd.Wait_Tick, &Wait_One_Tick);
+    EXPECT_EQ(FrontEnd.Exit_Program, &Exit_Program);
     // The fatal error's message goes to the console (the library then ends
     // the program with 255).
     ::testing::internal::CaptureStdout();

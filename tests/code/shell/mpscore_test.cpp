@@ -43,9 +43,8 @@ protected:
         KeptFont = Font12GreenGrad;
         Font12GreenGrad = FontFile.data();
         FrontEnd.Network_Score_Screen = Multiplayer_Score_Screen;
-        TextCalls.Text_String = [](int number) -> const char* {
+        Text_Watch = [](int number) {
             if (number == 577) Prompted = true;
-            return "";
         };
         MPlayerScores.Reset();
         // A record left without a name takes no row.
@@ -71,6 +70,7 @@ protected:
         MPlayerScores.Reset();
         MPlayerCount = MPlayerMax = 0;
         Font12GreenGrad = KeptFont;
+        Text_Watch = nullptr;
         Close();
         HouseTest::TearDown();
     }

@@ -1,3 +1,4 @@
+#include "tests/support/texts.h"
 #include "code/shell/score.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +85,9 @@ TEST(ScoreArithmetic, Table)
     EXPECT_EQ(Compute_Score(time).Minutes, 3);
 }
 
-TEST(ScoreRecordWords, GatherCopiesTheHouseCountersInLittleEndian)
+TEST(ScoreRecordWords, GatherCopiesTheHouseCounters)
 {
-    std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+    ScoreRecord = MissionScore{};
     if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
     House* good = new House(HOUSE_GOODGUY);
     House* bad = new House(HOUSE_BADGUY);
@@ -104,8 +105,7 @@ TEST(ScoreRecordWords, GatherCopiesTheHouseCountersInLittleEndian)
     const ScoreInputs in = Gather_Score(HOUSE_GOODGUY);
     PlayerHouse = kept;
     House::Init();
-    EXPECT_EQ(ScoreRecord[8], 0x04);
-    EXPECT_EQ(ScoreRecord[11], 0x01);
+    EXPECT_EQ(ScoreRecord.UnitsLostGoodGuy, 0x01020304);
     EXPECT_EQ(Score_Word(SCORE_BADGUY_UNITS_LOST), 11);
     EXPECT_EQ(Score_Word(SCORE_NEUTRAL_UNITS_LOST), 0);
     EXPECT_EQ(Score_Word(SCORE_BADGUY_BUILDINGS_LOST), 12);
@@ -117,7 +117,7 @@ TEST(ScoreRecordWords, GatherCopiesTheHouseCountersInLittleEndian)
     EXPECT_EQ(in.Money, 900);
     EXPECT_EQ(in.Harvested, 300);
     EXPECT_EQ(in.InitialCredits, 1000);
-    std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+    ScoreRecord = MissionScore{};
 }
 
 // ------------------------------------------------------------ the screen
@@ -137,11 +137,10 @@ struct ScreenRun {
 ScreenRun* Current = nullptr;
 std::vector<std::pair<std::string, const void*>> SampleData;
 
-const char* Numbered_Text(int number)
+void Watch_Text(int number)
 {
     // The elapsed time's formats are asked on every step.
     if (Current && number != 593 && number != 594) Current->Texts.push_back(number);
-    return "TEXTE";
 }
 
 void Watch_Call_Back()
@@ -205,7 +204,8 @@ protected:
         MovieBuffer = &Picture;
         KeptFont = Font12GreenGrad;
         Font12GreenGrad = FontFile.data();
-        TextCalls.Text_String = Numbered_Text;
+        testsupport::Install_Texts([](int) -> const char* { return "TEXTE"; });
+        Text_Watch = Watch_Text;
         Current = &Result;
         ShellHooks hooks = Current_Shell_Hooks();
         hooks.Call_Back = Watch_Call_Back;
@@ -219,14 +219,18 @@ protected:
         Bad = new House(HOUSE_BADGUY);
         new House(HOUSE_NEUTRAL);
         Kept = PlayerHouse;
-        std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+        ScoreRecord = MissionScore{};
+        Text_Watch = nullptr;
+        testsupport::Install_Texts(nullptr);
         Keyboard::Clear();
     }
     void TearDown() override
     {
         PlayerHouse = Kept;
         House::Init();
-        std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+        ScoreRecord = MissionScore{};
+        Text_Watch = nullptr;
+        testsupport::Install_Texts(nullptr);
         Score_Counter_Printed = nullptr;
         Current = nullptr;
         Font12GreenGrad = KeptFont;

@@ -1,3 +1,4 @@
+#include "tests/support/texts.h"
 #include "code/shell/tallies.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +58,14 @@ protected:
         if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
         Kept = PlayerHouse;
         PlayerHouse = new House(HOUSE_GOODGUY);
-        std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+        ScoreRecord = MissionScore{};
         Keyboard::Clear();
     }
     void TearDown() override
     {
         PlayerHouse = Kept;
         House::Init();
-        std::memset(ScoreRecord, 0, sizeof ScoreRecord);
+        ScoreRecord = MissionScore{};
         Score_Counter_Printed = nullptr;
         MovieBuffer = nullptr;
         Keyboard::Clear();
@@ -155,7 +156,8 @@ TEST_F(Tallies, AWaitingKeyEndsTheBuildingCountAtOnce)
 
 TEST(ElapsedTime, LanguageFormatsWhenTheyHoldTheirNumbers)
 {
-    TextSeam kept = TextCalls;
+    const void* kept = TextTable;
+    const int32_t kept_size = TextTableSize;
     struct Case {
         const char* Hours;
         const char* Minutes;
@@ -163,9 +165,6 @@ TEST(ElapsedTime, LanguageFormatsWhenTheyHoldTheirNumbers)
         const char* Want;
     };
     static std::string hours, minutes;
-    TextCalls.Text_String = [](int number) -> const char* {
-        return number == 593 ? hours.c_str() : number == 594 ? minutes.c_str() : "";
-    };
     const Case cases[] = {
         {"%dh%02d", "%d mn", 59, "59 mn"},      {"%dh%02d", "%d mn", 60, "1h00"}, {"%dh%02d", "%d mn", 10000, "9h59"},
         {"%s et %d", "%d mn", 61, "1:01"},      {"%dh%02d", "%d %d", 5, "5"},     {"%dh", "%d", 125, "2:05"},
@@ -174,11 +173,15 @@ TEST(ElapsedTime, LanguageFormatsWhenTheyHoldTheirNumbers)
     for (const Case& c : cases) {
         hours = c.Hours;
         minutes = c.Minutes;
+        testsupport::Install_Texts([](int number) -> const char* {
+            return number == 593 ? hours.c_str() : number == 594 ? minutes.c_str() : "";
+        });
         char text[64];
         Format_Elapsed_Time(c.Value, text);
         EXPECT_STREQ(text, c.Want) << c.Hours << " " << c.Minutes << " " << c.Value;
     }
-    TextCalls = kept;
+    TextTable = kept;
+    TextTableSize = kept_size;
 }
 
 }  // namespace

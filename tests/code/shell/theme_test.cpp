@@ -18,6 +18,7 @@
 #include "platform/timer.h"
 #include "tests/support/tempdir.h"
 #include "tools/sound_set.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST_F(Themes, WithoutTheMusicArchiveEveryRequestIsIgnored)
 
 TEST_F(Themes, NamesAndLengths)
 {
-    TextCalls.Text_String = [](int number) { return number == 209 ? "Victoire" : "Air"; };
+    testsupport::Install_Texts([](int number) { return number == 209 ? "Victoire" : "Air"; });
     struct Case {
         const char* Text;
         int Theme;

@@ -134,9 +134,9 @@ TEST_F(AnimTest, NuclearBlastByGameType)
         const int side = 2 * c.Radius + 1;
         EXPECT_EQ(centred, side * side);
         if (c.Network) {
-            EXPECT_EQ(Screen, (std::vector<std::string>{"shake 3"}));
+            EXPECT_TRUE(Screen.empty());
         } else {
-            EXPECT_EQ(Screen, (std::vector<std::string>{"white 30", "shake 3", "back 15"}));
+            EXPECT_EQ(Screen, (std::vector<std::string>{"white", "back"}));
         }
         Delete_Anims();
         for (Vehicle* v : around) {

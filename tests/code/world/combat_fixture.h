@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "code/shell/effects.h"
+#include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/anim.h"
 #include "code/world/bullet.h"
@@ -19,6 +22,8 @@
 #include "code/world/warhead.h"
 #include "library/mix.h"
 #include "library/random.h"
+#include "library/shell.h"
+#include "library/video/palette.h"
 #include "tests/code/world/probe.h"
 #include "tests/support/tempdir.h"
 #include "tools/combat_shapes.h"
@@ -78,6 +83,7 @@ inline void Load_Combat_Shapes()
 
 class CombatTest : public WorldTest {
 protected:
+    ShellHooks OldHooks{};
     void SetUp() override
     {
         WorldTest::SetUp();
@@ -94,9 +100,16 @@ protected:
         SoundWatchers.Effect_Asked = [](int sound, Coord at, int variation) {
             if (variation == 0) Sounds.emplace_back(sound, at);
         };
-        ScreenCalls.Flash_White = [](int ticks) { Screen.push_back("white " + std::to_string(ticks)); };
-        ScreenCalls.Flash_Back = [](int ticks) { Screen.push_back("back " + std::to_string(ticks)); };
-        ScreenCalls.Shake_Screen = [](int count) { Screen.push_back("shake " + std::to_string(count)); };
+        // The flash's fades serve Call_Back at every step: it sees the white and the way back.
+        OldHooks = Current_Shell_Hooks();
+        ShellHooks hooks = OldHooks;
+        hooks.Call_Back = [] {
+            const bool white = std::all_of(CurrentPalette, CurrentPalette + 768, [](uint8_t c) { return c == 63; });
+            const bool seen = !Screen.empty() && Screen.back() == "white";
+            if (white && !seen) Screen.push_back("white");
+            if (!white && seen && std::memcmp(CurrentPalette, GamePalette, 768) == 0) Screen.push_back("back");
+        };
+        Install_Shell_Hooks(hooks);
         NoDamage = false;
         Seed_Runtime_Random(5);
     }
@@ -110,7 +123,7 @@ protected:
         while (Aircraft.Count() > 0) Destroy_In(Aircraft, Aircraft[0]);
         GameActive = active;
         SoundWatchers = SoundWatch{};
-        ScreenCalls = ScreenSeam{};
+        Install_Shell_Hooks(OldHooks);
         NoDamage = false;
         WorldTest::TearDown();
     }

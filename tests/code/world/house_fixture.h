@@ -27,6 +27,7 @@
 #include "code/world/trigger.h"
 #include "code/world/unit.h"
 #include "library/random.h"
+#include "tests/support/texts.h"
 
 namespace housetest {
 
@@ -125,7 +126,7 @@ protected:
         for (int wall = 1; wall <= 5; ++wall) OverlayTypeRules[wall] = &Wall;
         Calls = Record();
         SoundWatchers.Speech_Asked = [](int speech) { Calls.Speeches.push_back(speech); };
-        TextCalls.Text_String = Test_Text;
+        testsupport::Install_Texts(Test_Text);
         OnScreenMessages.Init(0, 0, 0, 0, 13);
         Build_House_Types();
         GameType = 0;

@@ -19,6 +19,7 @@
 #include "code/world/unittype.h"
 #include "tests/code/world/house_fixture.h"
 #include "tools/script_writer.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -359,7 +360,7 @@ protected:
         }
         PlayerHouse = Multi(0);
         std::strcpy(PlayerName, "Anne");
-        TextCalls.Text_String = [](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; };
+        testsupport::Install_Texts([](int number) -> const char* { return number == 298 ? "%s est vaincu." : ""; });
     }
     void TearDown() override
     {

@@ -236,6 +236,36 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytesAndTheSameWorld)
     for (int n = 0; n < 10; ++n) Runner_Frame();
 }
 
+TEST_F(SaveGameTest, TheScoreWordsAreWrittenInTheirOrderLittleEndian)
+{
+    Start_World();
+    // A distinct value per word: its index in the high byte, a sign in one.
+    for (int i = 0; i < 12; ++i) ScoreRecord.*SCORE_WORDS[i] = int32_t(0x00A1B2C0u | uint32_t(i) << 24);
+    ScoreRecord.MissionTime = -4;
+    Bytes expected;
+    for (int i = 0; i < 12; ++i) {
+        const uint32_t word = uint32_t(ScoreRecord.*SCORE_WORDS[i]);
+        for (int b = 0; b < 4; ++b) expected.push_back(uint8_t(word >> (8 * b)));
+    }
+    ASSERT_TRUE(Write_Saved_Game(1, ""));
+    const Bytes file = Slot(1);
+    const auto at = std::search(file.begin(), file.end(), expected.begin(), expected.end());
+    ASSERT_NE(at, file.end());
+    EXPECT_EQ(std::search(at + 1, file.end(), expected.begin(), expected.end()), file.end());
+    // It lies past the cells.
+    EXPECT_GT(at - file.begin(), std::ptrdiff_t(FIRST_CELL_AT));
+
+    const MissionScore saved = ScoreRecord;
+    ScoreRecord = MissionScore{};
+    ASSERT_TRUE(Read_Saved_Game(1));
+    for (auto word : SCORE_WORDS) EXPECT_EQ(ScoreRecord.*word, saved.*word);
+    EXPECT_EQ(ScoreRecord.MissionTime, -4);
+    EXPECT_EQ(ScoreRecord.UnitsLostBadGuy, int32_t(0x01A1B2C0));
+    // Emptying the scenario zeroes every word.
+    Empty_Scenario();
+    for (auto word : SCORE_WORDS) EXPECT_EQ(ScoreRecord.*word, 0);
+}
+
 TEST_F(SaveGameTest, TheHeaderHoldsTheDescriptionLineCutTo40)
 {
     Start_World();

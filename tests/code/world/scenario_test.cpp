@@ -42,6 +42,7 @@
 #include "tools/house_writer.h"
 #include "tools/scenario_writer.h"
 #include "tools/simrun/runner.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
         platform::Mutable_Config().Video = platform::VideoBackend::Headless;
         platform::Reset_Window_State();
         ASSERT_NE(platform::Create_Main_Window("scenario", 640, 400, testsupport::Key_Procedure), nullptr);
-        TextCalls.Text_String = [](int) { return "Texte"; };
+        testsupport::Install_Texts([](int) { return "Texte"; });
         Runner_Start_Up();
         // Other tests reset the readers' seams.
         Hook_Recorder();
@@ -108,7 +109,7 @@ protected:
     void TearDown() override
     {
         runnertest::Leave_World();
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
         platform::Destroy_Main_Window();
         platform::Reset_Window_State();
         Keyboard::Clear();
@@ -385,9 +386,9 @@ TEST_F(ScenarioTest, TheRunnersChecksumFoldsWhatASaveHolds)
     MapScreen.Waypoints[7] = int16_t(MapScreen.Waypoints[7] + 1);
     EXPECT_NE(Runner_Checksum(), before) << "waypoint";
     MapScreen.Waypoints[7] = int16_t(MapScreen.Waypoints[7] - 1);
-    ++ScoreRecord[5];
+    ++ScoreRecord.BuildingsLostGoodGuy;
     EXPECT_NE(Runner_Checksum(), before) << "score";
-    --ScoreRecord[5];
+    --ScoreRecord.BuildingsLostGoodGuy;
     EXPECT_EQ(Runner_Checksum(), before);
 }
 
@@ -594,7 +595,7 @@ TEST_F(ScenarioTest, WinsThatEndTheCampaignOrTheProgram)
 {
     static std::vector<std::string>* log = &Calls;
     FrontEnd.Campaign_End = [](int house) { log->push_back("campaign end " + std::to_string(house)); };
-    ScreenCalls.Exit_Program = [](int code) { log->push_back("exit " + std::to_string(code)); };
+    FrontEnd.Exit_Program = [](int code) { log->push_back("exit " + std::to_string(code)); };
     struct Case {
         int Number;
         HouseTypeId House;
