@@ -35,6 +35,7 @@
 #include "tests/support/key_procedure.h"
 #include "tests/support/tempdir.h"
 #include "tools/campaign_art.h"
+#include "tools/file_io.h"
 #include "tools/gadget_art.h"
 #include "tools/mix_writer.h"
 
@@ -526,6 +527,217 @@ TEST_F(CampaignMap, TheBoxTypesSideOnesPercentagesAndTheSkipFlagClosesIt)
     delete ScoreTextPage;
     ScoreWorkPage = ScoreTextPage = nullptr;
     Clear_Dirty_Areas(ScreenDirtyAreas);
+}
+
+}  // namespace
+
+namespace {
+
+class MapScript : public CampaignMap {
+protected:
+    void Run(int house, int number, int click_colour)
+    {
+        Record = Trace{};
+        Record.Period = Timers->Period();
+        Record.Clicks = {{Click_Band_X(uint8_t(click_colour)), 100}};
+        Campaign(house, number, 0);
+        Campaign_Map_Screen();
+        ASSERT_TRUE(Record.Clicks.empty());
+    }
+    // The frames shown, each with the ticks it stayed.
+    std::vector<std::pair<int, int>> Runs() const
+    {
+        std::vector<std::pair<int, int>> runs;
+        for (int frame : Record.Shown) {
+            if (!runs.empty() && runs.back().first == frame) {
+                ++runs.back().second;
+            } else {
+                runs.push_back({frame, 1});
+            }
+        }
+        return runs;
+    }
+    // Where the frames appear one after the other in the runs; -1 when they do not.
+    static int Find(const std::vector<std::pair<int, int>>& runs, const std::vector<int>& frames)
+    {
+        for (size_t at = 0; at + frames.size() <= runs.size(); ++at) {
+            bool all = true;
+            for (size_t i = 0; i < frames.size() && all; ++i) all = runs[at + i].first == frames[i];
+            if (all) return int(at);
+        }
+        return -1;
+    }
+    // The zoom's samples with the zoom frame each came with.
+    std::vector<std::pair<std::string, int>> Zoom_Sounds() const
+    {
+        std::vector<std::pair<std::string, int>> sounds;
+        bool in = false;
+        for (const Started& s : Record.Samples) {
+            if (s.Name == "SFX4.AUD") in = true;
+            if (!in) continue;
+            // Each frame's sounds start before it is drawn over the one before.
+            sounds.push_back({s.Name, s.Frame + 1});
+            if (s.Name == "TARGET2.AUD") break;
+        }
+        return sounds;
+    }
+    const Typed* Text(const std::string& text) const
+    {
+        for (const Typed& t : Record.Texts) {
+            if (t.Text == text) return &t;
+        }
+        return nullptr;
+    }
+    void Expect_Tables(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            std::error_code error;
+            EXPECT_EQ(std::filesystem::file_size(Dir.Path(name), error), 65536u) << name;
+        }
+    }
+};
+
+const std::vector<std::pair<std::string, int>> FullZoomSounds = {
+    {"SFX4.AUD", 2},     {"TEXT2.AUD", 2},   {"TEXT2.AUD", 16},  {"TARGET1.AUD", 21}, {"TARGET1.AUD", 27},
+    {"TEXT2.AUD", 33},   {"TEXT2.AUD", 44},  {"BEEPY6.AUD", 45}, {"BEEPY6.AUD", 47},  {"BEEPY6.AUD", 49},
+    {"WORLD2.AUD", 51},  {"TEXT2.AUD", 70},  {"BEEPY2.AUD", 70}, {"BEEPY2.AUD", 72},  {"TEXT2.AUD", 73},
+    {"TARGET2.AUD", 74},
+};
+
+TEST_F(MapScript, AnOrdinaryStepOfSideZero)
+{
+    // ZUZ 3: three regions, the third one taken.
+    Run(0, 3, 131);
+    EXPECT_EQ(ScenarioDirection, 0);
+    EXPECT_EQ(ScenarioVariant, 0);
+    EXPECT_EQ(Zoom_Sounds(), FullZoomSounds);
+    // The analysis lines by zoom frame; 745 never shows.
+    const std::vector<std::pair<std::string, int>> lines = {
+        {"T744", 1}, {"ANALYZING", 17}, {"T746", 34}, {"T747", 45}, {"T748", 71}, {"T749", 74}};
+    for (const auto& [text, frame] : lines) {
+        const Typed* typed = Text(text);
+        ASSERT_NE(typed, nullptr) << text;
+        // Seen on the wait after its frame was drawn.
+        EXPECT_EQ(typed->Frame, frame) << text;
+    }
+    EXPECT_EQ(Text("T745"), nullptr);
+    // The labels at tx 0: 500 then 501, and the prompts at x 0.
+    ASSERT_NE(Text("T500"), nullptr);
+    EXPECT_EQ(Text("T500")->X, 0);
+    EXPECT_EQ(Text("T500")->Y, 2);
+    ASSERT_NE(Text("T501"), nullptr);
+    EXPECT_EQ(Text("T501")->Y, 12);
+    ASSERT_NE(Text("T505"), nullptr);
+    EXPECT_EQ(Text("T505")->X, 0);
+    // The closing run: T+0..T+4, (T+3, T+4) four more times, T+5..T+12, six ticks each.
+    const int t = CampaignMapTable[3].End[0];
+    std::vector<int> closing = {t, t + 1, t + 2, t + 3, t + 4};
+    for (int i = 0; i < 4; ++i) closing.insert(closing.end(), {t + 3, t + 4});
+    for (int e = 5; e <= 12; ++e) closing.push_back(t + e);
+    const std::vector<std::pair<int, int>> runs = Runs();
+    const int at = Find(runs, closing);
+    ASSERT_GE(at, 0);
+    for (size_t i = 1; i + 1 < closing.size(); ++i) EXPECT_EQ(runs[size_t(at) + i].second, 6) << i;
+    // The box names the country of mask colour 131.
+    EXPECT_NE(Text("T521"), nullptr);
+    Expect_Tables({"MAP1.PAL", "MAP_LOCL.PAL", "MAP_GRY2.PAL", "MAP_PROG.PAL", "MAP_LOC2.PAL"});
+    EXPECT_EQ(ScoreWorkPage, nullptr);
+    EXPECT_EQ(ScoreTextPage, nullptr);
+    EXPECT_TRUE(Palette_Black());
+
+    // A second showing uses the tables it finds and writes none.
+    const std::vector<uint8_t> marked(65536, 7);
+    for (const char* name : {"MAP1.PAL", "MAP_LOCL.PAL", "MAP_GRY2.PAL", "MAP_PROG.PAL", "MAP_LOC2.PAL"}) {
+        Dir.Write(name, marked);
+    }
+    Run(0, 3, 129);
+    EXPECT_EQ(ScenarioDirection, 1);
+    for (const char* name : {"MAP1.PAL", "MAP_LOCL.PAL", "MAP_GRY2.PAL", "MAP_PROG.PAL", "MAP_LOC2.PAL"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Read_Host_File(Dir.Path(name), bytes));
+        EXPECT_EQ(bytes, marked) << name;
+    }
+}
+
+TEST_F(MapScript, AnOrdinaryStepOfSideOne)
+{
+    // VUD 1, the second region.
+    Run(1, 1, 129);
+    EXPECT_EQ(ScenarioDirection, 0);
+    EXPECT_EQ(ScenarioVariant, 1);
+    ASSERT_NE(Text("T501"), nullptr);
+    EXPECT_EQ(Text("T501")->X, 204);
+    EXPECT_EQ(Text("T501")->Y, 2);
+    ASSERT_NE(Text("T500"), nullptr);
+    EXPECT_EQ(Text("T500")->Y, 12);
+    EXPECT_EQ(Text("T505")->X, 0);
+    const int t = CampaignMapTable[15].End[0];
+    EXPECT_GE(Find(Runs(), {t, t + 1, t + 2, t + 3, t + 4, t + 3, t + 4}), 0);
+    // Colour 129 of side 1: record 2.
+    EXPECT_NE(Text("T536"), nullptr);
+}
+
+TEST_F(MapScript, TheLastChoiceOfEachSide)
+{
+    for (int house : {0, 1}) {
+        SCOPED_TRACE(house);
+        Run(house, house == 0 ? 14 : 12, 130);
+        EXPECT_EQ(ScenarioDirection, 0);
+        EXPECT_EQ(ScenarioVariant, 1);
+        // No second label, the closing run 3 .. count - 2, then the last frame.
+        EXPECT_EQ(Text(house == 0 ? "T501" : "T500"), nullptr);
+        std::vector<int> closing;
+        for (int f = 3; f <= 39; ++f) closing.push_back(f);
+        closing.push_back(40);
+        EXPECT_GE(Find(Runs(), closing), 0);
+        const Typed* line = Text("T750");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->X, house == 0 ? 0 : 180);
+        ASSERT_NE(Text("T505"), nullptr);
+        EXPECT_EQ(Text("T505")->X, house == 0 ? 0 : 200);
+        // Record 20 of side 0, 22 of side 1, its box away from the country's side.
+        const Typed* name = Text(house == 0 ? "T534" : "T552");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->X, 8);
+        EXPECT_EQ(name->Y, house == 0 ? 98 : 8);
+    }
+    Expect_Tables({"MAP1.PAL", "MAP_LOCL.PAL", "MAP_GRY2.PAL", "MAP_PROG.PAL", "LASTSCNG.PAL", "LASTSCNB.PAL",
+                   "MAP_LOC3.PAL"});
+}
+
+TEST_F(MapScript, AShortZoomLeavesOutTheFramesItLacks)
+{
+    std::vector<MixMember> art;
+    std::string error;
+    CampaignArtSizes sizes;
+    sizes.ZoomFrames = 10;
+    ASSERT_TRUE(Make_Game_Fonts(art, error)) << error;
+    ASSERT_TRUE(Make_Campaign_Art(art, sizes, error)) << error;
+    Write_Art(art);
+    Run(0, 1, 149);
+    EXPECT_EQ(ScenarioDirection, 0);
+    // Nothing between the zoom's first two sounds and the label's.
+    std::vector<std::string> names;
+    for (const auto& s : Zoom_Sounds()) {
+        names.push_back(s.first);
+        if (s.first == "COUNTRY1.AUD") break;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"SFX4.AUD", "TEXT2.AUD", "TEXT2.AUD", "COUNTRY1.AUD"}));
+    EXPECT_NE(Text("T744"), nullptr);
+    EXPECT_EQ(Text("ANALYZING"), nullptr);
+    EXPECT_EQ(Text("T749"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CampaignMapSeam, TheGamesStartUpShowsTheMapBetweenMissions)
+{
+    EXPECT_EQ(FrontEnd.Choose_Next_Mission, nullptr);
+    Start_Up_Shell();
+    EXPECT_EQ(FrontEnd.Choose_Next_Mission, &Campaign_Map_Screen);
+    Install_Shell_Hooks(Default_Shell_Hooks());
 }
 
 }  // namespace
