@@ -19,6 +19,7 @@
 #include "library/movie/qsa.h"
 #include "library/shell.h"
 #include "library/sound/sound.h"
+#include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/font.h"
 #include "library/video/mouse.h"
@@ -225,6 +226,7 @@ void Map_Colouring(CampaignMapRun& run)
     Clear(*run.Picture);
     Draw_Frame(run.Colouring, *run.Picture, 0);
     Prepare(run.ColourPalette, "MAP_GRY2.PAL");
+    Await_Retrace();
     Install_Palette(run.ColourPalette);
     Copy_Page(*run.Picture, *ScoreWorkPage);
     Animated_Delay(4);

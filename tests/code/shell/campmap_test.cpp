@@ -705,6 +705,32 @@ TEST_F(MapScript, TheLastChoiceOfEachSide)
                    "MAP_LOC3.PAL"});
 }
 
+TEST_F(MapScript, WithoutItsFilesTheScreenLeavesOutWhatIsMissingAndStillChooses)
+{
+    std::vector<MixMember> fonts;
+    std::string error;
+    ASSERT_TRUE(Make_Game_Fonts(fonts, error)) << error;
+    Write_Art(fonts);
+    Record = Trace{};
+    Record.Period = Timers->Period();
+    ShellHooks hooks = Default_Shell_Hooks();
+    // No mask ever shows: a click now and then serves the choice and the box.
+    hooks.Call_Back = [] {
+        Hook();
+        if (Now->Tick % 30 == 0) {
+            EXPECT_TRUE(platform::Headless_Input("click 4 4"));
+        }
+    };
+    Install_Shell_Hooks(hooks);
+    Campaign(0, 2, 0);
+    Campaign_Map_Screen();
+    EXPECT_EQ(ScenarioDirection, 0);
+    EXPECT_EQ(ScenarioVariant, 0);
+    EXPECT_TRUE(Record.Samples.empty());
+    EXPECT_NE(Text("T519"), nullptr);
+    EXPECT_TRUE(Palette_Black());
+}
+
 TEST_F(MapScript, AShortZoomLeavesOutTheFramesItLacks)
 {
     std::vector<MixMember> art;
