@@ -159,6 +159,8 @@ protected:
         VisiblePageView.Attach(&VisiblePage, 0, 0, 640, 400);
         HiddenPageView.Attach(&HiddenPage, 0, 0, 640, 400);
         MovieBuffer = new DrawBuffer(320, 200, nullptr, 320 * 200);
+        // A page just made may hold an earlier test's mask.
+        MovieBuffer->Clear(0);
         Timers = new TimerSystem(60, false);
         Now = &Record;
         Record.Period = Timers->Period();
