@@ -9,9 +9,11 @@
 #include "code/shell/campmap.h"
 #include "code/shell/colorpair.h"
 #include "code/shell/globals.h"
+#include "code/shell/movie.h"
 #include "code/shell/pending.h"
 #include "code/shell/scoreanim.h"
 #include "code/shell/startup.h"
+#include "code/shell/theme.h"
 #include "code/world/scenario.h"
 #include "library/keyboard.h"
 #include "library/mix.h"
@@ -19,6 +21,7 @@
 #include "library/shell.h"
 #include "library/timer.h"
 #include "library/video/drawbuff.h"
+#include "library/video/font.h"
 #include "platform/config.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -97,6 +100,8 @@ protected:
         MaskTick = -1;
         Clicked = false;
         TextCalls.Text_String = [](int) { return "Texte"; };
+        KeptDisc = CurrentDataDisc;
+        KeptMusic = Music;
         Runner_Start_Up();
         Start_Up_Shell();
         ShellHooks hooks = Current_Shell_Hooks();
@@ -111,6 +116,13 @@ protected:
     {
         runnertest::LeavesNoWorld::TearDown();
         Install_Shell_Hooks(Default_Shell_Hooks());
+        // The data-disc switch of each mission made these anew.
+        delete MoviesArchive;
+        delete GeneralArchive;
+        delete ScoresArchive;
+        MoviesArchive = GeneralArchive = ScoresArchive = nullptr;
+        CurrentDataDisc = KeptDisc;
+        Music = KeptMusic;
         delete Timers;
         platform::Mutable_Config().ManualClock = false;
         delete MovieBuffer;
@@ -119,6 +131,9 @@ protected:
         Archive = nullptr;
         TextCalls.Text_String = nullptr;
         Load_Fonts();
+        // The fonts went with the archive; none stays current.
+        FontPtr = nullptr;
+        FontWidthTable = nullptr;
         VisiblePageView = ViewPort();
         HiddenPageView = ViewPort();
         static uint8_t none[1];
@@ -163,6 +178,8 @@ protected:
     testsupport::WorkingDir Dir;
     MixArchive* Archive = nullptr;
     TimerSystem* Timers = nullptr;
+    int32_t KeptDisc = 0;
+    ThemePlayer KeptMusic;
 };
 
 TEST_F(CampaignFlow, SideZerosFifthMissionLeadsToTheSixth)

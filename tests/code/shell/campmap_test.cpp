@@ -28,6 +28,7 @@
 #include "library/shell.h"
 #include "library/timer.h"
 #include "library/video/drawbuff.h"
+#include "library/video/font.h"
 #include "library/video/palette.h"
 #include "platform/config.h"
 #include "platform/timer.h"
@@ -188,6 +189,9 @@ protected:
         MovieBuffer = nullptr;
         TextCalls.Text_String = nullptr;
         Load_Fonts();
+        // The fonts went with the archive; none stays current.
+        FontPtr = nullptr;
+        FontWidthTable = nullptr;
         VisiblePageView = ViewPort();
         HiddenPageView = ViewPort();
         static uint8_t none[1];
