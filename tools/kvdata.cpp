@@ -5,6 +5,7 @@
 #include "tools/aud_writer.h"
 #include "tools/block_writer.h"
 #include "tools/building_art.h"
+#include "tools/campaign_art.h"
 #include "tools/combat_shapes.h"
 #include "tools/demo_set.h"
 #include "tools/font_writer.h"
@@ -95,6 +96,7 @@ const KvdataCommand Commands[] = {
     {"score-art", "ARCHIVE [DIR]", Score_Art_Command},
     {"panel-art", "ARCHIVE [--theater 0-3]", Panel_Art_Command},
     {"game-art", "ARCHIVE [--theater 0-3]", Game_Art_Command},
+    {"campaign-art", "ARCHIVE [--zoom FRAMES]", Campaign_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
     {"vqa", "FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL] [--sound PCM ...]",
      Vqa_Command},

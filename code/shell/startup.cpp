@@ -14,6 +14,7 @@
 #include "code/network/queue.h"
 #include "code/shell/cmdline.h"
 #include "code/shell/gameframe.h"
+#include "code/shell/campmap.h"
 #include "code/shell/globals.h"
 #include "code/shell/mainloop.h"
 #include "code/shell/ini.h"
@@ -197,6 +198,7 @@ void Start_Up_Shell()
     FrontEnd.Fade_To_Game_Palette = Fade_To_Game_Palette;
     FrontEnd.Wait_Tick = Wait_One_Tick;
     FrontEnd.Exit_Program = Exit_Program;
+    FrontEnd.Choose_Next_Mission = Campaign_Map_Screen;
 }
 
 
