@@ -92,3 +92,6 @@ bool RecordingActive = false;
 bool AttractMode = false;
 int32_t NetworkGameCount = 0;
 int32_t NetworkGamesPlayed = 0;
+
+uint8_t ScratchPalette[768];
+uint8_t PicturePalette[768];

@@ -145,3 +145,8 @@ class SerialManager;
 class IpxManager;
 extern SerialManager SerialConnections;
 extern IpxManager IpxConnections;
+
+// The palette a screen reads from its animation or picture before it
+// installs it, and the one the title picture brings.
+extern uint8_t ScratchPalette[768];
+extern uint8_t PicturePalette[768];

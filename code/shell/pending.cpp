@@ -7,3 +7,4 @@ ScreenSeam ScreenCalls{};
 NetworkSeam NetworkCalls{};
 GameFrameSeam GameFrameCalls{};
 FrontEndSeam FrontEnd{};
+ChatLinkSeam ChatLinkCalls{};

@@ -3,6 +3,7 @@
 #include "code/interface/mouse.h"
 #include "code/interface/printer.h"
 #include "code/network/queue.h"
+#include "code/shell/ending.h"
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/movie.h"
@@ -155,6 +156,7 @@ void Start_Up_Shell()
     Install_Shell_Hooks(hooks);
     Install_Movie_Shell_Hooks(MovieShellHooks{Set_Palette_Deferred, Set_Movie_Palette});
     FrontEnd.Show_Movie = Show_Movie;
+    FrontEnd.Campaign_End = Campaign_End;
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)

@@ -47,6 +47,7 @@ struct StartSeams {
     ScreenSeam Screen = ScreenCalls;
     NetworkSeam Network = NetworkCalls;
     FrontEndSeam Front = FrontEnd;
+    ChatLinkSeam ChatLink = ChatLinkCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -75,6 +76,7 @@ struct StartSeams {
         ScreenCalls = Screen;
         NetworkCalls = Network;
         FrontEnd = Front;
+        ChatLinkCalls = ChatLink;
         OutList.Clear();
         DoList.Clear();
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);
