@@ -14,6 +14,7 @@
 #include "tools/map_writer.h"
 #include "tools/mix_writer.h"
 #include "tools/panel_art.h"
+#include "tools/side_art.h"
 #include "tools/picture_writer.h"
 #include "tools/shape_writer.h"
 #include "tools/sound_set.h"
@@ -91,6 +92,7 @@ const KvdataCommand Commands[] = {
     {"gadget-art", "ARCHIVE [--fonts]", Gadget_Art_Command},
     {"radar-art", "ARCHIVE", Radar_Art_Command},
     {"panel-art", "ARCHIVE [--theater 0-3]", Panel_Art_Command},
+    {"side-art", "DIR [--choose-frames N] [--palette-bytes N] [--no-movies] [--no-expansion]", Side_Art_Command},
     {"game-art", "ARCHIVE [--theater 0-3]", Game_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},
     {"vqa", "FRAMES OUT --size WxH [--block 4x2|4x4] [--fps N] [--parts N] [--palette PAL] [--sound PCM ...]",
