@@ -58,6 +58,14 @@ const ExpansionItem* Item_At(const ListBox& list, int32_t index)
 
 }  // namespace
 
+void List_Expansion_Missions(ExpansionListBox& list)
+{
+    static char local[EXPANSION_HEAD + 3];
+    char* text = ShapeBuffer && ShapeBufferSize >= EXPANSION_HEAD + 3 ? static_cast<char*>(ShapeBuffer) : local;
+    List_Side(list, 0, text);
+    List_Side(list, 1, text);
+}
+
 void ExpansionListBox::Paint_Entry(int32_t index, int32_t x, int32_t y, int32_t width, bool selected)
 {
     const char* item = Lines[index];
@@ -83,10 +91,7 @@ int Extra_Missions_Dialog()
     cancel.Append_To(ok);
     list.Append_To(ok);
 
-    static char local[EXPANSION_HEAD + 3];
-    char* text = ShapeBuffer && ShapeBufferSize >= EXPANSION_HEAD + 3 ? static_cast<char*>(ShapeBuffer) : local;
-    List_Side(list, 0, text);
-    List_Side(list, 1, text);
+    List_Expansion_Missions(list);
 
     Select_Drawing_Page(&VisiblePageView);
     int result = 1;

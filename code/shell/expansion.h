@@ -25,6 +25,11 @@ public:
     void Paint_Entry(int32_t index, int32_t x, int32_t y, int32_t width, bool selected) override;
 };
 
+// Appends an item for every expansion mission found: the GoodGuy ones,
+// then the BadGuy ones, each side in ascending number. The caller frees
+// the items.
+void List_Expansion_Missions(ExpansionListBox& list);
+
 // "EXPAND.DAT" on disk or in a registered archive.
 bool Extra_Missions_Available();
 // 1 when a mission was chosen (ScenarioNumber, ScenarioSide, ChosenHouse and

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -190,6 +191,11 @@ private:
             }
         }
         Ticks().push_back(tick);
+        // A screen that never ends would run the test out of memory.
+        if (Ticks().size() > 400000) {
+            std::fprintf(stderr, "the screen never ended\n");
+            std::abort();
+        }
         if (test->EachTick) test->EachTick(*test);
     }
     static void Note(const uint8_t* palette)
