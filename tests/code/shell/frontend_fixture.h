@@ -69,6 +69,7 @@ protected:
         Fixture() = this;
         KeptFlags = SpecialFlags;
         SpecialFlags = 0;
+        KeptEscape = MovieEscapeAllowed;
     }
     void TearDown() override
     {
@@ -90,7 +91,7 @@ protected:
         ColorPairPalette = nullptr;
         ColorPairStale = 0;
         MovieNoFadeOnce = false;
-        MovieEscapeAllowed = 0;
+        MovieEscapeAllowed = KeptEscape;
         SpecialFlags = KeptFlags;
         ScenarioSide = 0;
         ChosenHouse = HOUSE_GOODGUY;
@@ -221,6 +222,7 @@ private:
     uint32_t Period = 16;
     MovieShellHooks KeptMovieHooks{};
     uint32_t KeptFlags = 0;
+    int32_t KeptEscape = 0;
 };
 
 }  // namespace frontendtest

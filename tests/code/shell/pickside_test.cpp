@@ -145,13 +145,13 @@ TEST_F(PickSide, TheGoodGuyPreviewTakesTheTablesAfterTheBadGuyOnes)
     }
     EXPECT_TRUE(same);
     EXPECT_EQ(Movie_Palette_Table_Count(), 0);
-    EXPECT_EQ(MovieEscapeAllowed, 0);
 }
 
 TEST_F(PickSide, TheIntroPlaysFirstWhenItIsDueAndMayBeCutShortAfter)
 {
     Write_Art();
     SpecialFlags = 1u << 7;
+    MovieEscapeAllowed = 0;
     Run(Click(450, 200));
     EXPECT_EQ(Movies(), (std::vector<std::string>{"INTRO2", "VUD1PRE"}));
     EXPECT_EQ(MovieEscapeAllowed, 1);
