@@ -119,7 +119,10 @@ bool Make_Card_Movie(uint8_t mark, std::vector<uint8_t>& vqa, std::vector<uint8_
     VqaMovieSpec spec;
     spec.Width = WIDTH;
     spec.Height = HEIGHT;
-    spec.Frames = {Flat(mark), Flat(mark)};
+    // The second frame changes one block, so that it has something to draw.
+    std::vector<uint8_t> second = Flat(mark);
+    for (int i = 0; i < 4; ++i) second[size_t(i)] = uint8_t(mark + 1);
+    spec.Frames = {Flat(mark), second};
     // Each card's colours its own, so that its colour-pair table is too.
     std::vector<uint8_t> palette(768);
     for (int i = 0; i < 768; ++i) palette[size_t(i)] = uint8_t((i / 3 + mark * 5 + (i % 3) * mark) % 64);

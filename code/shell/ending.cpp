@@ -101,7 +101,7 @@ struct WholeSample {
     uint8_t* Data = nullptr;
     int32_t Size = 0;
     explicit WholeSample(const char* name) { Data = Read_Whole_File(name, &Size); }
-    ~WholeSample() { delete[] Data; }
+    ~WholeSample() { Free(); }
     WholeSample(const WholeSample&) = delete;
     WholeSample& operator=(const WholeSample&) = delete;
     void Start() const
@@ -109,6 +109,7 @@ struct WholeSample {
         if (Data) Start_Sample(Data, 255, 128, 0, Size);
     }
     bool Busy() const { return Data && Sample_Busy(Data); }
+    // A channel still playing it would read freed memory.
     void Free()
     {
         if (Data) Halt_Sample_Playing(Data);

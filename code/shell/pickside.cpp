@@ -33,7 +33,12 @@ struct WholeSample {
     uint8_t* Data = nullptr;
     int32_t Size = 0;
     explicit WholeSample(const char* name) { Data = Read_Whole_File(name, &Size); }
-    ~WholeSample() { delete[] Data; }
+    // A channel still playing it would read freed memory.
+    ~WholeSample()
+    {
+        if (Data) Halt_Sample_Playing(Data);
+        delete[] Data;
+    }
     WholeSample(const WholeSample&) = delete;
     WholeSample& operator=(const WholeSample&) = delete;
     int Start(int priority, int volume) const { return Data ? Start_Sample(Data, priority, volume, 0, Size) : -1; }

@@ -3,7 +3,7 @@
 // plays, the animation runs on to its frame and its preview movie follows.
 #pragma once
 
-class MoviePlayer;
+struct MoviePlayer;
 
 // Leaves the side chosen (0 GoodGuy, 1 BadGuy) in ChosenHouse and ScenarioSide.
 void Pick_Side_Screen();

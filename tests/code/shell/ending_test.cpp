@@ -99,6 +99,7 @@ TEST_F(Ending, TheBadGuyTargetIsTheQuadrantClicked)
         Run_Vud(c.Clicks);
         const Strings order = {"score", "VUDFINAL", c.Movie, "TRAILER", "HX2TEASE"};
         EXPECT_EQ(Movies(), order) << c.Clicks;
+        EXPECT_TRUE(Samples_Stopped()) << c.Clicks;
     }
     // Clicks during the speech are thrown away, not kept for after it.
     Run_Vud(Click(500, 300), "wait 200\n" + Click(100, 100));

@@ -150,6 +150,14 @@ protected:
         }
         return starts;
     }
+    // No channel is left playing a sample the screen has freed.
+    static bool Samples_Stopped()
+    {
+        for (const SoundChannel& channel : SoundData.Channels) {
+            if (channel.Playing && channel.Sample) return false;
+        }
+        return true;
+    }
     static bool Ever_Played(const std::string& name)
     {
         for (const Tick& tick : Ticks()) {

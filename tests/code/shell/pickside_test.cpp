@@ -125,6 +125,9 @@ TEST_F(PickSide, TheStruggleSoundRestartsEvery63Ticks)
     const std::vector<size_t> starts = Starts("STRUGGLE.AUD");
     ASSERT_GE(starts.size(), 4u);
     for (size_t i = 2; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 63u) << i;
+    // It was still playing when the screen freed it.
+    EXPECT_TRUE(Ticks().back().Playing.count("STRUGGLE.AUD"));
+    EXPECT_TRUE(Samples_Stopped());
 }
 
 TEST_F(PickSide, TheGoodGuyPreviewTakesTheTablesAfterTheBadGuyOnes)
