@@ -23,12 +23,14 @@
 #include "library/sound/sound.h"
 #include "library/timer.h"
 #include "library/video/drawbuff.h"
+#include "library/video/font.h"
 #include "library/video/palette.h"
 #include "platform/audio.h"
 #include "platform/config.h"
 #include "platform/timer.h"
 #include "tests/code/interface/gadget_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/font_writer.h"
 #include "tools/side_art.h"
 
 namespace frontendtest {
@@ -43,6 +45,8 @@ class FrontEndTest : public gadgettest::GadgetTest {
 protected:
     void SetUp() override
     {
+        KeptXSpacing = FontXSpacing;
+        KeptYSpacing = FontYSpacing;
         GadgetTest::SetUp();
         Here.emplace(Dir.Path());
         ASSERT_TRUE(Here->Entered());
@@ -98,6 +102,11 @@ protected:
         for (const auto& entry : Screen_Texts()) gadgettest::Texts().erase(entry.first);
         Here.reset();
         GadgetTest::TearDown();
+        // The gadgets' fonts are freed now; the tests after these must not
+        // print with one of them.
+        Set_Current_Font(Lasting_Font());
+        FontXSpacing = KeptXSpacing;
+        FontYSpacing = KeptYSpacing;
     }
 
     static std::map<int, std::string> Screen_Texts()
@@ -122,6 +131,17 @@ protected:
         }
     }
     void Remove(const std::string& name) { std::remove(Dir.Path(name).c_str()); }
+
+    static const void* Lasting_Font()
+    {
+        static const std::vector<uint8_t> font = [] {
+            std::vector<uint8_t> file;
+            std::string error;
+            Make_Font(8, Proportional_Font_Glyphs(), file, error);
+            return file;
+        }();
+        return font.empty() ? nullptr : font.data();
+    }
 
     static std::vector<Tick>& Ticks()
     {
@@ -231,6 +251,8 @@ private:
     MovieShellHooks KeptMovieHooks{};
     uint32_t KeptFlags = 0;
     int32_t KeptEscape = 0;
+    int32_t KeptXSpacing = 0;
+    int32_t KeptYSpacing = 0;
 };
 
 }  // namespace frontendtest
