@@ -16,6 +16,7 @@
 #include "tools/map_writer.h"
 #include "tools/mix_writer.h"
 #include "tools/panel_art.h"
+#include "tools/side_art.h"
 #include "tools/picture_writer.h"
 #include "tools/shape_writer.h"
 #include "tools/sound_set.h"
@@ -95,6 +96,7 @@ const KvdataCommand Commands[] = {
     {"radar-art", "ARCHIVE", Radar_Art_Command},
     {"score-art", "ARCHIVE [DIR]", Score_Art_Command},
     {"panel-art", "ARCHIVE [--theater 0-3]", Panel_Art_Command},
+    {"side-art", "DIR [--choose-frames N] [--palette-bytes N] [--no-movies] [--no-expansion]", Side_Art_Command},
     {"game-art", "ARCHIVE [--theater 0-3]", Game_Art_Command},
     {"campaign-art", "ARCHIVE [--zoom FRAMES]", Campaign_Art_Command},
     {"icons", "OUT TILES MAP [--iff] [--transparent N,N...]", Icons_Command},

@@ -46,6 +46,7 @@ void Add_Basic_Section(ScenarioText& text, const BasicSection& basic)
 {
     text.Section("Basic");
     Key_If(text, "Name", basic.Name);
+    Key_If(text, "Nam3", basic.Nam3);
     Key_If(text, "Intro", basic.Intro);
     Key_If(text, "Brief", basic.Brief);
     Key_If(text, "Win", basic.Win);

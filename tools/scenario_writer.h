@@ -15,6 +15,7 @@
 // A key left empty is not written, so the reader takes its default.
 struct BasicSection {
     std::string Name;
+    std::string Nam3;  // the expansion list's name
     std::string Intro, Brief, Win, Lose, Action, Theme, Player;
     std::optional<long> BuildLevel;
     std::optional<long> CarryOverMoney;

@@ -155,3 +155,4 @@ const void* TextTable = nullptr;
 int32_t TextTableSize = 0;
 [[maybe_unused]] static const bool WhiteFilled = (std::memset(WhitePalette, 63, sizeof WhitePalette), true);
 bool PlayerRestarts = false;
+uint8_t PicturePalette[768];

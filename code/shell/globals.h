@@ -155,3 +155,5 @@ extern int32_t TextTableSize;
 extern uint8_t ScratchPalette[768];
 // Set during a frame like PlayerWins; the frame restarts the mission.
 extern bool PlayerRestarts;
+// The palette the title picture brings.
+extern uint8_t PicturePalette[768];

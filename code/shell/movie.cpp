@@ -120,6 +120,11 @@ void Free_Movie_Palette_Tables()
 
 int32_t Movie_Palette_Table_Count() { return PaletteTableCount; }
 
+void Set_Next_Movie_Palette_Table(int32_t index)
+{
+    NextPaletteTable = index < 0 ? 0 : index > PaletteTableCount ? PaletteTableCount : index;
+}
+
 void Set_Movie_Palette(const uint8_t* palette)
 {
     if (!palette) return;

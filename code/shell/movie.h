@@ -39,6 +39,9 @@ int32_t Movie_File_Handler(MoviePlayer* player, int32_t action, void* buffer, in
 int32_t Load_Movie_Palette_Tables(const char* name);
 void Free_Movie_Palette_Tables();
 int32_t Movie_Palette_Table_Count();
+// The table the movie's next palette takes, for a movie whose tables were
+// loaded after another's.
+void Set_Next_Movie_Palette_Table(int32_t index);
 
 // The player's palette call-back: 6-bit, brightened by 15 percent, with the
 // movie's next table; a palette without one has its table built when the

@@ -4,3 +4,4 @@
 ChatSeam ChatCalls{};
 FrontEndSeam FrontEnd{};
 SerialUpkeepSeam SerialUpkeep{};
+ChatLinkSeam ChatLinkCalls{};

@@ -98,6 +98,11 @@ extern bool ScoreSkip;
 // The slot the animation took, or -1 when all are taken: it is then not
 // stored and the caller still owns it.
 int Add_Score_Animation(ScoreAnimation* animation);
+// The same for an animation nobody waits on: deleted when no slot takes it.
+inline void Add_Or_Drop(ScoreAnimation* animation)
+{
+    if (Add_Score_Animation(animation) < 0) delete animation;
+}
 // Deletes every slotted animation.
 void Delete_Score_Animations();
 // Whether the animation is still in a slot (a done one is deleted there).

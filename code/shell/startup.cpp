@@ -15,6 +15,7 @@
 #include "code/shell/cmdline.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/campmap.h"
+#include "code/shell/ending.h"
 #include "code/shell/globals.h"
 #include "code/shell/mainloop.h"
 #include "code/shell/ini.h"
@@ -450,6 +451,7 @@ bool Start_Up_Game()
     std::memcpy(UnadjustedPalette, ScratchPalette, sizeof UnadjustedPalette);
     Options.Read_Settings();
     return true;
+    FrontEnd.Campaign_End = Campaign_End;
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)

@@ -1226,7 +1226,8 @@ bool Write_Game_Globals(BasicFile& file)
            Put32(file, uint32_t(BuildLevel)) && Put(file, BriefMovie, SCENARIO_TEXT_SIZE);
     for (int16_t cell : MapScreen.ViewBookmarks) good = good && Put16(file, uint16_t(cell));
     return good && Put32(file, uint32_t(EndCheckDelay)) && Put(file, BriefingText, SCENARIO_TEXT_SIZE) &&
-           Put(file, ActionMovie, SCENARIO_TEXT_SIZE) && Put8(file, LastSabotagedType);
+           Put(file, ActionMovie, SCENARIO_TEXT_SIZE) && Put8(file, LastSabotagedType) &&
+           Put8(file, TempleNuked ? 1 : 0);
 }
 
 // What follows the waypoints may be missing from a file: each item then
@@ -1267,6 +1268,8 @@ bool Read_Game_Globals(BasicFile& file)
     char text[SCENARIO_TEXT_SIZE];
     // Files written before it was kept lose a sabotage's campaign branch.
     LastSabotagedType = 255;
+    // ... and play the ending of a temple that fell otherwise.
+    TempleNuked = false;
     if (!Get8(file, byte)) return true;
     ScenarioDirection = byte;
     if (!Get8(file, byte)) return true;
@@ -1291,7 +1294,9 @@ bool Read_Game_Globals(BasicFile& file)
     std::memcpy(BriefingText, text, sizeof text);
     if (!Get_Text(file, text, SCENARIO_TEXT_SIZE)) return true;
     std::memcpy(ActionMovie, text, sizeof text);
-    if (Get8(file, byte)) LastSabotagedType = byte;
+    if (!Get8(file, byte)) return true;
+    LastSabotagedType = byte;
+    if (Get8(file, byte)) TempleNuked = byte != 0;
     return true;
 }
 

@@ -57,7 +57,7 @@ constexpr size_t SCREEN_IMAGE_AT = SCREEN_LENGTH_AT + 4;
 constexpr size_t CELL_COUNT_AT = SCREEN_IMAGE_AT + 1686;
 constexpr size_t FIRST_CELL_AT = CELL_COUNT_AT + 4;
 // From the end: the globals after the waypoints, and the waypoints.
-constexpr size_t AFTER_WAYPOINTS = 1 + 1 + 4 + 4 + 4 + 512 + 8 + 4 + 512 + 512 + 1;
+constexpr size_t AFTER_WAYPOINTS = 1 + 1 + 4 + 4 + 4 + 512 + 8 + 4 + 512 + 512 + 1 + 1;
 constexpr size_t WAYPOINT_BYTES = 28 * 2;
 
 size_t Heaps_At(const Bytes& file)
@@ -99,6 +99,7 @@ protected:
     void TearDown() override
     {
         runnertest::Leave_World();
+        TempleNuked = false;
         Here.reset();
     }
 
@@ -140,6 +141,7 @@ protected:
         ASSERT_GT(Anims.Count(), 0);
         SelectedObjects.Append(Units[0]);
         LastSabotagedType = 7;
+        TempleNuked = true;
         std::strcpy(ActionMovie, "ACTION");
     }
 
@@ -209,8 +211,10 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytesAndTheSameWorld)
     Frame = 999;
     std::strcpy(ActionMovie, "OTHER");
     LastSabotagedType = 255;
+    TempleNuked = false;
     ASSERT_TRUE(Read_Saved_Game(1));
     EXPECT_EQ(Frame, frame);
+    EXPECT_TRUE(TempleNuked);
     EXPECT_EQ(Runner_Checksum(), before);
     EXPECT_EQ(TeamTypes[0]->Live_Count(), live);
     EXPECT_STREQ(ActionMovie, "ACTION");
@@ -333,17 +337,20 @@ TEST_F(SaveGameTest, TheGlobalsAfterTheWaypointsMayBeMissing)
         const char* Action;
         uint8_t Sabotaged;
     } cases[] = {
-        {1, "ACTION", 255},            // written before the sabotaged type was kept
-        {1 + 512, "KEEP", 255},        // nor the action movie
+        {1, "ACTION", 7},              // written before the temple's fall was kept
+        {2, "ACTION", 255},            // nor the sabotaged type
+        {2 + 512, "KEEP", 255},        // nor the action movie
         {AFTER_WAYPOINTS, "KEEP", 255},
     };
     for (const Case& c : cases) {
         Put_Slot(2, Bytes(file.begin(), file.end() - long(c.Cut)));
         std::strcpy(ActionMovie, "KEEP");
         LastSabotagedType = 9;
+        TempleNuked = true;
         EXPECT_TRUE(Read_Saved_Game(2)) << c.Cut;
         EXPECT_STREQ(ActionMovie, c.Action) << c.Cut;
         EXPECT_EQ(LastSabotagedType, c.Sabotaged) << c.Cut;
+        EXPECT_FALSE(TempleNuked) << c.Cut;
         EXPECT_GT(Units.Count(), 0);
     }
 }
