@@ -1,0 +1,344 @@
+#include "code/network/serialgame.h"
+
+#include <cstring>
+#include <random>
+
+#include "code/interface/mouse.h"
+#include "code/interface/msglist.h"
+#include "code/network/event.h"
+#include "code/shell/globals.h"
+#include "code/shell/pending.h"
+#include "code/world/house.h"
+#include "code/world/scenario.h"
+#include "library/endian.h"
+#include "library/keyboard.h"
+#include "library/shell.h"
+#include "platform/timer.h"
+
+uint8_t SerialLinkKind = LINK_CABLE_HOST;
+bool SerialServiceOn = true;
+SerialSettings RedialSettings{};
+char DialString[48] = {};
+SerialSettings AnswerSettings{};
+
+namespace {
+
+constexpr KeyCode KEY_ESCAPE = 0x101B;
+constexpr int TEXT_OK = 37;
+constexpr int TEXT_PLAYER_LEFT = 296;
+constexpr int TEXT_PLAYER_GONE = 297;
+constexpr int TEXT_NO_MODEM = 329;
+constexpr int TEXT_NO_CARRIER = 330;
+constexpr int TEXT_BUSY = 331;
+constexpr int TEXT_MODEM_ERROR = 332;
+constexpr int TEXT_SAME_ID = 333;
+constexpr int TEXT_DIAL_CANCELLED = 597;
+constexpr int TEXT_ANSWER_CANCELLED = 599;
+constexpr int TEXT_LAST_PLAYER = 672;
+constexpr int TEXT_NO_DIALTONE = 737;
+
+const char* Text(int number)
+{
+    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    return text ? text : "";
+}
+
+// The tie byte of the cable test comes from a generator of its own, so it
+// never draws on the game's and differs between machines; it stays above
+// 3 so a late test packet is never taken for a role.
+uint8_t Tie_Byte()
+{
+    static std::minstd_rand generator{std::random_device{}()};
+    return uint8_t(4 + generator() % 252);
+}
+
+bool Escape_Pressed()
+{
+    if (!Keyboard::Check_Unshifted()) return false;
+    return Keyboard::Get() == KEY_ESCAPE;
+}
+
+void Fill_D_Packet(uint8_t* packet, uint32_t stamp, uint8_t tie)
+{
+    std::memset(packet, 0, SETUP_PACKET_SIZE);
+    packet[0] = 'd';
+    Put_LE32(packet + SETUP_STAMP, stamp);
+    packet[SETUP_TIE] = tie;
+}
+
+// The next packet of the link, serviced first; its length, 0 for none.
+int32_t Next_Packet(uint8_t* buffer)
+{
+    SerialConnections.Service();
+    int32_t length = 0;
+    if (!SerialConnections.Direct_Receive(buffer, &length)) return 0;
+    return length > 0 ? length : 0;
+}
+
+bool Is_D(const uint8_t* packet, int32_t length) { return length >= SETUP_PACKET_SIZE && packet[0] == 'd'; }
+
+// Services the link for the ticks, packets left waiting.
+void Service_For(int32_t ticks)
+{
+    const int32_t until = Comm_Ticks() + ticks;
+    while (Comm_Ticks() < until) {
+        SerialConnections.Service();
+        Serial_Wait_Tick();
+    }
+}
+
+void Wait_For(int32_t ticks)
+{
+    const int32_t until = Comm_Ticks() + ticks;
+    while (Comm_Ticks() < until) Serial_Wait_Tick();
+}
+
+// Who hosts when both sent 'd': the earlier stamp joins, then the lower tie byte.
+int Compare_D(const uint8_t* theirs, uint32_t stamp, uint8_t tie)
+{
+    const uint32_t their_stamp = Get_LE32(theirs + SETUP_STAMP);
+    if (their_stamp > stamp) return LINK_TEST_JOIN;
+    if (their_stamp == stamp) {
+        if (theirs[SETUP_TIE] > tie) return LINK_TEST_JOIN;
+        if (theirs[SETUP_TIE] == tie) return LINK_TEST_SAME;
+    }
+    return LINK_TEST_HOST;
+}
+
+int Modem_Result_Text(int result, bool dialling)
+{
+    switch (result) {
+    case MODEM_NO_CARRIER: return TEXT_NO_CARRIER;
+    case MODEM_BUSY: return TEXT_BUSY;
+    case MODEM_ERROR: return TEXT_MODEM_ERROR;
+    case MODEM_NO_DIALTONE: return TEXT_NO_DIALTONE;
+    case MODEM_CANCELLED: return dialling ? TEXT_DIAL_CANCELLED : TEXT_ANSWER_CANCELLED;
+    }
+    return 0;
+}
+
+bool Carrier_Present() { return (SerialConnections.Line_Status() & 0x80) != 0; }
+
+// Brings the modem link up by dialling or answering.
+int Modem_Connect(SerialSettings& settings, bool reconnect, bool dialling)
+{
+    SerialServiceOn = false;
+    if (Carrier_Present()) {
+        if (reconnect) {
+            SerialServiceOn = true;
+            return 1;
+        }
+        SerialConnections.Drop_Call();
+    }
+    SerialConnections.Setup_Modem_Echo(Modem_Echo);
+    bool ready = SerialConnections.Init_Modem(settings, 0) != 0;
+    if (!ready && (settings.Baud == 14400 || settings.Baud == 28800)) {
+        // Some modems answer only at the next standard rate up.
+        Shutdown_Modem();
+        settings.Baud = settings.Baud == 14400 ? 19200 : 38400;
+        ready = Init_Null_Modem(settings) && SerialConnections.Init_Modem(settings, 0) != 0;
+    }
+    if (!ready) {
+        Front_End_Box(TEXT_NO_MODEM, TEXT_OK, 0);
+        SerialServiceOn = true;
+        return 0;
+    }
+    int result = MODEM_ERROR;
+    if (dialling) {
+        result = SerialConnections.Dial_Number(DialString, settings.DialMethod, reconnect);
+        if (result == MODEM_CANCELLED) SerialConnections.Drop_Call();
+        if (reconnect) MapScreen.Mark_Dirty(true);
+    } else {
+        result = SerialConnections.Answer_Call(reconnect);
+    }
+    if (result != MODEM_CONNECTED) Front_End_Box(Modem_Result_Text(result, dialling), TEXT_OK, 0);
+    SerialConnections.Reset_Modem_Echo();
+    SerialServiceOn = true;
+    return result == MODEM_CONNECTED ? 1 : 0;
+}
+
+}  // namespace
+
+void Serial_Wait_Tick()
+{
+    Call_Back();
+    platform::Clock_Idle();
+}
+
+const char* Call_Wait_String(const SerialSettings& settings)
+{
+    static const char* const Fixed[3] = {"*70,", "70#,", "1170,"};
+    const int32_t index = settings.CallWaitStringIndex;
+    if (index >= 0 && index < 3) return Fixed[index];
+    return index == 3 ? settings.CallWaitString : "";
+}
+
+int Init_Null_Modem(const SerialSettings& settings)
+{
+    return SerialConnections.Init(settings.Port, settings.Irq, settings.ModemName, settings.Baud, 0, 8, 1,
+                                  settings.HardwareFlowControl) != 0;
+}
+
+int Link_Test()
+{
+    uint8_t packet[512];
+    // A modem left on the line would echo everything back.
+    if (SerialPort) {
+        SerialPort->Write("ATH\r", 4);
+        Wait_For(120);
+        SerialPort->Drive_DTR(0);
+    }
+    const int32_t listen_end = Comm_Ticks() + 80;
+    while (Comm_Ticks() < listen_end) {
+        if (Escape_Pressed()) return LINK_TEST_FAILED;
+        const int32_t length = Next_Packet(packet);
+        if (Is_D(packet, length)) {
+            Service_For(30);
+            return LINK_TEST_JOIN;
+        }
+        Serial_Wait_Tick();
+    }
+    const uint32_t stamp = uint32_t(Comm_Ticks());
+    const uint8_t tie = Tie_Byte();
+    uint8_t mine[SETUP_PACKET_SIZE];
+    Fill_D_Packet(mine, stamp, tie);
+    SerialConnections.Direct_Send(mine, SETUP_PACKET_SIZE, 1);
+    const int32_t second_end = Comm_Ticks() + 80;
+    while (Comm_Ticks() < second_end) {
+        if (Escape_Pressed()) return LINK_TEST_FAILED;
+        const int32_t length = Next_Packet(packet);
+        if (Is_D(packet, length)) {
+            Service_For(30);
+            const int result = Compare_D(packet, stamp, tie);
+            if (result != LINK_TEST_HOST) return result;
+            break;
+        }
+        Serial_Wait_Tick();
+    }
+    int32_t silence_end = Comm_Ticks() + 3600;
+    for (;;) {
+        if (Escape_Pressed()) return LINK_TEST_FAILED;
+        SerialConnections.Service();
+        if (SerialConnections.Broadcast_Send_Count() == 0) {
+            int32_t length = 0;
+            if (!SerialConnections.Direct_Receive(packet, &length)) return LINK_TEST_HOST;
+            if (!Is_D(packet, length)) return LINK_TEST_FAILED;
+            const int result = Compare_D(packet, stamp, tie);
+            if (result != LINK_TEST_HOST) return result;
+            silence_end = Comm_Ticks() + 3600;
+        }
+        if (Comm_Ticks() >= silence_end) return LINK_TEST_FAILED;
+        Serial_Wait_Tick();
+    }
+}
+
+int Dial_Phone_Entry(SerialSettings& settings, bool reconnect)
+{
+    RedialSettings = settings;
+    return Modem_Connect(settings, reconnect, true);
+}
+
+int Take_Incoming_Call(SerialSettings& settings, bool reconnect)
+{
+    AnswerSettings = settings;
+    return Modem_Connect(settings, reconnect, false);
+}
+
+int Reconnect_Serial_Link(int old_result)
+{
+    switch (SerialLinkKind) {
+    case LINK_CABLE_HOST:
+    case LINK_CABLE_JOIN: return Relink_Handshake();
+    case LINK_MODEM_DIALLED: return Carrier_Present() ? Relink_Handshake() : Dial_Phone_Entry(RedialSettings, true);
+    case LINK_MODEM_ANSWERED: return Carrier_Present() ? Relink_Handshake() : Take_Incoming_Call(AnswerSettings, true);
+    }
+    return old_result;
+}
+
+int Relink_Handshake()
+{
+    uint8_t packet[512];
+    uint8_t mine[SETUP_PACKET_SIZE];
+    Fill_D_Packet(mine, 0, PlayerId);
+    int32_t next_send = Comm_Ticks();
+    int32_t silence_end = Comm_Ticks() + 900;
+    for (;;) {
+        if (Escape_Pressed()) return 0;
+        if (Comm_Ticks() >= next_send) {
+            SerialConnections.Direct_Send(mine, SETUP_PACKET_SIZE, 0);
+            next_send = Comm_Ticks() + 30;
+        }
+        const int32_t length = Next_Packet(packet);
+        if (length > 0) {
+            silence_end = Comm_Ticks() + 900;
+            if (Is_D(packet, length)) {
+                if (packet[SETUP_TIE] == PlayerId) {
+                    Front_End_Box(TEXT_SAME_ID, TEXT_OK, 0);
+                    return 0;
+                }
+                SerialConnections.Direct_Send(mine, SETUP_PACKET_SIZE, 1);
+                Service_For(60);
+                return 1;
+            }
+        }
+        if (Comm_Ticks() >= silence_end) return 0;
+        Serial_Wait_Tick();
+    }
+}
+
+void Serial_Sign_Off()
+{
+    if (PlaybackGame) return;
+    uint8_t exit[GameEvent::SIZE] = {};
+    exit[0] = uint8_t(EVENT_EXIT);
+    SerialConnections.Direct_Send(exit, GameEvent::SIZE, 0);
+    SerialConnections.Direct_Send(exit, GameEvent::SIZE, 0);
+    Service_For(30);
+}
+
+void Shutdown_Modem()
+{
+    if (!PlaybackGame && GameType == GAME_MODEM) SerialConnections.Drop_Call();
+    SerialConnections.Close();
+}
+
+void Remove_Serial_Player(int id, int reason)
+{
+    if (MPlayerCount <= 1) return;
+    const int count = MPlayerCount < MPLAYER_MAX ? MPlayerCount : MPLAYER_MAX;
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i) {
+        const bool opponent = id == -1 && PlayerIds[i] != PlayerId;
+        if (opponent || (id >= 0 && PlayerIds[i] == uint8_t(id))) index = i;
+    }
+    if (index < 0) return;
+    if (reason == 1 || reason == 0) {
+        char line[160];
+        Format_Names(line, sizeof line, Text(reason == 1 ? TEXT_PLAYER_LEFT : TEXT_PLAYER_GONE), MPlayerNames[index], "");
+        OnScreenMessages.Post_Message_Line(line, REMAP_NEUTRAL, House::MESSAGE_STYLE, 600, 0, 0);
+        MapScreen.Mark_Dirty(true);
+    } else if (reason == -1) {
+        SerialConnections.Shutdown();
+    }
+    if (House* house = House::Find_By_Type(MPlayerHouses[index])) house->Flags &= ~House::IS_HUMAN;
+    for (int i = index; i + 1 < count; ++i) {
+        PlayerIds[i] = PlayerIds[i + 1];
+        MPlayerHouses[i] = MPlayerHouses[i + 1];
+        std::memcpy(MPlayerNames[i], MPlayerNames[i + 1], sizeof MPlayerNames[i]);
+        PlayerTiming[i] = PlayerTiming[i + 1];
+    }
+    --MPlayerCount;
+    if (MPlayerCount == 1) {
+        OnScreenMessages.Post_Message_Line(Text(TEXT_LAST_PLAYER), REMAP_NEUTRAL, House::MESSAGE_STYLE, 600, 0, 0);
+        MapScreen.Mark_Dirty(true);
+    }
+}
+
+void Modem_Echo(char character)
+{
+    SerialManager& m = SerialConnections;
+    if (!m.EchoBuffer || m.EchoSize <= 0) return;
+    if (m.EchoCount < 0 || m.EchoCount + 1 >= m.EchoSize) return;
+    m.EchoBuffer[m.EchoCount++] = character;
+    m.EchoBuffer[m.EchoCount] = '\0';
+}
