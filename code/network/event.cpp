@@ -4,6 +4,7 @@
 
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
+#include "code/network/chatlink.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -307,6 +308,8 @@ void GameEvent::Execute() const
         }
         DesiredFrameRate = Get16(6);
         MaxAhead = ahead;
+        // A chat program that stopped beating means a slow link: look further ahead.
+        if (SpecialFlags & SPECIAL_CHAT_GAME) MaxAhead = Clamp_Ahead(int32_t(MaxAhead + ChatLink.Heartbeat_Age() / 4200));
         Debug_Line("HXF95 -  Timing packet: DesiredFrameRate = %d\n", DesiredFrameRate);
         Debug_Line("HXF95 -  Timing packet: MaxAhead = %d\n", MaxAhead);
         break;
