@@ -65,11 +65,8 @@ std::string Hex(const uint8_t* data, int length)
 void Decode_Statistics(const uint8_t* data, int32_t length)
 {
     StatsPacket packet(data, length);
-    // The fields come in reverse; print them in the order they were made.
-    std::vector<const StatsField*> fields;
-    for (const StatsField* f = packet.Head; f; f = f->Next) fields.push_back(f);
-    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
-        const StatsField* f = *it;
+    // Read back to front, the list is in the order the fields were made.
+    for (const StatsField* f = packet.Head; f; f = f->Next) {
         const std::string id(f->Id, 4);
         std::string value;
         if (f->Type == StatsField::TYPE_TEXT) {
