@@ -15,7 +15,7 @@
 // "poke FAILED", "packet TYPE LENGTH", the statistics fields
 // "field ID TYPE VALUE", "text TYPE TEXT" for other payloads. Started with
 // no arguments (as the installed program) it writes "started DIR" to
-// chatpeer.log in its directory and serves for 30 seconds.
+// chatpeer.log in its directory and serves for 3 seconds.
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +34,7 @@
 namespace {
 
 int Refusals = 0;
+bool Quiet = false;  // started as the installed program: the log only
 int Counts[8] = {};
 FILE* Log = nullptr;
 
@@ -41,8 +42,10 @@ void Say(const char* format, const std::string& a = "", long b = 0, long c = 0)
 {
     char line[2048];
     std::snprintf(line, sizeof line, format, a.c_str(), b, c);
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    if (!Quiet) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
     if (Log) {
         std::fprintf(Log, "%s\n", line);
         std::fflush(Log);
@@ -165,8 +168,9 @@ int main(int argc, char** argv)
     int first_action = 1;
     std::string log_name;
     if (argc == 1) {
+        Quiet = true;
         log_name = "chatpeer.log";
-        seconds = 30;
+        seconds = 3;
     }
     for (; first_action < argc; ++first_action) {
         const std::string a = argv[first_action];

@@ -99,10 +99,11 @@ void Blank_Screen()
 // Waits while the messages go on being pumped.
 void Pumped_Wait(int32_t ticks)
 {
-    const uint64_t until = platform::Clock_Milliseconds() + uint64_t(ticks) * 1000 / 60;
-    while (platform::Clock_Milliseconds() < until) {
+    const uint64_t start = platform::Clock_Milliseconds();
+    for (int32_t tick = 1; tick <= ticks; ++tick) {
         Keyboard::Check();
-        platform::Clock_Idle();
+        const uint64_t next = start + uint64_t(tick) * 1000 / 60;
+        while (platform::Clock_Milliseconds() < next) platform::Clock_Idle();
     }
 }
 
