@@ -13,6 +13,9 @@
 #include "code/shell/globals.h"
 #include "code/shell/options.h"
 #include "code/shell/standin_serial.h"
+#include "code/shell/cmdline.h"
+#include "code/interface/gadget.h"
+#include "library/keyboard.h"
 #include "platform/config.h"
 #include "platform/window.h"
 #include "tests/code/network/chat_fixture.h"
@@ -228,6 +231,27 @@ TEST_F(SpawnTest, TheInstalledChatProgramStartsInItsDirectory)
     }
     EXPECT_EQ(log.compare(0, 8, "started "), 0) << log;
     EXPECT_NE(log.find("drive/Chat"), std::string::npos) << log;
+}
+
+TEST_F(SpawnTest, TheWaitScreenEndsOnAStartTextOrEscape)
+{
+    ChatLaunched = 1;
+    Hold("[Internet]\r\n");
+    EXPECT_EQ(Internet_Menu(), 1);
+    ChatLink.Free_Packet();
+    auto peer = Start_Peer({});
+    Keyboard::Clear();
+    Keyboard::Queue.Put(KN_ESC);
+    StatisticsSent = true;
+    {
+        Pumping pump;
+        EXPECT_EQ(Internet_Menu(), 0);
+    }
+    EXPECT_FALSE(StatisticsSent);
+    EXPECT_EQ(Lines_Until(*peer, "payload"), (std::vector<std::string>{"packet 4 13", "text 4", "payload Hello"}));
+    EXPECT_EQ(Lines_Until(*peer, "window 9"), (std::vector<std::string>{"window 0", "window 9"})) << "back to the chat";
+    ChatLaunched = 0;
+    Keyboard::Clear();
 }
 
 #endif
