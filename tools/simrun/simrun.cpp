@@ -1,5 +1,6 @@
 // simrun: reads one scenario without a screen, runs its logic frame by frame
 // and prints the state's counts and checksum.
+#include "tools/simrun/chatgame.h"
 #include "tools/simrun/runner.h"
 #include "tools/simrun/screen.h"
 #include "tools/file_io.h"
@@ -20,7 +21,7 @@ int Usage()
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
                  "              [--record FILE | --playback FILE] [--pair PATH,host|join | --link TEXT]\n"
-                 "              [--movie NAME] [--sounds] [--screen]\n"
+                 "              [--movie NAME] [--sounds] [--screen] [--chat]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
@@ -34,7 +35,9 @@ int Usage()
                  "  Under KORVANE_AUDIO=headless the effects, speech and music play on the recording device\n"
                  "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n"
                  "  --screen runs a headless 640 x 400 game screen after each frame, played by the script\n"
-                 "  KORVANE_INPUT names and captured into the directory KORVANE_CAPTURE names.\n");
+                 "  KORVANE_INPUT names and captured into the directory KORVANE_CAPTURE names.\n"
+                 "  --chat waits for the chat program's start-game text, plays the Internet game it sets up\n"
+                 "  and reports the statistics to it afterwards.\n");
     return 2;
 }
 
@@ -68,6 +71,9 @@ int main(int argc, char** argv)
     const char* playback = nullptr;
     const char* pair = nullptr;
     const char* link = nullptr;
+    // An Internet game the chat program sets up: its start-game text names the link.
+    bool chat = false;
+    std::string chat_link;
     const char* movie = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
@@ -78,6 +84,10 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--sounds") == 0) {
             sounds = true;
+            continue;
+        }
+        if (std::strcmp(word, "--chat") == 0) {
+            chat = true;
             continue;
         }
         if (std::strcmp(word, "--screen") == 0) {
@@ -179,6 +189,13 @@ int main(int argc, char** argv)
         Runner_Finish();
         return 1;
     };
+    if (chat) {
+        if (pair || link || playback || load || !Runner_Chat_Spawn(options, chat_link, 60, error)) {
+            if (error.empty()) error = "--chat plays over the link the chat program names";
+            return fail();
+        }
+        link = chat_link.c_str();
+    }
     if (playback && !Runner_Open_Playback(playback, options, error)) return fail();
     const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
     if (!started) return fail();
@@ -189,6 +206,7 @@ int main(int argc, char** argv)
     if (pair && !Runner_Pair(pair, error)) return fail();
     if (link && !Runner_Connect(link, error)) return fail();
     if (screen) Screen_Ready();
+    if (chat) Runner_Chat_Begin();
     std::string lines;
     auto note = [&] {
         if (each) std::printf("%s\n", Runner_Report().c_str());
@@ -209,6 +227,7 @@ int main(int argc, char** argv)
         if (Runner_Game_Over()) break;
         note();
     }
+    if (chat) Runner_Chat_End();
     Runner_Finish();
     if (!each) std::printf("%s\n", Runner_Report().c_str());
     if (log && !Write_Host_File(log, std::vector<uint8_t>(lines.begin(), lines.end()), error)) {
