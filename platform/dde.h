@@ -67,6 +67,8 @@ constexpr int32_t DDE_MAX_POKE = 65536;
 
 // Runs the server's callback for what has arrived; the window pump calls it.
 void Pump_Dde_Events();
+// Waits until something arrives for the pump or the time has passed.
+void Wait_Dde_Events(int32_t milliseconds);
 
 // Windows of other programs.
 using ForeignWindow = int32_t;  // 0: none

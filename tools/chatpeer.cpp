@@ -124,7 +124,7 @@ void Serve_For(long milliseconds)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < until) {
         platform::Pump_Dde_Events();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::Wait_Dde_Events(1);
     }
 }
 

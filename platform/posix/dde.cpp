@@ -56,6 +56,7 @@ struct State {
     std::vector<std::unique_ptr<Peer>> Peers;
     std::vector<int> Conversations;  // index: id; -1 closed
     int PumpDepth = 0;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> Buffers;
 };
 
 // Never destroyed: globals that end later may still disconnect.
@@ -255,8 +256,12 @@ bool Wait_Answer(int fd, uint32_t timeout_ms)
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         Pump_Dde_Events();
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 2);
+        State& s = The_State();
+        std::vector<pollfd> fds(1, pollfd{fd, POLLIN, 0});
+        if (s.ServiceFd >= 0) fds.push_back(pollfd{s.ServiceFd, POLLIN, 0});
+        for (auto& peer : s.Peers)
+            if (peer->Fd >= 0 && !peer->Busy) fds.push_back(pollfd{peer->Fd, POLLIN, 0});
+        poll(fds.data(), fds.size(), 5);
     }
 }
 
@@ -381,7 +386,9 @@ void Pump_Dde_Events()
     Accept_All(s, s.ServiceFd, false);
     Accept_All(s, s.WindowFd, true);
     ++s.PumpDepth;
-    std::vector<uint8_t> buffer(MESSAGE_MAX + 1);
+    // One buffer per nesting level, kept: the pump runs on every message pass.
+    if (s.Buffers.size() < size_t(s.PumpDepth)) s.Buffers.push_back(std::make_unique<std::vector<uint8_t>>(MESSAGE_MAX + 1));
+    std::vector<uint8_t>& buffer = *s.Buffers[size_t(s.PumpDepth - 1)];
     // A callback may poke and so pump again: peers are kept by index and
     // only swept at the outermost level.
     for (size_t i = 0; i < s.Peers.size(); ++i) {
@@ -419,6 +426,21 @@ void Pump_Dde_Events()
             if (peer->Fd >= 0) kept.push_back(std::move(peer));
         s.Peers = std::move(kept);
     }
+}
+
+void Wait_Dde_Events(int32_t milliseconds)
+{
+    State& s = The_State();
+    std::vector<pollfd> fds;
+    if (s.ServiceFd >= 0) fds.push_back(pollfd{s.ServiceFd, POLLIN, 0});
+    if (s.WindowFd >= 0) fds.push_back(pollfd{s.WindowFd, POLLIN, 0});
+    for (auto& peer : s.Peers)
+        if (peer->Fd >= 0 && !peer->Busy) fds.push_back(pollfd{peer->Fd, POLLIN, 0});
+    if (fds.empty()) {
+        if (milliseconds > 0) poll(nullptr, 0, milliseconds);
+        return;
+    }
+    poll(fds.data(), fds.size(), milliseconds);
 }
 
 bool Register_Top_Window(const char* class_name, const char* title, WindowRequestHandler handler)
