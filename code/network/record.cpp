@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/network/mpsettings.h"
 #include "code/network/queue.h"
 #include "code/network/sync.h"
 #include "code/shell/globals.h"
@@ -117,7 +118,7 @@ bool Save_Recording_Header()
 
 bool Load_Recording_Header()
 {
-    if (LockStepCalls.Load_Multiplayer_Setup) LockStepCalls.Load_Multiplayer_Setup();
+    Load_Multiplayer_Setup();
     uint8_t bytes[RECORD_HEADER_SIZE];
     if (RecordFile.Read(bytes, RECORD_HEADER_SIZE) != RECORD_HEADER_SIZE) return false;
     Image image(bytes);

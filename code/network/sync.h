@@ -83,7 +83,6 @@ void Debug_Queue_Release();
 // games' wait box and departures. Null: nothing happens.
 struct LockStepSeam {
     void (*Wait_For_Players_Dialog)(bool in_game, bool force, int slowest, int seconds);
-    void (*Load_Multiplayer_Setup)();
     void (*Destroy_Connection)(int32_t id, int reason);
     // The game frame's input step, run while waiting.
     void (*Frame_Input)();
