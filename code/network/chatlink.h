@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "code/network/mpsettings.h"
 #include "code/network/tcpip.h"
 #include "library/timer.h"
 #include "platform/dde.h"
@@ -21,9 +22,6 @@ enum : int32_t {
     LOBBY_HEADER = 8,
 };
 
-// SpecialFlags bits of the chat program's games.
-constexpr uint32_t SPECIAL_CAPTURE_FLAG = 1u << 8;
-constexpr uint32_t SPECIAL_CHAT_GAME = 1u << 28;
 
 class DdeEndpoint {
 public:

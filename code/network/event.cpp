@@ -309,7 +309,7 @@ void GameEvent::Execute() const
         DesiredFrameRate = Get16(6);
         MaxAhead = ahead;
         // A chat program that stopped beating means a slow link: look further ahead.
-        if (SpecialFlags & SPECIAL_CHAT_GAME) MaxAhead = Clamp_Ahead(int32_t(MaxAhead + ChatLink.Heartbeat_Age() / 4200));
+        if (SpecialFlags & SPECIAL_FROM_CHAT) MaxAhead = Clamp_Ahead(int32_t(MaxAhead + ChatLink.Heartbeat_Age() / 4200));
         Debug_Line("HXF95 -  Timing packet: DesiredFrameRate = %d\n", DesiredFrameRate);
         Debug_Line("HXF95 -  Timing packet: MaxAhead = %d\n", MaxAhead);
         break;

@@ -36,7 +36,6 @@ int32_t ChatSendRate = 3;
 
 namespace {
 
-constexpr uint32_t SPECIAL_DAVEZOZO = (1u << 19) | (1u << 20);
 constexpr int TEXT_CANCEL = 27;
 constexpr int TEXT_OK = 37;
 constexpr int TEXT_WAITING = 730;
@@ -134,7 +133,7 @@ void Check_From_QChat()
     InternetGamePort = uint16_t(port);
     if (!Spawn_Key("Internet", "Host", value, sizeof value, text)) return;
     InternetHost = std::strchr(value, '1') != nullptr;
-    SpecialFlags |= SPECIAL_CHAT_GAME;
+    SpecialFlags |= SPECIAL_FROM_CHAT;
 }
 
 int Read_Game_Options(const char* file_name)
@@ -178,9 +177,9 @@ int Read_Game_Options(const char* file_name)
     const platform::ForeignWindow found = platform::Find_Top_Window(CHAT_WINDOW_CLASS, CHAT_WINDOW_TITLE);
     ChatWindow = Get_Ini_Int("Internet", "HWND", found, text);
     if (davezozo) {
-        SpecialFlags |= SPECIAL_DAVEZOZO;
+        SpecialFlags |= SPECIAL_DAVEZOZO_BITS;
     } else {
-        SpecialFlags &= ~SPECIAL_DAVEZOZO;
+        SpecialFlags &= ~SPECIAL_DAVEZOZO_BITS;
     }
     ScenarioIndex = Get_Ini_Int("Options", "Scenario", 0, text);
     ScenarioNumber = ScenarioIndex;
@@ -263,7 +262,7 @@ int Internet_Menu()
     const int32_t text_width = Text_Width(Text_String(TEXT_WAITING));
     const int32_t width = text_width + 50;
     const int32_t x = (640 - width) / 2;
-    if (!(SpecialFlags & SPECIAL_CHAT_GAME) && !ChatLaunched) {
+    if (!(SpecialFlags & SPECIAL_FROM_CHAT) && !ChatLaunched) {
         char name[256] = {};
         if (!Has_Chat_Account(name, sizeof name)) {
             Title_Picture();

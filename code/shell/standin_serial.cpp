@@ -5,10 +5,6 @@
 
 #include "platform/file.h"
 
-// Stand-ins for the lobby's game name and the chosen scenario.
-char GameName[12] = {};
-int32_t ScenarioIndex = 0;
-
 // Stand-in for the expansion missions' own test: none here.
 bool Extra_Missions_Available() { return false; }
 

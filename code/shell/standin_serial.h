@@ -4,10 +4,3 @@
 
 // The expansion missions' file is there (owner: the expansion missions).
 bool Extra_Missions_Available();
-
-#include <cstdint>
-
-// The lobby's game name (owner: the network lobby).
-extern char GameName[12];
-// The multiplayer scenario chosen, -1 none (owner: the multiplayer settings).
-extern int32_t ScenarioIndex;

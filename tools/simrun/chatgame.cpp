@@ -29,7 +29,7 @@ bool Runner_Chat_Spawn(RunnerOptions& options, std::string& link, int seconds, s
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     Check_From_QChat();
-    if (!(SpecialFlags & SPECIAL_CHAT_GAME)) {
+    if (!(SpecialFlags & SPECIAL_FROM_CHAT)) {
         error = "the start-game text lacks the address, port or role";
         return false;
     }
@@ -67,7 +67,7 @@ void Runner_Chat_End()
     }
     if (!StatisticsSent && PacketLater) Send_Statistics_Packet();
     ChatLaunched = 0;
-    SpecialFlags &= ~SPECIAL_CHAT_GAME;
+    SpecialFlags &= ~SPECIAL_FROM_CHAT;
     ChatLink.Free_Packet();
     Spawn_QChat(false);
 }

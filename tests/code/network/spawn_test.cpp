@@ -86,7 +86,7 @@ TEST_F(SpawnTest, TheAddressPortAndRoleStopAtTheFirstMissingKey)
         Check_From_QChat();
         EXPECT_STREQ(InternetServerText, c.Address) << c.Name;
         EXPECT_EQ(InternetGamePort, c.Port) << c.Name;
-        EXPECT_EQ((SpecialFlags & SPECIAL_CHAT_GAME) != 0, c.Chat) << c.Name;
+        EXPECT_EQ((SpecialFlags & SPECIAL_FROM_CHAT) != 0, c.Chat) << c.Name;
         EXPECT_NE(ChatLink.Take_Packet(), nullptr) << "the text stays held";
     }
     Hold("[Internet]\r\nAddress=" + longest + "\r\nPort=1\r\nHost=1\r\n");
