@@ -3,7 +3,20 @@
 #include <cstring>
 #include <random>
 
+#include "code/interface/button.h"
+#include "code/interface/gadget.h"
 #include "code/interface/mouse.h"
+#include "code/interface/printer.h"
+#include "code/network/mpsettings.h"
+#include "code/network/serialsettings.h"
+#include "code/network/serialsetup.h"
+#include "code/shell/picture.h"
+#include "code/shell/theme.h"
+#include "library/sound/sound.h"
+#include "library/video/ddraw.h"
+#include "library/video/drawbuff.h"
+#include "library/video/mouse.h"
+#include "library/video/palette.h"
 #include "code/interface/msglist.h"
 #include "code/network/event.h"
 #include "code/shell/globals.h"
@@ -25,6 +38,7 @@ namespace {
 
 constexpr KeyCode KEY_ESCAPE = 0x101B;
 constexpr int TEXT_OK = 37;
+constexpr int TEXT_CANCEL_MENU = 27;
 constexpr int TEXT_PLAYER_LEFT = 296;
 constexpr int TEXT_PLAYER_GONE = 297;
 constexpr int TEXT_NO_MODEM = 329;
@@ -143,6 +157,17 @@ int Modem_Connect(SerialSettings& settings, bool reconnect, bool dialling)
         SerialServiceOn = true;
         return 0;
     }
+    // The sound system lets go of the machine while the modem talks.
+    int theme = -1;
+    const bool sound = Audio_Available != 0;
+    if (sound) {
+        theme = Music.Current;
+        Music.Stop();
+        Wait_For(60);
+        Sound_End();
+        Call_Back();
+        Wait_For(60);
+    }
     int result = MODEM_ERROR;
     if (dialling) {
         result = SerialConnections.Dial_Number(DialString, settings.DialMethod, reconnect);
@@ -153,6 +178,7 @@ int Modem_Connect(SerialSettings& settings, bool reconnect, bool dialling)
     }
     if (result != MODEM_CONNECTED) Front_End_Box(Modem_Result_Text(result, dialling), TEXT_OK, 0);
     SerialConnections.Reset_Modem_Echo();
+    if (sound && Sound_Init(MainWindow, 16, 0, 22050) && theme >= 0) Music.Start_Song(theme);
     SerialServiceOn = true;
     return result == MODEM_CONNECTED ? 1 : 0;
 }
@@ -341,4 +367,152 @@ void Modem_Echo(char character)
     if (m.EchoCount < 0 || m.EchoCount + 1 >= m.EchoSize) return;
     m.EchoBuffer[m.EchoCount++] = character;
     m.EchoBuffer[m.EchoCount] = '\0';
+}
+
+namespace {
+
+constexpr int TEXT_BAD_SETTINGS = 699;
+constexpr int TEXT_SAME_CHOICE = 612;
+
+bool Settings_Valid()
+{
+    const SerialSettings& d = SerialDefaults;
+    if (d.Port == 0 || d.Irq == -1 || d.Baud == -1) return false;
+    return SerialConnections.Verify_Port(d) == 0;
+}
+
+void Draw_Serial_Menu(TextButton* buttons)
+{
+    Hide_Cursor();
+    uint8_t palette[768];
+    Load_PCX_To_Page("XTITLE.PCX", VisiblePageView, palette);
+    Install_Palette(palette);
+    Draw_Dialog_Background(160, 42, 320, 188);
+    Draw_Dialog_Title(303, 160, 42, 320);
+    buttons->Paint_Chain(true);
+    Show_Cursor();
+}
+
+// A new port object of the kind for the next attempt.
+void New_Port(bool cable)
+{
+    SerialConnections.Close();
+    delete SerialPort;
+    SerialPort = cable ? new (std::nothrow) NullModemPort : new (std::nothrow) CommPort;
+}
+
+}  // namespace
+
+int Serial_Menu()
+{
+    Load_Multiplayer_Setup();
+    PlayerId = 255;
+    bool valid = Settings_Valid();
+    TextButton* buttons[5] = {
+        new TextButton(100, 304, 0x4016, 230, 78, 180, 18), new TextButton(101, 305, 0x4016, 230, 98, 180, 18),
+        new TextButton(102, 306, 0x4016, 230, 118, 180, 18), new TextButton(103, 307, 0x4016, 230, 138, 180, 18),
+        new TextButton(104, TEXT_CANCEL_MENU, 0x4016, 270, 163, 100, 18)};
+    for (int i = 1; i < 5; ++i) buttons[i]->Append_To(*buttons[0]);
+    int highlight = 0;
+    buttons[0]->Switch_On();
+    bool redraw = true;
+    int result = 0;
+    bool done = false;
+    while (!done) {
+        if (SurfaceList.SurfacesRestored) {
+            SurfaceList.SurfacesRestored = 0;
+            redraw = true;
+        }
+        if (redraw) {
+            redraw = false;
+            Draw_Serial_Menu(buttons[0]);
+        }
+        Call_Back();
+        KeyCode key = buttons[0]->Input();
+        if (key == KN_UP || key == KN_DOWN) {
+            buttons[highlight]->Switch_Off();
+            highlight = key == KN_UP ? (highlight + 4) % 5 : (highlight + 1) % 5;
+            buttons[highlight]->Switch_On();
+            continue;
+        }
+        if (key == KN_RETURN) key = KeyCode((100 + highlight) | KN_BUTTON);
+        if (key == KN_ESC) key = KeyCode(104 | KN_BUTTON);
+        if (!(key & KN_BUTTON)) {
+            platform::Clock_Idle();
+            continue;
+        }
+        const int id = key & ~KN_BUTTON;
+        if ((id == 100 || id == 101 || id == 102) && !valid) {
+            Front_End_Box(TEXT_BAD_SETTINGS, TEXT_OK, 0);
+            redraw = true;
+            continue;
+        }
+        bool opened = false;
+        bool started = false;
+        switch (id) {
+        case 100: {
+            if (!Phone_Book_Dialog() || PhoneIndex < 0 || PhoneIndex >= PhoneBook.Used_Count()) break;
+            PhoneEntry* entry = PhoneBook[PhoneIndex];
+            SerialSettings settings = entry->Settings.Port == 0 ? SerialDefaults : entry->Settings;
+            New_Port(false);
+            if (!Init_Null_Modem(settings)) {
+                Front_End_Box(TEXT_BAD_SETTINGS, TEXT_OK, 0);
+                break;
+            }
+            opened = true;
+            std::snprintf(DialString, sizeof DialString, "%s%s", Call_Wait_String(settings), entry->Number);
+            if (Dial_Phone_Entry(settings, false)) {
+                SerialLinkKind = LINK_MODEM_DIALLED;
+                started = Link_Host_Dialog() != 0;
+                if (started) result = GAME_MODEM;
+            }
+            break;
+        }
+        case 101:
+            New_Port(false);
+            if (!Init_Null_Modem(SerialDefaults)) {
+                Front_End_Box(TEXT_BAD_SETTINGS, TEXT_OK, 0);
+                break;
+            }
+            opened = true;
+            if (Take_Incoming_Call(SerialDefaults, false)) {
+                SerialLinkKind = LINK_MODEM_ANSWERED;
+                started = Link_Join_Dialog() != 0;
+                if (started) result = GAME_MODEM;
+            }
+            break;
+        case 102: {
+            New_Port(true);
+            if (!Init_Null_Modem(SerialDefaults)) {
+                Front_End_Box(TEXT_BAD_SETTINGS, TEXT_OK, 0);
+                break;
+            }
+            opened = true;
+            const int test = Link_Test();
+            if (test == LINK_TEST_HOST) {
+                SerialLinkKind = LINK_CABLE_HOST;
+                started = Link_Host_Dialog() != 0;
+            } else if (test == LINK_TEST_JOIN) {
+                SerialLinkKind = LINK_CABLE_JOIN;
+                started = Link_Join_Dialog() != 0;
+            } else if (test == LINK_TEST_SAME) {
+                Front_End_Box(TEXT_SAME_CHOICE, TEXT_OK, 0);
+            }
+            if (started) result = GAME_NULL_MODEM;
+            break;
+        }
+        case 103:
+            if (Serial_Settings_Dialog(SerialDefaults)) {
+                Store_Multiplayer_Setup();
+                valid = Settings_Valid();
+            }
+            break;
+        case 104: done = true; break;
+        }
+        if (started) done = true;
+        if (opened && !started) SerialConnections.Port_Release_Hook(0);
+        redraw = true;
+    }
+    for (TextButton* b : buttons) delete b;
+    return result;
 }

@@ -38,6 +38,8 @@ extern SerialSettings RedialSettings;
 extern char DialString[48];
 extern SerialSettings AnswerSettings;
 
+// The serial game menu: 0 cancelled, GAME_MODEM or GAME_NULL_MODEM.
+int Serial_Menu();
 int Init_Null_Modem(const SerialSettings& settings);
 enum : int {
     LINK_TEST_FAILED = 0,
