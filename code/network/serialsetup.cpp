@@ -378,6 +378,18 @@ int Link_Host_Dialog()
 {
     SerialSetup setup;
     setup.Host = true;
+    static bool first_time = true;
+    if (first_time) {
+        first_time = false;
+        MPlayerBases = true;
+        SpecialFlags &= ~SPECIAL_CAPTURE_FLAG;
+        MPlayerCredits = 3000;
+        MPlayerDavezozo = false;
+        MPlayerCrates = false;
+        MPlayerComputers = false;
+        // Half-way between the least and the most units a game with bases has.
+        MPlayerUnitCount = (0 + 12) / 2;
+    }
     Follow_Davezozo_Bits();
     if (ScenarioIndex < 0 || ScenarioIndex >= ScenarioNumbers.Used_Count()) ScenarioIndex = 0;
     Seed_Random();

@@ -903,6 +903,14 @@ void Drop_Link_Peer(int32_t id, int)
 
 }  // namespace
 
+void Runner_Use_Link(ConnectionManager* link)
+{
+    GameConnections = link;
+    LockStepCalls.Destroy_Connection = Drop_Link_Peer;
+    FrontEnd.Message_Box = Print_Box;
+    Paired = true;
+}
+
 bool Runner_Connect(const std::string& text, std::string& error)
 {
     ConnectionManager* link = Runner_Link(text, error);
