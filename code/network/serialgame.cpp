@@ -38,7 +38,9 @@ namespace {
 
 constexpr KeyCode KEY_ESCAPE = 0x101B;
 constexpr int TEXT_OK = 37;
-constexpr int TEXT_CANCEL_MENU = 27;
+constexpr int TEXT_CANCEL = 27;
+constexpr int TEXT_LINK_TEST = 299;
+constexpr int TEXT_RELINK = 300;
 constexpr int TEXT_PLAYER_LEFT = 296;
 constexpr int TEXT_PLAYER_GONE = 297;
 constexpr int TEXT_NO_MODEM = 329;
@@ -66,11 +68,54 @@ uint8_t Tie_Byte()
     return uint8_t(4 + generator() % 252);
 }
 
-bool Escape_Pressed()
-{
-    if (!Keyboard::Check_Unshifted()) return false;
-    return Keyboard::Get() == KEY_ESCAPE;
-}
+// The box of a wait on the link: a text and a Cancel button over the title
+// picture; Escape or the button cancels.
+class LinkWaitBox {
+public:
+    explicit LinkWaitBox(int text)
+    {
+        std::snprintf(Wrapped, sizeof Wrapped, "%s", Text(text));
+        int32_t widest = 0, tall = 0;
+        Print_Text(nullptr, 0, 0, 0, 0, 0x4016);
+        Wrap_Text(Wrapped, 400, &widest, &tall, int32_t(sizeof Wrapped));
+        Width = (widest < 100 ? 100 : widest) + 80;
+        Height = tall + 120;
+        X = (640 - Width) / 2;
+        Y = (400 - Height) / 2;
+        Cancel = new TextButton(100, TEXT_CANCEL, 0x4016, X + (Width - 100) / 2, Y + Height - 30, 100, 18);
+        Draw();
+    }
+    ~LinkWaitBox() { delete Cancel; }
+    LinkWaitBox(const LinkWaitBox&) = delete;
+    LinkWaitBox& operator=(const LinkWaitBox&) = delete;
+
+    bool Cancelled()
+    {
+        if (SurfaceList.SurfacesRestored) {
+            SurfaceList.SurfacesRestored = 0;
+            Draw();
+        }
+        const KeyCode key = Cancel->Input();
+        return key == KEY_ESCAPE || key == KeyCode(100 | KN_BUTTON);
+    }
+
+private:
+    void Draw()
+    {
+        Hide_Cursor();
+        uint8_t palette[768];
+        Load_PCX_To_Page("XTITLE.PCX", VisiblePageView, palette);
+        Install_Palette(palette);
+        Draw_Dialog_Background(X, Y, Width, Height);
+        Print_Format("%s", X + 40, Y + 50, 3, 0, 0x4016, Wrapped);
+        Cancel->Paint_Chain(true);
+        Show_Cursor();
+    }
+
+    char Wrapped[512];
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+    TextButton* Cancel = nullptr;
+};
 
 void Fill_D_Packet(uint8_t* packet, uint32_t stamp, uint8_t tie)
 {
@@ -207,6 +252,7 @@ int Init_Null_Modem(const SerialSettings& settings)
 
 int Link_Test()
 {
+    LinkWaitBox box(TEXT_LINK_TEST);
     uint8_t packet[512];
     // A modem left on the line would echo everything back.
     if (SerialPort) {
@@ -216,7 +262,7 @@ int Link_Test()
     }
     const int32_t listen_end = Comm_Ticks() + 80;
     while (Comm_Ticks() < listen_end) {
-        if (Escape_Pressed()) return LINK_TEST_FAILED;
+        if (box.Cancelled()) return LINK_TEST_FAILED;
         const int32_t length = Next_Packet(packet);
         if (Is_D(packet, length)) {
             Service_For(30);
@@ -231,7 +277,7 @@ int Link_Test()
     SerialConnections.Direct_Send(mine, SETUP_PACKET_SIZE, 1);
     const int32_t second_end = Comm_Ticks() + 80;
     while (Comm_Ticks() < second_end) {
-        if (Escape_Pressed()) return LINK_TEST_FAILED;
+        if (box.Cancelled()) return LINK_TEST_FAILED;
         const int32_t length = Next_Packet(packet);
         if (Is_D(packet, length)) {
             Service_For(30);
@@ -243,7 +289,7 @@ int Link_Test()
     }
     int32_t silence_end = Comm_Ticks() + 3600;
     for (;;) {
-        if (Escape_Pressed()) return LINK_TEST_FAILED;
+        if (box.Cancelled()) return LINK_TEST_FAILED;
         SerialConnections.Service();
         if (SerialConnections.Broadcast_Send_Count() == 0) {
             int32_t length = 0;
@@ -283,13 +329,14 @@ int Reconnect_Serial_Link(int old_result)
 
 int Relink_Handshake()
 {
+    LinkWaitBox box(TEXT_RELINK);
     uint8_t packet[512];
     uint8_t mine[SETUP_PACKET_SIZE];
     Fill_D_Packet(mine, 0, PlayerId);
     int32_t next_send = Comm_Ticks();
     int32_t silence_end = Comm_Ticks() + 900;
     for (;;) {
-        if (Escape_Pressed()) return 0;
+        if (box.Cancelled()) return 0;
         if (Comm_Ticks() >= next_send) {
             SerialConnections.Direct_Send(mine, SETUP_PACKET_SIZE, 0);
             next_send = Comm_Ticks() + 30;
@@ -411,7 +458,7 @@ int Serial_Menu()
     TextButton* buttons[5] = {
         new TextButton(100, 304, 0x4016, 230, 78, 180, 18), new TextButton(101, 305, 0x4016, 230, 98, 180, 18),
         new TextButton(102, 306, 0x4016, 230, 118, 180, 18), new TextButton(103, 307, 0x4016, 230, 138, 180, 18),
-        new TextButton(104, TEXT_CANCEL_MENU, 0x4016, 270, 163, 100, 18)};
+        new TextButton(104, TEXT_CANCEL, 0x4016, 270, 163, 100, 18)};
     for (int i = 1; i < 5; ++i) buttons[i]->Append_To(*buttons[0]);
     int highlight = 0;
     buttons[0]->Switch_On();
