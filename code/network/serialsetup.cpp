@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "code/interface/button.h"
 #include "code/interface/gadget.h"
@@ -13,6 +15,7 @@
 #include "code/shell/pending.h"
 #include "code/world/house.h"
 #include "library/endian.h"
+#include "library/mix.h"
 #include "library/keyboard.h"
 #include "library/random.h"
 #include "library/shell.h"
@@ -32,6 +35,8 @@ constexpr int TEXT_LINK_LOST = 333;
 constexpr int TEXT_CHAT_LINE = 337;
 constexpr int TEXT_HOST_TITLE = 315;
 constexpr int TEXT_OPPONENT_LEFT = 317;
+constexpr int TEXT_MESSAGE = 257;
+constexpr int TEXT_PROMPT = 295;
 
 constexpr KeyCode KEY_ESCAPE = 0x101B;
 constexpr KeyCode KEY_RETURN = 0x100D;
@@ -225,6 +230,46 @@ int Handle_Setup_Packet(SerialSetup& setup, const uint8_t* packet, int32_t lengt
     return SETUP_GO_ON;
 }
 
+std::vector<std::string> Chat_Pieces(const char* text)
+{
+    std::vector<std::string> pieces;
+    std::string rest = text ? text : "";
+    while (!rest.empty()) {
+        std::string piece = rest.substr(0, 23);
+        if (rest.size() > 23 && rest[23] != ' ' && piece.back() != ' ') {
+            // A word cut in two moves whole into the next piece when a blank is near.
+            const size_t blank = piece.find_last_of(' ');
+            if (blank != std::string::npos && blank >= 13) {
+                rest = rest.substr(blank + 1);
+                for (size_t i = blank + 1; i < piece.size(); ++i) piece[i] = char(0xFF);
+                pieces.push_back(piece);
+                continue;
+            }
+        }
+        pieces.push_back(piece);
+        rest = rest.size() > 23 ? rest.substr(23) : std::string();
+    }
+    return pieces;
+}
+
+void Send_Chat(const char* text)
+{
+    const std::vector<std::string> pieces = Chat_Pieces(text);
+    const uint16_t checksum = uint16_t(Buffer_Checksum(text, int32_t(std::strlen(text))));
+    uint16_t id = 0xFACE;
+    for (const std::string& piece : pieces) {
+        uint8_t packet[SETUP_PACKET_SIZE] = {};
+        packet[0] = 'h';
+        std::memcpy(packet + SETUP_NAME, PlayerName, 11);
+        std::memcpy(packet + 46, piece.data(), piece.size() < 23 ? piece.size() : 23);
+        Put_LE16(packet + 70, id++);
+        Put_LE16(packet + 72, checksum);
+        packet[SETUP_KIND] = uint8_t(PlayerSide + 16 * PlayerColour);
+        SerialConnections.Direct_Send(packet, SETUP_PACKET_SIZE, 1);
+        Show_Chat(packet);
+    }
+}
+
 void Fill_Two_Player_Table(const SerialSetup& setup)
 {
     MPlayerCount = 2;
@@ -260,7 +305,12 @@ int Run_Setup(SerialSetup& setup)
         ok = new TextButton(111, TEXT_OK, 0x4016, 151, 258, 90, 18);
         ok->Append_To(*cancel);
     }
+    const int32_t message_id = setup.Host ? 113 : 104;
+    TextButton* message = new TextButton(message_id, TEXT_MESSAGE, 0x4016, 240, setup.Host ? 358 : 348, 160, 18);
+    message->Append_To(*cancel);
+    OnScreenMessages.Init(setup.Host ? 44 : 28, setup.Host ? 290 : 280, 4, 84, 13);
     auto finish = [&](int result) {
+        delete message;
         delete ok;
         delete cancel;
         if (!result) {
@@ -290,7 +340,26 @@ int Run_Setup(SerialSetup& setup)
             Show_Cursor();
         }
         Call_Back();
-        const KeyCode key = cancel->Input();
+        KeyCode key = cancel->Input();
+        const bool message_button = key == KeyCode(message_id | KN_BUTTON);
+        if (OnScreenMessages.EditLabel) {
+            // An open message line takes the keys; Escape closes it first.
+            if (key == KEY_ESCAPE) {
+                OnScreenMessages.EditLabel->TimeOut = 1;
+                key = 0;
+            } else if (message_button || OnScreenMessages.Input(key) == MESSAGE_KEY_SEND) {
+                const char* typed = OnScreenMessages.Get_Edit_Buf();
+                if (typed && *typed) Send_Chat(typed);
+                OnScreenMessages.EditLabel->TimeOut = 1;
+                key = 0;
+            }
+            OnScreenMessages.Manage();
+            redraw = true;
+        } else if (message_button || key == 'm' || key == 'M') {
+            OnScreenMessages.Add_Edit(MultiplayerColours[PlayerColour % 6], House::MESSAGE_STYLE, Text(TEXT_PROMPT), 540);
+            key = 0;
+            redraw = true;
+        }
         const bool leaving = key == KEY_ESCAPE || key == KeyCode(cancel_id | KN_BUTTON);
         if (leaving && !setup.Locked) {
             Sign_Off_Setup();

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "code/network/serialgame.h"
 
@@ -66,6 +68,12 @@ bool Setup_Timed_Out(const SerialSetup& setup, int32_t now);
 int32_t Ahead_From_Response(int32_t response);
 // Both sides alike: the lower multiplayer id is player 1, the host first on a tie.
 void Fill_Two_Player_Table(const SerialSetup& setup);
+
+// A chat message in pieces of 23 bytes; a piece that would end inside a word
+// ends at the last blank of its last 10 characters, the rest filled with 0xFF.
+std::vector<std::string> Chat_Pieces(const char* text);
+// Each piece as an 'h' packet, and shown here.
+void Send_Chat(const char* text);
 
 int Link_Host_Dialog();
 int Link_Join_Dialog();

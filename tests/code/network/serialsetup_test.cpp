@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "code/network/mpsettings.h"
@@ -227,6 +228,20 @@ TEST_F(SetupPacketTest, BothSidesBuildTheSameTable)
         EXPECT_EQ(tables[0], tables[1]) << int(c.HostColour) << " " << int(c.JoinColour);
         EXPECT_LE(tables[0][0], tables[0][1]);
     }
+}
+
+TEST_F(SetupPacketTest, ChatGoesInPiecesCutAtABlank)
+{
+    const std::vector<std::string> pieces = Chat_Pieces("the quick brown fox jumps over");
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0], std::string("the quick brown fox ") + std::string(3, char(0xFF)));
+    EXPECT_EQ(pieces[1], "jumps over");
+    // No blank among the last ten characters: cut where it falls.
+    const std::vector<std::string> long_word = Chat_Pieces("a abcdefghijklmnopqrstuvwxyz");
+    ASSERT_EQ(long_word.size(), 2u);
+    EXPECT_EQ(long_word[0].size(), 23u);
+    EXPECT_EQ(long_word[1], "vwxyz");
+    EXPECT_EQ(Chat_Pieces("short").size(), 1u);
 }
 
 }  // namespace
