@@ -61,7 +61,7 @@ TEST_F(SpawnTest, TheAddressPortAndRoleStopAtTheFirstMissingKey)
 {
     struct Case {
         const char* Name;
-        const char* Text;
+        std::string Text;
         const char* Address;
         uint16_t Port;
         bool Chat;
@@ -74,8 +74,7 @@ TEST_F(SpawnTest, TheAddressPortAndRoleStopAtTheFirstMissingKey)
         {"port 0", "[Internet]\r\nAddress=10.0.0.2\r\nPort=0\r\nHost=1\r\n", "10.0.0.2", 1234, false},
         {"port 65536", "[Internet]\r\nAddress=10.0.0.2\r\nPort=65536\r\nHost=1\r\n", "10.0.0.2", 1234, false},
         {"no host", "[Internet]\r\nAddress=10.0.0.2\r\nPort=99\r\n", "10.0.0.2", 99, false},
-        {"40 characters", ("[Internet]\r\nAddress=" + long_name + "\r\nPort=99\r\nHost=1\r\n").c_str(), "127.0.0.1", 1234,
-         false},
+        {"40 characters", "[Internet]\r\nAddress=" + long_name + "\r\nPort=99\r\nHost=1\r\n", "127.0.0.1", 1234, false},
         {"all", "[Internet]\r\nAddress=10.0.0.2\r\nPort=65535\r\nHost=0\r\n", "10.0.0.2", 65535, true},
     };
     for (const Case& c : cases) {
@@ -202,10 +201,7 @@ TEST_F(SpawnTest, ControlGoesBackToTheChatWindow)
              {false, false, false}, {true, true, false}, {true, false, true}}) {
         StatisticsSent = sent;
         InternetHost = host;
-        {
-            Pumping pump;
-            EXPECT_EQ(Spawn_QChat(false), 1);
-        }
+        EXPECT_EQ(Spawn_QChat(false), 1);
         EXPECT_TRUE(platform::Main_Window_Minimized());
         std::vector<std::string> expected = {"window 0", "window 9"};
         if (hello) expected.insert(expected.begin(), {"packet 3 13", "text 3", "payload Hello"});
@@ -243,10 +239,7 @@ TEST_F(SpawnTest, TheWaitScreenEndsOnAStartTextOrEscape)
     Keyboard::Clear();
     Keyboard::Queue.Put(KN_ESC);
     StatisticsSent = true;
-    {
-        Pumping pump;
-        EXPECT_EQ(Internet_Menu(), 0);
-    }
+    EXPECT_EQ(Internet_Menu(), 0);
     EXPECT_FALSE(StatisticsSent);
     EXPECT_EQ(Lines_Until(*peer, "payload"), (std::vector<std::string>{"packet 4 13", "text 4", "payload Hello"}));
     EXPECT_EQ(Lines_Until(*peer, "window 9"), (std::vector<std::string>{"window 0", "window 9"})) << "back to the chat";
