@@ -109,7 +109,7 @@ void Build_Options_Packet(uint8_t* packet, bool host)
 {
     std::memset(packet, 0, SETUP_PACKET_SIZE);
     packet[0] = 'e';
-    std::memcpy(packet + SETUP_NAME, PlayerName, 11);
+    std::memcpy(packet + SETUP_NAME, PlayerName, strnlen(PlayerName, 11));
     Put_LE32(packet + SETUP_VERSION, Setup_Version());
     packet[SETUP_SIDE] = PlayerSide;
     packet[SETUP_COLOUR] = PlayerColour;
@@ -260,7 +260,7 @@ void Send_Chat(const char* text)
     for (const std::string& piece : pieces) {
         uint8_t packet[SETUP_PACKET_SIZE] = {};
         packet[0] = 'h';
-        std::memcpy(packet + SETUP_NAME, PlayerName, 11);
+        std::memcpy(packet + SETUP_NAME, PlayerName, strnlen(PlayerName, 11));
         std::memcpy(packet + 46, piece.data(), piece.size() < 23 ? piece.size() : 23);
         Put_LE16(packet + 70, id++);
         Put_LE16(packet + 72, checksum);
