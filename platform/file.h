@@ -61,6 +61,12 @@ bool Link_Target(const std::string& path, std::string& target);
 
 // The program's own directory, with a trailing "/".
 std::string Program_Directory();
+// The program's own file as a host path; empty when it cannot be told.
+std::string Program_Path();
+
+// The file's last write as a Windows file time (100 ns since 1601); false
+// when it cannot be read.
+bool File_Write_Time(const char* name, uint64_t* time);
 
 // Makes the named folder the current directory: 1, or 0 with errno.
 int Set_Current_Directory(const char* name);

@@ -106,6 +106,14 @@ RegistryKey Registry_Open_Root()
     return Add_Key(tree, tree.get());
 }
 
+RegistryKey Registry_Open_Classes_Root()
+{
+    const RegistryKey root = Registry_Open_Root();
+    const RegistryKey classes = Registry_Open(root, "HKEY_CLASSES_ROOT");
+    Registry_Close(root);
+    return classes;
+}
+
 RegistryKey Registry_Open(RegistryKey key, const char* name)
 {
     if (!name) return NO_KEY;

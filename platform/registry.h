@@ -4,6 +4,9 @@
 //   [System\CurrentControlSet\Services\Class\Modem\0000]
 //   Model=Line Modem 28800
 //   AttachedTo=COM2
+// Keys below HKEY_CLASSES_ROOT are written under a first level of that
+// name ([HKEY_CLASSES_ROOT\Qchat\Nick1\Nick]); a key's default value is the
+// value with the empty name ("=text").
 // '#' or ';' starts a comment line. Subkeys are listed in the order the file
 // first names them; a key named only as a level of a longer path exists too.
 #pragma once
@@ -18,6 +21,8 @@ constexpr RegistryKey NO_KEY = 0;
 
 // HKEY_LOCAL_MACHINE, as the file stands now; NO_KEY without the file.
 RegistryKey Registry_Open_Root();
+// HKEY_CLASSES_ROOT; NO_KEY without the file or the key.
+RegistryKey Registry_Open_Classes_Root();
 // The subkey of exactly that name; NO_KEY when there is none.
 RegistryKey Registry_Open(RegistryKey key, const char* name);
 void Registry_Close(RegistryKey key);

@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/dde.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,7 @@ namespace {
 MainWindowTag TheWindow{};
 WindowProcedure Procedure = nullptr;
 std::atomic<bool> Created{false};  // read by threads that post
+bool Minimized = false;
 
 std::mutex QueueLock;
 std::condition_variable QueueWake;
@@ -170,6 +173,7 @@ void Pump_Backend()
     if (Get_Config().Video == VideoBackend::Sdl && Created) sdl::Pump_Window_Events();
     input::Pump_Script();
     Pump_Socket_Events();
+    Pump_Dde_Events();
     // What the cursor thread drew reaches the screen here, even in menus that do not redraw.
     Video_Update();
 }
@@ -319,6 +323,14 @@ void Destroy_Main_Window()
     Procedure = nullptr;
 }
 
+void Minimize_Main_Window(bool minimize)
+{
+    Minimized = minimize;
+    if (Get_Config().Video == VideoBackend::Sdl && Created) sdl::Window_Minimize(minimize);
+}
+
+bool Main_Window_Minimized() { return Minimized; }
+
 bool Post_Message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     if (!Created || (window && window != &TheWindow)) return false;
@@ -457,6 +469,7 @@ void Reset_Window_State()
         std::memset(SyncKeys, 0, sizeof(SyncKeys));
         std::memset(AsyncKeys, 0, sizeof(AsyncKeys));
         CursorPosition = 0;
+        Minimized = false;
         ClipWidth = ClipHeight = 0;
     }
     input::Reset_Script();

@@ -162,6 +162,10 @@ enum : uint8_t {
 WindowHandle Create_Main_Window(const char* title, int width, int height, WindowProcedure procedure);
 WindowHandle Main_Window_Handle();
 
+// Minimises the main window, or restores it; headless only remembers.
+void Minimize_Main_Window(bool minimize);
+bool Main_Window_Minimized();
+
 // Sends WM_DESTROY to the window procedure, then forgets the window.
 void Destroy_Main_Window();
 

@@ -29,5 +29,7 @@ namespace platform::sdl {
 bool Window_Create(const char* title, int width, int height);
 void Pump_Window_Events();
 void Wait_Window_Event(int milliseconds);
+// Minimises (true) or restores and raises the window.
+void Window_Minimize(bool minimize);
 
 }  // namespace platform::sdl

@@ -5,6 +5,7 @@
 #include "code/interface/mouse.h"
 #include "code/interface/msglist.h"
 #include "code/interface/printer.h"
+#include "code/network/chatlink.h"
 #include "code/shell/effects.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
@@ -308,6 +309,8 @@ void GameEvent::Execute() const
         }
         DesiredFrameRate = Get16(6);
         MaxAhead = ahead;
+        // A chat program that stopped beating means a slow link: look further ahead.
+        if (SpecialFlags & SPECIAL_FROM_CHAT) MaxAhead = Clamp_Ahead(int32_t(MaxAhead + ChatLink.Heartbeat_Age() / 4200));
         Debug_Line("HXF95 -  Timing packet: DesiredFrameRate = %d\n", DesiredFrameRate);
         Debug_Line("HXF95 -  Timing packet: MaxAhead = %d\n", MaxAhead);
         break;

@@ -8,13 +8,13 @@
 #include "code/interface/printer.h"
 #include "code/network/connmgr.h"
 #include "code/network/queue.h"
+#include "code/network/serialgame.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/house.h"
 #include "code/world/housetype.h"
 #include "library/shell.h"
 
-SerialLinkSeam SerialLinkCalls{};
 
 namespace {
 
@@ -295,7 +295,7 @@ int Check_Serial_Packet(const uint8_t* packet, int length, bool startup)
     const bool leaving = startup ? kind == 'f' : (kind == 'f' || kind == 'i' || kind == 'j');
     if (leaving) {
         if (length < SERIAL_ID_PACKET_SIZE) return SERIAL_IGNORE;
-        if (SerialLinkCalls.Remove_Player) SerialLinkCalls.Remove_Player(kind == 'f' ? packet[18] : -1, 0);
+        Remove_Serial_Player(kind == 'f' ? packet[18] : -1, 0);
         return SERIAL_PLAYER_LEFT;
     }
     if (kind == 'h') {

@@ -42,9 +42,3 @@ enum : int {
 };
 int Check_Serial_Packet(const uint8_t* packet, int length, bool startup);
 
-// The serial link's player removal, until the serial games land; id -1 is
-// the opponent. Null: nothing.
-struct SerialLinkSeam {
-    void (*Remove_Player)(int id, int reason);
-};
-extern SerialLinkSeam SerialLinkCalls;

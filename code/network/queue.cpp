@@ -143,7 +143,7 @@ bool Execute_DoList(ConnectionManager* manager)
                 if (event.Type() == EVENT_EXIT) {
                     Debug_Print("HXF95 -  Received EXIT packet\n");
                     house->StatsFlags |= 2;
-                    Send_Game_Statistics(true);
+                    Send_Game_Statistics(true, false);
                 }
                 if (event.House_Index() == local) {
                     event.Execute();
@@ -184,5 +184,5 @@ void Stop_Game()
     Debug_Print("HXF95 - In Stop_Game.\n");
     GameActive = 0;
     Debug_Queue_Release();
-    Send_Game_Statistics(false);
+    Send_Game_Statistics(false, true);
 }

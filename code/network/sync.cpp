@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "code/interface/mouse.h"
+#include "code/network/chatlink.h"
 #include "code/network/connmgr.h"
 #include "code/network/netstart.h"
 #include "code/network/packet.h"
 #include "code/network/queue.h"
 #include "code/network/record.h"
 #include "code/shell/gameframe.h"
+#include "code/network/serialgame.h"
+#include "code/network/stats.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/building.h"
@@ -30,7 +33,6 @@ ConnectionManager* GameConnections = nullptr;
 uint32_t GameCRC = 0;
 int32_t ProcessTicks = 0;
 int32_t ProcessFrames = 0;
-LockStepSeam LockStepCalls{};
 
 namespace {
 
@@ -73,14 +75,13 @@ void Set_Retry_Timing(ConnectionManager& manager)
 
 // The statistics go to the chat program once, when an Internet game loses a
 // player (only a game of two counts a departure) or is stopped.
-bool StatisticsSent = false;
-void Send_Statistics_Once(bool two_only = true)
+void Send_Statistics_Once(bool two_only, bool connection_lost)
 {
     if (GameType != 4 || (two_only && MPlayerCount != 2) || StatisticsSent) return;
-    StatisticsSent = true;
-    if (LockStepCalls.Stop_Game_Timer) LockStepCalls.Stop_Game_Timer();
+    if (connection_lost) ConnectionLost = true;
+    Stop_Game_Timer();
     Debug_Print("HXF95 - About to send statistics packet.\n");
-    if (LockStepCalls.Send_Statistics_Packet) LockStepCalls.Send_Statistics_Packet();
+    Send_Statistics_Packet();
     Debug_Print("HXF95 - Returned from sending stats packet.\n");
 }
 
@@ -242,12 +243,12 @@ bool Handle_Time_Out(ConnectionManager& manager)
 {
     if (Serial_Game()) {
         if (manager.Peer_Count() < 1) return true;
-        return LockStepCalls.Reconnect_Serial_Link && LockStepCalls.Reconnect_Serial_Link();
+        return Reconnect_Serial_Link(1) != 0;
     }
     if (GameType != 3 && GameType != 4) return true;
     const int slowest = Slowest_Peer(manager);
     const int32_t id = manager.Peer_Id(slowest);
-    Send_Statistics_Once();
+    Send_Statistics_Once(true, true);
     if (id != -1) {
         Remove_Peer_Entry(slowest);
         Debug_Print("HXF95 = Destroying connection due to time out\n");
@@ -489,8 +490,8 @@ int Check_Frame_Info(const GameEvent& event, ConnectionManager* manager)
     Write_CRC_Dump();
     if (Front_End_Box(TEXT_OUT_OF_SYNC, TEXT_GO_ON, TEXT_STOP) == 1) return FRAMEINFO_STOP;
     if (Serial_Game()) {
-        if (SerialLinkCalls.Remove_Player) SerialLinkCalls.Remove_Player(event.Id(), -1);
-        if (LockStepCalls.Shutdown_Modem) LockStepCalls.Shutdown_Modem();
+        Remove_Serial_Player(event.Id(), -1);
+        Shutdown_Modem();
         GameType = 0;
     } else if (manager) {
         Debug_Print("HXF95 = Destroying connections due to bad frame info packet\n");
@@ -506,7 +507,7 @@ int Check_Frame_Info(const GameEvent& event, ConnectionManager* manager)
 void Remove_Exiting_Player(const GameEvent& event, ConnectionManager* manager)
 {
     if (Serial_Game()) {
-        if (SerialLinkCalls.Remove_Player) SerialLinkCalls.Remove_Player(event.Id(), 0);
+        Remove_Serial_Player(event.Id(), 0);
         return;
     }
     if (!manager) return;
@@ -578,4 +579,4 @@ void Process_Multiplayer_Events(ConnectionManager& manager)
     Debug_Queue_Release();
 }
 
-void Send_Game_Statistics(bool two_only) { Send_Statistics_Once(two_only); }
+void Send_Game_Statistics(bool two_only, bool connection_lost) { Send_Statistics_Once(two_only, connection_lost); }

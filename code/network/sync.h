@@ -62,8 +62,8 @@ void Remove_Exiting_Player(const GameEvent& event, ConnectionManager* manager);
 void Remove_Peer_Entry(int index);
 
 // The statistics packet of an Internet game, once a game; two_only: only
-// in a game of two players.
-void Send_Game_Statistics(bool two_only);
+// in a game of two players; connection_lost: the link broke.
+void Send_Game_Statistics(bool two_only, bool connection_lost);
 
 void Write_CRC_Dump();
 void Write_Too_Late_Report(const GameEvent& event);
@@ -79,15 +79,3 @@ void Debug_Queue_Count(int row);
 void Debug_Queue_Values(ConnectionManager& manager);
 void Debug_Queue_Release();
 
-// The calls of the lock step into the modules that come later: the network
-// games' wait box, departures and statistics, the serial link, the chat
-// link. Null: nothing happens, Heartbeat_Age answers 0.
-struct LockStepSeam {
-    void (*Stop_Game_Timer)();
-    void (*Send_Statistics_Packet)();
-    // Redials a broken serial link; null: the link stays broken.
-    bool (*Reconnect_Serial_Link)();
-    void (*Shutdown_Modem)();
-    uint32_t (*Heartbeat_Age)();
-};
-extern LockStepSeam LockStepCalls;

@@ -122,6 +122,10 @@ Unit::Unit(int type, HouseTypeId house) : TargetingObject(type, house)
     Ammo = Class->MaxAmmo;
     if (Class->Has_Unit_Flag(UnitType::IS_CLOAKABLE)) Flags |= IS_CLOAKABLE;
     if (Class->Has_Unit_Flag(UnitType::IS_ANIMATED)) AnimStage.Set(0, 3, 3);
+    // An Internet game keeps the statistics of the vehicles each side fields.
+    if (GameType == 4 && House && House->Counters[::House::BUILT_UNITS]) {
+        House->Counters[::House::BUILT_UNITS]->Increment(Class->TypeId);
+    }
 }
 
 void Unit::Remove_Self()

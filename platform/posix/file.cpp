@@ -155,6 +155,13 @@ bool Wildcard_Match(const char* pattern, const char* name)
 
 }  // namespace
 
+std::string Program_Path()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    return length > 0 ? std::string(buffer, size_t(length)) : std::string();
+}
+
 std::string Program_Directory()
 {
     char buffer[PATH_MAX];

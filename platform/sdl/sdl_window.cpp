@@ -203,4 +203,16 @@ void Wait_Window_Event(int milliseconds)
     if (SDL_WaitEventTimeout(&event, milliseconds)) Translate(event);
 }
 
+void Window_Minimize(bool minimize)
+{
+    SDL_Window* window = Existing_Main_Window();
+    if (!window) return;
+    if (minimize) {
+        SDL_MinimizeWindow(window);
+    } else {
+        SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+    }
+}
+
 }  // namespace platform::sdl

@@ -893,11 +893,12 @@ ConnectionManager* Runner_Link(const std::string& text, std::string& error)
     return nullptr;
 }
 
-namespace {
-
-// A peer the lock step gives up on leaves the link, so the game goes on
-// without it.
-}  // namespace
+void Runner_Use_Link(ConnectionManager* link)
+{
+    GameConnections = link;
+    FrontEnd.Message_Box = Print_Box;
+    Paired = true;
+}
 
 bool Runner_Connect(const std::string& text, std::string& error)
 {

@@ -96,3 +96,5 @@ ConnectionManager* Runner_Link(const std::string& text, std::string& error);
 // Plays the network game over the link Runner_Link sets up from text, in
 // place of the pair link.
 bool Runner_Connect(const std::string& text, std::string& error);
+// Plays over a link that is already up (a serial game the menus set up).
+void Runner_Use_Link(ConnectionManager* link);

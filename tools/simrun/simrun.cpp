@@ -1,5 +1,7 @@
 // simrun: reads one scenario without a screen, runs its logic frame by frame
 // and prints the state's counts and checksum.
+#include "tools/simrun/cable.h"
+#include "tools/simrun/chatgame.h"
 #include "tools/simrun/runner.h"
 #include "tools/simrun/screen.h"
 #include "tools/file_io.h"
@@ -20,7 +22,7 @@ int Usage()
                  "              [--credits N] [--save-at F --slot SLOT] [--each] [--log FILE] [--png FILE]\n"
                  "              [--protocol 0|1|2] [--send-rate N] [--max-ahead N] [--orders FILE] [--nudge FRAME]\n"
                  "              [--record FILE | --playback FILE] [--pair PATH,host|join | --link TEXT]\n"
-                 "              [--movie NAME] [--sounds] [--screen]\n"
+                 "              [--movie NAME] [--sounds] [--screen] [--chat | --cable COMn | --modem COMn:answer|NUMBER]\n"
                  "  SCENARIO is the base name: SCENARIO.INI and SCENARIO.BIN are read through the game files.\n"
                  "  --player P makes this machine player P of the network game (1 by default).\n"
                  "  --log FILE writes the frame number and the state's checksum, one line a frame.\n"
@@ -34,7 +36,12 @@ int Usage()
                  "  Under KORVANE_AUDIO=headless the effects, speech and music play on the recording device\n"
                  "  (SOUNDF.MIX, SPEECF.MIX, SCORES.MIX); --sounds prints each sample started, by file.\n"
                  "  --screen runs a headless 640 x 400 game screen after each frame, played by the script\n"
-                 "  KORVANE_INPUT names and captured into the directory KORVANE_CAPTURE names.\n");
+                 "  KORVANE_INPUT names and captured into the directory KORVANE_CAPTURE names.\n"
+                 "  --chat waits for the chat program's start-game text, plays the Internet game it sets up\n"
+                 "  and reports the statistics to it afterwards.\n"
+                 "  --cable COMn decides over a null-modem cable who hosts and agrees on the game in the\n"
+                 "  set-up dialogs (the host presses Enter), then plays it; the scenario and seed are the host's.\n"
+                 "  --modem COMn:answer|NUMBER does the same over a modem that answers a call or dials.\n");
     return 2;
 }
 
@@ -68,6 +75,11 @@ int main(int argc, char** argv)
     const char* playback = nullptr;
     const char* pair = nullptr;
     const char* link = nullptr;
+    // An Internet game the chat program sets up: its start-game text names the link.
+    bool chat = false;
+    std::string chat_link;
+    const char* cable = nullptr;
+    bool modem = false;
     const char* movie = nullptr;
     for (int i = load ? 3 : 2; i < argc; ++i) {
         unsigned long value = 0;
@@ -78,6 +90,19 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(word, "--sounds") == 0) {
             sounds = true;
+            continue;
+        }
+        if (std::strcmp(word, "--cable") == 0 && i + 1 < argc) {
+            cable = argv[++i];
+            continue;
+        }
+        if (std::strcmp(word, "--modem") == 0 && i + 1 < argc) {
+            cable = argv[++i];
+            modem = true;
+            continue;
+        }
+        if (std::strcmp(word, "--chat") == 0) {
+            chat = true;
             continue;
         }
         if (std::strcmp(word, "--screen") == 0) {
@@ -179,6 +204,24 @@ int main(int argc, char** argv)
         Runner_Finish();
         return 1;
     };
+    if (chat) {
+        if (pair || link || playback || load || !Runner_Chat_Spawn(options, chat_link, 60, error)) {
+            if (error.empty()) error = "--chat plays over the link the chat program names";
+            return fail();
+        }
+        link = chat_link.c_str();
+    }
+    std::string port = cable ? cable : "", number;
+    if (modem) {
+        const size_t colon = port.find(':');
+        number = colon == std::string::npos ? "" : port.substr(colon + 1);
+        port = port.substr(0, colon);
+        if (number == "answer") number.clear();
+    }
+    if (cable && (chat || pair || link || playback || load || !Runner_Serial_Start(port, number, modem, options, error))) {
+        if (error.empty()) error = "--cable plays over the cable alone";
+        return fail();
+    }
     if (playback && !Runner_Open_Playback(playback, options, error)) return fail();
     const bool started = load ? Runner_Load_Saved(int(load_slot), options, error) : Runner_Load(argv[1], options, error);
     if (!started) return fail();
@@ -188,7 +231,9 @@ int main(int argc, char** argv)
     if (record && !Runner_Record(record, error)) return fail();
     if (pair && !Runner_Pair(pair, error)) return fail();
     if (link && !Runner_Connect(link, error)) return fail();
+    if (cable) Runner_Cable_Connect();
     if (screen) Screen_Ready();
+    if (chat) Runner_Chat_Begin();
     std::string lines;
     auto note = [&] {
         if (each) std::printf("%s\n", Runner_Report().c_str());
@@ -209,6 +254,7 @@ int main(int argc, char** argv)
         if (Runner_Game_Over()) break;
         note();
     }
+    if (chat) Runner_Chat_End();
     Runner_Finish();
     if (!each) std::printf("%s\n", Runner_Report().c_str());
     if (log && !Write_Host_File(log, std::vector<uint8_t>(lines.begin(), lines.end()), error)) {

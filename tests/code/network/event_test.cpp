@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "code/network/event.h"
+
+#include "code/network/chatlink.h"
 #include "code/network/queue.h"
 #include "code/network/record.h"
 #include "code/shell/globals.h"
@@ -246,6 +248,15 @@ TEST_F(ExecuteTest, SettingsAndControlEvents)
     EXPECT_EQ(Timing.End, 110u);
     GameEvent::With_Shorts(EVENT_TIMING, 30, 600).Execute();
     EXPECT_EQ(MaxAhead, 255);
+    // A chat program's game looks one frame further ahead per 4200 ticks without a heart beat.
+    SpecialFlags = SPECIAL_FROM_CHAT;
+    GameTimer.Set(8500, false);
+    ChatLink.HeartbeatStamp = 0;
+    GameEvent::With_Shorts(EVENT_TIMING, 30, 10).Execute();
+    EXPECT_EQ(MaxAhead, 12);
+    GameEvent::With_Shorts(EVENT_TIMING, 30, 254).Execute();
+    EXPECT_EQ(MaxAhead, 255);
+    GameTimer = TickTimer(0, false);
 
     SpecialFlags = 0;
     GameEvent::Special(1u << 9).Execute();

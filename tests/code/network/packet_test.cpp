@@ -32,7 +32,8 @@ protected:
         Reset();
         GameType = 0;
         MPlayerCount = 0;
-        SerialLinkCalls = SerialLinkSeam();
+        PlayerId = 0;
+        std::memset(PlayerIds, 0, sizeof PlayerIds);
         OnScreenMessages.Init(0, 0, 0, 0, 0);
         testsupport::Install_Texts(nullptr);
     }
@@ -289,15 +290,8 @@ TEST_F(PacketTest, ReceivedPacketsKeepThePeersCounts)
     EXPECT_EQ(Receive_Frame_Packet(manager, packet.data(), 7, int(packet.size())), RECEIVE_OVERFLOW);
 }
 
-struct SerialSeen {
-    std::vector<std::pair<int, int>> Removed;
-};
-SerialSeen Serial;
-
 TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
 {
-    Serial = SerialSeen();
-    SerialLinkCalls.Remove_Player = [](int id, int reason) { Serial.Removed.emplace_back(id, reason); };
     OnScreenMessages.Init(0, 0, 0, 0, 13);
     testsupport::Install_Texts([](int number) { return number == 337 ? "%s: %s" : ""; });
     MPlayerCount = 2;
@@ -334,10 +328,20 @@ TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
         {"own cut", own, 12, false, SERIAL_IGNORE},
         {"peer's", other, 13, false, SERIAL_LOCK_STEP},
     };
+    // The leaving player is the one the packet names, or the opponent.
+    int removed = 0;
     for (const Case& c : cases) {
+        MPlayerCount = 2;
+        PlayerId = 0x21;
+        PlayerIds[0] = 0x21;
+        PlayerIds[1] = 3;
         EXPECT_EQ(Check_Serial_Packet(c.Packet.data(), c.Length, c.Startup), c.Result) << c.Name;
+        if (MPlayerCount == 1) ++removed;
     }
-    EXPECT_EQ(Serial.Removed, (std::vector<std::pair<int, int>>{{3, 0}, {-1, 0}}));
+    EXPECT_EQ(removed, 2);
+    MPlayerCount = 2;
+    OnScreenMessages.Init(0, 0, 0, 0, 13);
+    EXPECT_EQ(Check_Serial_Packet(chat.data(), 75, false), SERIAL_IGNORE);
     ASSERT_EQ(OnScreenMessages.Num_Messages(), 1);
     // Name and message are cut to 11 and 23 characters.
     EXPECT_STREQ(OnScreenMessages.MessageHead->Text, "ABCDEFGHIJK: 01234567890123456789012");

@@ -99,7 +99,6 @@ protected:
         ActiveTimerSystem = nullptr;
         platform::Mutable_Config().ManualClock = false;
         FrontEnd.Message_Box = nullptr;
-        LockStepCalls = LockStepSeam();
         GameConnections = nullptr;
         Keyboard::Clear();
         Init_Queue();

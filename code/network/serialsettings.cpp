@@ -1,0 +1,519 @@
+#include "code/network/serialsettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "code/interface/button.h"
+#include "code/interface/editbox.h"
+#include "code/interface/gadget.h"
+#include "code/interface/listbox.h"
+#include "code/interface/printer.h"
+#include "code/network/commport.h"
+#include "code/network/serialgame.h"
+#include "code/shell/globals.h"
+#include "code/shell/pending.h"
+#include "code/shell/picture.h"
+#include "library/memory.h"
+#include "library/shell.h"
+#include "library/video/ddraw.h"
+#include "library/video/mouse.h"
+#include "platform/timer.h"
+
+namespace {
+
+constexpr int TEXT_OK = 37;
+constexpr int TEXT_CANCEL = 27;
+constexpr int TEXT_DEFAULTS = 323;
+constexpr int TEXT_BAD_PORT_NAME = 703;
+constexpr int TEXT_PORT_CLOSED = 704;
+constexpr KeyCode KEY_ESCAPE = 0x101B;
+constexpr KeyCode KEY_RETURN = 0x100D;
+
+const char* const ComLines[4] = {"COM1 - 3F8", "COM2 - 2F8", "COM3 - 3E8", "COM4 - 2E8"};
+const char* const ComNames[4] = {"COM1", "COM2", "COM3", "COM4"};
+const int32_t ComAddresses[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+const char* const BaudLines[5] = {"14400", "19200", "28800", "38400", "57600"};
+
+void Copy_Cut(char* to, size_t size, const char* from)
+{
+    if (!size) return;
+    size_t i = 0;
+    for (; from && from[i] && i + 1 < size; ++i) to[i] = from[i];
+    to[i] = '\0';
+}
+
+void Upper(char* text)
+{
+    for (; *text; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = char(*text - 32);
+}
+
+// A "|" would split the entry's [PhoneBook] line.
+class NoBarEditBox : public EditBox {
+public:
+    using EditBox::EditBox;
+    bool Handle_Key(KeyCode character) override { return character == '|' ? false : EditBox::Handle_Key(character); }
+};
+
+std::vector<std::string> Installed_Modems()
+{
+    std::vector<std::string> names;
+    for (int32_t number = 0; number < 10; ++number) {
+        ModemInfo modem(number);
+        if (modem.Model && *modem.Model) {
+            char slot[63];
+            Copy_Cut(slot, sizeof slot, modem.Model);
+            names.emplace_back(slot);
+        }
+    }
+    return names;
+}
+
+// Draws the dialog box and its gadgets over the title picture.
+void Draw_Box(int32_t x, int32_t y, int32_t w, int32_t h, int title, Gadget* gadgets)
+{
+    Hide_Cursor();
+    Draw_Dialog_Background(x, y, w, h);
+    if (title) Draw_Dialog_Title(title, x, y, w);
+    if (gadgets) gadgets->Paint_Chain(true);
+    Show_Cursor();
+}
+
+bool Entry_Less(const PhoneEntry* a, const PhoneEntry* b)
+{
+    const int names = std::strcmp(a->Name, b->Name);
+    if (names != 0) return names < 0;
+    return std::strcmp(a->Number, b->Number) < 0;
+}
+
+PhoneEntry* New_Entry()
+{
+    auto* entry = static_cast<PhoneEntry*>(Alloc_Block(int32_t(sizeof(PhoneEntry)), MEM_CLEAR));
+    if (!entry) return nullptr;
+    entry->Settings = SerialDefaults;
+    return entry;
+}
+
+}  // namespace
+
+std::string PortChoices::Line(int32_t index) const
+{
+    if (index >= 0 && index < 4) return ComLines[index];
+    if (index >= 4 && index < Custom_Line()) return Modems[size_t(index - 4)];
+    return std::string("CUSTOM - ") + (*Custom ? Custom : "????");
+}
+
+std::string PortChoices::Shown() const
+{
+    if (Selected >= 0 && Selected < 4) return ComNames[Selected];
+    if (Selected >= 4 && Selected < Custom_Line()) return Modems[size_t(Selected - 4)];
+    return Custom;
+}
+
+void Select_Port(PortChoices& ports, const SerialSettings& settings)
+{
+    if (settings.Port == 1 || settings.ModemName[0]) {
+        char name[sizeof settings.ModemName + 1] = {};
+        std::memcpy(name, settings.ModemName, sizeof settings.ModemName);
+        for (int32_t i = 0; i < ports.Custom_Line(); ++i) {
+            if (strcasecmp(ports.Line(i).c_str(), name) == 0 || (i < 4 && strcasecmp(ComNames[i], name) == 0)) {
+                ports.Selected = i;
+                return;
+            }
+        }
+        Copy_Cut(ports.Custom, sizeof ports.Custom, name);
+        ports.Selected = ports.Custom_Line();
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (settings.Port == ComAddresses[i]) {
+            ports.Selected = i;
+            return;
+        }
+    }
+    std::snprintf(ports.Custom, sizeof ports.Custom, "%x", unsigned(settings.Port));
+    ports.Selected = ports.Custom_Line();
+}
+
+int Port_Entry_Text(PortChoices& ports, const char* text)
+{
+    // A COM line shows its own name whatever is typed.
+    if (ports.Selected >= 0 && ports.Selected < 4) return 0;
+    char upper[64];
+    Copy_Cut(upper, sizeof upper, text);
+    Upper(upper);
+    for (int i = 0; i < 4; ++i) {
+        if (std::strcmp(upper, ComLines[i] + 7) == 0) {
+            ports.Selected = i;
+            return 0;
+        }
+    }
+    if (std::strncmp(upper, "COM", 3) == 0) {
+        const char digit = upper[3];
+        if (digit >= '1' && digit <= '4') {
+            ports.Selected = digit - '1';
+            return 0;
+        }
+        if (digit >= '5' && digit <= '9') {
+            upper[4] = '\0';
+            Copy_Cut(ports.Custom, sizeof ports.Custom, upper);
+            ports.Selected = ports.Custom_Line();
+            return 0;
+        }
+        return TEXT_BAD_PORT_NAME;
+    }
+    Copy_Cut(ports.Custom, sizeof ports.Custom, text);
+    return 0;
+}
+
+void Store_Port(const PortChoices& ports, SerialSettings& settings)
+{
+    std::memset(settings.ModemName, 0, sizeof settings.ModemName);
+    if (ports.Selected >= 0 && ports.Selected < 4) {
+        settings.Port = ComAddresses[ports.Selected];
+        return;
+    }
+    settings.Port = 1;
+    // The field holds 63 bytes: 62 characters and the zero.
+    Copy_Cut(settings.ModemName, sizeof settings.ModemName, ports.Shown().c_str());
+}
+
+std::string Phone_Book_Line(const PhoneEntry& entry)
+{
+    char name[PHONE_NAME_SIZE + 1] = {};
+    Copy_Cut(name, sizeof name, entry.Name);
+    char number[PHONE_NUMBER_SIZE + 4] = {};
+    if (std::strlen(entry.Number) > 13) {
+        std::snprintf(number, sizeof number, "%.12s...", entry.Number);
+    } else {
+        Copy_Cut(number, sizeof number, entry.Number);
+    }
+    char line[128];
+    const char* shown_name = *name ? name : " ";
+    const char* shown_number = *number ? number : " ";
+    if (entry.Settings.Port == 0) {
+        const char* text = TextCalls.Text_String ? TextCalls.Text_String(TEXT_DEFAULTS) : nullptr;
+        std::snprintf(line, sizeof line, "%s\t%s\t[%s]", shown_name, shown_number, text ? text : "");
+    } else {
+        std::snprintf(line, sizeof line, "%s\t%s\t%d", shown_name, shown_number, int(entry.Settings.Baud));
+    }
+    return line;
+}
+
+void Fill_Phone_Book_List(std::vector<std::string>& lines)
+{
+    const int32_t count = PhoneBook.Used_Count();
+    PhoneEntry* selected = PhoneIndex >= 0 && PhoneIndex < count ? PhoneBook[PhoneIndex] : nullptr;
+    std::vector<PhoneEntry*> entries;
+    for (int32_t i = 0; i < count; ++i) entries.push_back(PhoneBook[i]);
+    std::stable_sort(entries.begin(), entries.end(), Entry_Less);
+    lines.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        PhoneBook[i] = entries[size_t(i)];
+        lines.push_back(Phone_Book_Line(*PhoneBook[i]));
+        if (PhoneBook[i] == selected) PhoneIndex = i;
+    }
+    if (count == 0) {
+        PhoneIndex = -1;
+    } else if (PhoneIndex >= count || (PhoneIndex < 0 && selected)) {
+        PhoneIndex = 0;
+    }
+}
+
+bool Delete_Phone_Entry()
+{
+    if (PhoneIndex < 0 || PhoneIndex >= PhoneBook.Used_Count()) return false;
+    PhoneEntry* entry = PhoneBook[PhoneIndex];
+    PhoneBook.Remove_At(PhoneIndex);
+    Free_Block(entry);
+    if (PhoneIndex >= PhoneBook.Used_Count()) PhoneIndex = PhoneBook.Used_Count() - 1;
+    return true;
+}
+
+void Store_Phone_Entry(PhoneEntry& entry, const char* name, const char* number, bool own_settings,
+                       const SerialSettings& work)
+{
+    Copy_Cut(entry.Name, sizeof entry.Name, name && *name ? name : "NONAME");
+    Copy_Cut(entry.Number, sizeof entry.Number, number);
+    Upper(entry.Name);
+    Upper(entry.Number);
+    if (own_settings) {
+        entry.Settings = work;
+        return;
+    }
+    entry.Settings = work;
+    entry.Settings.Port = 0;
+    entry.Settings.Irq = -1;
+    entry.Settings.Baud = -1;
+    entry.Settings.DialMethod = 0;
+    entry.Settings.InitStringIndex = 0;
+    entry.Settings.CallWaitStringIndex = 3;
+    std::memset(entry.Settings.CallWaitString, 0, sizeof entry.Settings.CallWaitString);
+}
+
+bool Dial_Typed_Number(const char* number)
+{
+    const bool selected = PhoneIndex >= 0 && PhoneIndex < PhoneBook.Used_Count();
+    if (selected && std::strcmp(PhoneBook[PhoneIndex]->Number, number) == 0) return true;
+    if (!number || !*number) return selected;
+    PhoneEntry* entry = New_Entry();
+    if (!entry) return false;
+    Store_Phone_Entry(*entry, "NONAME", number, false, SerialDefaults);
+    if (!PhoneBook.Append(entry)) {
+        Free_Block(entry);
+        return false;
+    }
+    PhoneIndex = PhoneBook.Used_Count() - 1;
+    return true;
+}
+
+// ---- the dialogs ----
+
+void Modem_Options_Dialog(SerialSettings& settings)
+{
+    int32_t* flags[3] = {&settings.Compression, &settings.ErrorCorrection, &settings.HardwareFlowControl};
+    TextButton* toggles[3];
+    for (int i = 0; i < 3; ++i) toggles[i] = new TextButton(100 + i, *flags[i] ? 189 : 190, 0x4016, 360, 145 + 22 * i, 50, 18);
+    TextButton* reset = new TextButton(103, 323, 0x4016, 270, 225, 100, 18);
+    TextButton* ok = new TextButton(104, TEXT_OK, 0x4016, 270, 261, 100, 18);
+    for (int i = 1; i < 3; ++i) toggles[i]->Append_To(*toggles[0]);
+    reset->Append_To(*toggles[0]);
+    ok->Append_To(*toggles[0]);
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            redraw = false;
+            for (int i = 0; i < 3; ++i) toggles[i]->Assign_Text(*flags[i] ? 189 : 190);
+            Draw_Box(150, 115, 340, 170, 738, toggles[0]);
+        }
+        Call_Back();
+        const KeyCode key = toggles[0]->Input();
+        const int id = (key & KN_BUTTON) ? key & ~KN_BUTTON : 0;
+        if (id >= 100 && id <= 102) {
+            *flags[id - 100] = !*flags[id - 100];
+            redraw = true;
+        } else if (id == 103) {
+            settings.Compression = 0;
+            settings.ErrorCorrection = 0;
+            settings.HardwareFlowControl = 1;
+            redraw = true;
+        } else if (id == 104 || key == KEY_RETURN || key == KEY_ESCAPE) {
+            break;
+        }
+        platform::Clock_Idle();
+    }
+    for (TextButton* t : toggles) delete t;
+    delete reset;
+    delete ok;
+}
+
+int Serial_Settings_Dialog(SerialSettings& settings)
+{
+    SerialSettings work = settings;
+    if (work.Port == 0) work.Port = 0x2F8;
+    if (work.Irq == -1) work.Irq = 3;
+    if (work.Baud == -1) work.Baud = 19200;
+    PortChoices ports;
+    ports.Modems = Installed_Modems();
+    Select_Port(ports, work);
+    char port_text[64];
+    Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+    char baud_text[8];
+    std::snprintf(baud_text, sizeof baud_text, "%d", int(work.Baud));
+    char wait_text[16];
+    Copy_Cut(wait_text, sizeof wait_text, Call_Wait_String(work));
+
+    NoBarEditBox* port_entry = new NoBarEditBox(100, port_text, 63, 0x4016, 200, 60, 220, 18, 0x0F);
+    ListBox* port_list = new ListBox(101, 200, 80, 220, 50, 0x4016, Hires_Shape("BTN-UP2.SHP"), Hires_Shape("BTN-DN2.SHP"));
+    NoBarEditBox* baud_entry = new NoBarEditBox(104, baud_text, 7, 0x4016, 200, 140, 80, 18, 0x02);
+    NoBarEditBox* wait_entry = new NoBarEditBox(110, wait_text, 16, 0x4016, 200, 170, 120, 18, 0x0F);
+    TextButton* tone = new TextButton(112, 313, 0x4016, 200, 200, 80, 18);
+    TextButton* pulse = new TextButton(113, 314, 0x4016, 290, 200, 80, 18);
+    TextButton* modem = new TextButton(115, 742, 0x4016, 380, 200, 120, 18);
+    TextButton* ok = new TextButton(114, 57, 0x4016, 200, 240, 90, 18);
+    TextButton* cancel = new TextButton(117, TEXT_CANCEL, 0x4016, 350, 240, 90, 18);
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i <= ports.Custom_Line(); ++i) lines.push_back(ports.Line(i));
+    for (const std::string& line : lines) port_list->Append_Entry(line.c_str());
+    port_list->Select_Index(ports.Selected);
+    Gadget* chain = port_entry;
+    for (Gadget* g : std::initializer_list<Gadget*>{port_list, baud_entry, wait_entry, tone, pulse, modem, ok, cancel})
+        g->Append_To(*chain);
+    (work.DialMethod ? pulse : tone)->Switch_On();
+    int result = -1;
+    bool redraw = true;
+    while (result < 0) {
+        if (redraw) {
+            redraw = false;
+            Draw_Box(40, 30, 560, 250, 307, chain);
+        }
+        Call_Back();
+        const KeyCode key = chain->Input();
+        const int id = (key & KN_BUTTON) ? key & ~KN_BUTTON : 0;
+        if (id == 100) {
+            const int message = Port_Entry_Text(ports, port_text);
+            if (message) Front_End_Box(message, TEXT_OK, 0);
+            Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+            port_list->Select_Index(ports.Selected);
+            redraw = true;
+        } else if (id == 101) {
+            ports.Selected = port_list->Selected_Index();
+            Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+            redraw = true;
+        } else if (id == 112 || id == 113) {
+            work.DialMethod = id == 113 ? 1 : 0;
+            tone->Switch_Off();
+            pulse->Switch_Off();
+            (work.DialMethod ? pulse : tone)->Switch_On();
+        } else if (id == 115) {
+            Modem_Options_Dialog(work);
+            redraw = true;
+        } else if (id == 114 || key == KEY_RETURN) {
+            Store_Port(ports, work);
+            work.Baud = std::atoi(baud_text);
+            if (work.CallWaitStringIndex == 3) Copy_Cut(work.CallWaitString, sizeof work.CallWaitString, wait_text);
+            if (SerialConnections.Verify_Port(work) == 0) {
+                settings = work;
+                result = 1;
+            } else {
+                Front_End_Box(TEXT_PORT_CLOSED, TEXT_OK, 0);
+                redraw = true;
+            }
+        } else if (id == 117 || key == KEY_ESCAPE) {
+            result = 0;
+        }
+        platform::Clock_Idle();
+    }
+    for (Gadget* g : std::initializer_list<Gadget*>{port_entry, port_list, baud_entry, wait_entry, tone, pulse, modem, ok, cancel})
+        delete g;
+    return result;
+}
+
+int Edit_Phone_Entry(PhoneEntry& entry)
+{
+    const SerialSettings& own = entry.Settings;
+    bool use_own = own.Port != 0 && own.Irq != -1 && own.Baud != -1;
+    SerialSettings work = use_own ? own : SerialDefaults;
+    char name[PHONE_NAME_SIZE], number[PHONE_NUMBER_SIZE];
+    Copy_Cut(name, sizeof name, entry.Name);
+    Copy_Cut(number, sizeof number, entry.Number);
+    NoBarEditBox* name_entry = new NoBarEditBox(100, name, PHONE_NAME_SIZE, 0x4016, 250, 120, 180, 18, 0x0F);
+    NoBarEditBox* number_entry = new NoBarEditBox(101, number, PHONE_NUMBER_SIZE, 0x4016, 250, 145, 180, 18, 0x0F);
+    TextButton* defaults = new TextButton(102, 324, 0x4016, 150, 175, 160, 18);
+    TextButton* custom = new TextButton(103, 325, 0x4016, 330, 175, 160, 18);
+    TextButton* ok = new TextButton(104, 57, 0x4016, 190, 210, 90, 18);
+    TextButton* cancel = new TextButton(105, TEXT_CANCEL, 0x4016, 360, 210, 90, 18);
+    for (Gadget* g : std::initializer_list<Gadget*>{number_entry, defaults, custom, ok, cancel}) g->Append_To(*name_entry);
+    (use_own ? custom : defaults)->Switch_On();
+    int result = -1;
+    bool redraw = true;
+    while (result < 0) {
+        if (redraw) {
+            redraw = false;
+            Draw_Box(130, 90, 380, 150, 326, name_entry);
+        }
+        Call_Back();
+        const KeyCode key = name_entry->Input();
+        const int id = (key & KN_BUTTON) ? key & ~KN_BUTTON : 0;
+        if (id == 102) {
+            use_own = false;
+        } else if (id == 103) {
+            if (Serial_Settings_Dialog(work)) use_own = true;
+            redraw = true;
+        } else if (id == 104 || key == KEY_RETURN) {
+            Store_Phone_Entry(entry, name, number, use_own, work);
+            result = 1;
+        } else if (id == 105 || key == KEY_ESCAPE) {
+            result = 0;
+        }
+        if (id == 102 || id == 103) {
+            defaults->Switch_Off();
+            custom->Switch_Off();
+            (use_own ? custom : defaults)->Switch_On();
+        }
+        platform::Clock_Idle();
+    }
+    for (Gadget* g : std::initializer_list<Gadget*>{name_entry, number_entry, defaults, custom, ok, cancel}) delete g;
+    return result;
+}
+
+int Phone_Book_Dialog()
+{
+    static const int32_t stops[2] = {246, 414};
+    std::vector<std::string> lines;
+    Fill_Phone_Book_List(lines);
+    char number[PHONE_NUMBER_SIZE] = {};
+    if (PhoneIndex >= 0) Copy_Cut(number, sizeof number, PhoneBook[PhoneIndex]->Number);
+    ListBox* list = new ListBox(100, 52, 108, 536, 174, 0x4016, Hires_Shape("BTN-UP2.SHP"), Hires_Shape("BTN-DN2.SHP"));
+    list->Set_Tab_Stops(stops, 2);
+    TextButton* add = new TextButton(101, 320, 0x4016, 171, 296, 90, 18);
+    TextButton* edit = new TextButton(102, 321, 0x4016, 275, 296, 90, 18);
+    TextButton* remove = new TextButton(103, 58, 0x4016, 379, 296, 90, 18);
+    TextButton* dial = new TextButton(104, 322, 0x4016, 93, 328, 90, 18);
+    TextButton* cancel = new TextButton(105, TEXT_CANCEL, 0x4016, 457, 328, 90, 18);
+    NoBarEditBox* number_entry = new NoBarEditBox(106, number, PHONE_NUMBER_SIZE, 0x4016, 197, 328, 246, 18, 0x0F);
+    for (Gadget* g : std::initializer_list<Gadget*>{add, edit, remove, dial, cancel, number_entry}) g->Append_To(*list);
+    dial->Switch_On();
+    bool changed = false;
+    auto refill = [&] {
+        while (list->Count() > 0) list->Remove_Entry(list->Entry_Text(0));
+        Fill_Phone_Book_List(lines);
+        for (const std::string& line : lines) list->Append_Entry(line.c_str());
+        if (PhoneIndex >= 0) list->Select_Index(PhoneIndex);
+    };
+    refill();
+    int result = -1;
+    bool redraw = true;
+    while (result < 0) {
+        if (redraw) {
+            redraw = false;
+            Draw_Box(40, 50, 560, 300, 319, list);
+        }
+        Call_Back();
+        const KeyCode key = list->Input();
+        const int id = (key & KN_BUTTON) ? key & ~KN_BUTTON : 0;
+        if (id == 100) {
+            PhoneIndex = list->Selected_Index();
+            if (PhoneIndex >= 0 && PhoneIndex < PhoneBook.Used_Count()) Copy_Cut(number, sizeof number, PhoneBook[PhoneIndex]->Number);
+            redraw = true;
+        } else if (id == 101) {
+            PhoneEntry* entry = New_Entry();
+            if (entry && Edit_Phone_Entry(*entry) && PhoneBook.Append(entry)) {
+                PhoneIndex = PhoneBook.Used_Count() - 1;
+                Fill_Phone_Book_List(lines);
+                for (int32_t i = 0; i < PhoneBook.Used_Count(); ++i)
+                    if (PhoneBook[i] == entry) PhoneIndex = i;
+                changed = true;
+            } else if (entry) {
+                Free_Block(entry);
+            }
+            refill();
+            redraw = true;
+        } else if (id == 102 && PhoneIndex >= 0 && PhoneIndex < PhoneBook.Used_Count()) {
+            PhoneEntry copy = *PhoneBook[PhoneIndex];
+            if (Edit_Phone_Entry(copy)) {
+                *PhoneBook[PhoneIndex] = copy;
+                changed = true;
+            }
+            refill();
+            redraw = true;
+        } else if (id == 103) {
+            if (Delete_Phone_Entry()) changed = true;
+            refill();
+            redraw = true;
+        } else if (id == 104 || key == KEY_RETURN) {
+            const int32_t before = PhoneBook.Used_Count();
+            if (Dial_Typed_Number(number)) {
+                changed = changed || PhoneBook.Used_Count() != before;
+                result = 1;
+            }
+        } else if (id == 105 || key == KEY_ESCAPE) {
+            result = 0;
+        }
+        platform::Clock_Idle();
+    }
+    for (Gadget* g : std::initializer_list<Gadget*>{list, add, edit, remove, dial, cancel, number_entry}) delete g;
+    if (changed) Store_Multiplayer_Setup();
+    return result;
+}
