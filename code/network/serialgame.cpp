@@ -55,7 +55,7 @@ constexpr int TEXT_NO_DIALTONE = 737;
 
 const char* Text(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    const char* text = Text_String(number);
     return text ? text : "";
 }
 

@@ -193,7 +193,7 @@ std::string Phone_Book_Line(const PhoneEntry& entry)
     const char* shown_name = *name ? name : " ";
     const char* shown_number = *number ? number : " ";
     if (entry.Settings.Port == 0) {
-        const char* text = TextCalls.Text_String ? TextCalls.Text_String(TEXT_DEFAULTS) : nullptr;
+        const char* text = Text_String(TEXT_DEFAULTS);
         std::snprintf(line, sizeof line, "%s\t%s\t[%s]", shown_name, shown_number, text ? text : "");
     } else {
         std::snprintf(line, sizeof line, "%s\t%s\t%d", shown_name, shown_number, int(entry.Settings.Baud));

@@ -43,7 +43,7 @@ constexpr KeyCode KEY_RETURN = 0x100D;
 
 const char* Text(int number)
 {
-    const char* text = TextCalls.Text_String ? TextCalls.Text_String(number) : nullptr;
+    const char* text = Text_String(number);
     return text ? text : "";
 }
 

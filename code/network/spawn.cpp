@@ -17,7 +17,7 @@
 #include "code/shell/ini.h"
 #include "code/shell/options.h"
 #include "code/shell/picture.h"
-#include "code/shell/standin_serial.h"
+#include "code/shell/expansion.h"
 #include "library/gamefile.h"
 #include "library/keyboard.h"
 #include "library/video/ddraw.h"

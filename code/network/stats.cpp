@@ -11,7 +11,7 @@
 #include "code/shell/globals.h"
 #include "code/shell/ini.h"
 #include "code/shell/options.h"
-#include "code/shell/standin_serial.h"
+#include "code/shell/expansion.h"
 #include "code/world/aircraft.h"
 #include "code/world/aircrafttype.h"
 #include "code/world/building.h"

@@ -18,7 +18,23 @@
 #include "code/shell/keys.h"
 #include "code/shell/options.h"
 #include "code/shell/pending.h"
-#include "code/shell/standins.h"
+#include "code/network/chatlink.h"
+#include "code/network/internet.h"
+#include "code/network/lanjoin.h"
+#include "code/network/lobby.h"
+#include "code/network/mpmenu.h"
+#include "code/network/mpsettings.h"
+#include "code/network/serialgame.h"
+#include "code/network/serialsetup.h"
+#include "code/network/spawn.h"
+#include "code/network/stats.h"
+#include "code/interface/specialoptions.h"
+#include "code/shell/expansion.h"
+#include "code/shell/loadsave.h"
+#include "code/shell/mainwindow.h"
+#include "code/shell/pickside.h"
+#include "code/shell/startup.h"
+#include "code/shell/titlemenu.h"
 #include "code/shell/theme.h"
 #include "code/world/house.h"
 #include "code/world/housetype.h"
@@ -169,14 +185,14 @@ bool Run_Game_Frame()
     Game_Countdown_Frame();
     // A flag a handler raises is seen by the tests after it.
     if (PlayerWins) {
-        Send_Game_Statistics(false);
+        Send_Game_Statistics(false, false);
         Remove_Cursor();
         PlayerWins = PlayerLoses = PlayerRestarts = false;
         MapScreen.Tip_Text(0, 0, 0, 0, false, 0);
         Handle_Scenario_Won();
     }
     if (PlayerLoses) {
-        Send_Game_Statistics(false);
+        Send_Game_Statistics(false, false);
         Remove_Cursor();
         PlayerWins = PlayerLoses = PlayerRestarts = false;
         MapScreen.Tip_Text(0, 0, 0, 0, false, 0);

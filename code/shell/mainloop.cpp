@@ -20,7 +20,23 @@
 #include "code/shell/options.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
-#include "code/shell/standins.h"
+#include "code/network/chatlink.h"
+#include "code/network/internet.h"
+#include "code/network/lanjoin.h"
+#include "code/network/lobby.h"
+#include "code/network/mpmenu.h"
+#include "code/network/mpsettings.h"
+#include "code/network/serialgame.h"
+#include "code/network/serialsetup.h"
+#include "code/network/spawn.h"
+#include "code/network/stats.h"
+#include "code/interface/specialoptions.h"
+#include "code/shell/expansion.h"
+#include "code/shell/loadsave.h"
+#include "code/shell/mainwindow.h"
+#include "code/shell/pickside.h"
+#include "code/shell/startup.h"
+#include "code/shell/titlemenu.h"
 #include "code/shell/theme.h"
 #include "code/world/scenario.h"
 #include "code/world/score.h"
@@ -287,12 +303,12 @@ bool Front_End(int first_game)
             state = STATE_CAMPAIGN;
         }
         if ((SpecialFlags & CHAT_BIT) && ChatLink.Take_Packet()) {
-            Check_From_QChat(nullptr);
+            Check_From_QChat();
             Music_Off();
             state = STATE_MULTIPLAYER;
             GameType = 4;
         } else if (ChatLink.Take_Packet()) {
-            Check_From_QChat(nullptr);
+            Check_From_QChat();
             if (ScreenHeight == 480) Blank_Bands();
         }
         if (state == STATE_TITLE) {
@@ -331,7 +347,7 @@ bool Front_End(int first_game)
                 state = STATE_TITLE;
                 redraw = true;
             } else {
-                Check_From_QChat(nullptr);
+                Check_From_QChat();
                 state = STATE_MULTIPLAYER;
                 GameType = 4;
             }

@@ -4,4 +4,3 @@
 ChatSeam ChatCalls{};
 FrontEndSeam FrontEnd{};
 SerialUpkeepSeam SerialUpkeep{};
-ChatLinkSeam ChatLinkCalls{};

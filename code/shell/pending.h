@@ -30,13 +30,6 @@ struct ChatSeam {
 extern ChatSeam ChatCalls;
 
 
-// The chat program's link; null: no start-game packet ever waits.
-struct ChatLinkSeam {
-    // The waiting start-game packet, taken; null when none waits.
-    const void* (*Take_Packet)();
-};
-extern ChatLinkSeam ChatLinkCalls;
-
 // The front end the runner leaves out.
 struct FrontEndSeam {
     // clear_afterwards: the screen is left black when the movie ends.

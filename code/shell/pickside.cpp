@@ -224,7 +224,7 @@ void Pick_Side_Screen()
     Keyboard::Clear();
     Clear_Page(picture);
 
-    if (Special_Mode()) {
+    if (Hidden_Special_Mode()) {
         Close_Movie(previews[0]);
         Close_Movie(previews[1]);
     } else if (side == 0) {

@@ -1,5 +1,7 @@
 #include "code/shell/titlemenu.h"
 
+#include "code/network/chatlink.h"
+
 #include "code/interface/button.h"
 #include "code/interface/printer.h"
 #include "code/shell/cmdline.h"
@@ -113,7 +115,7 @@ int Title_Menu(unsigned timeout)
             head.Paint_Chain(true);
             redraw = false;
         }
-        if (ChatLinkCalls.Take_Packet && ChatLinkCalls.Take_Packet()) {
+        if (ChatLink.Take_Packet()) {
             result = 2;
             done = true;
         }

@@ -451,6 +451,17 @@ int64_t Free_Disk_Bytes(const char* name)
     return bytes > (unsigned long long)INT64_MAX ? INT64_MAX : int64_t(bytes);
 }
 
+bool File_Write_Time(const char* name, uint64_t* time)
+{
+    const std::string path = Host_Path(name);
+    struct stat info;
+    if (!time || path.empty() || ::stat(path.c_str(), &info) != 0) return false;
+    // 100-nanosecond steps since 1601, the Unix epoch being 11,644,473,600 seconds later.
+    const int64_t steps = (int64_t(info.st_mtim.tv_sec) + 11644473600LL) * 10000000LL + info.st_mtim.tv_nsec / 100;
+    *time = uint64_t(steps);
+    return true;
+}
+
 uint32_t File_Write_Stamp(const char* name)
 {
     std::string path = Host_Path(name);

@@ -47,7 +47,6 @@ struct StartSeams {
     ChatSeam Chat = ChatCalls;
     FrontEndSeam Front = FrontEnd;
     SerialUpkeepSeam Upkeep = SerialUpkeep;
-    ChatLinkSeam ChatLink = ChatLinkCalls;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -82,7 +81,6 @@ struct StartSeams {
         Clear_Dirty_Areas(ScoreDirtyAreas);
         ScoreSkip = false;
         ScoreWorkPage = ScoreTextPage = nullptr;
-        ChatLinkCalls = ChatLink;
         OutList.Clear();
         DoList.Clear();
         std::copy(std::begin(Templates), std::end(Templates), TemplateTypeRules);

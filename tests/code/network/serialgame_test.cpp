@@ -1,3 +1,4 @@
+#include "tests/support/texts.h"
 #include "code/network/serialgame.h"
 
 #include <gtest/gtest.h>
@@ -217,14 +218,14 @@ protected:
     void SetUp() override
     {
         OnScreenMessages.Init(0, 0, 10, 84, 13);
-        TextCalls.Text_String = [](int number) -> const char* {
+        testsupport::Install_Texts([](int number) -> const char* {
             switch (number) {
             case 296: return "%s est parti.";
             case 297: return "%s a perdu la liaison.";
             case 672: return "Vous restez seul.";
             }
             return "";
-        };
+        });
         MPlayerCount = 2;
         PlayerId = 0x10;
         PlayerIds[0] = 0x10;
@@ -237,7 +238,7 @@ protected:
     void TearDown() override
     {
         OnScreenMessages.Init(0, 0, 0, 0, 0);
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
         MPlayerCount = 0;
         PlayerId = 0;
         std::memset(PlayerIds, 0, sizeof PlayerIds);

@@ -1,3 +1,4 @@
+#include "tests/support/texts.h"
 #include "code/network/serialsettings.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,13 @@ protected:
         Free_MPlayer_Lists();
         PhoneIndex = -1;
         SerialDefaults = Default_Serial_Settings();
-        TextCalls.Text_String = [](int number) -> const char* { return number == 323 ? "Standard" : ""; };
+        testsupport::Install_Texts([](int number) -> const char* { return number == 323 ? "Standard" : ""; });
     }
     void TearDown() override
     {
         Free_MPlayer_Lists();
         PhoneIndex = -1;
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
     }
     static PhoneEntry* Entry(const char* name, const char* number, int32_t port, int32_t baud)
     {

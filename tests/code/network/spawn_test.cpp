@@ -12,7 +12,7 @@
 #include "code/network/tcpip.h"
 #include "code/shell/globals.h"
 #include "code/shell/options.h"
-#include "code/shell/standin_serial.h"
+#include "code/shell/expansion.h"
 #include "code/shell/cmdline.h"
 #include "code/interface/gadget.h"
 #include "library/keyboard.h"

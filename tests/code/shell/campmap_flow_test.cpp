@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/texts.h"
 #include "code/interface/printer.h"
 #include "code/shell/campmap.h"
 #include "code/shell/colorpair.h"
@@ -99,7 +100,7 @@ protected:
         Ticks = 0;
         MaskTick = -1;
         Clicked = false;
-        TextCalls.Text_String = [](int) { return "Texte"; };
+        testsupport::Install_Texts([](int) -> const char* { return "Texte"; });
         KeptDisc = CurrentDataDisc;
         KeptMusic = Music;
         Runner_Start_Up();
@@ -129,7 +130,7 @@ protected:
         MovieBuffer = nullptr;
         delete Archive;
         Archive = nullptr;
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
         Load_Fonts();
         // The fonts went with the archive; none stays current.
         FontPtr = nullptr;

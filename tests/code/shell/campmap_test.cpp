@@ -1,6 +1,7 @@
 // The campaign world map run for real, headless on the manual clock: every
 // wait's Call_Back advances one tick, records what the screen shows and the
 // samples and texts it starts, and plays the scripted clicks.
+#include "tests/support/texts.h"
 #include "code/shell/campmap.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ protected:
         hooks.Call_Back = Hook;
         Install_Shell_Hooks(hooks);
         SoundWatchers.Sample_Started = Sample_Watch;
-        TextCalls.Text_String = Text_Of;
+        testsupport::Install_Texts(Text_Of);
         Load_Fonts();
         Seed_Runtime_Random(7);
         KeptNumber = ScenarioNumber;
@@ -187,7 +188,7 @@ protected:
         Archive = nullptr;
         delete MovieBuffer;
         MovieBuffer = nullptr;
-        TextCalls.Text_String = nullptr;
+        testsupport::Install_Texts(nullptr);
         Load_Fonts();
         // The fonts went with the archive; none stays current.
         FontPtr = nullptr;

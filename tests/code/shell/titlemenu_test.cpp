@@ -1,4 +1,5 @@
 #include "code/shell/titlemenu.h"
+#include "code/network/chatlink.h"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,13 @@ TEST_F(TitleMenu, TheTimeOutCountsFromTheStartWhateverThePlayerDoes)
 
 TEST_F(TitleMenu, AWaitingChatPacketAnswers2AfterTheFirstPass)
 {
-    static const uint8_t packet[1] = {1};
-    ChatLinkCalls.Take_Packet = [] { return static_cast<const void*>(packet); };
+    static char packet[1] = {1};
+    ChatLink.Received = packet;
+    ChatLink.ReceivedLength = 1;
     EXPECT_EQ(Run(""), 2);
     EXPECT_EQ(Ticks().size(), 1u);
+    ChatLink.Received = nullptr;
+    ChatLink.ReceivedLength = 0;
 }
 
 TEST_F(TitleMenu, ThePanelAndButtonsStandOverThePictureAndARestoreRedrawsOnce)
