@@ -220,8 +220,6 @@ protected:
         new House(HOUSE_NEUTRAL);
         Kept = PlayerHouse;
         ScoreRecord = MissionScore{};
-        Text_Watch = nullptr;
-        testsupport::Install_Texts(nullptr);
         Keyboard::Clear();
     }
     void TearDown() override
