@@ -56,6 +56,8 @@ struct Watch {
     int Passes = 0;
     int RestoreAt = -1;   // the pass that flags the display restored
     int Restores = 0;     // times a dialog cleared that flag
+    int AgainAt = -1;     // the pass that takes the page after the redraw
+    bool ScriptSent = false;
     std::vector<int> Themes;
     std::vector<int> Effects;
     // The visible page kept at a pass, and again two passes after the
@@ -88,9 +90,18 @@ inline void Counting_Call_Back()
         VisiblePage.Clear(0);
         SurfaceList.SurfacesRestored = 1;
     }
-    if (w.RestoreAt > 0 && w.Passes == w.RestoreAt + 1 && !SurfaceList.SurfacesRestored) ++w.Restores;
-    if (w.RestoreAt > 0 && w.Passes == w.RestoreAt + 2) w.Again = Page_Copy();
-    if (w.Passes == w.ScriptAt) {
+    // A network game's frames call back between the dialog's passes too:
+    // the first pass that finds the flag cleared follows the dialog's redraw.
+    if (w.RestoreAt > 0 && w.Passes > w.RestoreAt && w.Restores == 0 && !SurfaceList.SurfacesRestored) {
+        ++w.Restores;
+        w.AgainAt = w.Passes + 1;
+    }
+    if (w.Passes == w.AgainAt) {
+        w.Again = Page_Copy();
+    }
+    // The dialog is left only once it has shown itself again.
+    if (w.ScriptAt > 0 && w.Passes >= w.ScriptAt && !w.ScriptSent && (w.RestoreAt <= 0 || !w.Again.empty())) {
+        w.ScriptSent = true;
         EXPECT_TRUE(platform::Headless_Input(w.Late.c_str())) << w.Late;
     }
     // A dialog that never ends fails its test rather than hanging it.

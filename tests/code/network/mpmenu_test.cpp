@@ -68,7 +68,7 @@ TEST(ShuffleWords, PermutesTheWordsKeepsTheTailAndSparesTheSharedGenerators)
     EXPECT_EQ(RandomTableIndex, table);
 }
 
-class MenuTest : public LobbyTest {
+class MultiplayerMenuTest : public LobbyTest {
 protected:
     void SetUp() override
     {
@@ -89,7 +89,7 @@ protected:
     std::filesystem::path Here;
 };
 
-TEST_F(MenuTest, TheHighlightWrapsOverTheButtonsOffered)
+TEST_F(MultiplayerMenuTest, TheHighlightWrapsOverTheButtonsOffered)
 {
     struct Case {
         int32_t Ipx;
@@ -140,7 +140,7 @@ TEST_F(MenuTest, TheHighlightWrapsOverTheButtonsOffered)
     menu.Finish();
 }
 
-TEST_F(MenuTest, TheMenuBoxStandsOverTheTitlePicture)
+TEST_F(MultiplayerMenuTest, TheMenuBoxStandsOverTheTitlePicture)
 {
     MultiplayerMenu menu;
     menu.Start();
@@ -161,7 +161,7 @@ TEST_F(MenuTest, TheMenuBoxStandsOverTheTitlePicture)
     menu.Finish();
 }
 
-TEST_F(MenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
+TEST_F(MultiplayerMenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
 {
     struct Case {
         KeyCode Key;
@@ -197,7 +197,7 @@ TEST_F(MenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
     PendingRequest = 0;
 }
 
-TEST_F(MenuTest, AComputerPlayerTauntsInItsColour)
+TEST_F(MultiplayerMenuTest, AComputerPlayerTauntsInItsColour)
 {
     if (Houses.Length() == 0) Houses.Set_Heap(HOUSE_MAX);
     House* human = new House(HOUSE_MULTI1);

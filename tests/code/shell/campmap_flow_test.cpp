@@ -105,6 +105,8 @@ protected:
         KeptMusic = Music;
         Runner_Start_Up();
         Start_Up_Shell();
+        // The score screens have tests of their own; here the map follows the win.
+        FrontEnd.Score_Screen = nullptr;
         ShellHooks hooks = Current_Shell_Hooks();
         hooks.Call_Back = Hook;
         Install_Shell_Hooks(hooks);

@@ -57,6 +57,8 @@ protected:
         SessionFrames = 0;
         GameType = 0;
         SpecialFlags = 0;
+        // A new campaign from the title menu, GoodGuy's side.
+        ASSERT_TRUE(platform::Headless_Input("wait 300\npress RETURN\nwait 300\nclick 150 200\n"));
     }
     void TearDown() override
     {

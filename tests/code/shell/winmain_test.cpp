@@ -117,6 +117,8 @@ void Prepare_Child(const GameDir& game)
     config.Frames = 1;
     config.CaptureDir = game.Dir.Path("captures");
     platform::Reset_Headless_Video();
+    // A new campaign from the title menu, GoodGuy's side.
+    platform::Headless_Input("wait 300\npress RETURN\nwait 300\nclick 150 200\n");
 }
 
 [[noreturn]] void Leave(int code)
