@@ -1,6 +1,7 @@
 #include "code/shell/titlemenu.h"
 
 #include "code/network/chatlink.h"
+#include "platform/timer.h"
 
 #include "code/interface/button.h"
 #include "code/interface/printer.h"
@@ -92,6 +93,8 @@ int Title_Menu(unsigned timeout)
     bool done = false;
     int result = 0;
     while (!done) {
+        // An unpaced loop: on the manual clock each pass lets time go on.
+        platform::Clock_Idle();
         if (SurfaceList.SurfacesRestored) {
             SurfaceList.SurfacesRestored = 0;
             redraw = true;

@@ -27,6 +27,7 @@
 #include "code/shell/startuptexts.h"
 #include "code/shell/theme.h"
 #include "library/globals.h"
+#include "tools/scenario_writer.h"
 #include "library/keyboard.h"
 #include "library/memory.h"
 #include "library/mix.h"
@@ -103,6 +104,10 @@ struct GameDir {
         EXPECT_TRUE(Build_Language_File(lines, texts, error)) << error;
         members.push_back({"KORVANE.FRE", texts});
         EXPECT_TRUE(Write_Mix(Dir.Path("HXLOCAL.MIX"), members, error)) << error;
+        // The mission a new campaign starts with.
+        const WholeScenario mission = Demo_Scenario(false);
+        Dir.Write("SCG01EA.INI", mission.Text);
+        Dir.Write("SCG01EA.BIN", std::vector<unsigned char>(mission.Map.begin(), mission.Map.end()));
     }
     std::string Program() const { return Dir.Path("korvane"); }
 };
@@ -117,8 +122,9 @@ void Prepare_Child(const GameDir& game)
     config.Frames = 1;
     config.CaptureDir = game.Dir.Path("captures");
     platform::Reset_Headless_Video();
-    // A new campaign from the title menu, GoodGuy's side.
-    platform::Headless_Input("wait 300\npress RETURN\nwait 300\nclick 150 200\n");
+    // A new campaign from the title menu, GoodGuy's side, once the window is there.
+    game.Dir.Write("input.txt", std::string("wait 300\npress RETURN\nwait 300\nclick 150 200\n"));
+    config.InputScript = game.Dir.Path("input.txt");
 }
 
 [[noreturn]] void Leave(int code)
