@@ -136,6 +136,8 @@ TEST_F(MultiplayerMenuTest, TheHighlightWrapsOverTheButtonsOffered)
     menu.Pass();
     EXPECT_EQ(menu.Highlight, 0);
     Keyboard::Queue.Put(KN_RETURN);
+    // The serial menu opens and its Escape cancels it.
+    ASSERT_TRUE(platform::Headless_Input("wait 100\npress ESC\n"));
     EXPECT_EQ(menu.Pass(), -1);
     menu.Finish();
 }
