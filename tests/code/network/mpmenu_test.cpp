@@ -176,6 +176,7 @@ TEST_F(MultiplayerMenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
     };
     for (const Case& k : cases) {
         // The game frames beneath: a pending request keeps them off the map's input.
+        GameType = 3;
         GameActive = k.GameGoesOn ? 1 : 0;
         PendingRequest = 1;
         ResignBox box;
@@ -197,6 +198,7 @@ TEST_F(MultiplayerMenuTest, ResigningAnswersByKeyAndEndsWithTheGame)
     box.Finish();
     GameActive = 0;
     PendingRequest = 0;
+    GameType = 0;
 }
 
 TEST_F(MultiplayerMenuTest, AComputerPlayerTauntsInItsColour)
