@@ -433,6 +433,8 @@ TEST(MainWindow, FocusLostStopsTheMusicAndItsThemeReturnsSixtyTicksAfterTheFocus
     GameDir game;
     const auto child = [&] {
         Prepare_Child(game);
+        // No front end here: the window's own messages only.
+        platform::Mutable_Config().InputScript.clear();
         if (!Make_Main_Window(1, 640, 400)) Leave(2);
         static std::vector<int> asked;
         SoundWatchers.Theme_Asked = [](int theme) { asked.push_back(theme); };
