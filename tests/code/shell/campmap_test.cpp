@@ -61,6 +61,7 @@ struct Trace {
     int Tick = 0;
     uint32_t Period = 16;
     std::vector<int> Shown;  // the frame on the visible page at each tick, -1 none
+    std::vector<int32_t> Times;  // the system clock then
     std::vector<Started> Samples;
     std::vector<Typed> Texts;
     const void* SlotData[SCORE_ANIMATION_SLOTS] = {};
@@ -89,6 +90,7 @@ void Hook()
     platform::Advance_Clock(t.Period);
     ++t.Tick;
     t.Shown.push_back(Campaign_Art_Frame(uint8_t(VisiblePage.Get_Pixel(600, 200))));
+    t.Times.push_back(SystemClock.Time());
     for (int i = 0; i < SCORE_ANIMATION_SLOTS; ++i) {
         ScoreAnimation* a = ScoreObjs[i];
         const void* data = a ? a->Data : nullptr;
@@ -552,14 +554,16 @@ protected:
         ASSERT_TRUE(Record.Clicks.empty());
     }
     // The frames shown, each with the ticks it stayed.
+    // Each frame shown in turn, with the clock ticks it stayed.
     std::vector<std::pair<int, int>> Runs() const
     {
         std::vector<std::pair<int, int>> runs;
-        for (int frame : Record.Shown) {
-            if (!runs.empty() && runs.back().first == frame) {
-                ++runs.back().second;
+        for (size_t i = 0; i < Record.Shown.size(); ++i) {
+            const int ticks = i + 1 < Record.Times.size() ? Record.Times[i + 1] - Record.Times[i] : 1;
+            if (!runs.empty() && runs.back().first == Record.Shown[i]) {
+                runs.back().second += ticks;
             } else {
-                runs.push_back({frame, 1});
+                runs.push_back({Record.Shown[i], ticks});
             }
         }
         return runs;

@@ -36,6 +36,7 @@
 namespace frontendtest {
 
 struct Tick {
+    int32_t Time;                   // the system clock's ticks
     uint8_t Shown;                  // the visible page at the probe
     std::set<std::string> Playing;  // fixture samples playing
     std::map<std::string, int32_t> Left;  // their bytes still to play
@@ -209,6 +210,7 @@ private:
         if (!test) return;
         platform::Advance_Clock(test->Period);
         Tick tick{};
+        tick.Time = SystemClock.Time();
         tick.Shown = uint8_t(VisiblePage.Get_Pixel(test->ProbeX, test->ProbeY));
         for (const SoundChannel& channel : SoundData.Channels) {
             if (!channel.Sample || !channel.Playing) continue;

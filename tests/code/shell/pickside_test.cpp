@@ -124,7 +124,9 @@ TEST_F(PickSide, TheStruggleSoundRestartsEvery63Ticks)
     Run("wait 4000\n" + Click(150, 200));
     const std::vector<size_t> starts = Starts("STRUGGLE.AUD");
     ASSERT_GE(starts.size(), 4u);
-    for (size_t i = 2; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 63u) << i;
+    for (size_t i = 2; i < starts.size(); ++i) {
+        EXPECT_EQ(Ticks()[starts[i]].Time - Ticks()[starts[i - 1]].Time, 63) << i;
+    }
     // It was still playing when the screen freed it.
     EXPECT_TRUE(Ticks().back().Playing.count("STRUGGLE.AUD"));
     EXPECT_TRUE(Samples_Stopped());

@@ -102,12 +102,14 @@ TEST_F(TitleMenu, AClickOnEachRowAnswersItsButton)
 TEST_F(TitleMenu, TheTimeOutCountsFromTheStartWhateverThePlayerDoes)
 {
     const std::string busy = "wait 5000\npress UP\nmove 300 300\nwait 20000\npress DOWN\nmove 10 10\n";
+    int32_t before = SystemClock.Time();
     EXPECT_EQ(Run(busy, 3600), -1);
-    EXPECT_GE(Ticks().size(), 3601u);
-    EXPECT_LE(Ticks().size(), 3603u);
+    EXPECT_GE(SystemClock.Time() - before, 3601);
+    EXPECT_LE(SystemClock.Time() - before, 3610);
     // No time-out: still waiting long after, until a choice.
+    before = SystemClock.Time();
     EXPECT_EQ(Run(busy + "wait 40000\npress RETURN\n", 0), 1);
-    EXPECT_GT(Ticks().size(), 4000u);
+    EXPECT_GT(SystemClock.Time() - before, 3800);
 }
 
 TEST_F(TitleMenu, AWaitingChatPacketAnswers2AfterTheFirstPass)

@@ -112,6 +112,9 @@ struct GameDir {
     std::string Program() const { return Dir.Path("korvane"); }
 };
 
+// A new campaign from the title menu, GoodGuy's side, once the window is there.
+constexpr const char* NEW_CAMPAIGN = "wait 300\npress RETURN\nwait 300\nclick 150 200\n";
+
 // What a child sets before the program starts.
 void Prepare_Child(const GameDir& game)
 {
@@ -122,8 +125,7 @@ void Prepare_Child(const GameDir& game)
     config.Frames = 1;
     config.CaptureDir = game.Dir.Path("captures");
     platform::Reset_Headless_Video();
-    // A new campaign from the title menu, GoodGuy's side, once the window is there.
-    game.Dir.Write("input.txt", std::string("wait 300\npress RETURN\nwait 300\nclick 150 200\n"));
+    game.Dir.Write("input.txt", std::string(NEW_CAMPAIGN));
     config.InputScript = game.Dir.Path("input.txt");
 }
 
@@ -342,8 +344,8 @@ TEST(ProgramStart, ARunRecordsTheStartShowsTheTitleAndFillsEverySlot)
 
     EXPECT_EQ(game.Dir.Read("KORVANE.INI"), SETTINGS);
 
-    // Before the title only black frames; the title's region below the
-    // cursor and above the version text is the picture in its palette.
+    // Before the title only black frames; around the menu's panel, below the
+    // cursor and above the version text, the title is the picture in its palette.
     std::vector<std::filesystem::path> frames;
     for (const auto& entry : std::filesystem::directory_iterator(game.Dir.Path("captures"))) frames.push_back(entry);
     std::sort(frames.begin(), frames.end());
@@ -359,6 +361,7 @@ TEST(ProgramStart, ARunRecordsTheStartShowsTheTitleAndFillsEverySlot)
         int wrong = 0;
         for (int y = 40; y < 380; ++y) {
             for (int x = 0; x < TITLE_W; ++x) {
+                if (x >= 170 && x < 474 && y < 272) continue;  // the menu's panel
                 const size_t at = size_t(y) * TITLE_W + x;
                 for (int c = 0; c < 3; ++c) wrong += std::abs(rgb[at * 3 + c] - palette[pixels[at] * 3 + c]) > 4;
             }
@@ -543,23 +546,23 @@ TEST(ProgramStart, UnderXvfbTheTitleShowsAndAScriptedCloseExitsZero)
     if (!display.Ready()) GTEST_SKIP() << "no Xvfb";
     GameDir game;
     std::filesystem::copy_file(KORVANE_PATH, game.Program());
-    game.Dir.Write("none.txt", "");
+    game.Dir.Write("play.txt", std::string(NEW_CAMPAIGN));
     game.Dir.Write("close.txt", "close\n");
     const auto run = [&](const char* script) {
         testsupport::Child child(
             game.Program(), {},
             {"DISPLAY=" + display.Display(), "KORVANE_VIDEO=sdl", "KORVANE_AUDIO=off", "KORVANE_CLOCK=manual",
-             "KORVANE_WINDOWED=1", "KORVANE_INPUT=" + game.Dir.Path(script),
+             "KORVANE_WINDOWED=1", "KORVANE_FRAMES=1", "KORVANE_INPUT=" + game.Dir.Path(script),
              "KORVANE_CAPTURE=" + game.Dir.Path("captures")});
         return child.Wait(60);
     };
-    EXPECT_EQ(run("none.txt"), 0);
+    EXPECT_EQ(run("play.txt"), 0);
     bool title = false;
     if (std::filesystem::exists(game.Dir.Path("captures"))) {
         for (const auto& entry : std::filesystem::directory_iterator(game.Dir.Path("captures"))) {
             std::vector<uint8_t> rgb;
             if (!Read_Png(entry.path().string(), rgb)) continue;
-            const size_t at = size_t(200) * TITLE_W + 300;
+            const size_t at = size_t(320) * TITLE_W + 60;  // beside the menu's panel
             const uint8_t index = Title_Pixels()[at];
             title = title || (rgb[at * 3 + 1] > 0 && std::abs(rgb[at * 3 + 1] - Title_Palette()[index * 3 + 1]) <= 4);
         }
