@@ -219,6 +219,10 @@ void Clip_Cursor(int32_t width, int32_t height);
 // false when a line is not understood (that line is skipped and reported).
 bool Headless_Input(const char* script);
 
+// True when nothing can act on the program any more: the headless backend
+// with its script, if any, played to the end.
+bool Headless_Input_Spent();
+
 // Forgets the queue, the key states and any pending script (tests).
 void Reset_Window_State();
 

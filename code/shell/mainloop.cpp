@@ -563,6 +563,14 @@ int Run_Game_Session()
     return SessionFailure;
 }
 
+bool Unattended_Title_Done(int32_t& last)
+{
+    const int32_t now = SystemClock.Time();
+    if (platform::Headless_Input_Spent() && now > last) SessionFrames += now - last;
+    last = now;
+    return Frames_Done();
+}
+
 void Fade_To_Game_Palette(int ticks) { Fade_Toward_Palette(GamePalette, ticks, Call_Back); }
 
 void Wait_One_Tick()

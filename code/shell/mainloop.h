@@ -16,6 +16,10 @@ bool Front_End(int first_game);
 // Game frames run since the program started; KORVANE_FRAMES ends the run
 // after that many, as a quit from outside would.
 extern long SessionFrames;
+// A title menu that no one can answer (headless, its script played out)
+// counts its ticks toward KORVANE_FRAMES too, so such a run still ends;
+// true once the run's frames are done. last: the tick last counted.
+bool Unattended_Title_Done(int32_t& last);
 
 // The front end's waits the world reaches through its table: the fade to
 // the game palette, one tick of the clock, the program's end.

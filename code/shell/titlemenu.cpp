@@ -8,6 +8,7 @@
 #include "code/shell/cmdline.h"
 #include "code/shell/expansion.h"
 #include "code/shell/globals.h"
+#include "code/shell/mainloop.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
 #include "library/keyboard.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint16_t MENU_STYLE = 0x4116;
 constexpr int MENU_BUTTONS = 7;
+constexpr int EXIT_ROW = 6;
 
 struct MenuEntry {
     int32_t Id;
@@ -92,9 +94,14 @@ int Title_Menu(unsigned timeout)
     bool redraw = true;
     bool done = false;
     int result = 0;
+    int32_t counted = start;
     while (!done) {
         // An unpaced loop: on the manual clock each pass lets time go on.
         platform::Clock_Idle();
+        if (Unattended_Title_Done(counted)) {
+            result = EXIT_ROW;
+            break;
+        }
         if (SurfaceList.SurfacesRestored) {
             SurfaceList.SurfacesRestored = 0;
             redraw = true;

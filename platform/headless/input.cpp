@@ -245,6 +245,14 @@ bool Headless_Input(const char* script)
     return Add_Script(script, "input");
 }
 
+bool Headless_Input_Spent()
+{
+    if (Get_Config().Video != VideoBackend::Headless) return false;
+    if (!FileLoaded) Load_File();
+    std::lock_guard<std::mutex> guard(ScriptLock);
+    return Pending.empty() && !Waiting;
+}
+
 namespace input {
 
 void Pump_Script()
