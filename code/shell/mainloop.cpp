@@ -485,6 +485,7 @@ int Run_Game_Session()
 {
     if (!Start_Up_Game()) return 255;
     SessionFailure = 0;
+    SessionFrames = 0;
     int first_game = 0;
     while (Front_End(first_game)) {
         first_game = 1;
