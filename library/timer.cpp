@@ -86,6 +86,8 @@ int32_t TickTimer::Time()
 {
     if (Started != 0) {
         int32_t now = Get_Ticks();
+        // A clock behind the start is a timer system made anew: time goes on from it.
+        if (now < Started - 1) Started = now + 1;
         Accumulated += now - (Started - 1);
         Started = now + 1;
     }

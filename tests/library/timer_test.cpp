@@ -114,6 +114,20 @@ TEST_F(ManualTimers, CountdownsFloorAtZero)
     EXPECT_EQ(stopped.Time_Left(), 180);
 }
 
+// A countdown kept across a timer system made anew (its clock back at 0)
+// still runs out, and never counts time backwards.
+TEST_F(ManualTimers, ACountdownOutlivingItsSystemRunsOnTheNextOne)
+{
+    Ticks(500);
+    CountdownTimer kept(0, 7, true);
+    delete System;
+    System = new TimerSystem(60, false);
+    Ticks(3);
+    EXPECT_EQ(kept.Time_Left(), 7);
+    Ticks(7);
+    EXPECT_EQ(kept.Time_Left(), 0);
+}
+
 TEST_F(ManualTimers, WaitTicksTakesTwoTicksARound)
 {
     struct Case {
