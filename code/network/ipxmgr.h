@@ -29,7 +29,7 @@ public:
     virtual int Add_Peer(int32_t id, const char* name, const IpxAddress& address);
     int Remove_Peer(int32_t id) override;
     virtual const char* Peer_Name(int32_t id);
-    const IpxAddress* Peer_Address(int32_t id);
+    virtual const IpxAddress* Peer_Address(int32_t id);
     virtual int Broadcast_Send(const void* data, int32_t length, int ack_wanted, const IpxAddress* address);
     virtual int Broadcast_Receive(void* buffer, int32_t* length, IpxAddress* address, uint16_t* product_id);
     virtual uint32_t Broadcast_Latency();

@@ -7,10 +7,12 @@
 #include "code/interface/msglist.h"
 #include "code/interface/printer.h"
 #include "code/network/event.h"
+#include "code/network/ipxmgr.h"
 #include "code/network/lobby.h"
 #include "code/network/mpmenu.h"
 #include "code/network/mpsettings.h"
 #include "code/network/queue.h"
+#include "code/network/sync.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/aircraft.h"
@@ -155,17 +157,18 @@ void Open_Message(int k)
             open = true;
         }
     } else if (GameType == 3 || GameType == 4) {
-        const int connections = ChatCalls.Connection_Count ? ChatCalls.Connection_Count() : 0;
+        const int connections = LobbyManager->Peer_Count();
         if (k == MaxPlayers) {
             MessageTarget = IpxAddress();
             std::snprintf(prefix, sizeof prefix, "%s", Text(294));
             open = true;
         } else if (k - 1 < connections && !Player_Defeated()) {
-            const IpxAddress* address = ChatCalls.Connection_Address ? ChatCalls.Connection_Address(k - 1) : nullptr;
-            const char* name = ChatCalls.Connection_Name ? ChatCalls.Connection_Name(k - 1) : "";
+            const int32_t id = LobbyManager->Peer_Id(k - 1);
+            const IpxAddress* address = LobbyManager->Peer_Address(id);
+            const char* name = LobbyManager->Peer_Name(id);
             if (address) {
                 MessageTarget = *address;
-                Name_Prefix(prefix, sizeof prefix, Text(293), name);
+                Name_Prefix(prefix, sizeof prefix, Text(293), name ? name : "");
                 open = true;
             }
         }
@@ -192,7 +195,7 @@ void Send_Piece(const uint8_t* text, uint16_t number, uint16_t checksum)
         Put16(packet + 70, number);
         Put16(packet + 72, checksum);
         packet[74] = PlayerId;
-        if (ChatCalls.Serial_Send) ChatCalls.Serial_Send(packet, int(sizeof packet));
+        if (GameConnections) GameConnections->Direct_Send(packet, int32_t(sizeof packet), 1, 0);
         return;
     }
     uint8_t packet[46] = {};
@@ -204,19 +207,19 @@ void Send_Piece(const uint8_t* text, uint16_t number, uint16_t checksum)
     packet[41] = PlayerId;
     const uint32_t game = Compute_Name_CRC(GameName);
     for (int i = 0; i < 4; ++i) packet[42 + i] = uint8_t(game >> (8 * i));
-    if (!ChatCalls.Network_Send) return;
+    IpxManager& network = *LobbyManager;
     if (MessageTarget.Is_Broadcast()) {
-        const int connections = ChatCalls.Connection_Count ? ChatCalls.Connection_Count() : 0;
-        for (int i = 0; i < connections; ++i) {
-            const IpxAddress* address = ChatCalls.Connection_Address ? ChatCalls.Connection_Address(i) : nullptr;
+        const int32_t connections = network.Peer_Count();
+        for (int32_t i = 0; i < connections; ++i) {
+            const IpxAddress* address = network.Peer_Address(network.Peer_Id(i));
             if (!address) continue;
-            ChatCalls.Network_Send(packet, int(sizeof packet), *address);
-            if (ChatCalls.Network_Service) ChatCalls.Network_Service();
+            network.Broadcast_Send(packet, int32_t(sizeof packet), 1, address);
+            network.Service();
         }
     } else {
-        ChatCalls.Network_Send(packet, int(sizeof packet), MessageTarget);
+        network.Broadcast_Send(packet, int32_t(sizeof packet), 1, &MessageTarget);
     }
-    if (ChatCalls.Network_Service) ChatCalls.Network_Service();
+    network.Service();
 }
 
 // The message in pieces from its start: a piece whose characters 14 to 22

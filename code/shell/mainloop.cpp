@@ -8,6 +8,7 @@
 #include "code/interface/msglist.h"
 #include "code/interface/printer.h"
 #include "code/network/event.h"
+#include "code/network/ipxmgr.h"
 #include "code/network/queue.h"
 #include "code/network/record.h"
 #include "code/network/serialmgr.h"
@@ -438,6 +439,14 @@ bool Front_End(int first_game)
     if (GameType == 4) {
         CommProtocol = 2;
         if (!(SpecialFlags & CHAT_BIT)) SendRate = 5;
+    }
+    // The lock step runs over the game's own link.
+    if (GameType == 1 || GameType == 2) {
+        GameConnections = &SerialConnections;
+    } else if (GameType == 3 || GameType == 4) {
+        GameConnections = LobbyManager;
+    } else {
+        GameConnections = nullptr;
     }
     Keyboard::Clear();
     if (GameType == 0 && !PlaybackGame) {

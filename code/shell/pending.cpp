@@ -1,6 +1,4 @@
 #include "code/shell/pending.h"
 
 // Constant-initialised: every member null before any constructor runs.
-ChatSeam ChatCalls{};
 FrontEndSeam FrontEnd{};
-SerialUpkeepSeam SerialUpkeep{};

@@ -2,7 +2,11 @@
 #include "code/shell/scoreanim.h"
 
 #include <cstring>
+#include <vector>
 
+#include "code/network/serialgame.h"
+#include "code/network/serialmgr.h"
+#include "code/network/serialsetup.h"
 #include "code/shell/colorpair.h"
 #include "code/shell/globals.h"
 #include "code/shell/options.h"
@@ -51,6 +55,25 @@ void Draw_Character(char character, int32_t x, int32_t y, const uint8_t* colours
     const char text[2] = {character, '\0'};
     Draw_Text_In_Buffer(*ScoreTextPage, text, x, y, set[1], 0);
     std::memcpy(ColorXlat, kept, sizeof kept);
+}
+
+// The other machine of a modem game hears from us while a score screen
+// waits, and what it sends meanwhile is taken off the link.
+void Keep_Serial_Link(int32_t& last_send)
+{
+    if (SystemClock.Time() - last_send > 40) {
+        uint8_t packet[SETUP_PACKET_SIZE] = {};
+        packet[0] = 'j';
+        const uint32_t latency = SerialConnections.Latency();
+        for (int i = 0; i < 4; ++i) packet[SETUP_RESPONSE + i] = uint8_t(latency >> (8 * i));
+        packet[SETUP_KIND] = SerialLinkKind;
+        SerialConnections.Direct_Send(packet, SETUP_PACKET_SIZE, 0);
+        last_send = SystemClock.Time();
+    }
+    std::vector<uint8_t> waiting(size_t(SerialConnections.LargestPacket > 0 ? SerialConnections.LargestPacket : 1));
+    int32_t length = 0;
+    SerialConnections.Direct_Receive(waiting.data(), &length);
+    SerialConnections.Service();
 }
 
 bool Expired(CountdownTimer& timer)
@@ -380,6 +403,7 @@ int Animated_Delay(int ticks)
 
 void Wait_For_Key_Cycling()
 {
+    int32_t last_send = SystemClock.Time();
     Keyboard::Clear();
     for (int pass = 0;; ++pass) {
         if (pass < 20) {
@@ -387,7 +411,7 @@ void Wait_For_Key_Cycling()
         } else if (Keyboard::Check() || ScoreSkip) {
             break;
         }
-        if (SerialUpkeep.Score_Wait_Pass) SerialUpkeep.Score_Wait_Pass();
+        if (GameType == 1 || GameType == 2) Keep_Serial_Link(last_send);
         Animated_Delay(1);
         if (pass % 8 == 7) {
             uint8_t first[3];

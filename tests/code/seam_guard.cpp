@@ -44,9 +44,7 @@ struct StartSeams {
     SoundWatch Watchers = SoundWatchers;
     // Not a seam, but every test starts from a newly made options object.
     GameOptions Settings = Options;
-    ChatSeam Chat = ChatCalls;
     FrontEndSeam Front = FrontEnd;
-    SerialUpkeepSeam Upkeep = SerialUpkeep;
     const TemplateRules* Templates[TEMPLATE_TYPE_COUNT];
     const OverlayRules* Overlays[OVERLAY_TYPE_COUNT];
     bool Foundations[SMUDGE_TYPE_COUNT];
@@ -73,9 +71,7 @@ struct StartSeams {
         // Not a seam: the language table a test installed goes with it.
         TextTable = nullptr;
         TextTableSize = 0;
-        ChatCalls = Chat;
         FrontEnd = Front;
-        SerialUpkeep = Upkeep;
         // The score screens' slots and pages.
         Delete_Score_Animations();
         Clear_Dirty_Areas(ScoreDirtyAreas);

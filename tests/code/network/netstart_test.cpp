@@ -170,7 +170,7 @@ TEST_F(NetStartTest, TheLastOpponentsDepartureIsToldOnceAndTheComputerTakesOver)
     MPlayerHouses[1] = HouseTypeId(HOUSE_MULTI2);
     MPlayerHouses[2] = HouseTypeId(HOUSE_MULTI3);
     std::strcpy(MPlayerNames[2], "Cora");
-    Net.Peers = {{0x21, "Bruno"}, {0x31, "Cora"}};
+    Net.Peers = {{0x21, "Bruno", IpxAddress()}, {0x31, "Cora", IpxAddress()}};
     Destroy_Connection(0x21, 1);
     EXPECT_EQ(MPlayerCount, 2);
     EXPECT_EQ(PlayerIds[1], 0x31);
@@ -186,7 +186,7 @@ TEST_F(NetStartTest, TheLastOpponentsDepartureIsToldOnceAndTheComputerTakesOver)
 
 TEST_F(NetStartTest, TheWaitBoxIsAsWideAsItsLines)
 {
-    Net.Peers = {{0x21, "Bruno"}};
+    Net.Peers = {{0x21, "Bruno", IpxAddress()}};
     VisiblePage.Clear(0);
     Wait_For_Players_Dialog(true, true, 0, 9);
     Print_Text(nullptr, 0, 0, 0, 0, 0x16 | TPF_CENTER);

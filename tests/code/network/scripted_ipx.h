@@ -55,9 +55,9 @@ public:
         return 1;
     }
     uint32_t Broadcast_Latency() override { return LatencyValue; }
-    int Add_Peer(int32_t id, const char* name, const IpxAddress&) override
+    int Add_Peer(int32_t id, const char* name, const IpxAddress& address) override
     {
-        Peers.push_back({id, name});
+        Peers.push_back({id, name, address});
         return 1;
     }
     int Remove_Peer(int32_t id) override
@@ -77,6 +77,13 @@ public:
         }
         return nullptr;
     }
+    const IpxAddress* Peer_Address(int32_t id) override
+    {
+        for (const Peer& p : Peers) {
+            if (p.Id == id) return &p.Address;
+        }
+        return nullptr;
+    }
     int32_t Peer_Count() override { return int32_t(Peers.size()); }
     int32_t Peer_Id(int32_t index) override
     {
@@ -93,6 +100,7 @@ public:
     struct Peer {
         int32_t Id;
         std::string Name;
+        IpxAddress Address;
     };
     struct Timing {
         int32_t Delta, Retries, Timeout;

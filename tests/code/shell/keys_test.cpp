@@ -23,6 +23,9 @@
 #include "code/world/object.h"
 #include "code/world/unit.h"
 #include "library/mix.h"
+#include "code/network/sync.h"
+#include "tests/code/network/scripted_ipx.h"
+#include "tests/code/network/scripted_manager.h"
 #include "tests/code/world/map_fixture.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/tempdir.h"
@@ -43,9 +46,7 @@ struct Sent {
     std::vector<uint8_t> Packet;
     IpxAddress To;
 };
-std::vector<Sent> Pieces;
 std::string Typed;
-int Services = 0;
 IpxAddress Peers[2];
 
 // The player's own vehicles (two jeeps, an MCV), a soldier and a
@@ -81,9 +82,7 @@ protected:
         ASSERT_NE(PlayerHouse, nullptr);
         OutList.Clear();
         PendingRequest = 0;
-        Pieces.clear();
         OnScreenMessages.Init(0, 0, 4, 84, 13);
-        Services = 0;
         // A view of ten by eight cells, which a run without a screen lacks.
         OldCorner = MapScreen.TacticalCoord;
         OldWidth = MapScreen.TacLeptonWidth;
@@ -99,6 +98,8 @@ protected:
         PendingRequest = 0;
         MaxPlayers = 4;
         MessageTarget = IpxAddress();
+        LobbyManager = &IpxConnections;
+        GameConnections = nullptr;
         GameName[0] = '\0';
         LastChatMessage[0] = '\0';
         OnScreenMessages.Init(0, 0, 0, 0, 0);
@@ -138,7 +139,7 @@ protected:
         list.EditLength = list.PrefixLength + int32_t(text.size());
     }
     // A game of two connections whose sending is recorded.
-    static void Chat_Game(uint8_t type)
+    void Chat_Game(uint8_t type)
     {
         GameType = type;
         for (int i = 0; i < 2; ++i) {
@@ -146,17 +147,11 @@ protected:
             uint8_t network[4] = {};
             Peers[i] = IpxAddress(network, node);
         }
-        ChatCalls.Connection_Count = [] { return 2; };
-        ChatCalls.Connection_Name = [](int i) { return i == 0 ? "Anne" : "Bruno"; };
-        ChatCalls.Connection_Address = [](int i) -> const IpxAddress* { return &Peers[i]; };
+        Network.Add_Peer(3, "Anne", Peers[0]);
+        Network.Add_Peer(5, "Bruno", Peers[1]);
+        LobbyManager = &Network;
+        GameConnections = &Link;
         std::strcpy(GameName, "abc");
-        ChatCalls.Network_Send = [](const uint8_t* packet, int length, const IpxAddress& to) {
-            Pieces.push_back({std::vector<uint8_t>(packet, packet + length), to});
-        };
-        ChatCalls.Serial_Send = [](const uint8_t* packet, int length) {
-            Pieces.push_back({std::vector<uint8_t>(packet, packet + length), IpxAddress()});
-        };
-        ChatCalls.Network_Service = [] { ++Services; };
         testsupport::Install_Texts([](int number) -> const char* {
             switch (number) {
             case 293: return "A %s %n:";
@@ -167,7 +162,18 @@ protected:
         });
     }
 
+    // The pieces sent over the network, each with its address, or over the serial link.
+    std::vector<Sent> Sent_Pieces() const
+    {
+        std::vector<Sent> pieces;
+        for (const nettest::Datagram& d : Network.Sent) pieces.push_back({d.Bytes, d.To});
+        for (const nettest::Sent& s : Link.Packets) pieces.push_back({s.Bytes, IpxAddress()});
+        return pieces;
+    }
+
     testsupport::WorkingDir Dir;
+    nettest::ScriptedIpx Network;
+    nettest::ScriptedManager Link;
     maptest::TypeRules Rules;
     Coord OldCorner = 0;
     int32_t OldWidth = 0;
@@ -331,7 +337,9 @@ TEST_F(Keys, AMessageGoesOutInNumberedPiecesCutAtBlanks)
     ASSERT_EQ(Typed.size(), 60u);
     Type(Typed);
     Press(VK | 0x0D);
-    // Every piece to both connections.
+    // Every piece to both connections, acknowledged.
+    const std::vector<Sent> Pieces = Sent_Pieces();
+    for (const nettest::Datagram& d : Network.Sent) EXPECT_TRUE(d.Ack);
     ASSERT_GE(Pieces.size(), 6u);
     ASSERT_EQ(Pieces.size() % 2, 0u);
     std::string joined;
@@ -357,7 +365,7 @@ TEST_F(Keys, AMessageGoesOutInNumberedPiecesCutAtBlanks)
     EXPECT_EQ(joined, Typed);
     const uint16_t checksum = uint16_t(Buffer_Checksum(Typed.c_str(), int32_t(Typed.size())));
     EXPECT_EQ(Pieces[0].Packet[39] | Pieces[0].Packet[40] << 8, checksum);
-    EXPECT_EQ(Services, int(Pieces.size()) + int(Pieces.size()) / 2);
+    EXPECT_EQ(Network.Services, int(Pieces.size()) + int(Pieces.size()) / 2);
 }
 
 TEST_F(Keys, TheFunctionKeysOpenTheLinesTheGameAllows)
@@ -393,7 +401,9 @@ TEST_F(Keys, TheFunctionKeysOpenTheLinesTheGameAllows)
     ASSERT_NE(OnScreenMessages.Add_Edit(5, 0x4046, "Message :", 360), nullptr);
     Type("Salut");
     Press(VK | 0x0D);
+    const std::vector<Sent> Pieces = Sent_Pieces();
     ASSERT_EQ(Pieces.size(), 1u);
+    EXPECT_TRUE(Link.Packets[0].Ack);
     const std::vector<uint8_t>& p = Pieces[0].Packet;
     ASSERT_EQ(p.size(), 75u);
     EXPECT_EQ(p[0], 'h');
