@@ -549,6 +549,9 @@ bool Strip_Factories_Live()
     return true;
 }
 
+// Far beyond any screen, yet small enough that no placement sum overflows.
+constexpr int32_t STRIP_SPAN_MAX = 0x7FFF;
+
 bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
 {
     for (int32_t* value : {&screen.SidebarX, &screen.SidebarY, &screen.SidebarWidth, &screen.PanelWidth,
@@ -572,6 +575,11 @@ bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
             entry.Id = int16_t(in.U16());
             entry.Kind = in.U8();
             entry.Factory = int16_t(in.U16());
+        }
+        // The strip's buttons and icons are placed by sums of these.
+        for (int32_t value : {strip.IconWidth, strip.IconHeight, strip.ColumnPitch, strip.IconXOffset,
+                              strip.ButtonSpacing, strip.X, strip.Y}) {
+            sane = sane && value >= 0 && value <= STRIP_SPAN_MAX;
         }
         sane = sane && strip.EntryCount >= 0 && strip.EntryCount <= STRIP_ENTRY_MAX && strip.TopIndex >= 0 &&
                (strip.TopIndex < strip.EntryCount || strip.TopIndex == 0) && strip.SlideOffset >= 0 &&

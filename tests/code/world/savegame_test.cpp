@@ -552,6 +552,9 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         {"special 4", entry + 5, {4, 0}},
         {"no such factory", entry + 3, {7, 0}, "links"},
         {"factory -2", entry + 3, {0xFE, 0xFF}},
+        {"icon height past any screen", strip + 4, {0x00, 0x00, 0x00, 0x40}},
+        {"negative spacing", strip + 16, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"strip y past any screen", strip + 24, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const Case& c : cases) {
         Bytes crafted = file;
