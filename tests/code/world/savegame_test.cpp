@@ -565,6 +565,9 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         EXPECT_STREQ(Saved_Game_Refusal(), c.Section) << c.Name;
         EXPECT_TRUE(World_Is_Empty()) << c.Name;
     }
+    // The refused geometry is not left for the next strip buttons.
+    EXPECT_EQ(MapScreen.Column[1].Y, saved.Y);
+    EXPECT_EQ(MapScreen.Column[1].IconHeight, saved.IconHeight);
 }
 
 // The old map's art must not stay registered: its memory goes with the theater.
