@@ -116,12 +116,6 @@ std::string Std_Base(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool Ends_With(const std::string& text, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
-}
-
 bool Starts_With(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
 
 Look Look_Of(const std::string& name)
@@ -309,6 +303,12 @@ void Paint(Look look, int32_t f, int32_t n, Canvas& c)
 }
 
 }  // namespace
+
+bool Ends_With(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
 
 bool Paint_Demo_Shapes(std::vector<MixMember>& members, std::string& error)
 {

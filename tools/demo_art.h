@@ -13,6 +13,9 @@
 
 #include "tools/mix_writer.h"
 
+// Whether a member's name ends so (its extension, its kind of art).
+bool Ends_With(const std::string& text, const char* tail);
+
 // Every key-frame shape among the members repainted in place; false with
 // a message when a member cannot be read or written back.
 bool Paint_Demo_Shapes(std::vector<MixMember>& members, std::string& error);

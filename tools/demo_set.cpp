@@ -109,9 +109,7 @@ std::vector<uint8_t> Darkened(const std::vector<uint8_t>& rgb, int percent)
 // under it, one palette, and the colour-pair tables that go with it.
 bool Make_Logo(std::vector<MixMember>& members, std::string& error)
 {
-    const std::vector<uint8_t> rgb = Demo_Palette();
-    std::vector<uint8_t> palette(768);
-    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(rgb[i] >> 2);
+    const std::vector<uint8_t> palette = Palette_File(Demo_Palette());
     VqaMovieSpec spec;
     spec.Width = 320;
     spec.Height = 200;
@@ -199,12 +197,6 @@ std::string With_Every_Number(const std::string& source)
     }
     for (; next <= 750; ++next) out += std::to_string(next) + "\t...\n";
     return out;
-}
-
-bool Ends_With(const std::string& name, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
 }
 
 // One copy of every name across the set: the first writer to make a name

@@ -47,7 +47,9 @@ bool Unpacks_In_Place(const Bytes& packed, const Bytes& original, int64_t size, 
     Bytes buffer(size_t(size), 0xCD);
     std::memcpy(buffer.data() + offset, packed.data(), packed.size());
     const int32_t n = Decompress_Block(buffer.data() + offset, int32_t(packed.size()), buffer.data(), int32_t(size));
-    return size_t(n) == original.size() && std::memcmp(buffer.data(), original.data(), original.size()) == 0;
+    // An all-flat group has an empty codebook, whose data() may be null.
+    return size_t(n) == original.size() &&
+           (original.empty() || std::memcmp(buffer.data(), original.data(), original.size()) == 0);
 }
 
 int64_t Padded(size_t n)

@@ -12,7 +12,6 @@
 #include "code/network/queue.h"
 #include "code/shell/options.h"
 #include "library/sound/sound.h"
-#include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/mouse.h"
 
@@ -56,17 +55,12 @@ void GameControlsDialog::Process()
     int focus = 0;
     bool full = true, labels = true, done = false;
     while (!done) {
-        if (!Dialog_Game_Frame()) break;
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            full = true;
-        }
+        if (!Dialog_Pass(full, DialogOrder::FRAME_FIRST)) break;
         if (full) {
             full = false;
             labels = true;
             Hide_Cursor();
-            Draw_Dialog_Background(x, y, w, h);
-            Draw_Dialog_Title(59, x, y, w);
+            Draw_Dialog_Box(59, x, y, w, h);
             Show_Cursor();
         }
         if (labels) {

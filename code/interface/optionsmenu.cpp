@@ -38,6 +38,26 @@ bool Dialog_Game_Frame()
     return !Run_Game_Frame();
 }
 
+bool Dialog_Pass(bool& redraw, DialogOrder order)
+{
+    auto take_restored = [&] {
+        if (SurfaceList.SurfacesRestored) {
+            SurfaceList.SurfacesRestored = 0;
+            redraw = true;
+        }
+    };
+    if (order == DialogOrder::RESTORED_FIRST) take_restored();
+    if (!Dialog_Game_Frame()) return false;
+    if (order == DialogOrder::FRAME_FIRST) take_restored();
+    return true;
+}
+
+void Draw_Dialog_Box(int title, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    Draw_Dialog_Background(x, y, width, height);
+    Draw_Dialog_Title(title, x, y, width);
+}
+
 int32_t Dialog_View_Width()
 {
     return VisiblePageView.Width > 0 ? VisiblePageView.Width : ScreenWidth;
@@ -169,11 +189,7 @@ void GameOptions::Process()
     bool redraw = true;
     bool done = false;
     while (!done) {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
-        if (!Dialog_Game_Frame()) break;
+        if (!Dialog_Pass(redraw, DialogOrder::RESTORED_FIRST)) break;
         if (redraw) {
             redraw = false;
             HiddenPage.Clear(0);

@@ -10,7 +10,6 @@
 #include "code/shell/picture.h"
 #include "code/shell/shapes.h"
 #include "code/shell/theme.h"
-#include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/mouse.h"
 
@@ -131,16 +130,11 @@ void SoundControlsDialog::Process()
 
     bool redraw = true, done = false;
     while (!done) {
-        if (!Dialog_Game_Frame()) break;
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (!Dialog_Pass(redraw, DialogOrder::FRAME_FIRST)) break;
         if (redraw) {
             redraw = false;
             Hide_Cursor();
-            Draw_Dialog_Background(X, Y, Width, Height);
-            Draw_Dialog_Title(60, X, Y, Width);
+            Draw_Dialog_Box(60, X, Y, Width, Height);
             Print_Text_Id(187, X + 147 * s - 5, Y + 28 * s - 2, 3, 0, 0x4216);
             Print_Text_Id(188, X + 147 * s - 5, Y + 40 * s - 2, 3, 0, 0x4216);
             Print_Text_Id(185, X + 91 * s - 5, Y + 130 * s + 1, 3, 0, 0x4216);

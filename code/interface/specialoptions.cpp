@@ -8,7 +8,6 @@
 #include "code/interface/printer.h"
 #include "code/network/queue.h"
 #include "library/globals.h"
-#include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/mouse.h"
 
@@ -50,16 +49,11 @@ void Special_Options_Dialog()
 
     bool redraw = true, done = false;
     while (!done) {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
-        if (!Dialog_Game_Frame()) break;
+        if (!Dialog_Pass(redraw, DialogOrder::RESTORED_FIRST)) break;
         if (redraw) {
             redraw = false;
             Hide_Cursor();
-            Draw_Dialog_Background(42, 19, 236, 162);
-            Draw_Dialog_Title(601, 42, 19, 236);
+            Draw_Dialog_Box(601, 42, 19, 236, 162);
             for (int i = 0; i < ROW_COUNT; ++i) {
                 Print_Text_Id(Rows[i].Text, boxes[i]->X + 10, boxes[i]->Y, 3, 0, 0x4016);
             }

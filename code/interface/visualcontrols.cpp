@@ -5,7 +5,6 @@
 #include "code/interface/printer.h"
 #include "code/interface/slider.h"
 #include "code/shell/options.h"
-#include "library/video/ddraw.h"
 #include "library/video/drawbuff.h"
 #include "library/video/mouse.h"
 
@@ -67,17 +66,12 @@ void VisualControlsDialog::Process()
     int focus = 0;
     bool full = true, labels = true, done = false;
     while (!done) {
-        if (!Dialog_Game_Frame()) break;
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            full = true;
-        }
+        if (!Dialog_Pass(full, DialogOrder::FRAME_FIRST)) break;
         if (full) {
             full = false;
             labels = true;
             Hide_Cursor();
-            Draw_Dialog_Background(X, Y, Width, Height);
-            Draw_Dialog_Title(62, X, Y, Width);
+            Draw_Dialog_Box(62, X, Y, Width, Height);
             Show_Cursor();
         }
         if (labels) {

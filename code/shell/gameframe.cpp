@@ -58,9 +58,6 @@ bool PulseRising = true;
 
 namespace {
 
-constexpr int LOBBY_PACKET_SIZE = JOIN_PACKET_SIZE;
-constexpr int LOBBY_SIGN_OFF = 8;
-constexpr int LOBBY_MESSAGE = 10;
 constexpr int TEXT_MESSAGE_FROM = 337;
 constexpr uint16_t MESSAGE_STYLE = 0x4046;
 
@@ -263,10 +260,10 @@ bool Animate_Palette()
 void Handle_Lobby_Packet(const uint8_t* packet, int32_t length, const IpxAddress& sender)
 {
     // Every field below lies inside the whole packet.
-    if (length < LOBBY_PACKET_SIZE) return;
+    if (length < JOIN_PACKET_SIZE) return;
     switch (packet[0]) {
-    case LOBBY_SIGN_OFF: Sign_Off(packet, sender); break;
-    case LOBBY_MESSAGE: Show_Lobby_Message(packet); break;
+    case NET_SIGN_OFF: Sign_Off(packet, sender); break;
+    case NET_MESSAGE: Show_Lobby_Message(packet); break;
     default: {
         JoinPacket query;
         std::memcpy(query.Bytes, packet, JOIN_PACKET_SIZE);

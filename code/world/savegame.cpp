@@ -549,6 +549,9 @@ bool Strip_Factories_Live()
     return true;
 }
 
+// Far beyond any screen, yet small enough that no placement sum overflows.
+constexpr int32_t STRIP_SPAN_MAX = 0x7FFF;
+
 bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
 {
     for (int32_t* value : {&screen.SidebarX, &screen.SidebarY, &screen.SidebarWidth, &screen.PanelWidth,
@@ -560,10 +563,20 @@ bool Get_Panel_Image(GameMouse& screen, ImageReader& in)
         strip.FlashCount = int16_t(in.U16());
         strip.FlashCountdown = in.U8();
         strip.FlashRate = in.U8();
-        for (int32_t* value : {&strip.FlashEntry, &strip.IconWidth, &strip.IconHeight, &strip.ColumnPitch,
-                               &strip.IconXOffset, &strip.ButtonSpacing, &strip.X, &strip.Y, &strip.ColumnId}) {
-            *value = in.I32();
+        strip.FlashEntry = in.I32();
+        // The strip's buttons and icons are placed by sums of its geometry,
+        // in this load and the next: a refused one never reaches the strip.
+        int32_t* const geometry[] = {&strip.IconWidth, &strip.IconHeight, &strip.ColumnPitch, &strip.IconXOffset,
+                                     &strip.ButtonSpacing, &strip.X, &strip.Y};
+        int32_t read[std::size(geometry)];
+        bool placed = true;
+        for (int32_t& value : read) {
+            value = in.I32();
+            placed = placed && value >= 0 && value <= STRIP_SPAN_MAX;
         }
+        for (size_t i = 0; placed && i < std::size(geometry); ++i) *geometry[i] = read[i];
+        sane = sane && placed;
+        strip.ColumnId = in.I32();
         strip.Flags = in.U8();
         for (int32_t* value : {&strip.TopIndex, &strip.PendingSteps, &strip.SlideOffset, &strip.EntryCount}) {
             *value = in.I32();

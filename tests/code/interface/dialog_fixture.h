@@ -57,6 +57,7 @@ struct Watch {
     int RestoreAt = -1;   // the pass that flags the display restored
     int Restores = 0;     // times a dialog cleared that flag
     int AgainAt = -1;     // the pass that takes the page after the redraw
+    int32_t AgainFrame = 0;  // and the game frame it waits for
     bool ScriptSent = false;
     std::vector<int> Themes;
     std::vector<int> Effects;
@@ -90,13 +91,15 @@ inline void Counting_Call_Back()
         VisiblePage.Clear(0);
         SurfaceList.SurfacesRestored = 1;
     }
-    // A network game's frames call back between the dialog's passes too:
-    // the first pass that finds the flag cleared follows the dialog's redraw.
+    // The first call back that finds the flag cleared is in the pass that
+    // redraws. In a game of one it ends that pass; a network game's frame
+    // calls back before the redraw, so the page is taken two frames on.
     if (w.RestoreAt > 0 && w.Passes > w.RestoreAt && w.Restores == 0 && !SurfaceList.SurfacesRestored) {
         ++w.Restores;
         w.AgainAt = w.Passes + 1;
+        w.AgainFrame = GameType != 0 ? Frame + 2 : Frame;
     }
-    if (w.Passes == w.AgainAt) {
+    if (w.AgainAt > 0 && w.Passes >= w.AgainAt && Frame >= w.AgainFrame && w.Again.empty()) {
         w.Again = Page_Copy();
     }
     // The dialog is left only once it has shown itself again.

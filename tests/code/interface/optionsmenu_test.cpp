@@ -253,9 +253,7 @@ TEST_F(MenuTest, TheMenuIsDrawnByItsLayout)
         EXPECT_EQ(Count_Of(MX + MW - 5, top, 5, 20, 13), 0);
         EXPECT_EQ(Count_Of(MX + 2, MY + 22, 80, 140, 13), 0);
         Capture("options-menu" + std::string(game ? "-network" : "") + ".png");
-        // Under a network game the frames beneath still change the page after a
-        // restore; the menu's own redraw is checked in a game of one.
-        if (!game) Expect_Redrawn("menu");
+        Expect_Redrawn("menu");
         Keyboard::Clear();
     }
 }

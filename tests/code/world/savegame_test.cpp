@@ -552,6 +552,9 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         {"special 4", entry + 5, {4, 0}},
         {"no such factory", entry + 3, {7, 0}, "links"},
         {"factory -2", entry + 3, {0xFE, 0xFF}},
+        {"icon height past any screen", strip + 4, {0x00, 0x00, 0x00, 0x40}},
+        {"negative spacing", strip + 16, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"strip y past any screen", strip + 24, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const Case& c : cases) {
         Bytes crafted = file;
@@ -562,6 +565,9 @@ TEST_F(SaveGameTest, CraftedStripsAreRefusedAndSavedOnesComeBack)
         EXPECT_STREQ(Saved_Game_Refusal(), c.Section) << c.Name;
         EXPECT_TRUE(World_Is_Empty()) << c.Name;
     }
+    // The refused geometry is not left for the next strip buttons.
+    EXPECT_EQ(MapScreen.Column[1].Y, saved.Y);
+    EXPECT_EQ(MapScreen.Column[1].IconHeight, saved.IconHeight);
 }
 
 // The old map's art must not stay registered: its memory goes with the theater.

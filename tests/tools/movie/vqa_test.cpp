@@ -262,6 +262,32 @@ TEST_F(MovieTest, SmallMoviesFrameLimitsAndSilentMovies)
     EXPECT_EQ(MoviePlayer::Default_Config(nullptr), int32_t(sizeof(MovieConfig)));
 }
 
+// Flat frames need no codebook: packing the empty one must still give a movie.
+TEST_F(MovieTest, FlatRepeatedFramesNeedNoCodebook)
+{
+    for (const bool partial : {false, true}) {
+        VqaMovieSpec spec = Basic_Spec(16, 8, 2, 4);
+        spec.CodebookParts = 2;
+        spec.PartialCodebooks = partial;
+        spec.CompressCodebooks = spec.CompressPalettes = spec.CompressPointers = true;
+        for (Bytes& frame : spec.Frames) frame.assign(frame.size(), 37);
+        VqaMovie movie;
+        std::string error;
+        ASSERT_TRUE(Make_Vqa_Movie(spec, movie, error)) << error;
+        EXPECT_EQ(movie.LargestCodebook, 0);
+        MovieConfig config = Buffer_Config(16, 8);
+        config.OptionFlags = MOVIE_OPTION_SINGLE_STEP;
+        ASSERT_EQ(Open(movie.File, config), 0);
+        EXPECT_EQ(Player->Play(0), -1);
+        ASSERT_EQ(SeenHere.Images.size(), 4u) << "partial " << partial;
+        for (const Bytes& image : SeenHere.Images) EXPECT_EQ(image, spec.Frames[0]);
+        MoviePlayer::Destroy(Player);
+        Player = nullptr;
+        SeenHere.Images.clear();
+        SeenHere.Drawn.clear();
+    }
+}
+
 TEST_F(MovieTest, DrawerCallbackStopsPlayback)
 {
     VqaMovieSpec spec = Basic_Spec(16, 8, 2, 20);
