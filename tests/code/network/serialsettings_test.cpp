@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,39 @@ TEST_F(SettingsDialogTest, DeleteTakesTheSelectedStringAndCancelKeepsTheRecord)
     EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0) << "Cancel leaves the record";
     ASSERT_EQ(InitStrings.Used_Count(), 1);
     EXPECT_STREQ(InitStrings[0], "AT&F") << "ATZ, the second line once sorted, went";
+}
+
+TEST_F(SettingsDialogTest, TheModemOptionsAndPhoneBookStandWhereTheyAreDrawn)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Run;
+        int32_t X, Y, W, H;        // the box
+        int32_t InX, InY, InW, InH;  // a control inside it
+    };
+    SerialSettings settings = Default_Serial_Settings();
+    PhoneEntry* entry = static_cast<PhoneEntry*>(Alloc_Block(int32_t(sizeof(PhoneEntry)), MEM_CLEAR));
+    std::strcpy(entry->Name, "ANNE");
+    std::strcpy(entry->Number, "5550001");
+    PhoneBook.Append(entry);
+    const Case cases[] = {
+        {"modem options", [&] { Modem_Options_Dialog(settings); }, 150, 115, 340, 170, 360, 145, 50, 62},
+        {"phone book", [] { Phone_Book_Dialog(); }, 40, 50, 560, 300, 52, 108, 536, 174},
+    };
+    for (const Case& c : cases) {
+        VisiblePage.Clear(0);
+        dialogtest::Seen() = dialogtest::Watch();
+        dialogtest::Seen().SnapAt = 3;
+        dialogtest::Seen().ScriptAt = 5;
+        dialogtest::Seen().Late = "press ESC";
+        c.Run();
+        ASSERT_FALSE(dialogtest::Seen().Snapshot.empty()) << c.Name;
+        Snap_To_Page(dialogtest::Seen().Snapshot);
+        EXPECT_EQ(Count_Not(c.X - 6, c.Y - 6, c.W + 12, 4, 0), 0) << c.Name << ": nothing above the box";
+        EXPECT_GT(Count_Not(c.X, c.Y, c.W, c.H, 0), c.W * c.H / 2) << c.Name;
+        EXPECT_GT(Count_Not(c.InX, c.InY, c.InW, c.InH, Pixel(c.X + 4, c.Y + c.H / 2)), 0) << c.Name;
+        Capture(std::string("serial-") + (c.X == 150 ? "modem-options" : "phone-book") + ".png");
+    }
 }
 
 }  // namespace settingsdialog
