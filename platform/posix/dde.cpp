@@ -246,23 +246,31 @@ void Accept_All(State& s, int listener, bool window)
     }
 }
 
-// Waits for the answer byte of a request, serving our own side meanwhile.
+// Waits for the answer byte of a request, serving our own side meanwhile:
+// the pump runs when something of ours is ready, and every 5 ms at least.
 bool Wait_Answer(int fd, uint32_t timeout_ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::vector<pollfd> fds;
     for (;;) {
-        uint8_t answer = 0;
-        const ssize_t got = recv(fd, &answer, 1, MSG_DONTWAIT);
-        if (got == 1) return answer == MSG_ACK;
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        Pump_Dde_Events();
         State& s = The_State();
-        std::vector<pollfd> fds(1, pollfd{fd, POLLIN, 0});
+        fds.assign(1, pollfd{fd, POLLIN, 0});
         if (s.ServiceFd >= 0) fds.push_back(pollfd{s.ServiceFd, POLLIN, 0});
+        if (s.WindowFd >= 0) fds.push_back(pollfd{s.WindowFd, POLLIN, 0});
         for (auto& peer : s.Peers)
             if (peer->Fd >= 0 && !peer->Busy) fds.push_back(pollfd{peer->Fd, POLLIN, 0});
-        poll(fds.data(), fds.size(), 5);
+        const int ready = poll(fds.data(), fds.size(), 5);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && fds[0].revents) {
+            uint8_t answer = 0;
+            const ssize_t got = recv(fd, &answer, 1, MSG_DONTWAIT);
+            if (got == 1) return answer == MSG_ACK;
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        }
+        bool ours = ready == 0;
+        for (size_t i = 1; i < fds.size() && !ours; ++i) ours = fds[i].revents != 0;
+        if (ours) Pump_Dde_Events();
+        if (std::chrono::steady_clock::now() >= deadline) return false;
     }
 }
 
