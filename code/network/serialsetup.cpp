@@ -443,6 +443,8 @@ void SetupControls::Draw_Colours()
 
 void SetupControls::Draw(const SerialSetup& setup)
 {
+    // The joining side may have moved off the host's colour.
+    NameField->Colour = Colour_Of(PlayerColour);
     Hide_Cursor();
     if (Host) {
         Draw_Dialog_Background(30, 10, 580, 380);
