@@ -62,6 +62,19 @@ bool Dde_Poke(DdeConversation conversation, const char* item, uint32_t format, c
               uint32_t timeout_ms);
 void Dde_Disconnect(DdeConversation conversation);
 
+// A conversation of its own for one poke: connect, poke and disconnect as
+// above, the poke sent behind the connect without waiting for its answer,
+// so the whole costs one exchange. The server sees the same connect, poke
+// and disconnect; a refused connect never reaches its poke.
+enum DdePokeResult : int32_t {
+    DDE_NOT_CONNECTED = 0,  // as Dde_Connect's NO_CONVERSATION
+    DDE_POKE_REFUSED = 1,   // as Dde_Poke's false
+    DDE_POKE_DONE = 2,
+};
+DdePokeResult Dde_Connect_Poke(const char* service, const char* topic, const char* item, uint32_t format,
+                               const void* data, int32_t length, uint32_t connect_timeout_ms,
+                               uint32_t poke_timeout_ms);
+
 // The largest poke that travels.
 constexpr int32_t DDE_MAX_POKE = 65536;
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* TOPIC = "POKE TOPIC";
 constexpr uint32_t POKE_TIME_OUT_MS = 60000;
+constexpr uint32_t CONNECT_TIME_OUT_MS = 5000;
 
 DdeEndpoint* TheEndpoint = nullptr;
 
@@ -62,7 +63,7 @@ DdeEndpoint::~DdeEndpoint()
 bool DdeEndpoint::Connect(const char* service)
 {
     Disconnect();
-    Conversation = platform::Dde_Connect(service, TOPIC);
+    Conversation = platform::Dde_Connect(service, TOPIC, CONNECT_TIME_OUT_MS);
     return Conversation != platform::NO_CONVERSATION;
 }
 
@@ -77,6 +78,13 @@ bool DdeEndpoint::Poke(const void* data, int32_t length)
 {
     if (Conversation == platform::NO_CONVERSATION) return false;
     return platform::Dde_Poke(Conversation, TOPIC, platform::DDE_CF_TEXT, data, length, POKE_TIME_OUT_MS);
+}
+
+platform::DdePokeResult DdeEndpoint::Poke_Service(const char* service, const void* data, int32_t length)
+{
+    Disconnect();
+    return platform::Dde_Connect_Poke(service, TOPIC, TOPIC, platform::DDE_CF_TEXT, data, length, CONNECT_TIME_OUT_MS,
+                                      POKE_TIME_OUT_MS);
 }
 
 int DdeEndpoint::Test_Server(const char* service)
@@ -216,7 +224,7 @@ int Send_Lobby_Packet(const void* data, int32_t length, int32_t type)
     ChatLink.Open();
     DdeEndpoint* endpoint = ChatLink.Endpoint;
     if (length < 0 || length > platform::DDE_MAX_POKE - LOBBY_HEADER || (length > 0 && !data)) return 0;
-    if (!endpoint || !endpoint->Connect(endpoint->PartnerService)) {
+    if (!endpoint) {
         Debug_Print("HXF95 - Failed to connect for POKE!");
         return 0;
     }
@@ -224,8 +232,13 @@ int Send_Lobby_Packet(const void* data, int32_t length, int32_t type)
     Put_BE32(packet.data(), uint32_t(length + LOBBY_HEADER));
     Put_BE32(packet.data() + 4, uint32_t(type));
     if (length > 0) std::memcpy(packet.data() + LOBBY_HEADER, data, size_t(length));
-    const bool poked = endpoint->Poke(packet.data(), int32_t(packet.size()));
-    endpoint->Disconnect();
+    const platform::DdePokeResult result =
+        endpoint->Poke_Service(endpoint->PartnerService, packet.data(), int32_t(packet.size()));
+    if (result == platform::DDE_NOT_CONNECTED) {
+        Debug_Print("HXF95 - Failed to connect for POKE!");
+        return 0;
+    }
+    const bool poked = result == platform::DDE_POKE_DONE;
     if (!poked) Debug_Print("HXF95 - POKE failed!\n");
     return poked ? 1 : 0;
 }

@@ -35,6 +35,8 @@ public:
     bool Connect(const char* service);
     void Disconnect();
     bool Poke(const void* data, int32_t length);
+    // Connect, Poke and Disconnect on a conversation of its own, in one exchange.
+    platform::DdePokeResult Poke_Service(const char* service, const void* data, int32_t length);
     int Test_Server(const char* service);
     int Register_Server(Handler handler);
     void Set_Receive(bool flag) { PassPokes = flag; }

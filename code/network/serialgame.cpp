@@ -19,6 +19,7 @@
 #include "library/video/palette.h"
 #include "code/interface/msglist.h"
 #include "code/network/event.h"
+#include "code/network/packet.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "code/world/house.h"
@@ -362,10 +363,14 @@ int Relink_Handshake()
 void Serial_Sign_Off()
 {
     if (PlaybackGame) return;
-    uint8_t exit[GameEvent::SIZE] = {};
-    exit[0] = uint8_t(EVENT_EXIT);
-    SerialConnections.Direct_Send(exit, GameEvent::SIZE, 0);
-    SerialConnections.Direct_Send(exit, GameEvent::SIZE, 0);
+    // Stamped as the lock step stamps its own: an all-zero record would name
+    // frame 0, which a peer still playing has run (a "too late" stop), and
+    // id 0, which may be another player or none.
+    GameEvent exit = GameEvent::Plain(EVENT_EXIT);
+    exit.Set_Frame(Packet_Frame(MaxAhead));
+    exit.Set_Id(PlayerId);
+    SerialConnections.Direct_Send(exit.Bytes, GameEvent::SIZE, 0);
+    SerialConnections.Direct_Send(exit.Bytes, GameEvent::SIZE, 0);
     Service_For(30);
 }
 

@@ -1,6 +1,7 @@
 #include "code/network/serialsettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,9 @@ const char* const ComLines[4] = {"COM1 - 3F8", "COM2 - 2F8", "COM3 - 3E8", "COM4
 const char* const ComNames[4] = {"COM1", "COM2", "COM3", "COM4"};
 const int32_t ComAddresses[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 const char* const BaudLines[5] = {"14400", "19200", "28800", "38400", "57600"};
+const char* const CallWaitLines[3] = {"*70,", "70#,", "1170,"};
+constexpr int TEXT_ADD = 320;
+constexpr int TEXT_DELETE = 58;
 
 void Copy_Cut(char* to, size_t size, const char* from)
 {
@@ -53,7 +57,8 @@ void Upper(char* text)
 class NoBarEditBox : public EditBox {
 public:
     using EditBox::EditBox;
-    bool Handle_Key(KeyCode character) override { return character == '|' ? false : EditBox::Handle_Key(character); }
+    // Refused: the key is used up and the field does not act on it.
+    bool Handle_Key(KeyCode character) override { return character == '|' ? true : EditBox::Handle_Key(character); }
 };
 
 std::vector<std::string> Installed_Modems()
@@ -177,6 +182,94 @@ void Store_Port(const PortChoices& ports, SerialSettings& settings)
     settings.Port = 1;
     // The field holds 63 bytes: 62 characters and the zero.
     Copy_Cut(settings.ModemName, sizeof settings.ModemName, ports.Shown().c_str());
+}
+
+std::string CallWaitChoices::Line(int32_t index) const
+{
+    if (index >= 0 && index < 3) return CallWaitLines[index];
+    return std::string("CUSTOM - ") + Custom;
+}
+
+std::string CallWaitChoices::Shown() const
+{
+    if (Selected >= 0 && Selected < 3) return CallWaitLines[Selected];
+    return Custom;
+}
+
+void Select_Call_Wait(CallWaitChoices& choices, const SerialSettings& settings)
+{
+    const int32_t index = settings.CallWaitStringIndex;
+    choices.Selected = index >= 0 && index < 3 ? index : 3;
+    char custom[sizeof settings.CallWaitString + 1] = {};
+    std::memcpy(custom, settings.CallWaitString, sizeof settings.CallWaitString);
+    Copy_Cut(choices.Custom, sizeof choices.Custom, custom);
+}
+
+void Store_Call_Wait(const CallWaitChoices& choices, SerialSettings& settings)
+{
+    settings.CallWaitStringIndex = choices.Selected;
+    std::memset(settings.CallWaitString, 0, sizeof settings.CallWaitString);
+    Copy_Cut(settings.CallWaitString, sizeof settings.CallWaitString, choices.Custom);
+}
+
+int32_t Baud_Line(int32_t baud)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (baud == std::atoi(BaudLines[i])) return i;
+    return 4;
+}
+
+void Fill_Init_String_List(ListBox* list, EditBox* entry, char* text, int32_t* index)
+{
+    const int32_t count = InitStrings.Used_Count();
+    const char* chosen = *index >= 0 && *index < count ? InitStrings[*index] : nullptr;
+    std::vector<char*> sorted;
+    for (int32_t i = 0; i < count; ++i) sorted.push_back(InitStrings[i]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") < 0; });
+    for (int32_t i = 0; i < count; ++i) InitStrings[i] = sorted[size_t(i)];
+    if (chosen) {
+        for (int32_t i = 0; i < count; ++i)
+            if (InitStrings[i] == chosen) *index = i;
+    } else if (count == 0 || *index < 0) {
+        *index = -1;
+    } else {
+        *index = 0;
+    }
+    if (list) {
+        while (list->Count() > 0) list->Remove_Entry(list->Entry_Text(0));
+        for (int32_t i = 0; i < count; ++i) list->Append_Entry(InitStrings[i]);
+        if (*index >= 0) list->Select_Index(*index);
+        list->Mark_Dirty();
+    }
+    if (text) {
+        Copy_Cut(text, INIT_STRING_SIZE, *index >= 0 ? InitStrings[*index] : "");
+        if (entry) entry->Assign_Text(text, INIT_STRING_SIZE);
+    }
+}
+
+bool Add_Init_String(const char* text, int32_t* index)
+{
+    if (!text || !*text) return false;
+    auto* init = static_cast<char*>(Alloc_Block(INIT_STRING_SIZE, MEM_CLEAR));
+    if (!init) return false;
+    Copy_Cut(init, INIT_STRING_SIZE, text);
+    Upper(init);
+    if (!InitStrings.Append(init)) {
+        Free_Block(init);
+        return false;
+    }
+    *index = InitStrings.Used_Count() - 1;
+    return true;
+}
+
+bool Delete_Init_String(int32_t* index)
+{
+    if (*index < 0 || *index >= InitStrings.Used_Count()) return false;
+    char* init = InitStrings[*index];
+    InitStrings.Remove_At(*index);
+    Free_Block(init);
+    return true;
 }
 
 std::string Phone_Book_Line(const PhoneEntry& entry)
@@ -321,46 +414,116 @@ int Serial_Settings_Dialog(SerialSettings& settings)
     Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
     char baud_text[8];
     std::snprintf(baud_text, sizeof baud_text, "%d", int(work.Baud));
-    char wait_text[16];
-    Copy_Cut(wait_text, sizeof wait_text, Call_Wait_String(work));
+    char init_text[INIT_STRING_SIZE] = {};
+    int32_t init_index = work.InitStringIndex;
+    CallWaitChoices waits;
+    Select_Call_Wait(waits, work);
+    char wait_text[sizeof waits.Custom];
+    Copy_Cut(wait_text, sizeof wait_text, waits.Shown().c_str());
 
-    NoBarEditBox* port_entry = new NoBarEditBox(100, port_text, 63, 0x4016, 200, 60, 220, 18, 0x0F);
-    ListBox* port_list = new ListBox(101, 200, 80, 220, 50, 0x4016, Hires_Shape("BTN-UP2.SHP"), Hires_Shape("BTN-DN2.SHP"));
-    NoBarEditBox* baud_entry = new NoBarEditBox(104, baud_text, 7, 0x4016, 200, 140, 80, 18, 0x02);
-    NoBarEditBox* wait_entry = new NoBarEditBox(110, wait_text, 16, 0x4016, 200, 170, 120, 18, 0x0F);
-    TextButton* tone = new TextButton(112, 313, 0x4016, 200, 200, 80, 18);
-    TextButton* pulse = new TextButton(113, 314, 0x4016, 290, 200, 80, 18);
-    TextButton* modem = new TextButton(115, 742, 0x4016, 380, 200, 120, 18);
-    TextButton* ok = new TextButton(114, 57, 0x4016, 200, 240, 90, 18);
-    TextButton* cancel = new TextButton(117, TEXT_CANCEL, 0x4016, 350, 240, 90, 18);
+    const void* up = GameActive ? Hires_Shape("BTN-UP.SHP") : Hires_Shape("BTN-UP2.SHP");
+    const void* down = GameActive ? Hires_Shape("BTN-DN.SHP") : Hires_Shape("BTN-DN2.SHP");
+    NoBarEditBox* port_entry = new NoBarEditBox(100, port_text, 63, 0x4016, 60, 62, 240, 18, 0x0F);
+    ListBox* port_list = new ListBox(101, 60, 84, 240, 62, 0x4016, up, down);
+    NoBarEditBox* baud_entry = new NoBarEditBox(104, baud_text, 7, 0x4016, 320, 62, 100, 18, 0x02);
+    ListBox* baud_list = new ListBox(105, 320, 84, 100, 62, 0x4016, up, down);
+    EditBox* init_entry = new EditBox(106, init_text, INIT_STRING_SIZE, 0x4016, 60, 170, 400, 18, 0x0F);
+    ListBox* init_list = new ListBox(107, 60, 192, 400, 62, 0x4016, up, down);
+    TextButton* add = new TextButton(108, TEXT_ADD, 0x4016, 480, 170, 90, 18);
+    TextButton* remove = new TextButton(109, TEXT_DELETE, 0x4016, 480, 194, 90, 18);
+    NoBarEditBox* wait_entry = new NoBarEditBox(110, wait_text, int32_t(sizeof wait_text), 0x4016, 440, 62, 140, 18, 0x0F);
+    ListBox* wait_list = new ListBox(111, 440, 84, 140, 62, 0x4016, up, down);
+    TextButton* tone = new TextButton(112, 313, 0x4016, 60, 270, 110, 18);
+    TextButton* pulse = new TextButton(113, 314, 0x4016, 180, 270, 110, 18);
+    TextButton* modem = new TextButton(115, 742, 0x4016, 330, 270, 150, 18);
+    TextButton* ok = new TextButton(114, 57, 0x4016, 150, 320, 90, 18);
+    TextButton* cancel = new TextButton(117, TEXT_CANCEL, 0x4016, 400, 320, 90, 18);
+    Gadget* const gadgets[] = {port_entry, port_list, baud_entry, baud_list, init_entry, init_list, add, remove,
+                               wait_entry, wait_list, tone, pulse, modem, ok, cancel};
+    Gadget* chain = port_entry;
+    for (Gadget* g : gadgets)
+        if (g != chain) g->Append_To(*chain);
+
     std::vector<std::string> lines;
     for (int32_t i = 0; i <= ports.Custom_Line(); ++i) lines.push_back(ports.Line(i));
     for (const std::string& line : lines) port_list->Append_Entry(line.c_str());
     port_list->Select_Index(ports.Selected);
-    Gadget* chain = port_entry;
-    for (Gadget* g : std::initializer_list<Gadget*>{port_list, baud_entry, wait_entry, tone, pulse, modem, ok, cancel})
-        g->Append_To(*chain);
+    for (const char* line : BaudLines) baud_list->Append_Entry(line);
+    baud_list->Select_Index(Baud_Line(work.Baud));
+    Fill_Init_String_List(init_list, init_entry, init_text, &init_index);
+    std::string wait_lines[4];
+    auto fill_waits = [&] {
+        while (wait_list->Count() > 0) wait_list->Remove_Entry(wait_list->Entry_Text(0));
+        for (int32_t i = 0; i < 4; ++i) {
+            wait_lines[i] = waits.Line(i);
+            wait_list->Append_Entry(wait_lines[i].c_str());
+        }
+        wait_list->Select_Index(waits.Selected);
+    };
+    fill_waits();
     (work.DialMethod ? pulse : tone)->Switch_On();
+
     int result = -1;
     bool redraw = true;
     while (result < 0) {
         if (redraw) {
             redraw = false;
-            Draw_Box(40, 30, 560, 250, 307, chain);
+            Draw_Box(40, 20, 560, 330, 307, nullptr);
+            Print_Text(Text_String(308), 60, 50, 3, 0, 0x4016);
+            Print_Text(Text_String(310), 320, 50, 3, 0, 0x4016);
+            Print_Text(Text_String(312), 440, 50, 3, 0, 0x4016);
+            Print_Text(Text_String(311), 60, 158, 3, 0, 0x4016);
+            Hide_Cursor();
+            chain->Paint_Chain(true);
+            Show_Cursor();
         }
         Call_Back();
         const KeyCode key = chain->Input();
         const int id = (key & KN_BUTTON) ? key & ~KN_BUTTON : 0;
         if (id == 100) {
             const int message = Port_Entry_Text(ports, port_text);
-            if (message) Front_End_Box(message, TEXT_OK, 0);
+            if (message) {
+                Front_End_Box(message, TEXT_OK, 0);
+                port_entry->Take_Focus();
+            }
             Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+            port_entry->Assign_Text(port_text, 63);
+            lines[size_t(ports.Custom_Line())] = ports.Line(ports.Custom_Line());
+            while (port_list->Count() > 0) port_list->Remove_Entry(port_list->Entry_Text(0));
+            for (const std::string& line : lines) port_list->Append_Entry(line.c_str());
             port_list->Select_Index(ports.Selected);
             redraw = true;
         } else if (id == 101) {
             ports.Selected = port_list->Selected_Index();
             Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+            port_entry->Assign_Text(port_text, 63);
+            if (ports.Selected == ports.Custom_Line()) port_entry->Take_Focus();
+            else port_entry->Drop_Focus();
             redraw = true;
+        } else if (id == 105) {
+            const char* line = baud_list->Selected_Text();
+            Copy_Cut(baud_text, sizeof baud_text, line ? line : "");
+            baud_entry->Assign_Text(baud_text, 7);
+        } else if (id == 107) {
+            init_index = init_list->Selected_Index();
+            Fill_Init_String_List(nullptr, init_entry, init_text, &init_index);
+        } else if (id == 108) {
+            if (Add_Init_String(init_text, &init_index)) Fill_Init_String_List(init_list, init_entry, init_text, &init_index);
+            redraw = true;
+        } else if (id == 109) {
+            if (Delete_Init_String(&init_index)) Fill_Init_String_List(init_list, init_entry, init_text, &init_index);
+            redraw = true;
+        } else if (id == 110) {
+            if (waits.Selected == 3) {
+                Copy_Cut(waits.Custom, sizeof waits.Custom, wait_text);
+                fill_waits();
+            }
+        } else if (id == 111) {
+            waits.Selected = wait_list->Selected_Index();
+            Copy_Cut(wait_text, sizeof wait_text, waits.Shown().c_str());
+            wait_entry->Assign_Text(wait_text, int32_t(sizeof wait_text));
+            if (waits.Selected == 3) wait_entry->Take_Focus();
+            else wait_entry->Drop_Focus();
         } else if (id == 112 || id == 113) {
             work.DialMethod = id == 113 ? 1 : 0;
             tone->Switch_Off();
@@ -372,7 +535,8 @@ int Serial_Settings_Dialog(SerialSettings& settings)
         } else if (id == 114 || key == KEY_RETURN) {
             Store_Port(ports, work);
             work.Baud = std::atoi(baud_text);
-            if (work.CallWaitStringIndex == 3) Copy_Cut(work.CallWaitString, sizeof work.CallWaitString, wait_text);
+            work.InitStringIndex = init_index;
+            Store_Call_Wait(waits, work);
             if (SerialConnections.Verify_Port(work) == 0) {
                 settings = work;
                 result = 1;
@@ -385,8 +549,7 @@ int Serial_Settings_Dialog(SerialSettings& settings)
         }
         platform::Clock_Idle();
     }
-    for (Gadget* g : std::initializer_list<Gadget*>{port_entry, port_list, baud_entry, wait_entry, tone, pulse, modem, ok, cancel})
-        delete g;
+    for (Gadget* g : gadgets) delete g;
     return result;
 }
 

@@ -21,6 +21,33 @@ struct PortChoices {
     std::string Shown() const;
 };
 
+class EditBox;
+class ListBox;
+
+// The call-waiting list: three fixed prefixes, then the custom line.
+struct CallWaitChoices {
+    char Custom[16] = {};  // 15 characters, as the record's field holds
+    int32_t Selected = 3;
+    std::string Line(int32_t index) const;
+    // What the entry shows for the selected line.
+    std::string Shown() const;
+};
+void Select_Call_Wait(CallWaitChoices& choices, const SerialSettings& settings);
+void Store_Call_Wait(const CallWaitChoices& choices, SerialSettings& settings);
+
+// The baud list's line for a rate: any rate it lacks is "57600".
+int32_t Baud_Line(int32_t baud);
+
+// Sorts the initialisation strings and lists them in the list box, the one
+// at the index selected (past the end: the first; -1 or none: nothing) and
+// shown in the entry through its text buffer. The index follows its string
+// through the sort.
+void Fill_Init_String_List(ListBox* list, EditBox* entry, char* text, int32_t* index);
+// Add: the text upper-cased joins the strings and becomes the index; false
+// for an empty text. Delete: the indexed string goes; false with none.
+bool Add_Init_String(const char* text, int32_t* index);
+bool Delete_Init_String(int32_t* index);
+
 // The record's port as a selection; the custom name keeps 62 characters.
 void Select_Port(PortChoices& ports, const SerialSettings& settings);
 // Enter in the port entry: 0, or the text of the message to show (703).

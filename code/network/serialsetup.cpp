@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "code/interface/button.h"
+#include "code/interface/editbox.h"
 #include "code/interface/gadget.h"
+#include "code/interface/listbox.h"
+#include "code/interface/slider.h"
 #include "code/interface/msglist.h"
 #include "code/interface/printer.h"
+#include "code/network/lanhost.h"
+#include "code/network/lanjoin.h"
 #include "code/network/mpsettings.h"
 #include "code/shell/globals.h"
 #include "code/shell/options.h"
@@ -37,6 +42,28 @@ constexpr int TEXT_HOST_TITLE = 315;
 constexpr int TEXT_OPPONENT_LEFT = 317;
 constexpr int TEXT_MESSAGE = 257;
 constexpr int TEXT_PROMPT = 295;
+constexpr int TEXT_SIDE_0 = 241;
+constexpr int TEXT_SIDE_1 = 242;
+constexpr int TEXT_NAME = 258;
+constexpr int TEXT_SIDE = 259;
+constexpr int TEXT_COLOUR = 260;
+constexpr int TEXT_CREDITS = 265;
+constexpr int TEXT_DAVEZOZO_ON = 67;
+constexpr int TEXT_DAVEZOZO_OFF = 68;
+constexpr int TEXT_BASES_ON = 283;
+constexpr int TEXT_BASES_OFF = 284;
+constexpr int TEXT_CRATES_ON = 285;
+constexpr int TEXT_CRATES_OFF = 286;
+constexpr int TEXT_COMPUTERS_ON = 287;
+constexpr int TEXT_COMPUTERS_OFF = 288;
+constexpr int TEXT_SCENARIOS = 289;
+constexpr int TEXT_OPPONENT = 316;
+constexpr int TEXT_UNITS = 639;
+constexpr int TEXT_LEVEL = 640;
+constexpr int TEXT_CAPTURE = 645;
+constexpr int TEXT_NOT_READY = 698;
+constexpr uint16_t STYLE = 0x4016;
+constexpr uint8_t SQUARE_COLOURS[6] = {5, 127, 135, 26, 4, 202};
 
 constexpr KeyCode KEY_ESCAPE = 0x101B;
 constexpr KeyCode KEY_RETURN = 0x100D;
@@ -288,59 +315,315 @@ void Fill_Two_Player_Table(const SerialSetup& setup)
 
 namespace {
 
+void Set_Toggle(TextButton* button, bool on, int text)
+{
+    if (on) button->Switch_On();
+    else button->Switch_Off();
+    button->Assign_Text(text);
+    button->Mark_Dirty();
+}
+
+int Colour_Of(uint8_t colour) { return colour < 6 ? MultiplayerColours[colour] : REMAP_NEUTRAL; }
+
+std::string Label(int text, const std::string& value) { return std::string(Text(text)) + " " + value; }
+
+}  // namespace
+
+std::vector<std::string> Host_Option_Lines(const SerialSetup& setup)
+{
+    std::vector<std::string> lines;
+    if (setup.Busy) lines.push_back(Text(TEXT_NOT_READY));
+    else lines.push_back(Label(TEXT_OPPONENT, setup.OpponentKnown ? setup.OpponentName : ""));
+    const bool known = ScenarioIndex >= 0 && ScenarioIndex < ScenarioNames.Used_Count();
+    lines.push_back(Label(TEXT_SCENARIOS, known ? ScenarioNames[ScenarioIndex] : "-"));
+    lines.push_back(Label(TEXT_CREDITS, std::to_string(MPlayerCredits)));
+    lines.push_back(Text(MPlayerBases ? TEXT_BASES_ON : TEXT_BASES_OFF));
+    lines.push_back(Text(MPlayerDavezozo ? TEXT_DAVEZOZO_ON : TEXT_DAVEZOZO_OFF));
+    lines.push_back(Text(MPlayerCrates ? TEXT_CRATES_ON : TEXT_CRATES_OFF));
+    if (SpecialFlags & SPECIAL_CAPTURE_FLAG) lines.push_back(Text(TEXT_CAPTURE));
+    else lines.push_back(Text(MPlayerComputers ? TEXT_COMPUTERS_ON : TEXT_COMPUTERS_OFF));
+    lines.push_back(Label(TEXT_UNITS, std::to_string(MPlayerUnitCount)));
+    lines.push_back(Label(TEXT_LEVEL, BuildLevel > 7 ? std::string("**") : std::to_string(BuildLevel)));
+    return lines;
+}
+
+SetupControls::SetupControls(bool host) : Host(host)
+{
+    std::memcpy(Name, PlayerName, sizeof Name);
+    Name[sizeof Name - 1] = '\0';
+    if (host) {
+        NameField = new EditBox(100, Name, sizeof Name, STYLE, 246, 56, 140, 18, 7);
+        Side0 = new TextButton(101, TEXT_SIDE_0, STYLE, 465, 56, 60, 18);
+        Side1 = new TextButton(102, TEXT_SIDE_1, STYLE, 530, 56, 60, 18);
+        CreditsField = new EditBox(103, Credits, sizeof Credits, STYLE, 246, 78, 54, 18, 7);
+        Scenarios = new ListBox(104, 138, 132, 364, 54, STYLE, List_Up_Arrow(), List_Down_Arrow());
+        Units = new Gauge(105, 222, 190, 50, 14);
+        Level = new Gauge(106, 470, 190, 50, 14);
+        Bases = new TextButton(107, TEXT_BASES_ON, STYLE, 76, 208, 240, 18);
+        Davezozo = new TextButton(108, TEXT_DAVEZOZO_OFF, STYLE, 76, 230, 240, 18);
+        Crates = new TextButton(109, TEXT_CRATES_OFF, STYLE, 324, 208, 240, 18);
+        Computers = new TextButton(110, TEXT_COMPUTERS_OFF, STYLE, 324, 230, 240, 18);
+        Ok = new TextButton(111, TEXT_OK, STYLE, 151, 258, 90, 18);
+        Cancel = new TextButton(112, TEXT_CANCEL, STYLE, 399, 258, 90, 18);
+        Message = new TextButton(113, TEXT_MESSAGE, STYLE, 240, 358, 160, 18);
+    } else {
+        NameField = new EditBox(100, Name, sizeof Name, STYLE, 320, 49, 140, 18, 7);
+        Side0 = new TextButton(101, TEXT_SIDE_0, STYLE, 320, 71, 60, 18);
+        Side1 = new TextButton(102, TEXT_SIDE_1, STYLE, 384, 71, 60, 18);
+        Cancel = new TextButton(103, TEXT_CANCEL, STYLE, 275, 248, 90, 18);
+        Message = new TextButton(104, TEXT_MESSAGE, STYLE, 240, 348, 160, 18);
+    }
+    Chain = NameField;
+    Gadget* rest[] = {Side0, Side1, CreditsField, Scenarios, Units, Level, Bases, Davezozo, Crates, Computers,
+                      Ok, Cancel, Message};
+    for (Gadget* gadget : rest)
+        if (gadget) gadget->Append_To(*Chain);
+    NameField->Colour = Colour_Of(PlayerColour);
+    (PlayerSide ? Side1 : Side0)->Switch_On();
+    if (!host) return;
+    for (int32_t i = 0; i < ScenarioNames.Used_Count(); ++i) {
+        for (char* c = ScenarioNames[i]; *c; ++c)
+            if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
+        Scenarios->Append_Entry(ScenarioNames[i]);
+    }
+    if (ScenarioIndex >= 0 && ScenarioIndex < Scenarios->Count()) Scenarios->Select_Index(ScenarioIndex);
+    const int32_t credits = MPlayerCredits < 0 ? 0 : MPlayerCredits > 9999 ? 9999 : MPlayerCredits;
+    std::snprintf(Credits, sizeof Credits, "%d", int(credits));
+    CreditsField->Assign_Text(Credits, sizeof Credits);
+    LastCredits = MPlayerCredits;
+    Level->Set_Range(6);
+    Level->Set_Value(BuildLevel - 1);
+    Units->Set_Range(Unit_Upper(MPlayerBases) - Unit_Lower(MPlayerBases));
+    Units->Set_Value(MPlayerUnitCount - Unit_Lower(MPlayerBases));
+    Show_Rules();
+}
+
+SetupControls::~SetupControls()
+{
+    Gadget* all[] = {NameField, Side0, Side1, CreditsField, Scenarios, Units, Level, Bases, Davezozo, Crates,
+                     Computers, Ok, Cancel, Message};
+    for (Gadget* gadget : all) {
+        if (!gadget) continue;
+        gadget->Unlink();
+        delete gadget;
+    }
+}
+
+void SetupControls::Show_Rules()
+{
+    Set_Toggle(Bases, MPlayerBases, MPlayerBases ? TEXT_BASES_ON : TEXT_BASES_OFF);
+    Set_Toggle(Davezozo, MPlayerDavezozo, MPlayerDavezozo ? TEXT_DAVEZOZO_ON : TEXT_DAVEZOZO_OFF);
+    Set_Toggle(Crates, MPlayerCrates, MPlayerCrates ? TEXT_CRATES_ON : TEXT_CRATES_OFF);
+    if (SpecialFlags & SPECIAL_CAPTURE_FLAG) {
+        MPlayerComputers = false;
+        Set_Toggle(Computers, true, TEXT_CAPTURE);
+    } else {
+        Set_Toggle(Computers, MPlayerComputers, MPlayerComputers ? TEXT_COMPUTERS_ON : TEXT_COMPUTERS_OFF);
+    }
+}
+
+void SetupControls::Lock()
+{
+    NameField->Locked = 1;
+    NameField->Drop_Focus();
+    if (CreditsField) {
+        CreditsField->Locked = 1;
+        CreditsField->Drop_Focus();
+    }
+}
+
+void SetupControls::Draw_Colours()
+{
+    for (int i = 0; i < 6; ++i) {
+        const int32_t x = Bar_X() + 20 * i;
+        Fill_Dialog_Rect(x, Bar_Y(), x + 19, Bar_Y() + 17, SQUARE_COLOURS[i]);
+        Draw_Frame_Box(x, Bar_Y(), 20, 18, i == PlayerColour ? 7 : 6, false);
+    }
+}
+
+void SetupControls::Draw(const SerialSetup& setup)
+{
+    // The joining side may have moved off the host's colour.
+    NameField->Colour = Colour_Of(PlayerColour);
+    Hide_Cursor();
+    if (Host) {
+        Draw_Dialog_Background(30, 10, 580, 380);
+        Draw_Dialog_Title(TEXT_HOST_TITLE, 30, 10, 580);
+        const struct {
+            int Text;
+            int32_t X, Y;
+        } labels[] = {{TEXT_NAME, 236, 58},   {TEXT_SIDE, 455, 58},  {TEXT_CREDITS, 236, 80}, {TEXT_COLOUR, 455, 80},
+                      {TEXT_UNITS, 216, 190}, {TEXT_LEVEL, 464, 190}, {TEXT_OPPONENT, 240, 100}};
+        for (const auto& label : labels) Print_Text(Text(label.Text), label.X, label.Y, 3, 0, STYLE | TPF_RIGHT);
+        Print_Text(Text(TEXT_SCENARIOS), 320, 119, 3, 0, STYLE | TPF_CENTER);
+        if (setup.Busy) {
+            Print_Text(Text(TEXT_NOT_READY), 320, 100, 3, 0, STYLE | TPF_CENTER);
+        } else if (setup.OpponentKnown) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%s  %s", setup.OpponentName,
+                          Text(setup.OpponentSide ? TEXT_SIDE_1 : TEXT_SIDE_0));
+            Print_Text(line, 246, 100, Colour_Of(setup.OpponentColour), 0, STYLE);
+        }
+        char number[16];
+        std::snprintf(number, sizeof number, "%d ", int(MPlayerUnitCount));
+        Print_Text(number, 278, 190, 3, 0, STYLE);
+        if (BuildLevel > 7) std::snprintf(number, sizeof number, "**");
+        else std::snprintf(number, sizeof number, "%d ", int(BuildLevel));
+        Print_Text(number, 526, 190, 3, 0, STYLE);
+        Draw_Frame_Box(40, 286, 560, 68, 11, true);
+    } else {
+        Draw_Dialog_Background(14, 13, 612, 374);
+        Print_Text(Text(TEXT_NAME), 310, 51, 3, 0, STYLE | TPF_RIGHT);
+        Print_Text(Text(TEXT_SIDE), 310, 73, 3, 0, STYLE | TPF_RIGHT);
+        Print_Text(Text(TEXT_COLOUR), 310, 95, 3, 0, STYLE | TPF_RIGHT);
+        const std::vector<std::string> lines = Host_Option_Lines(setup);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int colour = i == 0 && setup.OpponentKnown && !setup.Busy ? Colour_Of(setup.OpponentColour) : 3;
+            Print_Text(lines[i].c_str(), 320, 121 + 13 * int32_t(i), colour, 0, STYLE | TPF_CENTER);
+        }
+        Draw_Frame_Box(24, 276, 592, 68, 11, true);
+    }
+    Draw_Colours();
+    OnScreenMessages.Draw();
+    Chain->Paint_Chain(true);
+    Show_Cursor();
+    Dirty = false;
+}
+
+void SetupControls::Read_Fields(SerialSetup& setup)
+{
+    if (setup.Locked) return;
+    if (std::strncmp(Name, PlayerName, sizeof Name) != 0) {
+        std::memcpy(PlayerName, Name, sizeof Name);
+        SettingsChanged = true;
+        setup.SendOptions = true;
+    }
+    if (!Host) return;
+    const int32_t typed = std::atoi(Credits);
+    if (typed != LastCredits) {
+        MPlayerCredits = LastCredits = typed;
+        setup.SendOptions = true;
+    }
+}
+
+bool SetupControls::Act(KeyCode key, SerialSetup& setup)
+{
+    if (setup.Locked) return false;
+    if (key == KN_LMOUSE) {
+        const int32_t x = GadgetMouseX, y = GadgetMouseY;
+        if (x < Bar_X() || x >= Bar_X() + 120 || y < Bar_Y() || y >= Bar_Y() + 18) return false;
+        const uint8_t colour = uint8_t((x - Bar_X()) / 20);
+        PreferredColour = colour;
+        // The joining side keeps its colour off the host's; the host may
+        // take the other's and the joining side moves on.
+        if (Host || !setup.OpponentKnown || colour != setup.OpponentColour) PlayerColour = colour;
+        NameField->Colour = Colour_Of(PlayerColour);
+        SettingsChanged = true;
+        setup.SendOptions = true;
+        Dirty = true;
+        return true;
+    }
+    if (!(key & KN_BUTTON)) return false;
+    const int id = key & ~KN_BUTTON;
+    if (id == 101 || id == 102) {
+        PlayerSide = uint8_t(id - 101);
+        Side0->Switch_Off();
+        Side1->Switch_Off();
+        (PlayerSide ? Side1 : Side0)->Switch_On();
+        setup.SendOptions = true;
+        Dirty = true;
+        return true;
+    }
+    if (!Host) return false;
+    switch (id) {
+    case 104:
+        if (Scenarios->Selected_Index() != ScenarioIndex) {
+            ScenarioIndex = Scenarios->Selected_Index();
+            setup.SendOptions = true;
+        }
+        return true;
+    case 105:
+        MPlayerUnitCount = Units->Get_Value() + Unit_Lower(MPlayerBases);
+        break;
+    case 106:
+        BuildLevel = Level->Get_Value() + 1;
+        if (BuildLevel > 7) BuildLevel = 7;
+        break;
+    case 107: {
+        const bool old = MPlayerBases;
+        MPlayerBases = !MPlayerBases;
+        MPlayerUnitCount = Carry_Unit_Count(MPlayerUnitCount, old, MPlayerBases);
+        Units->Set_Range(Unit_Upper(MPlayerBases) - Unit_Lower(MPlayerBases));
+        Units->Set_Value(MPlayerUnitCount - Unit_Lower(MPlayerBases));
+        break;
+    }
+    case 108:
+        MPlayerDavezozo = !MPlayerDavezozo;
+        Follow_Davezozo_Bits();
+        break;
+    case 109: MPlayerCrates = !MPlayerCrates; break;
+    case 110:
+        if (SpecialFlags & SPECIAL_CAPTURE_FLAG) {
+            SpecialFlags &= ~SPECIAL_CAPTURE_FLAG;
+            MPlayerComputers = false;
+        } else if (MPlayerComputers) {
+            MPlayerComputers = false;
+            SpecialFlags |= SPECIAL_CAPTURE_FLAG;
+        } else {
+            MPlayerComputers = true;
+        }
+        break;
+    default: return false;
+    }
+    Show_Rules();
+    setup.SendOptions = true;
+    Dirty = true;
+    return true;
+}
+
+namespace {
+
 // The loop both dialogs share: the sending schedule, the packets, the time-out.
 int Run_Setup(SerialSetup& setup)
 {
-    PlayerColour = uint8_t(PreferredColour);
+    PlayerColour = uint8_t(PreferredColour < 0 || PreferredColour > 5 ? 0 : PreferredColour);
     SerialConnections.Reset_Latency();
     setup.WaitStart = Comm_Ticks();
     setup.SendOptions = true;
     int32_t last_options = -1000, last_response = -1000, countdown_end = -1;
     uint8_t packet[512];
-    const int32_t cancel_id = setup.Host ? 112 : 103;
-    TextButton* cancel = new TextButton(cancel_id, TEXT_CANCEL, 0x4016, setup.Host ? 399 : 275,
-                                        setup.Host ? 258 : 248, 90, 18);
-    TextButton* ok = nullptr;
-    if (setup.Host) {
-        ok = new TextButton(111, TEXT_OK, 0x4016, 151, 258, 90, 18);
-        ok->Append_To(*cancel);
-    }
-    const int32_t message_id = setup.Host ? 113 : 104;
-    TextButton* message = new TextButton(message_id, TEXT_MESSAGE, 0x4016, 240, setup.Host ? 358 : 348, 160, 18);
-    message->Append_To(*cancel);
+    SetupControls controls(setup.Host);
+    const int32_t cancel_id = controls.Cancel_Id();
+    const int32_t message_id = controls.Message_Id();
     OnScreenMessages.Init(setup.Host ? 44 : 28, setup.Host ? 290 : 280, 4, 84, 13);
+    if (SerialConnections.ConnectMessage[0]) {
+        char line[37];
+        std::snprintf(line, sizeof line, "%.36s", SerialConnections.ConnectMessage);
+        OnScreenMessages.Post_Message_Line(line, 7, House::MESSAGE_STYLE, 1200, 0, 0);
+        SerialConnections.ConnectMessage[0] = '\0';
+    }
     auto finish = [&](int result) {
-        delete message;
-        delete ok;
-        delete cancel;
         if (!result) {
             if (setup.Message) Front_End_Box(setup.Message, TEXT_OK, 0);
             Shutdown_Modem();
         }
-        Store_Multiplayer_Setup();
+        if (controls.SettingsChanged) Store_Multiplayer_Setup();
         return result;
     };
-    bool redraw = true;
+    bool locked = false;
     for (;;) {
         const int32_t now = Comm_Ticks();
         if (SurfaceList.SurfacesRestored) {
             SurfaceList.SurfacesRestored = 0;
-            redraw = true;
+            controls.Dirty = true;
         }
-        if (redraw) {
-            redraw = false;
-            Hide_Cursor();
-            if (setup.Host) {
-                Draw_Dialog_Background(30, 10, 580, 380);
-                Draw_Dialog_Title(TEXT_HOST_TITLE, 30, 10, 580);
-            } else {
-                Draw_Dialog_Background(14, 13, 612, 374);
-            }
-            cancel->Paint_Chain(true);
-            Show_Cursor();
+        if (setup.Locked && !locked) {
+            locked = true;
+            controls.Lock();
         }
+        if (controls.Dirty) controls.Draw(setup);
         Call_Back();
-        KeyCode key = cancel->Input();
+        KeyCode key = controls.Chain->Input();
         const bool message_button = key == KeyCode(message_id | KN_BUTTON);
         if (OnScreenMessages.EditLabel) {
             // An open message line takes the keys; Escape closes it first.
@@ -353,13 +636,17 @@ int Run_Setup(SerialSetup& setup)
                 OnScreenMessages.EditLabel->TimeOut = 1;
                 key = 0;
             }
-            OnScreenMessages.Manage();
-            redraw = true;
-        } else if (message_button || key == 'm' || key == 'M') {
+            controls.Dirty = true;
+        } else if (message_button || key == 'm' || key == 'M' || key == KEY_M) {
+            controls.NameField->Drop_Focus();
+            if (controls.CreditsField) controls.CreditsField->Drop_Focus();
             OnScreenMessages.Add_Edit(MultiplayerColours[PlayerColour % 6], House::MESSAGE_STYLE, Text(TEXT_PROMPT), 540);
             key = 0;
-            redraw = true;
+            controls.Dirty = true;
         }
+        if (OnScreenMessages.Manage()) controls.Dirty = true;
+        if (controls.Act(key, setup)) key = 0;
+        controls.Read_Fields(setup);
         const bool leaving = key == KEY_ESCAPE || key == KeyCode(cancel_id | KN_BUTTON);
         if (leaving && !setup.Locked) {
             Sign_Off_Setup();
@@ -368,7 +655,7 @@ int Run_Setup(SerialSetup& setup)
         if (setup.Host && !setup.Locked && countdown_end < 0 && (key == KEY_RETURN || key == (111 | KN_BUTTON))) {
             if (!setup.OpponentKnown) {
                 Front_End_Box(TEXT_NO_OPPONENT, 292, 0);
-                redraw = true;
+                controls.Dirty = true;
             } else {
                 uint8_t k[SETUP_PACKET_SIZE] = {};
                 k[0] = 'k';
@@ -385,7 +672,9 @@ int Run_Setup(SerialSetup& setup)
         int32_t length = 0;
         bool more = true;
         while (more && SerialConnections.Direct_Receive(packet, &length)) {
+            const bool was_busy = setup.Busy;
             const int result = Handle_Setup_Packet(setup, packet, length, Comm_Ticks());
+            if (was_busy != setup.Busy || (length > 0 && (packet[0] == 'e' || packet[0] == 'h'))) controls.Dirty = true;
             if (result == SETUP_END) {
                 if (setup.Message == TEXT_OPPONENT_LEFT) Wait_For_Send(60);
                 if (setup.Message == TEXT_UNKNOWN_SCENARIO) Sign_Off_Setup();
@@ -460,7 +749,7 @@ int Link_Host_Dialog()
         MPlayerUnitCount = (0 + 12) / 2;
     }
     Follow_Davezozo_Bits();
-    if (ScenarioIndex < 0 || ScenarioIndex >= ScenarioNumbers.Used_Count()) ScenarioIndex = 0;
+    ScenarioIndex = 0;
     Seed_Random();
     GameSeed = uint32_t(Runtime_Random());
     return Run_Setup(setup);

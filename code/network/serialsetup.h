@@ -10,6 +10,13 @@
 #include <vector>
 
 #include "code/network/serialgame.h"
+#include "library/keyboard.h"
+
+class EditBox;
+class Gadget;
+class Gauge;
+class ListBox;
+class TextButton;
 
 enum : int32_t {
     SETUP_NAME = 1,
@@ -74,6 +81,61 @@ void Fill_Two_Player_Table(const SerialSetup& setup);
 std::vector<std::string> Chat_Pieces(const char* text);
 // Each piece as an 'h' packet, and shown here.
 void Send_Chat(const char* text);
+
+// The controls of either dialog and what they print: the name, side and
+// colour of this side; the host's scenario and rules; the opponent, or on
+// the joining side the host's options as text. After 'k' they change nothing.
+class SetupControls {
+public:
+    explicit SetupControls(bool host);
+    ~SetupControls();
+    SetupControls(const SetupControls&) = delete;
+    SetupControls& operator=(const SetupControls&) = delete;
+
+    void Draw(const SerialSetup& setup);
+    // A key of the gadget list; true when a control took it.
+    bool Act(KeyCode key, SerialSetup& setup);
+    // The typed name and credits, taken when they changed.
+    void Read_Fields(SerialSetup& setup);
+    void Lock();
+
+    bool Host;
+    char Name[12] = {};
+    char Credits[5] = {};
+    int32_t LastCredits = -1;
+    // The name changed or a colour was clicked: the settings are saved.
+    bool SettingsChanged = false;
+    bool Dirty = true;
+
+    EditBox* NameField = nullptr;
+    TextButton* Side0 = nullptr;
+    TextButton* Side1 = nullptr;
+    EditBox* CreditsField = nullptr;
+    ListBox* Scenarios = nullptr;
+    Gauge* Units = nullptr;
+    Gauge* Level = nullptr;
+    TextButton* Bases = nullptr;
+    TextButton* Davezozo = nullptr;
+    TextButton* Crates = nullptr;
+    TextButton* Computers = nullptr;
+    TextButton* Ok = nullptr;
+    TextButton* Cancel = nullptr;
+    TextButton* Message = nullptr;
+    Gadget* Chain = nullptr;
+
+    // The colour bar's left edge and top.
+    int32_t Bar_X() const { return Host ? 465 : 320; }
+    int32_t Bar_Y() const { return Host ? 78 : 93; }
+    int32_t Cancel_Id() const { return Host ? 112 : 103; }
+    int32_t Message_Id() const { return Host ? 113 : 104; }
+
+private:
+    void Show_Rules();
+    void Draw_Colours();
+};
+
+// The host's options as the joining side lists them, line by line.
+std::vector<std::string> Host_Option_Lines(const SerialSetup& setup);
 
 int Link_Host_Dialog();
 int Link_Join_Dialog();

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -245,23 +246,31 @@ void Accept_All(State& s, int listener, bool window)
     }
 }
 
-// Waits for the answer byte of a request, serving our own side meanwhile.
+// Waits for the answer byte of a request, serving our own side meanwhile:
+// the pump runs when something of ours is ready, and every 5 ms at least.
 bool Wait_Answer(int fd, uint32_t timeout_ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::vector<pollfd> fds;
     for (;;) {
-        uint8_t answer = 0;
-        const ssize_t got = recv(fd, &answer, 1, MSG_DONTWAIT);
-        if (got == 1) return answer == MSG_ACK;
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        Pump_Dde_Events();
         State& s = The_State();
-        std::vector<pollfd> fds(1, pollfd{fd, POLLIN, 0});
+        fds.assign(1, pollfd{fd, POLLIN, 0});
         if (s.ServiceFd >= 0) fds.push_back(pollfd{s.ServiceFd, POLLIN, 0});
+        if (s.WindowFd >= 0) fds.push_back(pollfd{s.WindowFd, POLLIN, 0});
         for (auto& peer : s.Peers)
             if (peer->Fd >= 0 && !peer->Busy) fds.push_back(pollfd{peer->Fd, POLLIN, 0});
-        poll(fds.data(), fds.size(), 5);
+        const int ready = poll(fds.data(), fds.size(), 5);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && fds[0].revents) {
+            uint8_t answer = 0;
+            const ssize_t got = recv(fd, &answer, 1, MSG_DONTWAIT);
+            if (got == 1) return answer == MSG_ACK;
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        }
+        bool ours = ready == 0;
+        for (size_t i = 1; i < fds.size() && !ours; ++i) ours = fds[i].revents != 0;
+        if (ours) Pump_Dde_Events();
+        if (std::chrono::steady_clock::now() >= deadline) return false;
     }
 }
 
@@ -331,18 +340,66 @@ void Dde_Unregister_Service()
     }
 }
 
-DdeConversation Dde_Connect(const char* service, const char* topic, uint32_t timeout_ms)
+namespace {
+
+// The socket of a new conversation with the service, its connect message
+// sent; -1 when nobody serves the name or it is our own.
+int Send_Connect(const char* service, const char* topic)
 {
     State& s = The_State();
     const char* dir = Dde_Directory();
-    if (!dir || !Valid_Name(service) || !topic || std::strlen(topic) > size_t(NAME_MAX_LENGTH)) return NO_CONVERSATION;
-    if (s.ServiceFd >= 0 && Same_Name(s.ServiceName, service)) return NO_CONVERSATION;
+    if (!dir || !Valid_Name(service) || !topic || std::strlen(topic) > size_t(NAME_MAX_LENGTH)) return -1;
+    if (s.ServiceFd >= 0 && Same_Name(s.ServiceName, service)) return -1;
     const int fd = Connect_Path(std::string(dir) + "/" + Service_File(service));
-    if (fd < 0) return NO_CONVERSATION;
+    if (fd < 0) return -1;
     std::vector<uint8_t> message(1, MSG_CONNECT);
     message.insert(message.end(), topic, topic + std::strlen(topic) + 1);
     message.insert(message.end(), service, service + std::strlen(service) + 1);
-    if (!Send_All(fd, message) || !Wait_Answer(fd, timeout_ms)) {
+    if (!Send_All(fd, message)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Poke_Checked(const char* item, const void* data, int32_t length)
+{
+    return item && std::strlen(item) <= size_t(NAME_MAX_LENGTH) && length >= 0 && length <= DDE_MAX_POKE &&
+           (length == 0 || data);
+}
+
+// The head and the data go out as one message, the data never copied.
+bool Send_Poke(int fd, const char* item, uint32_t format, const void* data, int32_t length)
+{
+    std::vector<uint8_t> head(1, MSG_POKE);
+    Put32(head, format);
+    head.insert(head.end(), item, item + std::strlen(item) + 1);
+    iovec parts[2] = {{head.data(), head.size()}, {const_cast<void*>(data), size_t(length)}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = length > 0 ? 2 : 1;
+    const ssize_t total = ssize_t(head.size()) + (length > 0 ? length : 0);
+    for (;;) {
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent == total) return true;
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 1000) <= 0) return false;
+            continue;
+        }
+        return false;
+    }
+}
+
+}  // namespace
+
+DdeConversation Dde_Connect(const char* service, const char* topic, uint32_t timeout_ms)
+{
+    State& s = The_State();
+    const int fd = Send_Connect(service, topic);
+    if (fd < 0) return NO_CONVERSATION;
+    if (!Wait_Answer(fd, timeout_ms)) {
         close(fd);
         return NO_CONVERSATION;
     }
@@ -360,16 +417,24 @@ bool Dde_Poke(DdeConversation conversation, const char* item, uint32_t format, c
               uint32_t timeout_ms)
 {
     const int fd = Conversation_Fd(conversation);
-    if (fd < 0 || !item || std::strlen(item) > size_t(NAME_MAX_LENGTH) || length < 0 || length > DDE_MAX_POKE ||
-        (length > 0 && !data))
-        return false;
-    std::vector<uint8_t> message(1, MSG_POKE);
-    message.reserve(size_t(length) + 40);
-    Put32(message, format);
-    message.insert(message.end(), item, item + std::strlen(item) + 1);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (length > 0) message.insert(message.end(), bytes, bytes + length);
-    return Send_All(fd, message) && Wait_Answer(fd, timeout_ms);
+    if (fd < 0 || !Poke_Checked(item, data, length)) return false;
+    return Send_Poke(fd, item, format, data, length) && Wait_Answer(fd, timeout_ms);
+}
+
+DdePokeResult Dde_Connect_Poke(const char* service, const char* topic, const char* item, uint32_t format,
+                               const void* data, int32_t length, uint32_t connect_timeout_ms, uint32_t poke_timeout_ms)
+{
+    const int fd = Send_Connect(service, topic);
+    if (fd < 0) return DDE_NOT_CONNECTED;
+    // The server answers the connect first; a poke behind a refused one is
+    // refused unseen.
+    const bool sent = Poke_Checked(item, data, length) && Send_Poke(fd, item, format, data, length);
+    DdePokeResult result = DDE_NOT_CONNECTED;
+    if (Wait_Answer(fd, connect_timeout_ms)) {
+        result = sent && Wait_Answer(fd, poke_timeout_ms) ? DDE_POKE_DONE : DDE_POKE_REFUSED;
+    }
+    close(fd);
+    return result;
 }
 
 void Dde_Disconnect(DdeConversation conversation)

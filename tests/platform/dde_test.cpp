@@ -109,6 +109,21 @@ TEST_F(Dde, PokesReachTheOtherProgram)
     EXPECT_FALSE(Dde_Poke(c, "POKE", DDE_CF_TEXT, "hello", 5, 2000));
 }
 
+TEST_F(Dde, AOnePokeConversationAnswersAsConnectAndPokeWould)
+{
+    Start_Peer();
+    EXPECT_EQ(Dde_Connect_Poke("NOBODY", "POKE", "POKE", DDE_CF_TEXT, "hello", 5, 2000, 2000), DDE_NOT_CONNECTED);
+    // Were the poke behind the refused connect seen, the peer would end.
+    EXPECT_EQ(Dde_Connect_Poke("PEER", "OTHER", "POKE", DDE_CF_TEXT, "QUIT", 4, 2000, 2000), DDE_NOT_CONNECTED);
+    EXPECT_EQ(Dde_Connect_Poke("peer", "POKE", "POKE", DDE_CF_TEXT, "hello", 5, 2000, 2000), DDE_POKE_DONE);
+    EXPECT_EQ(Dde_Connect_Poke("PEER", "POKE", "POKE", DDE_CF_TEXT, "Xno", 3, 2000, 2000), DDE_POKE_REFUSED);
+    const std::string big(DDE_MAX_POKE + 1, 'a');
+    EXPECT_EQ(Dde_Connect_Poke("PEER", "POKE", "POKE", DDE_CF_TEXT, big.data(), DDE_MAX_POKE, 2000, 2000), DDE_POKE_DONE);
+    EXPECT_EQ(Dde_Connect_Poke("PEER", "POKE", "POKE", DDE_CF_TEXT, big.data(), DDE_MAX_POKE + 1, 2000, 2000),
+              DDE_POKE_REFUSED);
+    EXPECT_EQ(Dde_Connect_Poke("PEER", "POKE", "POKE", DDE_CF_TEXT, "", 0, 2000, 2000), DDE_POKE_DONE);
+}
+
 TEST_F(Dde, ALiveNameIsTakenADeadOneReused)
 {
     Start_Peer();

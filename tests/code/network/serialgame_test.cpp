@@ -186,10 +186,24 @@ TEST_F(SerialStart, TheWinnerWaitsForItsAcknowledgement)
 
 TEST_F(SerialStart, SigningOffSendsTwoExitEvents)
 {
+    const int32_t frame_was = Frame, ahead_was = MaxAhead;
+    const uint8_t id_was = PlayerId;
+    Frame = 400;
+    MaxAhead = 7;
+    PlayerId = 0x21;
     Serial_Sign_Off();
     Peer_Call_Back();
-    std::string exit(GameEvent::SIZE, '\0');
-    exit[0] = char(EVENT_EXIT);
+    Frame = frame_was;
+    MaxAhead = ahead_was;
+    PlayerId = id_was;
+    // The lock step's own stamp: a frame the other side has not run yet, our
+    // house and our id, so its queue takes this player out.
+    GameEvent event;
+    event.Set_Type(EVENT_EXIT);
+    event.Set_Frame(407);
+    event.Set_House_Index(Local_House_Index());
+    event.Set_Id(0x21);
+    const std::string exit(reinterpret_cast<const char*>(event.Bytes), GameEvent::SIZE);
     const std::string frame = Frame_Of(PACKET_NDATA, 0, exit);
     const std::string second = Frame_Of(PACKET_NDATA, 1, exit);
     EXPECT_EQ(AllWritten, frame + second);

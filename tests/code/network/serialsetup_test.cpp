@@ -9,7 +9,11 @@
 #include "code/network/mpsettings.h"
 #include "code/shell/globals.h"
 #include "code/shell/options.h"
+#include "code/interface/listbox.h"
+#include "code/interface/msglist.h"
+#include "code/interface/slider.h"
 #include "library/endian.h"
+#include "tests/code/interface/dialog_fixture.h"
 
 namespace {
 
@@ -245,3 +249,191 @@ TEST_F(SetupPacketTest, ChatGoesInPiecesCutAtABlank)
 }
 
 }  // namespace
+
+namespace setupdialog {
+
+// The controls on the dialog bench: its fonts, art, "T<n>" texts and page.
+class SetupControlsTest : public dialogtest::DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        std::strcpy(Names[0], "alpha");
+        std::strcpy(Names[1], "beta two");
+        for (int32_t n : {4, 9}) ScenarioNumbers.Append(n);
+        for (char* name : Names) ScenarioNames.Append(name);
+        ScenarioIndex = 0;
+        std::strcpy(PlayerName, "Hote");
+        PlayerSide = 0;
+        PlayerColour = 1;
+        PreferredColour = 1;
+        MPlayerCredits = 3000;
+        MPlayerBases = true;
+        MPlayerDavezozo = MPlayerCrates = MPlayerComputers = false;
+        MPlayerUnitCount = 6;
+        BuildLevel = 3;
+        SpecialFlags = 0;
+        SerialLinkKind = LINK_CABLE_HOST;
+        Compatibility = 0;
+        OnScreenMessages.Init(44, 290, 4, 84, 13);
+    }
+    void TearDown() override
+    {
+        ScenarioNumbers.Clear();
+        ScenarioNames.Clear();
+        ScenarioIndex = 0;
+        std::memset(PlayerName, 0, sizeof PlayerName);
+        PlayerColour = 0;
+        PreferredColour = 0;
+        PlayerSide = 0;
+        OnScreenMessages.Init(0, 0, 4, 84, 13);
+        DialogTest::TearDown();
+    }
+    static KeyCode Button(int id) { return KeyCode(KN_BUTTON | id); }
+    static KeyCode Click_At(int32_t x, int32_t y)
+    {
+        GadgetMouseX = x;
+        GadgetMouseY = y;
+        return KN_LMOUSE;
+    }
+    char Names[2][16];
+};
+
+TEST_F(SetupControlsTest, TheHostsControlsReachItsOptionsPacket)
+{
+    SerialSetup setup;
+    setup.Host = true;
+    SetupControls controls(true);
+    EXPECT_STREQ(ScenarioNames[1], "BETA TWO") << "listed upper-case in place";
+    EXPECT_FALSE(controls.Act(Button(100), setup)) << "the name is read, not acted on";
+
+    EXPECT_TRUE(controls.Act(Button(102), setup));
+    EXPECT_EQ(PlayerSide, 1);
+    EXPECT_TRUE(setup.SendOptions);
+    EXPECT_FALSE(controls.SettingsChanged) << "a side alone is not saved";
+    setup.SendOptions = false;
+
+    controls.Scenarios->Select_Index(1);
+    controls.Act(Button(104), setup);
+    EXPECT_EQ(ScenarioIndex, 1);
+    controls.Act(Button(107), setup);  // bases off: the units keep their place
+    EXPECT_FALSE(MPlayerBases);
+    EXPECT_EQ(MPlayerUnitCount, 26);
+    controls.Units->Set_Value(39);
+    controls.Act(Button(105), setup);
+    EXPECT_EQ(MPlayerUnitCount, 40);
+    controls.Level->Set_Value(4);
+    controls.Act(Button(106), setup);
+    EXPECT_EQ(BuildLevel, 5);
+    controls.Act(Button(108), setup);
+    controls.Act(Button(109), setup);
+    controls.Act(Button(110), setup);
+    controls.Act(Button(110), setup);  // computers, then capture the flag
+    std::strcpy(controls.Credits, "1500");
+    std::strcpy(controls.Name, "Zoe");
+    controls.Read_Fields(setup);
+    EXPECT_STREQ(PlayerName, "Zoe");
+    EXPECT_TRUE(controls.SettingsChanged);
+    EXPECT_EQ(MPlayerCredits, 1500);
+
+    uint8_t packet[SETUP_PACKET_SIZE];
+    Build_Options_Packet(packet, true);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet + SETUP_NAME)), "Zoe");
+    EXPECT_EQ(packet[SETUP_SIDE], 1);
+    EXPECT_EQ(packet[SETUP_SCENARIO], 9);
+    EXPECT_EQ(Get_LE32(packet + SETUP_CREDITS), 1500u);
+    EXPECT_EQ(Get_LE32(packet + SETUP_OPTIONS), 2u | 4u) << "Davezozo and crates; no computers with the flag";
+    EXPECT_EQ(packet[SETUP_UNITS], 40);
+    EXPECT_EQ(packet[SETUP_BUILD_LEVEL], 5);
+    EXPECT_EQ(Get_LE32(packet + SETUP_SPECIAL), SPECIAL_DAVEZOZO_BITS | SPECIAL_CAPTURE_FLAG);
+
+    // After 'k' nothing changes.
+    setup.Locked = true;
+    setup.SendOptions = false;
+    controls.Lock();
+    EXPECT_FALSE(controls.Act(Button(109), setup));
+    std::strcpy(controls.Name, "Late");
+    controls.Read_Fields(setup);
+    EXPECT_TRUE(MPlayerCrates);
+    EXPECT_STREQ(PlayerName, "Zoe");
+    EXPECT_FALSE(setup.SendOptions);
+}
+
+TEST_F(SetupControlsTest, TheColourBarsTakeTheirClicks)
+{
+    struct Case {
+        bool Host;
+        bool OpponentKnown;
+        int32_t X;
+        int Preferred, Colour;
+    };
+    // The opponent holds colour 3; the bar starts at x 465 on the host, 320 on the joining side.
+    const Case cases[] = {
+        {true, true, 465 + 60 + 5, 3, 3},   // the host may take it
+        {false, true, 320 + 60 + 5, 3, 1},  // the joining side only prefers it
+        {false, false, 320 + 60 + 5, 3, 3},
+        {false, true, 320 + 100 + 19, 5, 5},
+    };
+    for (const Case& c : cases) {
+        PlayerColour = 1;
+        PreferredColour = 1;
+        SerialSetup setup;
+        setup.Host = c.Host;
+        setup.OpponentKnown = c.OpponentKnown;
+        setup.OpponentColour = 3;
+        SetupControls controls(c.Host);
+        EXPECT_TRUE(controls.Act(Click_At(c.X, controls.Bar_Y() + 9), setup)) << c.X;
+        EXPECT_EQ(PreferredColour, c.Preferred) << c.X;
+        EXPECT_EQ(PlayerColour, c.Colour) << c.X;
+        EXPECT_TRUE(controls.SettingsChanged);
+        EXPECT_TRUE(setup.SendOptions);
+        EXPECT_FALSE(controls.Act(Click_At(c.X, controls.Bar_Y() + 18), setup)) << "below the bar";
+    }
+}
+
+TEST_F(SetupControlsTest, TheDialogsDrawWhereTheyStand)
+{
+    const uint8_t fills[6] = {5, 127, 135, 26, 4, 202};
+    for (bool host : {true, false}) {
+        VisiblePage.Clear(0);
+        SerialSetup setup;
+        setup.Host = host;
+        setup.OpponentKnown = true;
+        std::strcpy(setup.OpponentName, "Autre");
+        setup.OpponentColour = 3;
+        SetupControls controls(host);
+        controls.Draw(setup);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Pixel(controls.Bar_X() + 20 * i + 10, controls.Bar_Y() + 9), fills[i]) << host << " " << i;
+        // The host's toggles and gauges, and the joining side's lines of options.
+        if (host) {
+            EXPECT_GT(Count_Not(76, 208, 240, 18, Pixel(20, 5)), 0);
+            EXPECT_GT(Count_Not(246, 100, 100, 10, Pixel(300, 105)), 0) << "the opponent";
+        } else {
+            for (int line = 0; line < 9; ++line)
+                EXPECT_GT(Count_Not(220, 121 + 13 * line, 200, 9, Pixel(30, 121 + 13 * line)), 0) << line;
+        }
+        Capture(host ? "serial-host-dialog.png" : "serial-join-dialog.png");
+    }
+}
+
+TEST_F(SetupControlsTest, TheJoiningSideListsTheHostsOptions)
+{
+    SerialSetup setup;
+    setup.OpponentKnown = true;
+    std::strcpy(setup.OpponentName, "Hote");
+    ScenarioIndex = 1;
+    MPlayerCredits = 2500;
+    BuildLevel = 8;
+    SpecialFlags = SPECIAL_CAPTURE_FLAG;
+    const std::vector<std::string> expected = {"T316 Hote", "T289 beta two", "T265 2500", "T283", "T68",
+                                               "T286", "T645", "T639 6", "T640 **"};
+    EXPECT_EQ(Host_Option_Lines(setup), expected);
+    setup.Busy = true;
+    ScenarioIndex = -1;
+    const std::vector<std::string> lines = Host_Option_Lines(setup);
+    EXPECT_EQ(lines[0], "T698");
+    EXPECT_EQ(lines[1], "T289 -") << "a scenario this side lacks";
+}
+
+}  // namespace setupdialog
