@@ -19,6 +19,7 @@
 #include "platform/config.h"
 #include "platform/file.h"
 #include "platform/video.h"
+#include "platform/window.h"
 #include "tests/support/tempdir.h"
 #include "tools/campaign_art.h"
 #include "tools/demo_set.h"
@@ -149,6 +150,8 @@ protected:
             config.CaptureDir = captures;
             config.InputScript = Game.Path("input.txt");
             platform::Reset_Headless_Video();
+            // An earlier test's script would stand in for this one's.
+            platform::Reset_Window_State();
             const int code = WinMain(Game.Path("korvane").c_str(), nullptr, "", 1);
             std::fprintf(stderr, "ended %d in %s, mission %d\n", code, ScenarioName, int(ScenarioNumber));
             Leave(code);
