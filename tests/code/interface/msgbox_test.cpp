@@ -161,6 +161,35 @@ TEST_F(BoxTest, ABoxWithoutButtonsStaysASecondAndSwallowsKeys)
     platform::Mutable_Config().ManualClock = false;
 }
 
+// With a Call_Back that leaves the manual clock alone, as the game's own
+// does, the box moves time itself: its second and a scripted wait both end.
+TEST_F(BoxTest, OnAStillManualClockTheBoxesMoveTimeThemselves)
+{
+    platform::Mutable_Config().ManualClock = true;
+    TimerSystem* timers = new TimerSystem(60, false);
+    static long calls;
+    calls = 0;
+    ShellHooks hooks = Default_Shell_Hooks();
+    hooks.Call_Back = [] {
+        // A stuck clock fails the test rather than hang it.
+        if (++calls == 2000000) {
+            ADD_FAILURE() << "the clock stood still";
+            platform::Advance_Clock(100000);
+        }
+    };
+    Install_Shell_Hooks(hooks);
+    uint64_t start = platform::Clock_Milliseconds();
+    EXPECT_EQ(MessageBox().Process("Patientez", nullptr), 0);
+    EXPECT_GE(platform::Clock_Milliseconds() - start, 950u);
+    ASSERT_TRUE(platform::Headless_Input("wait 300\npress RETURN\n"));
+    start = platform::Clock_Milliseconds();
+    EXPECT_EQ(MessageBox().Process("Oui ?", "OK"), 0);
+    EXPECT_GE(platform::Clock_Milliseconds() - start, 300u);
+    EXPECT_LT(calls, 2000000);
+    delete timers;
+    platform::Mutable_Config().ManualClock = false;
+}
+
 TEST_F(BoxTest, PreserveRestoresWhatTheBoxCovered)
 {
     for (int32_t y = 0; y < 400; ++y)

@@ -181,6 +181,31 @@ TEST_F(LoadSave, LoadingTheNewestGoodOneReplacesTheWorld)
     EXPECT_GT(Houses.Count(), 0);
 }
 
+// The game's own Call_Back never moves the manual clock: the dialog's loop
+// and the loading box must, or a scripted wait and the box's second never end.
+TEST_F(LoadSave, OnTheManualClockTheDialogAndItsBoxMoveTimeThemselves)
+{
+    Save(0, "first", 4);
+    static long calls;
+    calls = 0;
+    ShellHooks hooks = KeptHooks;
+    hooks.Call_Back = [] {
+        // A stuck clock fails the test rather than hang it.
+        if (++calls == 2000000) {
+            ADD_FAILURE() << "the clock stood still";
+            platform::Advance_Clock(100000);
+        }
+    };
+    Install_Shell_Hooks(hooks);
+    ASSERT_TRUE(platform::Headless_Input("wait 500\npress RETURN\n"));
+    const uint64_t start = platform::Clock_Milliseconds();
+    LoadSaveDialog dialog(LoadSaveDialog::LOAD);
+    EXPECT_EQ(dialog.Process(), 1);
+    EXPECT_TRUE(Asked(709));
+    // The script's wait, then the box's 60 ticks.
+    EXPECT_GE(platform::Clock_Milliseconds() - start, 1400u);
+    EXPECT_LT(calls, 2000000);
+}
 TEST_F(LoadSave, NothingToLoadOrDelete)
 {
     Script = {"press RETURN"};
