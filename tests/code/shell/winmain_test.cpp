@@ -112,8 +112,9 @@ struct GameDir {
     std::string Program() const { return Dir.Path("korvane"); }
 };
 
-// A new campaign from the title menu, GoodGuy's side, once the window is there.
-constexpr const char* NEW_CAMPAIGN = "wait 300\npress RETURN\nwait 300\nclick 150 200\n";
+// A new campaign from the title menu, GoodGuy's side. Start-up takes about
+// three seconds of the clock and the title clears the keys as it opens.
+constexpr const char* NEW_CAMPAIGN = "wait 5000\npress RETURN\nwait 3000\nclick 150 200\n";
 
 // What a child sets before the program starts.
 void Prepare_Child(const GameDir& game)
@@ -334,6 +335,8 @@ TEST(ProgramStart, ARunRecordsTheStartShowsTheTitleAndFillsEverySlot)
         if (Text_String(735) != platform::Utf8_To_Cp850(TEXT_735)) faults += " texts";
         if (ShapeBufferSize != 15794175) faults += " shape buffer";
         if (!Font8Point) faults += " fonts";
+        // The script's new campaign reached the mission's first frame.
+        if (Frame != 1 || ScenarioNumber != 1) faults += " mission";
         if (code != 0 || !faults.empty()) {
             std::fprintf(stderr, "exit %d, unfilled:%s\n", code, faults.c_str());
             Leave(1);
