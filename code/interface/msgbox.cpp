@@ -15,6 +15,7 @@
 #include "library/video/drawbuff.h"
 #include "library/video/font.h"
 #include "library/video/mouse.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ int MessageBox::Process(const char* text, const char* button1, const char* butto
                 Show_Cursor();
             }
             Call_Back();
+            platform::Clock_Idle();
             const KeyCode key = b1->Input();
             switch (key) {
                 case KN_LEFT:
@@ -200,7 +202,12 @@ int MessageBox::Process(const char* text, const char* button1, const char* butto
         }
     } else if (TimerSystemRunning) {
         CountdownTimer wait(0, 60, true);
-        while (wait.Time_Left() > 0) Call_Back();
+        while (wait.Time_Left() > 0) {
+            const int32_t left = wait.Time_Left();
+            Call_Back();
+            // On the manual clock nothing else may move time on.
+            if (wait.Time_Left() == left) platform::Clock_Idle();
+        }
         Keyboard::Clear();
     } else {
         // No clock to wait on: the keys typed meanwhile still go.

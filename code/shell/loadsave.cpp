@@ -23,6 +23,7 @@
 #include "library/video/mouse.h"
 #include "library/video/palette.h"
 #include "platform/file.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -177,6 +178,8 @@ int LoadSaveDialog::Process()
 
     while (!done) {
         if (GameType == 0) {
+            // An unpaced loop: on the manual clock each pass lets time go on.
+            platform::Clock_Idle();
             Call_Back();
         } else if (Run_Game_Frame()) {
             result = 0;
