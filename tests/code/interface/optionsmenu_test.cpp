@@ -138,10 +138,11 @@ TEST_F(MenuTest, AScriptsWaitEndsWhileTheMenuStands)
     Script("wait 200\npress UP\npress RETURN\nwait 200\npress RETURN\n");
     const uint64_t start = platform::Clock_Milliseconds();
     Options.Process();
+    const uint64_t stood = platform::Clock_Milliseconds() - start;
     platform::Mutable_Config().ManualClock = false;
     EXPECT_EQ(Events(), std::vector<int>{EVENT_EXIT});
     EXPECT_LT(Seen().Passes, 20000);
-    EXPECT_GE(platform::Clock_Milliseconds() - start, 400u);
+    EXPECT_GE(stood, 400u);
 }
 
 int BriefingAnswer = 0;
