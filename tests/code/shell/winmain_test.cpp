@@ -330,7 +330,9 @@ TEST(ProgramStart, ARunRecordsTheStartShowsTheTitleAndFillsEverySlot)
         if (!Sound_Lost_Hook) faults += " sound";
         const MovieShellHooks& movie = Current_Movie_Shell_Hooks();
         if (!movie.Set_Palette_Deferred || !movie.Set_Movie_Palette) faults += " movie";
-        if (!FrontEnd.Show_Movie || !FrontEnd.Message_Box || !FrontEnd.Text_Box) faults += " front end";
+        if (!FrontEnd.Show_Movie || !FrontEnd.Message_Box || !FrontEnd.Text_Box || !FrontEnd.Campaign_End) {
+            faults += " front end";
+        }
         // The language file loaded is the one the built-in texts come from.
         if (Text_String(735) != platform::Utf8_To_Cp850(TEXT_735)) faults += " texts";
         if (ShapeBufferSize != 15794175) faults += " shape buffer";
