@@ -28,10 +28,14 @@
 #include "library/video/mouse.h"
 #include "library/video/palette.h"
 #include "library/video/textwindow.h"
+#include "platform/timer.h"
 
 bool Dialog_Game_Frame()
 {
     if (GameType == 0) {
+        // Unpaced: on the manual clock each pass lets time go on, so a
+        // script's waits end while a dialog stands.
+        platform::Clock_Idle();
         Call_Back();
         return true;
     }

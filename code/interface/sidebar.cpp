@@ -709,7 +709,8 @@ void Sidebar::Frame_Update(KeyCode& key, int x, int y)
 
 void Sidebar::Draw_At(bool complete)
 {
-    PowerBar::Draw_At(complete);
+    // The background lies under the power bar and the strips: once it is
+    // drawn they are drawn again over it.
     if (Is_On() && ((SidebarFlags & SIDEBAR_REDRAW) || complete)) {
         if (LogicPage && LogicPage->Lock()) {
             LogicPage->Draw_Line(SidebarX, 157, ScreenWidth - 1, 157, 0);
@@ -717,7 +718,11 @@ void Sidebar::Draw_At(bool complete)
         }
         Draw_Shape(Side1Shape, 0, SidebarX, 158, 0, 0x10, nullptr, nullptr);
         Draw_Shape(Side2Shape, 0, SidebarX, 276, 0, 0x10, nullptr, nullptr);
+        PowerFlags |= POWER_REDRAW;
+        Column[0].Flags |= STRIP_REDRAW;
+        Column[1].Flags |= STRIP_REDRAW;
     }
+    PowerBar::Draw_At(complete);
     if (Is_On()) {
         Column[0].Draw_At(complete);
         Column[1].Draw_At(complete);

@@ -295,6 +295,7 @@ void Install_Library_Slots()
     Sound_Lost_Hook = On_Sound_Lost;
     FrontEnd.Message_Box = Numbered_Box;
     FrontEnd.Text_Box = Own_Text_Box;
+    FrontEnd.Campaign_End = Campaign_End;
 }
 
 bool Start_Up_Game()
@@ -451,7 +452,6 @@ bool Start_Up_Game()
     std::memcpy(UnadjustedPalette, ScratchPalette, sizeof UnadjustedPalette);
     Options.Read_Settings();
     return true;
-    FrontEnd.Campaign_End = Campaign_End;
 }
 
 GameStartFault Start_Game(const char* name, const GameSetup& setup)

@@ -15,6 +15,7 @@
 #include "code/world/scenario.h"
 #include "tests/code/interface/dialog_fixture.h"
 #include "library/video/font.h"
+#include "platform/timer.h"
 #include "platform/video.h"
 #include "tests/support/xvfb.h"
 #include "tools/vqa_writer.h"
@@ -127,6 +128,21 @@ TEST_F(MenuTest, ScriptedVisitsEndAsTheirCommandsSay)
         }
         Keyboard::Clear();
     }
+}
+
+// The game's call-back leaves the manual clock alone: the menu and its abort
+// box let time go on themselves, or a script's wait would never end.
+TEST_F(MenuTest, AScriptsWaitEndsWhileTheMenuStands)
+{
+    platform::Mutable_Config().ManualClock = true;
+    Script("wait 200\npress UP\npress RETURN\nwait 200\npress RETURN\n");
+    const uint64_t start = platform::Clock_Milliseconds();
+    Options.Process();
+    const uint64_t stood = platform::Clock_Milliseconds() - start;
+    platform::Mutable_Config().ManualClock = false;
+    EXPECT_EQ(Events(), std::vector<int>{EVENT_EXIT});
+    EXPECT_LT(Seen().Passes, 20000);
+    EXPECT_GE(stood, 400u);
 }
 
 int BriefingAnswer = 0;

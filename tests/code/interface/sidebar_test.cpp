@@ -581,4 +581,18 @@ TEST_F(SidebarDrawTest, IconsShowTheirJobsProgress)
     EXPECT_EQ(Pips_In_Row(2, 3), 0);
 }
 
+// A frame that draws the sidebar's background again (a building gained or
+// lost) draws the strips over it too.
+TEST_F(SidebarDrawTest, TheBackgroundDrawnAgainKeepsTheStripsIcons)
+{
+    const uint8_t e1 = Infantry_Icon_Colour(INFANTRY_E1);
+    MapScreen.Add(2, INFANTRY_E1);
+    MapScreen.Sidebar::Draw_At(true);
+    const int shown = Count_In_Row(1, e1) + Count_In_Row(0, e1);
+    ASSERT_GT(shown, 0);
+    MapScreen.SidebarFlags |= SIDEBAR_REDRAW;
+    MapScreen.Sidebar::Draw_At(false);
+    EXPECT_EQ(Count_In_Row(1, e1) + Count_In_Row(0, e1), shown);
+}
+
 }  // namespace

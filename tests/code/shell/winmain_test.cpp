@@ -112,8 +112,9 @@ struct GameDir {
     std::string Program() const { return Dir.Path("korvane"); }
 };
 
-// A new campaign from the title menu, GoodGuy's side, once the window is there.
-constexpr const char* NEW_CAMPAIGN = "wait 300\npress RETURN\nwait 300\nclick 150 200\n";
+// A new campaign from the title menu, GoodGuy's side. Start-up takes about
+// three seconds of the clock and the title clears the keys as it opens.
+constexpr const char* NEW_CAMPAIGN = "wait 5000\npress RETURN\nwait 3000\nclick 150 200\n";
 
 // What a child sets before the program starts.
 void Prepare_Child(const GameDir& game)
@@ -329,11 +330,15 @@ TEST(ProgramStart, ARunRecordsTheStartShowsTheTitleAndFillsEverySlot)
         if (!Sound_Lost_Hook) faults += " sound";
         const MovieShellHooks& movie = Current_Movie_Shell_Hooks();
         if (!movie.Set_Palette_Deferred || !movie.Set_Movie_Palette) faults += " movie";
-        if (!FrontEnd.Show_Movie || !FrontEnd.Message_Box || !FrontEnd.Text_Box) faults += " front end";
+        if (!FrontEnd.Show_Movie || !FrontEnd.Message_Box || !FrontEnd.Text_Box || !FrontEnd.Campaign_End) {
+            faults += " front end";
+        }
         // The language file loaded is the one the built-in texts come from.
         if (Text_String(735) != platform::Utf8_To_Cp850(TEXT_735)) faults += " texts";
         if (ShapeBufferSize != 15794175) faults += " shape buffer";
         if (!Font8Point) faults += " fonts";
+        // The script's new campaign reached the mission's first frame.
+        if (Frame != 1 || ScenarioNumber != 1) faults += " mission";
         if (code != 0 || !faults.empty()) {
             std::fprintf(stderr, "exit %d, unfilled:%s\n", code, faults.c_str());
             Leave(1);
