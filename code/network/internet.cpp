@@ -40,7 +40,6 @@ enum : int {
 };
 constexpr uint16_t STYLE = 0x4016;
 constexpr int32_t OFF_SCREEN = 1000;
-constexpr uint32_t PING_TICKS = 15;
 constexpr uint32_t FOCUS_TICKS = 300;
 
 IpxManager& Net() { return *LobbyManager; }
@@ -89,14 +88,7 @@ void Draw_Waiting_Box(int text)
     Show_Cursor();
 }
 
-InternetHostDialog::~InternetHostDialog()
-{
-    for (Gadget* gadget : {static_cast<Gadget*>(CancelButton), static_cast<Gadget*>(Players)}) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
-}
+InternetHostDialog::~InternetHostDialog() { Delete_Gadgets({CancelButton, Players}); }
 
 void InternetHostDialog::Start()
 {
@@ -117,10 +109,7 @@ void InternetHostDialog::Start()
 
 bool InternetHostDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 3;
-    }
+    if (SurfaceList.Take_Restored()) Level = 3;
     if (Level >= 3) Draw_Waiting_Box(TEXT_WAITING);
     if (Level >= 2) {
         Hide_Cursor();
@@ -158,30 +147,7 @@ bool InternetHostDialog::Pass()
             Level = 3;
         }
     }
-    switch (Process_Join_Requests(Players)) {
-    case 3:
-        LastAccepted = Now();
-        OptionsToSend = true;
-        break;
-    case 7:
-        if (Level < 1) Level = 1;
-        break;
-    default: break;
-    }
-    if (OptionsToSend) {
-        Send_Game_Options(true);
-        OptionsToSend = false;
-    }
-    if (Now() - LastPing > PING_TICKS) {
-        for (int32_t i = 0; i < LobbyPlayers.Used_Count(); ++i) {
-            LobbyPacket.Clear();
-            LobbyPacket.Set_Command(NET_PING);
-            Send_To(*LobbyPlayers[i]);
-        }
-        LastPing = Now();
-    }
-    Net().Service();
-    Call_Back();
+    Serve_Players(Players, 1, true);
     return Running;
 }
 
@@ -205,15 +171,7 @@ int Internet_Host_Dialog()
     return dialog.Finish();
 }
 
-InternetJoinDialog::~InternetJoinDialog()
-{
-    for (Gadget* gadget :
-         {static_cast<Gadget*>(CancelButton), static_cast<Gadget*>(Games), static_cast<Gadget*>(Players)}) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
-}
+InternetJoinDialog::~InternetJoinDialog() { Delete_Gadgets({CancelButton, Games, Players}); }
 
 void InternetJoinDialog::Start()
 {
@@ -245,10 +203,7 @@ void InternetJoinDialog::Cancel()
 
 bool InternetJoinDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 4;
-    }
+    if (SurfaceList.Take_Restored()) Level = 4;
     if (Level >= 4) {
         Show_Title_Picture();
         Draw_Waiting_Box(Text);

@@ -115,12 +115,7 @@ void Draw_Settings_Summary()
 
 LanJoinDialog::~LanJoinDialog()
 {
-    Gadget* all[] = {NameField, Side0, Side1, Games, Players, Join, CancelButton, NewGame, Message};
-    for (Gadget* gadget : all) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
+    Delete_Gadgets({NameField, Side0, Side1, Games, Players, Join, CancelButton, NewGame, Message});
 }
 
 void LanJoinDialog::Start()
@@ -414,13 +409,7 @@ void LanJoinDialog::Expire_Games()
 
 bool LanJoinDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 4;
-    }
-    if (Level > 0) Redraw();
-    Act(Chain->Input());
-    if (!Running) return false;
+    if (!Redraw_And_Act(*this)) return false;
     Send_Join_Queries(Selected, false, false);
     Replies();
     if (!Running) return false;
