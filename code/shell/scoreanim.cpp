@@ -67,26 +67,17 @@ void Copy_Area(ViewPort& from, ViewPort& to, int32_t sx, int32_t sy, int32_t dx,
     if (width <= 0 || height <= 0 || !from.Owner || !to.Owner) return;
     if (from.Owner->Surface && to.Owner->Surface) {
         int64_t x0 = sx, y0 = sy, x1 = dx, y1 = dy, w = width, h = height;
-        if (x0 < 0) {
-            x1 -= x0;
-            w += x0;
-            x0 = 0;
-        }
-        if (y0 < 0) {
-            y1 -= y0;
-            h += y0;
-            y0 = 0;
-        }
-        if (x1 < 0) {
-            x0 -= x1;
-            w += x1;
-            x1 = 0;
-        }
-        if (y1 < 0) {
-            y0 -= y1;
-            h += y1;
-            y1 = 0;
-        }
+        // A start left of or above its view moves both starts in by as much.
+        auto clip = [](int64_t& start, int64_t& other, int64_t& length) {
+            if (start >= 0) return;
+            other -= start;
+            length += start;
+            start = 0;
+        };
+        clip(x0, x1, w);
+        clip(y0, y1, h);
+        clip(x1, x0, w);
+        clip(y1, y0, h);
         if (x0 + w > from.Width) w = from.Width - x0;
         if (y0 + h > from.Height) h = from.Height - y0;
         if (x1 + w > to.Width) w = to.Width - x1;
