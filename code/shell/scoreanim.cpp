@@ -181,7 +181,7 @@ void ScoreTypedText::Draw_Step()
     ++Shown;
 }
 
-bool ScoreTypedText::Update()
+bool ScoreTypedText::Update_Steps(int steps)
 {
     const char* text = static_cast<const char*>(Data);
     if (Shown > 0 && text[Shown - 1] == '\0') {
@@ -190,25 +190,16 @@ bool ScoreTypedText::Update()
     }
     ScoreTyping = true;
     if (!Expired(Timer)) return false;
-    Draw_Step();
-    return false;
-}
-
-bool ScoreFastText::Update()
-{
-    const char* text = static_cast<const char*>(Data);
-    if (Shown > 0 && text[Shown - 1] == '\0') {
-        Add_Dirty_Area(ScoreDirtyAreas, 2 * XPos, 2 * YPos, 2 * XPos, 2 * YPos, 6 * Shown + 14, 16);
-        return true;
-    }
-    ScoreTyping = true;
-    if (!Expired(Timer)) return false;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < steps; ++i) {
         Draw_Step();
         if (text[Shown - 1] == '\0') break;
     }
     return false;
 }
+
+bool ScoreTypedText::Update() { return Update_Steps(1); }
+
+bool ScoreFastText::Update() { return Update_Steps(10); }
 
 ScoreZoomCharacter::ScoreZoomCharacter(const char* text, int32_t x, int32_t y, const uint8_t* colours)
     : ScoreAnimation(x, y, text ? text : ""), Colours(colours)
