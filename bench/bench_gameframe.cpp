@@ -39,14 +39,7 @@ void BM_GameFrameAgainstLogicAndPaint(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    RunnerOptions options;
-    options.Seed = 3;
-    options.Network = 1;
-    options.Players = 1;
-    options.Houses = 4;
-    options.Computers = true;
-    options.Bases = true;
-    options.Units = 10;
+    RunnerOptions options = Skirmish_Options(World, 10);
     Runner_Start_Up();
     if (!Runner_Load("SCM01EA", options, error)) {
         state.SkipWithError(error.c_str());

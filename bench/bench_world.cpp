@@ -119,14 +119,7 @@ void BM_SkirmishFrame(benchmark::State& state)
         state.SkipWithError("cannot write the scenario");
         return;
     }
-    RunnerOptions options;
-    options.Seed = 3;
-    options.Network = 1;
-    options.Players = 1;
-    options.Houses = 6;
-    options.Computers = true;
-    options.Bases = true;
-    options.Units = 40;
+    RunnerOptions options = Skirmish_Options(Skirmish, 40);
     std::string error;
     Runner_Start_Up();
     if (!Runner_Load("SCM01EA", options, error)) {

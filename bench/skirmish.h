@@ -17,6 +17,7 @@
 #include "code/world/infantry.h"
 #include "code/world/unit.h"
 #include "tools/scenario_writer.h"
+#include "tools/simrun/runner.h"
 
 class BenchFolder {
 public:
@@ -84,6 +85,20 @@ inline bool Write_Skirmish(BenchFolder& folder, const SkirmishLayout& layout)
     }
     const std::string text = map.Text + more.Text();
     return folder.Write("SCM01EA.INI", text.data(), text.size()) && folder.Write("SCM01EA.BIN", map.Map.data(), map.Map.size());
+}
+
+// One human, computers on the other starts, bases on, the same seed.
+inline RunnerOptions Skirmish_Options(const SkirmishLayout& layout, int units)
+{
+    RunnerOptions options;
+    options.Seed = 3;
+    options.Network = 1;
+    options.Players = 1;
+    options.Houses = layout.Houses;
+    options.Computers = true;
+    options.Bases = true;
+    options.Units = units;
+    return options;
 }
 
 inline int32_t Live_Objects() { return Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count(); }
