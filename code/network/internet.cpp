@@ -45,18 +45,21 @@ constexpr uint32_t FOCUS_TICKS = 300;
 IpxManager& Net() { return *LobbyManager; }
 uint32_t Now() { return uint32_t(SystemClock.Time()); }
 
-uint32_t Settle_Ticks()
-{
-    const uint32_t latency = Net().Broadcast_Latency();
-    return latency * 2 > INTERNET_SETTLE_TICKS ? latency * 2 : INTERNET_SETTLE_TICKS;
-}
-
 // The chat program hears that the match is off, and has the screen back.
 void Tell_Chat_Program()
 {
     static const char hello[5] = {'H', 'e', 'l', 'l', 'o'};
     Send_Lobby_Packet(hello, 5, 4);
     Spawn_QChat(0);
+}
+
+void Paint_On_Screen(Gadget* gadget)
+{
+    Hide_Cursor();
+    ViewPort* old = Select_Drawing_Page(&VisiblePage);
+    gadget->Paint_Chain(true);
+    Select_Drawing_Page(old);
+    Show_Cursor();
 }
 
 }  // namespace
@@ -111,13 +114,7 @@ bool InternetHostDialog::Pass()
 {
     if (SurfaceList.Take_Restored()) Level = 3;
     if (Level >= 3) Draw_Waiting_Box(TEXT_WAITING);
-    if (Level >= 2) {
-        Hide_Cursor();
-        ViewPort* old = Select_Drawing_Page(&VisiblePage);
-        CancelButton->Paint_Chain(true);
-        Select_Drawing_Page(old);
-        Show_Cursor();
-    }
+    if (Level >= 2) Paint_On_Screen(CancelButton);
     Level = 0;
     const KeyCode key = CancelButton->Input();
     if (key == KN_ESC || key == (KN_BUTTON | 100)) {
@@ -133,7 +130,8 @@ bool InternetHostDialog::Pass()
             CountdownStart = Now();
         }
         if (Now() - CountdownStart >= HOST_JOIN_TICKS) {
-            while (Now() - LastAccepted < Settle_Ticks()) {
+            // The round trip is asked again each time: it may change while we wait.
+            while (Now() - LastAccepted < Settle_Ticks(INTERNET_SETTLE_TICKS)) {
                 Net().Service();
                 Call_Back();
             }
@@ -208,13 +206,7 @@ bool InternetJoinDialog::Pass()
         Show_Title_Picture();
         Draw_Waiting_Box(Text);
     }
-    if (Level >= 3) {
-        Hide_Cursor();
-        ViewPort* old = Select_Drawing_Page(&VisiblePage);
-        CancelButton->Paint_Chain(true);
-        Select_Drawing_Page(old);
-        Show_Cursor();
-    }
+    if (Level >= 3) Paint_On_Screen(CancelButton);
     Level = 0;
     const KeyCode key = CancelButton->Input();
     if (key == KN_ESC || key == (KN_BUTTON | 100)) {
@@ -279,12 +271,7 @@ int InternetJoinDialog::Finish()
 {
     if (Result == 0) {
         if (!Join_Start(true, Players)) Result = -1;
-        const uint32_t start = Now();
-        const uint32_t settle = Settle_Ticks();
-        while (Now() - start < settle) {
-            Net().Service();
-            Call_Back();
-        }
+        Service_Until(Now(), Settle_Ticks(INTERNET_SETTLE_TICKS));
     }
     Set_Game_Timing();
     Clear_Game_List(Games);

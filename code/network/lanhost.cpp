@@ -61,9 +61,6 @@ enum : int {
 constexpr uint16_t STYLE = 0x4016;
 constexpr uint16_t MESSAGE_STYLE = 0x4046;
 
-IpxManager& Net() { return *LobbyManager; }
-uint32_t Now() { return uint32_t(SystemClock.Time()); }
-
 void Set_Toggle(TextButton* button, bool on, int text)
 {
     if (on) button->Switch_On();
@@ -304,12 +301,7 @@ void LanHostDialog::Act(uint16_t key)
         OptionsToSend = true;
         return;
     case KN_BUTTON | 110: {
-        const uint32_t latency = Net().Broadcast_Latency();
-        const uint32_t wait = latency * 2 > 60 ? latency * 2 : 60;
-        while (Now() - LastAccepted < wait) {
-            Net().Service();
-            Call_Back();
-        }
+        Service_Until(LastAccepted, Settle_Ticks(60));
         if (LobbyPlayers.Used_Count() > 0) {
             Starting = true;
             Running = false;

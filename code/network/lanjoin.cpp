@@ -77,15 +77,6 @@ void Print_Label(const char* label, const char* value, int32_t x, int32_t y, int
 
 const char* On_Off(bool on) { return Text_String(on ? TEXT_ON : TEXT_OFF); }
 
-void Service_For(uint32_t ticks)
-{
-    const uint32_t start = uint32_t(SystemClock.Time());
-    while (uint32_t(SystemClock.Time()) - start < ticks) {
-        Net().Service();
-        Call_Back();
-    }
-}
-
 }  // namespace
 
 const void* List_Up_Arrow() { return Hires_Shape(GameActive ? "BTN-UP.SHP" : "BTN-UP2.SHP"); }
@@ -423,8 +414,7 @@ int LanJoinDialog::Finish()
 {
     if (Result == 0) {
         if (!Join_Start(false, Players)) Result = -1;
-        const uint32_t latency = Net().Broadcast_Latency();
-        Service_For(latency * 2 > 60 ? latency * 2 : 60);
+        Service_Until(uint32_t(SystemClock.Time()), Settle_Ticks(60));
     }
     Set_Game_Timing();
     Clear_Game_List(Games);

@@ -631,6 +631,20 @@ void Clear_List(ListBox* list, DynamicVector<LobbyEntry*>& entries)
 
 }  // namespace
 
+uint32_t Settle_Ticks(uint32_t floor)
+{
+    const uint32_t latency = Net().Broadcast_Latency();
+    return latency * 2 > floor ? latency * 2 : floor;
+}
+
+void Service_Until(uint32_t since, uint32_t ticks)
+{
+    while (Now() - since < ticks) {
+        Net().Service();
+        Call_Back();
+    }
+}
+
 void Delete_Gadgets(std::initializer_list<Gadget*> gadgets)
 {
     for (Gadget* gadget : gadgets) {

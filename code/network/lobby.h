@@ -129,6 +129,12 @@ void Send_To(const LobbyEntry& entry);
 // "Sign Off" of PlayerName twice as broadcast (and to the bridge), then
 // the global queue drained.
 void Broadcast_Sign_Off();
+// Twice the broadcast round trip, floor ticks at the least: how long the
+// last packets of the lobby are given to land before a game starts.
+uint32_t Settle_Ticks(uint32_t floor);
+// Services the network and the call-back until the ticks have passed since
+// the time given.
+void Service_Until(uint32_t since, uint32_t ticks);
 // Unlinks and deletes a dialog's gadgets, the ones never made left out.
 void Delete_Gadgets(std::initializer_list<Gadget*> gadgets);
 
