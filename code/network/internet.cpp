@@ -53,6 +53,7 @@ void Tell_Chat_Program()
     Spawn_QChat(0);
 }
 
+// Straight onto the visible page, the cursor kept off it.
 void Paint_On_Screen(Gadget* gadget)
 {
     Hide_Cursor();
