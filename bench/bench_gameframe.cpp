@@ -3,14 +3,10 @@
 // run: each pass times one of each, so both see the same objects.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <chrono>
-#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "bench/skirmish.h"
 #include "code/interface/mouse.h"
 #include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
@@ -20,76 +16,21 @@
 #include "code/world/infantry.h"
 #include "code/world/scenario.h"
 #include "code/world/unit.h"
-#include "tools/scenario_writer.h"
 #include "tools/simrun/runner.h"
 #include "tools/simrun/screen.h"
 
 namespace {
 
-// A folder of its own under /tmp for the scenario files, removed afterwards.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        if (!getcwd(Here, sizeof Here)) return;
-        Dir = "/tmp/korvane-bench-frame-" + std::to_string(getpid());
-        Entered = mkdir(Dir.c_str(), 0700) == 0 && chdir(Dir.c_str()) == 0;
-    }
-    ~BenchFolder()
-    {
-        for (const std::string& name : Files) std::remove(name.c_str());
-        if (Entered && chdir(Here) == 0) std::remove(Dir.c_str());
-    }
-    bool Write(const std::string& name, const std::string& data)
-    {
-        FILE* file = std::fopen(name.c_str(), "wb");
-        if (!file) return false;
-        Files.push_back(name);
-        const bool good = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-        return std::fclose(file) == 0 && good;
-    }
-    bool Entered = false;
-
-private:
-    char Here[4096] = {};
-    std::string Dir;
-    std::vector<std::string> Files;
-};
-
 // Four houses, each with eight structures and 56 soldiers beside its
 // starting forces: some 300 live objects.
-bool Write_World(BenchFolder& folder)
-{
-    const WholeScenario map = Multiplayer_Scenario(4);
-    ScenarioText more;
-    more.Section("STRUCTURES");
-    for (int house = 0; house < 4; ++house) {
-        const std::string owner = "Multi" + std::to_string(house + 1);
-        for (int n = 0; n < 8; ++n) {
-            const int cell = (10 + house * 10) * 64 + 14 + n * 3;
-            more.Key(std::to_string(house * 8 + n), owner + (n % 3 == 2 ? ",GTWR,256," : ",NUKE,256,") + std::to_string(cell) + ",0,None");
-        }
-    }
-    more.Section("INFANTRY");
-    for (int house = 0; house < 4; ++house) {
-        const std::string owner = "Multi" + std::to_string(house + 1);
-        for (int n = 0; n < 56; ++n) {
-            const int cell = (13 + house * 10 + n / 14) * 64 + 12 + n % 14 * 3;
-            more.Key(std::to_string(house * 56 + n), owner + ",E1,256," + std::to_string(cell) + ",0,Guard,0,None");
-        }
-    }
-    return folder.Write("SCM01EA.INI", map.Text + more.Text()) &&
-           folder.Write("SCM01EA.BIN", std::string(map.Map.begin(), map.Map.end()));
-}
-
-int32_t Live_Objects() { return Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count(); }
+constexpr SkirmishLayout World = {4, 8, 56, 10, 14, 12};
 
 using Clock = std::chrono::steady_clock;
 
 void BM_GameFrameAgainstLogicAndPaint(benchmark::State& state)
 {
-    BenchFolder folder;
-    if (!folder.Entered || !Write_World(folder)) {
+    BenchFolder folder("frame-");
+    if (!folder.Entered || !Write_Skirmish(folder, World)) {
         state.SkipWithError("cannot write the scenario");
         return;
     }
@@ -98,14 +39,7 @@ void BM_GameFrameAgainstLogicAndPaint(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    RunnerOptions options;
-    options.Seed = 3;
-    options.Network = 1;
-    options.Players = 1;
-    options.Houses = 4;
-    options.Computers = true;
-    options.Bases = true;
-    options.Units = 10;
+    RunnerOptions options = Skirmish_Options(World, 10);
     Runner_Start_Up();
     if (!Runner_Load("SCM01EA", options, error)) {
         state.SkipWithError(error.c_str());

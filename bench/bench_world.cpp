@@ -4,14 +4,11 @@
 // multiple of real time.
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/skirmish.h"
 #include "code/interface/mouse.h"
 #include "code/shell/globals.h"
 #include "code/world/aircraft.h"
@@ -23,7 +20,6 @@
 #include "code/world/object.h"
 #include "code/world/type.h"
 #include "tools/map_writer.h"
-#include "tools/scenario_writer.h"
 #include "tools/simrun/runner.h"
 
 namespace {
@@ -109,82 +105,21 @@ void BM_Resort300(benchmark::State& state)
 }
 BENCHMARK(BM_Resort300);
 
-// A folder of its own under /tmp for the scenario files, removed afterwards.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        if (!getcwd(Here, sizeof Here)) return;
-        Dir = "/tmp/korvane-bench-" + std::to_string(getpid());
-        Entered = mkdir(Dir.c_str(), 0700) == 0 && chdir(Dir.c_str()) == 0;
-    }
-    ~BenchFolder()
-    {
-        for (const std::string& name : Files) std::remove(name.c_str());
-        if (Entered && chdir(Here) == 0) std::remove(Dir.c_str());
-    }
-    bool Write(const std::string& name, const void* data, size_t size)
-    {
-        FILE* file = std::fopen(name.c_str(), "wb");
-        if (!file) return false;
-        Files.push_back(name);
-        const bool good = std::fwrite(data, 1, size, file) == size;
-        return std::fclose(file) == 0 && good;
-    }
-    bool Entered = false;
-
-private:
-    char Here[4096] = {};
-    std::string Dir;
-    std::vector<std::string> Files;
-};
-
 // Six houses, one human and five computers, each with its starting forces,
 // a row of ten structures (power plants and guard towers) and 22 soldiers:
 // some 500 live objects from the first frame.
-bool Write_Skirmish(BenchFolder& folder)
-{
-    const WholeScenario map = Multiplayer_Scenario(6);
-    ScenarioText more;
-    more.Section("STRUCTURES");
-    for (int house = 0; house < 6; ++house) {
-        const std::string owner = "Multi" + std::to_string(house + 1);
-        for (int n = 0; n < 10; ++n) {
-            const int cell = (10 + house * 8) * 64 + 14 + n * 3;
-            more.Key(std::to_string(house * 10 + n), owner + (n % 3 == 2 ? ",GTWR,256," : ",NUKE,256,") + std::to_string(cell) + ",0,None");
-        }
-    }
-    more.Section("INFANTRY");
-    for (int house = 0; house < 6; ++house) {
-        const std::string owner = "Multi" + std::to_string(house + 1);
-        for (int n = 0; n < 22; ++n) {
-            const int cell = (13 + house * 8 + n / 11) * 64 + 14 + n % 11 * 3;
-            more.Key(std::to_string(house * 22 + n), owner + ",E1,256," + std::to_string(cell) + ",0,Guard,0,None");
-        }
-    }
-    const std::string text = map.Text + more.Text();
-    return folder.Write("SCM01EA.INI", text.data(), text.size()) && folder.Write("SCM01EA.BIN", map.Map.data(), map.Map.size());
-}
-
-int32_t Live_Objects() { return Units.Count() + Infantry.Count() + Aircraft.Count() + Buildings.Count(); }
+constexpr SkirmishLayout Skirmish = {6, 10, 22, 8, 11, 14};
 
 // Real game frames of the skirmish; the game starts again every 900 frames
 // (off the clock) so that the count of objects stays near where it began.
 void BM_SkirmishFrame(benchmark::State& state)
 {
-    BenchFolder folder;
-    if (!folder.Entered || !Write_Skirmish(folder)) {
+    BenchFolder folder("");
+    if (!folder.Entered || !Write_Skirmish(folder, Skirmish)) {
         state.SkipWithError("cannot write the scenario");
         return;
     }
-    RunnerOptions options;
-    options.Seed = 3;
-    options.Network = 1;
-    options.Players = 1;
-    options.Houses = 6;
-    options.Computers = true;
-    options.Bases = true;
-    options.Units = 40;
+    RunnerOptions options = Skirmish_Options(Skirmish, 40);
     std::string error;
     Runner_Start_Up();
     if (!Runner_Load("SCM01EA", options, error)) {

@@ -5,19 +5,6 @@
 
 namespace {
 
-uint32_t Get_BE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
-}
-
-void Put_BE32(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = uint8_t(value >> 24);
-    bytes[1] = uint8_t(value >> 16);
-    bytes[2] = uint8_t(value >> 8);
-    bytes[3] = uint8_t(value);
-}
-
 // Where a found chunk's data begins, and its length.
 struct ChunkSpot {
     int64_t Data;

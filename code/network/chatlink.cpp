@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "library/endian.h"
 #include "library/shell.h"
 
 namespace {
@@ -13,19 +14,6 @@ constexpr uint32_t POKE_TIME_OUT_MS = 60000;
 constexpr uint32_t CONNECT_TIME_OUT_MS = 5000;
 
 DdeEndpoint* TheEndpoint = nullptr;
-
-uint32_t Get_BE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
-}
-
-void Put_BE32(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = uint8_t(value >> 24);
-    bytes[1] = uint8_t(value >> 16);
-    bytes[2] = uint8_t(value >> 8);
-    bytes[3] = uint8_t(value);
-}
 
 int Chat_Link_Handler(const void* data, int32_t length) { return ChatLink.Process_Packet(data, length); }
 

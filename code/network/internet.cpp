@@ -40,17 +40,10 @@ enum : int {
 };
 constexpr uint16_t STYLE = 0x4016;
 constexpr int32_t OFF_SCREEN = 1000;
-constexpr uint32_t PING_TICKS = 15;
 constexpr uint32_t FOCUS_TICKS = 300;
 
 IpxManager& Net() { return *LobbyManager; }
 uint32_t Now() { return uint32_t(SystemClock.Time()); }
-
-uint32_t Settle_Ticks()
-{
-    const uint32_t latency = Net().Broadcast_Latency();
-    return latency * 2 > INTERNET_SETTLE_TICKS ? latency * 2 : INTERNET_SETTLE_TICKS;
-}
 
 // The chat program hears that the match is off, and has the screen back.
 void Tell_Chat_Program()
@@ -58,6 +51,16 @@ void Tell_Chat_Program()
     static const char hello[5] = {'H', 'e', 'l', 'l', 'o'};
     Send_Lobby_Packet(hello, 5, 4);
     Spawn_QChat(0);
+}
+
+// Straight onto the visible page, the cursor kept off it.
+void Paint_On_Screen(Gadget* gadget)
+{
+    Hide_Cursor();
+    ViewPort* old = Select_Drawing_Page(&VisiblePage);
+    gadget->Paint_Chain(true);
+    Select_Drawing_Page(old);
+    Show_Cursor();
 }
 
 }  // namespace
@@ -89,14 +92,7 @@ void Draw_Waiting_Box(int text)
     Show_Cursor();
 }
 
-InternetHostDialog::~InternetHostDialog()
-{
-    for (Gadget* gadget : {static_cast<Gadget*>(CancelButton), static_cast<Gadget*>(Players)}) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
-}
+InternetHostDialog::~InternetHostDialog() { Delete_Gadgets({CancelButton, Players}); }
 
 void InternetHostDialog::Start()
 {
@@ -117,18 +113,9 @@ void InternetHostDialog::Start()
 
 bool InternetHostDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 3;
-    }
+    if (SurfaceList.Take_Restored()) Level = 3;
     if (Level >= 3) Draw_Waiting_Box(TEXT_WAITING);
-    if (Level >= 2) {
-        Hide_Cursor();
-        ViewPort* old = Select_Drawing_Page(&VisiblePage);
-        CancelButton->Paint_Chain(true);
-        Select_Drawing_Page(old);
-        Show_Cursor();
-    }
+    if (Level >= 2) Paint_On_Screen(CancelButton);
     Level = 0;
     const KeyCode key = CancelButton->Input();
     if (key == KN_ESC || key == (KN_BUTTON | 100)) {
@@ -144,7 +131,8 @@ bool InternetHostDialog::Pass()
             CountdownStart = Now();
         }
         if (Now() - CountdownStart >= HOST_JOIN_TICKS) {
-            while (Now() - LastAccepted < Settle_Ticks()) {
+            // The round trip is asked again each time: it may change while we wait.
+            while (Now() - LastAccepted < Settle_Ticks(INTERNET_SETTLE_TICKS)) {
                 Net().Service();
                 Call_Back();
             }
@@ -158,30 +146,7 @@ bool InternetHostDialog::Pass()
             Level = 3;
         }
     }
-    switch (Process_Join_Requests(Players)) {
-    case 3:
-        LastAccepted = Now();
-        OptionsToSend = true;
-        break;
-    case 7:
-        if (Level < 1) Level = 1;
-        break;
-    default: break;
-    }
-    if (OptionsToSend) {
-        Send_Game_Options(true);
-        OptionsToSend = false;
-    }
-    if (Now() - LastPing > PING_TICKS) {
-        for (int32_t i = 0; i < LobbyPlayers.Used_Count(); ++i) {
-            LobbyPacket.Clear();
-            LobbyPacket.Set_Command(NET_PING);
-            Send_To(*LobbyPlayers[i]);
-        }
-        LastPing = Now();
-    }
-    Net().Service();
-    Call_Back();
+    Serve_Players(Players, 1, true);
     return Running;
 }
 
@@ -205,15 +170,7 @@ int Internet_Host_Dialog()
     return dialog.Finish();
 }
 
-InternetJoinDialog::~InternetJoinDialog()
-{
-    for (Gadget* gadget :
-         {static_cast<Gadget*>(CancelButton), static_cast<Gadget*>(Games), static_cast<Gadget*>(Players)}) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
-}
+InternetJoinDialog::~InternetJoinDialog() { Delete_Gadgets({CancelButton, Games, Players}); }
 
 void InternetJoinDialog::Start()
 {
@@ -245,21 +202,12 @@ void InternetJoinDialog::Cancel()
 
 bool InternetJoinDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 4;
-    }
+    if (SurfaceList.Take_Restored()) Level = 4;
     if (Level >= 4) {
         Show_Title_Picture();
         Draw_Waiting_Box(Text);
     }
-    if (Level >= 3) {
-        Hide_Cursor();
-        ViewPort* old = Select_Drawing_Page(&VisiblePage);
-        CancelButton->Paint_Chain(true);
-        Select_Drawing_Page(old);
-        Show_Cursor();
-    }
+    if (Level >= 3) Paint_On_Screen(CancelButton);
     Level = 0;
     const KeyCode key = CancelButton->Input();
     if (key == KN_ESC || key == (KN_BUTTON | 100)) {
@@ -324,12 +272,7 @@ int InternetJoinDialog::Finish()
 {
     if (Result == 0) {
         if (!Join_Start(true, Players)) Result = -1;
-        const uint32_t start = Now();
-        const uint32_t settle = Settle_Ticks();
-        while (Now() - start < settle) {
-            Net().Service();
-            Call_Back();
-        }
+        Service_Until(Now(), Settle_Ticks(INTERNET_SETTLE_TICKS));
     }
     Set_Game_Timing();
     Clear_Game_List(Games);

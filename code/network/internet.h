@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "code/network/lobby.h"
+
 class ColorList;
 class ListBox;
 class TextButton;
@@ -25,17 +27,14 @@ enum : uint32_t { HOST_JOIN_TICKS = 180, INTERNET_SETTLE_TICKS = 120 };
 // The waiting box with text 730 (or the text given) and its cancel button.
 void Draw_Waiting_Box(int text);
 
-class InternetHostDialog {
+class InternetHostDialog : public LobbyHost {
 public:
+    InternetHostDialog() : LobbyHost(3) {}
     ~InternetHostDialog();
     void Start();
     bool Pass();
     int Finish();
 
-    int Level = 3;
-    bool OptionsToSend = false;
-    uint32_t LastAccepted = 0;
-    uint32_t LastPing = 0;
     bool CountdownStarted = false;
     uint32_t CountdownStart = 0;
     bool Running = true;

@@ -60,10 +60,6 @@ enum : int {
 };
 constexpr uint16_t STYLE = 0x4016;
 constexpr uint16_t MESSAGE_STYLE = 0x4046;
-constexpr uint32_t PING_TICKS = 15;
-
-IpxManager& Net() { return *LobbyManager; }
-uint32_t Now() { return uint32_t(SystemClock.Time()); }
 
 void Set_Toggle(TextButton* button, bool on, int text)
 {
@@ -97,13 +93,8 @@ uint32_t Host_Seed()
 
 LanHostDialog::~LanHostDialog()
 {
-    Gadget* all[] = {Players, Scenarios, CreditsField, Refuse, Units, Level_, Bases, Davezozo, Crates, Computers,
-                     StartButton, CancelButton, Message};
-    for (Gadget* gadget : all) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
+    Delete_Gadgets({Players, Scenarios, CreditsField, Refuse, Units, Level_, Bases, Davezozo, Crates, Computers,
+                    StartButton, CancelButton, Message});
 }
 
 void LanHostDialog::Show_Rule_Buttons()
@@ -310,12 +301,7 @@ void LanHostDialog::Act(uint16_t key)
         OptionsToSend = true;
         return;
     case KN_BUTTON | 110: {
-        const uint32_t latency = Net().Broadcast_Latency();
-        const uint32_t wait = latency * 2 > 60 ? latency * 2 : 60;
-        while (Now() - LastAccepted < wait) {
-            Net().Service();
-            Call_Back();
-        }
+        Service_Until(LastAccepted, Settle_Ticks(60));
         if (LobbyPlayers.Used_Count() > 0) {
             Starting = true;
             Running = false;
@@ -355,13 +341,7 @@ void LanHostDialog::Act(uint16_t key)
 
 bool LanHostDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 4;
-    }
-    if (Level > 0) Redraw();
-    Act(Chain->Input());
-    if (!Running) return false;
+    if (!Redraw_And_Act(*this)) return false;
     const int32_t typed = std::atoi(Credits);
     if (typed != LastCredits) {
         const int32_t credits = typed < 0 ? 0 : typed > 9999 ? 9999 : typed;
@@ -371,30 +351,7 @@ bool LanHostDialog::Pass()
         CreditsField->Mark_Dirty();
         OptionsToSend = true;
     }
-    switch (Process_Join_Requests(Players)) {
-    case 3:
-        LastAccepted = Now();
-        OptionsToSend = true;
-        break;
-    case 7:
-        if (Level < 2) Level = 2;
-        break;
-    default: break;
-    }
-    if (OptionsToSend) {
-        Send_Game_Options(false);
-        OptionsToSend = false;
-    }
-    if (Now() - LastPing > PING_TICKS) {
-        for (int32_t i = 0; i < LobbyPlayers.Used_Count(); ++i) {
-            LobbyPacket.Clear();
-            LobbyPacket.Set_Command(NET_PING);
-            Send_To(*LobbyPlayers[i]);
-        }
-        LastPing = Now();
-    }
-    Net().Service();
-    Call_Back();
+    Serve_Players(Players, 2, false);
     return Running;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "code/network/lobby.h"
+
 class ColorList;
 class EditBox;
 class Gadget;
@@ -26,8 +28,9 @@ int32_t Carry_Unit_Count(int32_t count, bool old_bases, bool new_bases);
 // A seed 0-32767 from the run-time generator seeded with the time.
 uint32_t Host_Seed();
 
-class LanHostDialog {
+class LanHostDialog : public LobbyHost {
 public:
+    LanHostDialog() : LobbyHost(4) {}
     ~LanHostDialog();
     void Start();
     bool Pass();
@@ -38,10 +41,6 @@ public:
     void Show_Rule_Buttons();
     void Read_Credits();
 
-    int Level = 4;
-    bool OptionsToSend = false;
-    uint32_t LastAccepted = 0;
-    uint32_t LastPing = 0;
     bool Running = true;
     bool Starting = false;
     char Credits[5] = "";

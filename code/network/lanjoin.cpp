@@ -77,15 +77,6 @@ void Print_Label(const char* label, const char* value, int32_t x, int32_t y, int
 
 const char* On_Off(bool on) { return Text_String(on ? TEXT_ON : TEXT_OFF); }
 
-void Service_For(uint32_t ticks)
-{
-    const uint32_t start = uint32_t(SystemClock.Time());
-    while (uint32_t(SystemClock.Time()) - start < ticks) {
-        Net().Service();
-        Call_Back();
-    }
-}
-
 }  // namespace
 
 const void* List_Up_Arrow() { return Hires_Shape(GameActive ? "BTN-UP.SHP" : "BTN-UP2.SHP"); }
@@ -115,12 +106,7 @@ void Draw_Settings_Summary()
 
 LanJoinDialog::~LanJoinDialog()
 {
-    Gadget* all[] = {NameField, Side0, Side1, Games, Players, Join, CancelButton, NewGame, Message};
-    for (Gadget* gadget : all) {
-        if (!gadget) continue;
-        gadget->Unlink();
-        delete gadget;
-    }
+    Delete_Gadgets({NameField, Side0, Side1, Games, Players, Join, CancelButton, NewGame, Message});
 }
 
 void LanJoinDialog::Start()
@@ -414,13 +400,7 @@ void LanJoinDialog::Expire_Games()
 
 bool LanJoinDialog::Pass()
 {
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Level = 4;
-    }
-    if (Level > 0) Redraw();
-    Act(Chain->Input());
-    if (!Running) return false;
+    if (!Redraw_And_Act(*this)) return false;
     Send_Join_Queries(Selected, false, false);
     Replies();
     if (!Running) return false;
@@ -434,8 +414,7 @@ int LanJoinDialog::Finish()
 {
     if (Result == 0) {
         if (!Join_Start(false, Players)) Result = -1;
-        const uint32_t latency = Net().Broadcast_Latency();
-        Service_For(latency * 2 > 60 ? latency * 2 : 60);
+        Service_Until(uint32_t(SystemClock.Time()), Settle_Ticks(60));
     }
     Set_Game_Timing();
     Clear_Game_List(Games);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "library/keyboard.h"
+#include "library/video/ddraw.h"
 
 class ColorList;
 class EditBox;
@@ -30,6 +31,17 @@ const void* List_Down_Arrow();
 // The settings a joined player was sent, in the area between the lists and
 // the buttons.
 void Draw_Settings_Summary();
+
+// The start of a LAN dialog's pass: the redraw its level asks for, then the
+// key of its gadgets acted on; false once that ended the dialog.
+template <class Dialog>
+bool Redraw_And_Act(Dialog& dialog)
+{
+    if (SurfaceList.Take_Restored()) dialog.Level = 4;
+    if (dialog.Level > 0) dialog.Redraw();
+    dialog.Act(dialog.Chain->Input());
+    return dialog.Running;
+}
 
 class LanJoinDialog {
 public:

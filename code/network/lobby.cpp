@@ -7,19 +7,23 @@
 #include <new>
 #include <strings.h>
 
+#include "code/interface/gadget.h"
 #include "code/interface/listbox.h"
 #include "code/interface/msgbox.h"
 #include "code/interface/msglist.h"
 #include "code/network/ipxmgr.h"
 #include "code/network/mpsettings.h"
+#include "code/network/netstart.h"
 #include "code/network/tcpip.h"
 #include "code/shell/cmdline.h"
 #include "code/shell/globals.h"
 #include "code/shell/options.h"
 #include "code/shell/pending.h"
+#include "code/world/house.h"
 #include "code/world/housetype.h"
 #include "library/globals.h"
 #include "library/memory.h"
+#include "library/shell.h"
 #include "library/timer.h"
 
 const char* const JoinCommandNames[NET_COMMAND_COUNT] = {
@@ -214,28 +218,7 @@ void JoinPacket::Put32(int offset, int32_t value)
 
 void Format_Text(char* out, size_t size, const char* format, const char* first, const char* second)
 {
-    // Only "%s" and "%d" take an argument, and only the two given: a
-    // language file's text never reaches a real formatter.
-    const char* args[2] = {first, second};
-    int next = 0;
-    size_t at = 0;
-    auto put = [&](char c) {
-        if (at + 1 < size) out[at++] = c;
-    };
-    for (const char* p = format ? format : ""; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 's' || p[1] == 'd')) {
-            const char* arg = next < 2 && args[next] ? args[next] : "";
-            ++next;
-            for (; *arg; ++arg) put(*arg);
-            ++p;
-        } else if (p[0] == '%' && p[1] == '%') {
-            put('%');
-            ++p;
-        } else {
-            put(*p);
-        }
-    }
-    if (size) out[at] = '\0';
+    Format_Names(out, size, format, first, second, true);
 }
 
 int32_t Lobby_Version() { return Compatibility ? 1 : 2; }
@@ -647,6 +630,58 @@ void Clear_List(ListBox* list, DynamicVector<LobbyEntry*>& entries)
 }
 
 }  // namespace
+
+uint32_t Settle_Ticks(uint32_t floor)
+{
+    const uint32_t latency = Net().Broadcast_Latency();
+    return latency * 2 > floor ? latency * 2 : floor;
+}
+
+void Service_Until(uint32_t since, uint32_t ticks)
+{
+    while (Now() - since < ticks) {
+        Net().Service();
+        Call_Back();
+    }
+}
+
+void Delete_Gadgets(std::initializer_list<Gadget*> gadgets)
+{
+    for (Gadget* gadget : gadgets) {
+        if (!gadget) continue;
+        gadget->Unlink();
+        delete gadget;
+    }
+}
+
+void LobbyHost::Serve_Players(ColorList* players, int chat_level, bool internet)
+{
+    constexpr uint32_t PING_TICKS = 15;
+    switch (Process_Join_Requests(players)) {
+    case 3:
+        LastAccepted = Now();
+        OptionsToSend = true;
+        break;
+    case 7:
+        if (Level < chat_level) Level = chat_level;
+        break;
+    default: break;
+    }
+    if (OptionsToSend) {
+        Send_Game_Options(internet);
+        OptionsToSend = false;
+    }
+    if (Now() - LastPing > PING_TICKS) {
+        for (int32_t i = 0; i < LobbyPlayers.Used_Count(); ++i) {
+            LobbyPacket.Clear();
+            LobbyPacket.Set_Command(NET_PING);
+            Send_To(*LobbyPlayers[i]);
+        }
+        LastPing = Now();
+    }
+    Net().Service();
+    Call_Back();
+}
 
 void Clear_Game_List(ListBox* games) { Clear_List(games, LobbyGames); }
 

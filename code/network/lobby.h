@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "code/network/ipxaddr.h"
 #include "library/vector.h"
@@ -13,6 +14,7 @@
 class IpxManager;
 class ListBox;
 class ColorList;
+class Gadget;
 
 enum JoinCommand : uint8_t {
     NET_QUERY_GAME,
@@ -127,3 +129,27 @@ void Send_To(const LobbyEntry& entry);
 // "Sign Off" of PlayerName twice as broadcast (and to the bridge), then
 // the global queue drained.
 void Broadcast_Sign_Off();
+// Twice the broadcast round trip, floor ticks at the least: how long the
+// last packets of the lobby are given to land before a game starts.
+uint32_t Settle_Ticks(uint32_t floor);
+// Services the network and the call-back until the ticks have passed since
+// the time given.
+void Service_Until(uint32_t since, uint32_t ticks);
+// Unlinks and deletes a dialog's gadgets, the ones never made left out.
+void Delete_Gadgets(std::initializer_list<Gadget*> gadgets);
+
+// What the LAN and the Internet host dialogs share: the players that ask
+// to join, the options every player is sent, and the pings that keep them.
+class LobbyHost {
+public:
+    explicit LobbyHost(int level) : Level(level) {}
+
+    // A pass's join requests, options and pings, then the service and the
+    // call-back; a chat message redraws from chat_level at least.
+    void Serve_Players(ColorList* players, int chat_level, bool internet);
+
+    int Level;
+    bool OptionsToSend = false;
+    uint32_t LastAccepted = 0;
+    uint32_t LastPing = 0;
+};

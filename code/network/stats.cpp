@@ -19,6 +19,7 @@
 #include "code/world/infantry.h"
 #include "code/world/scenario.h"
 #include "code/world/unit.h"
+#include "library/endian.h"
 #include "library/gamefile.h"
 #include "library/processor.h"
 #include "library/shell.h"
@@ -31,22 +32,6 @@ int32_t PacketLaterLength = 0;
 bool ConnectionLost = false;
 
 namespace {
-
-void Put_BE16(uint8_t* bytes, uint16_t value)
-{
-    bytes[0] = uint8_t(value >> 8);
-    bytes[1] = uint8_t(value);
-}
-
-void Put_BE32(uint8_t* bytes, uint32_t value)
-{
-    Put_BE16(bytes, uint16_t(value >> 16));
-    Put_BE16(bytes + 2, uint16_t(value));
-}
-
-uint16_t Get_BE16(const uint8_t* bytes) { return uint16_t(bytes[0] << 8 | bytes[1]); }
-
-uint32_t Get_BE32(const uint8_t* bytes) { return uint32_t(Get_BE16(bytes)) << 16 | Get_BE16(bytes + 2); }
 
 int32_t Width_Of(uint16_t type)
 {

@@ -37,20 +37,6 @@ DrawBuffer& Picture_Page()
     return *MovieBuffer;
 }
 
-void Clear_Page(ViewPort& page)
-{
-    if (!page.Lock()) return;
-    page.Clear(0);
-    page.Unlock();
-}
-
-void Clear_Rect(ViewPort& page, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    if (!page.Lock()) return;
-    page.Fill_Rect(x1, y1, x2, y2, 0);
-    page.Unlock();
-}
-
 // The picture into the picture page; false when it did not load.
 bool Load_Picture(const char* name, uint8_t* palette)
 {

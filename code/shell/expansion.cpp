@@ -9,6 +9,7 @@
 #include "code/shell/ini.h"
 #include "code/shell/picture.h"
 #include "code/shell/titlemenu.h"
+#include "code/world/map.h"
 #include "code/world/scenario.h"
 #include "library/gamefile.h"
 #include "library/memory.h"

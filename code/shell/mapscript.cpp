@@ -131,28 +131,31 @@ void Zoom_Sounds(const CampaignMapRun& run, int frame)
 
 void Zoom_Action(int frame)
 {
+    // The band behind the line shown is lit one frame and cleared the next,
+    // as the next line starts.
     DrawBuffer& text = *ScoreTextPage;
+    auto band = [&text](int shown, uint8_t colour) { Fill(text, 0, 20, 2 * Text_Pixels(shown), 44, colour); };
     switch (frame) {
     case 1: Type(744, 0, 10, MapColoursB, true); break;
-    case 16: Fill(text, 0, 20, 2 * Text_Pixels(744), 44, 12); break;
+    case 16: band(744, 12); break;
     case 17:
-        Fill(text, 0, 20, 2 * Text_Pixels(744), 44, 0);
+        band(744, 0);
         Type("ANALYZING", 0, 10, MapColoursB, true);
         break;
     // Measured on text 745 while "ANALYZING" shows, as it always was.
-    case 33: Fill(text, 0, 20, 2 * Text_Pixels(745), 44, 12); break;
+    case 33: band(745, 12); break;
     case 34:
-        Fill(text, 0, 20, 2 * Text_Pixels(745), 44, 0);
+        band(745, 0);
         Type(746, 0, 10, MapColoursB, true);
         break;
-    case 44: Fill(text, 0, 20, 2 * Text_Pixels(746), 44, 12); break;
+    case 44: band(746, 12); break;
     case 45:
-        Fill(text, 0, 20, 2 * Text_Pixels(746), 44, 0);
+        band(746, 0);
         Type(747, 0, 10, MapColoursB, true);
         break;
-    case 70: Fill(text, 0, 20, 2 * Text_Pixels(747), 44, 12); break;
+    case 70: band(747, 12); break;
     case 71:
-        Fill(text, 0, 20, 2 * Text_Pixels(747), 44, 0);
+        band(747, 0);
         Type(748, 0, 10, MapColoursB, true);
         break;
     case 74: Type(749, 0, 22, MapColoursB, true); break;

@@ -45,20 +45,6 @@ struct WholeSample {
     bool Busy() const { return Data && Sample_Busy(Data); }
 };
 
-void Clear_Page(ViewPort& page)
-{
-    if (!page.Lock()) return;
-    page.Clear(0);
-    page.Unlock();
-}
-
-void Clear_Rect(ViewPort& page, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
-{
-    if (!page.Lock()) return;
-    page.Fill_Rect(x1, y1, x2, y2, 0);
-    page.Unlock();
-}
-
 void Close_Movie(MoviePlayer*& movie)
 {
     if (!movie) return;

@@ -1,6 +1,7 @@
 // Pictures and names many screens share: PCX and CPS pictures, whole files
-// in memory, the fatal-error exit's message, and the names built from
-// numbers (language files, remap tables, high-resolution shapes).
+// in memory, the fatal-error exit's message, the names built from numbers
+// (language files, remap tables, high-resolution shapes), and clearing a
+// page.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,8 @@ const char* Remap_File_Name(const char* base, int theater);
 // screen is 320 pixels wide; none for a name too long.
 const void* Hires_Shape(const char* name);
 bool Is_High_Resolution();
+
+// The page, or the rectangle of it, in colour 0; nothing when it will not
+// lock.
+void Clear_Page(ViewPort& page);
+void Clear_Rect(ViewPort& page, int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -90,26 +90,17 @@ void Copy_Area(ViewPort& from, ViewPort& to, int32_t sx, int32_t sy, int32_t dx,
     if (width <= 0 || height <= 0 || !from.Owner || !to.Owner) return;
     if (from.Owner->Surface && to.Owner->Surface) {
         int64_t x0 = sx, y0 = sy, x1 = dx, y1 = dy, w = width, h = height;
-        if (x0 < 0) {
-            x1 -= x0;
-            w += x0;
-            x0 = 0;
-        }
-        if (y0 < 0) {
-            y1 -= y0;
-            h += y0;
-            y0 = 0;
-        }
-        if (x1 < 0) {
-            x0 -= x1;
-            w += x1;
-            x1 = 0;
-        }
-        if (y1 < 0) {
-            y0 -= y1;
-            h += y1;
-            y1 = 0;
-        }
+        // A start left of or above its view moves both starts in by as much.
+        auto clip = [](int64_t& start, int64_t& other, int64_t& length) {
+            if (start >= 0) return;
+            other -= start;
+            length += start;
+            start = 0;
+        };
+        clip(x0, x1, w);
+        clip(y0, y1, h);
+        clip(x1, x0, w);
+        clip(y1, y0, h);
         if (x0 + w > from.Width) w = from.Width - x0;
         if (y0 + h > from.Height) h = from.Height - y0;
         if (x1 + w > to.Width) w = to.Width - x1;
@@ -213,7 +204,7 @@ void ScoreTypedText::Draw_Step()
     ++Shown;
 }
 
-bool ScoreTypedText::Update()
+bool ScoreTypedText::Update_Steps(int steps)
 {
     const char* text = static_cast<const char*>(Data);
     if (Shown > 0 && text[Shown - 1] == '\0') {
@@ -222,25 +213,16 @@ bool ScoreTypedText::Update()
     }
     ScoreTyping = true;
     if (!Expired(Timer)) return false;
-    Draw_Step();
-    return false;
-}
-
-bool ScoreFastText::Update()
-{
-    const char* text = static_cast<const char*>(Data);
-    if (Shown > 0 && text[Shown - 1] == '\0') {
-        Add_Dirty_Area(ScoreDirtyAreas, 2 * XPos, 2 * YPos, 2 * XPos, 2 * YPos, 6 * Shown + 14, 16);
-        return true;
-    }
-    ScoreTyping = true;
-    if (!Expired(Timer)) return false;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < steps; ++i) {
         Draw_Step();
         if (text[Shown - 1] == '\0') break;
     }
     return false;
 }
+
+bool ScoreTypedText::Update() { return Update_Steps(1); }
+
+bool ScoreFastText::Update() { return Update_Steps(10); }
 
 ScoreZoomCharacter::ScoreZoomCharacter(const char* text, int32_t x, int32_t y, const uint8_t* colours)
     : ScoreAnimation(x, y, text ? text : ""), Colours(colours)

@@ -69,6 +69,8 @@ public:
 
 protected:
     void Draw_Step();
+    // Up to that many characters once the tick is due.
+    bool Update_Steps(int steps);
 };
 
 // The same, up to ten characters a tick.

@@ -11,6 +11,7 @@
 #include "code/shell/mainloop.h"
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
+#include "code/world/map.h"
 #include "library/keyboard.h"
 #include "library/shell.h"
 #include "library/timer.h"
@@ -42,24 +43,6 @@ void Show_Mouse_Fully()
 }
 
 }  // namespace
-
-void Copy_Hidden_Page()
-{
-    const int32_t width = HiddenPageView.Width < VisiblePageView.Width ? HiddenPageView.Width : VisiblePageView.Width;
-    const int32_t height =
-        HiddenPageView.Height < VisiblePageView.Height ? HiddenPageView.Height : VisiblePageView.Height;
-    if (width <= 0 || height <= 0 || !HiddenPageView.Owner || !VisiblePageView.Owner) return;
-    if (HiddenPageView.Owner->Surface && VisiblePageView.Owner->Surface) {
-        HiddenPageView.Hardware_Blit(VisiblePageView, HiddenPageView.XPos, HiddenPageView.YPos, VisiblePageView.XPos,
-                                     VisiblePageView.YPos, width, height, 0);
-    } else if (HiddenPageView.Lock()) {
-        if (VisiblePageView.Lock()) {
-            HiddenPageView.Blit(VisiblePageView, 0, 0, 0, 0, width, height, 0);
-            VisiblePageView.Unlock();
-        }
-        HiddenPageView.Unlock();
-    }
-}
 
 int Title_Menu(unsigned timeout)
 {

@@ -9,6 +9,3 @@ class ViewPort;
 // start-game packet of the chat program, -1 once more than timeout ticks
 // passed (0: never).
 int Title_Menu(unsigned timeout);
-
-// The hidden view onto the visible one, the smaller size of the two.
-void Copy_Hidden_Page();

@@ -94,10 +94,10 @@ void Drop_Allied_Targets(ObjectHeap<T>& heap, const House* house)
 
 }  // namespace
 
-// The text with each "%s" replaced by the next name in turn and "%%" by
-// "%"; anything else is copied as it stands, so a name can never act as
-// a format.
-void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second)
+// The text with each "%s" (and "%d" when asked) replaced by the next name
+// in turn and "%%" by "%"; anything else is copied as it stands, so a name
+// can never act as a format.
+void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second, bool numbers)
 {
     const char* names[2] = {first, second};
     int next = 0;
@@ -106,7 +106,7 @@ void Format_Names(char* out, size_t size, const char* text, const char* first, c
         if (at + 1 < size) out[at++] = c;
     };
     for (const char* p = text ? text : ""; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
+        if (p[0] == '%' && (p[1] == 's' || (numbers && p[1] == 'd'))) {
             const char* name = next < 2 && names[next] ? names[next] : "";
             ++next;
             for (; *name; ++name) put(*name);
@@ -118,7 +118,7 @@ void Format_Names(char* out, size_t size, const char* text, const char* first, c
             put(*p);
         }
     }
-    out[at] = '\0';
+    if (size) out[at] = '\0';
 }
 
 int Edge_By_Name(const char* name)

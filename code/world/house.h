@@ -265,8 +265,10 @@ private:
 
 // The triggers each house springs, by house type id.
 DynamicVector<Trigger*>& House_Triggers(int id);
-// Every "%s" of the text replaced by the next name, "%%" by "%".
-void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second);
+// Every "%s" of the text (and "%d" too when asked) replaced by the next
+// name, "%%" by "%".
+void Format_Names(char* out, size_t size, const char* text, const char* first, const char* second,
+                  bool numbers = false);
 
 // A techno object's id in its own type table, as the presence masks count it.
 int Techno_Type_Id(const TechnoObject* object);

@@ -202,14 +202,16 @@ void GameScreen::Paint()
     RedrawFlags &= ~(REDRAW_COMPLETE | REDRAW_WANTED);
 }
 
-void GameScreen::Blit_Display()
+void Copy_Hidden_Page(bool hide_cursor)
 {
     const int32_t width = HiddenPageView.Width < VisiblePageView.Width ? HiddenPageView.Width : VisiblePageView.Width;
     const int32_t height =
         HiddenPageView.Height < VisiblePageView.Height ? HiddenPageView.Height : VisiblePageView.Height;
     if (width <= 0 || height <= 0 || !HiddenPageView.Owner || !VisiblePageView.Owner) return;
-    Hide_Cursor_In_Rect(VisiblePageView.XPos, VisiblePageView.YPos, VisiblePageView.XPos + width,
-                        VisiblePageView.YPos + height);
+    if (hide_cursor) {
+        Hide_Cursor_In_Rect(VisiblePageView.XPos, VisiblePageView.YPos, VisiblePageView.XPos + width,
+                            VisiblePageView.YPos + height);
+    }
     if (HiddenPageView.Owner->Surface && VisiblePageView.Owner->Surface) {
         HiddenPageView.Hardware_Blit(VisiblePageView, HiddenPageView.XPos, HiddenPageView.YPos, VisiblePageView.XPos,
                                      VisiblePageView.YPos, width, height, 0);
@@ -220,8 +222,10 @@ void GameScreen::Blit_Display()
         }
         HiddenPageView.Unlock();
     }
-    Show_Cursor_After_Rect();
+    if (hide_cursor) Show_Cursor_After_Rect();
 }
+
+void GameScreen::Blit_Display() { Copy_Hidden_Page(true); }
 
 void GameScreen::Draw_At(bool) {}
 void GameScreen::Swizzle_Pointers() {}

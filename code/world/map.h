@@ -60,6 +60,10 @@ public:
     uint32_t RedrawFlags;
 };
 
+// The hidden view onto the visible one, the smaller size of the two; with
+// the cursor kept off the copy when asked.
+void Copy_Hidden_Page(bool hide_cursor = false);
+
 // The gadget list of the map screen, null when empty.
 extern Gadget* Buttons;
 // The 320 x 200 shadow page.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "library/decompress.h"
+#include "library/endian.h"
 #include "library/movie/vqaaudio.h"
 #include "platform/timer.h"
 
@@ -27,16 +28,6 @@ constexpr uint32_t Id(const char* text)
 {
     return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
            uint32_t(uint8_t(text[3]));
-}
-
-uint32_t Get_BE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
-}
-
-uint16_t LE16(const uint8_t* bytes)
-{
-    return uint16_t(bytes[0] | bytes[1] << 8);
 }
 
 // A block counted in the movie's allocation total; zeroed, which also
@@ -82,20 +73,20 @@ bool Header_Is_Valid(const VqaHeader& header)
 
 void Parse_Header(const uint8_t* bytes, VqaHeader& header)
 {
-    header.Version = LE16(bytes);
-    header.Flags = LE16(bytes + 2);
-    header.FrameCount = LE16(bytes + 4);
-    header.Width = LE16(bytes + 6);
-    header.Height = LE16(bytes + 8);
+    header.Version = Get_LE16(bytes);
+    header.Flags = Get_LE16(bytes + 2);
+    header.FrameCount = Get_LE16(bytes + 4);
+    header.Width = Get_LE16(bytes + 6);
+    header.Height = Get_LE16(bytes + 8);
     header.BlockWidth = bytes[10];
     header.BlockHeight = bytes[11];
     header.FramesPerSecond = bytes[12];
     header.CodebookParts = bytes[13];
-    header.LargestCodebook = LE16(bytes + 16);
-    header.SoundRate = LE16(bytes + 24);
+    header.LargestCodebook = Get_LE16(bytes + 16);
+    header.SoundRate = Get_LE16(bytes + 24);
     header.SoundChannels = bytes[26];
     header.SoundBits = bytes[27];
-    header.AltSoundRate = LE16(bytes + 28);
+    header.AltSoundRate = Get_LE16(bytes + 28);
     header.AltSoundChannels = bytes[30];
     header.AltSoundBits = bytes[31];
 }

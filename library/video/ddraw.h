@@ -21,6 +21,13 @@ public:
     void Release_All();
 
     int32_t SurfacesRestored;  // the screens poll it, clear it and redraw
+    // True once after a restore, for the screen that then redraws.
+    bool Take_Restored()
+    {
+        if (!SurfacesRestored) return false;
+        SurfacesRestored = 0;
+        return true;
+    }
     platform::VideoSurface* Slots[SLOTS];
     int32_t Active;
 };
