@@ -9,6 +9,7 @@
 #include "tools/building_art.h"
 #include "tools/combat_shapes.h"
 #include "tools/demo_art.h"
+#include "tools/demo_screens.h"
 #include "tools/demo_sounds.h"
 #include "tools/display_art.h"
 #include "tools/file_io.h"
@@ -369,7 +370,10 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     Add_Scenarios(general);
     general.push_back({"VERSION.TXT", {'d', 'e', 'm', 'o'}});
     for (MixMember& member : Demo_Front_End_Sample_Members()) general.push_back(std::move(member));
+    std::vector<MixMember> screen_art;
+    if (!Make_Demo_Screens(rgb, general, screen_art, error)) return false;
     for (MixMember& member : general) set.Add("GENERAL.MIX", std::move(member));
+    for (MixMember& member : screen_art) set.Add("KORVANE.MIX", std::move(member));
 
     // Every fetched shape, icon and sample of the game and its screens.
     BuildingArtOptions buildings;
