@@ -406,6 +406,21 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     for (const MixMember& effect : effects) {
         if (effect.Name == "CASHTURN.AUD") set.Add("KORVANE.MIX", effect);
     }
+    // Loaded with the interface though the marks are drawn as lines: one bracket frame.
+    ShapeFileSource brackets;
+    brackets.Width = brackets.Height = 24;
+    brackets.Frames.assign(1, std::vector<uint8_t>(24 * 24, 0));
+    for (int i = 0; i < 6; ++i) {
+        for (const int corner : {0, 23}) {
+            for (const int along : {i, 23 - i}) {
+                brackets.Frames[0][size_t(corner * 24 + along)] = 15;
+                brackets.Frames[0][size_t(along * 24 + corner)] = 15;
+            }
+        }
+    }
+    MixMember select{"SELECT.SHP", {}};
+    if (!Make_Shape_File(brackets, select.Data, error)) return false;
+    set.Add("KORVANE.MIX", std::move(select));
     set.Add("KORVANE.MIX", {"DARK_E.PAL", Darkened(rgb, 40)});
     set.Add("KORVANE.MIX", {"DARK_B.PAL", Darkened(rgb, 25)});
     set.Add("KORVANE.MIX", {"DARK_SA.PAL", Darkened(rgb, 10)});

@@ -213,7 +213,7 @@ TEST_F(DemoSet, ReadsBackThroughTheGamesArchives)
     }
     // The frame counts the game indexes up to.
     const std::pair<const char*, int> counts[] = {
-        {"E1.SHP", 532},      {"HCLOCK.SHP", 110},   {"OPTIONS.SHP", 18},   {"TIME.SHP", 30},
+        {"E1.SHP", 532},      {"HCLOCK.SHP", 110},   {"OPTIONS.SHP", 18},   {"SELECT.SHP", 1},   {"TIME.SHP", 30},
         {"HISCORE1.SHP", 10}, {"HISCORE2.SHP", 10},  {"LOGOS.SHP", 2},      {"BAR3YLW.SHP", 121},
         {"BAR3RED.SHP", 121}, {"CREDS.SHP", 32},     {"COUNTRYE.SHP", 18},  {"COUNTRYA.SHP", 17},
     };
