@@ -119,11 +119,14 @@ std::vector<Page> Zoom(int32_t frames, bool east)
         // From a quarter of the size to the whole screen on one half.
         const int32_t scale = 256 + f * 768 / (frames - 1);  // 1/4 .. 1, in 1/1024
         const int32_t centre_x = east ? 160 + f * 80 / (frames - 1) : 160 - f * 80 / (frames - 1);
+        int32_t columns[W];
+        for (int32_t x = 0; x < W; ++x) columns[x] = centre_x + (x - 160) * 1024 / scale / 2;
         for (int32_t y = 0; y < H; ++y) {
+            const int32_t sy = 100 + (y - 100) * 1024 / scale / 2;
+            if (sy < 0 || sy >= H) continue;
             for (int32_t x = 0; x < W; ++x) {
-                const int32_t sx = centre_x + (x - 160) * 1024 / scale / 2;
-                const int32_t sy = 100 + (y - 100) * 1024 / scale / 2;
-                if (sx >= 0 && sy >= 0 && sx < W && sy < H) page[size_t(y * W + x)] = map[size_t(sy * W + sx)];
+                const int32_t sx = columns[x];
+                if (sx >= 0 && sx < W) page[size_t(y * W + x)] = map[size_t(sy * W + sx)];
             }
         }
         out.push_back(std::move(page));
