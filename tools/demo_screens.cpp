@@ -1,5 +1,8 @@
 #include "tools/demo_screens.h"
 
+#include <functional>
+#include <thread>
+
 #include "tools/campaign_art.h"
 #include "tools/picture_writer.h"
 #include "tools/qsa_writer.h"
@@ -201,21 +204,44 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
                        std::string& error)
 {
     const std::vector<uint8_t> palette = Make_Palette(rgb.data());
+    const CampaignArtSizes sizes;
+    // Each animation is drawn and packed in a thread of its own, and added in list order.
+    struct Animation {
+        const char* Name;
+        std::function<std::vector<Page>()> Frames;
+        std::vector<MixMember> Made;
+        std::string Error;
+        bool Good = true;
+    };
     static const uint8_t ScoreSets[3] = {16, 32, 96};
+    std::vector<Animation> animations;
     int set = 0;
     for (const ScoreAnimationArt& art : Score_Animation_List()) {
-        if (!Add_Qsa(read, art.Name, Backdrop(art.Frames, ScoreSets[set++ % 3]), palette, error)) return false;
+        const int32_t frames = art.Frames;
+        const uint8_t base = ScoreSets[set++ % 3];
+        animations.push_back({art.Name, [=] { return Backdrop(frames, base); }, {}, {}, true});
     }
-    const CampaignArtSizes sizes;
-    if (!Add_Qsa(read, "GREYERTH.QSA", Globe(sizes.GreyFrames, false), palette, error) ||
-        !Add_Qsa(read, "E-BWTOCL.QSA", Globe(sizes.ColourFrames, true), palette, error) ||
-        !Add_Qsa(read, "HEARTH_E.QSA", Zoom(sizes.ZoomFrames, false), palette, error) ||
-        !Add_Qsa(read, "HEARTH_A.QSA", Zoom(sizes.ZoomFrames, true), palette, error) ||
-        !Add_Qsa(read, "EUROPE.QSA", Regions(DEMO_REGION_FRAMES), palette, error) ||
-        !Add_Qsa(read, "AFRICA.QSA", Regions(DEMO_REGION_FRAMES), palette, error) ||
-        !Add_Mask(read, "CLICK_E.CPS", error) || !Add_Mask(read, "CLICK_A.CPS", error)) {
-        return false;
+    animations.push_back({"GREYERTH.QSA", [&] { return Globe(sizes.GreyFrames, false); }, {}, {}, true});
+    animations.push_back({"E-BWTOCL.QSA", [&] { return Globe(sizes.ColourFrames, true); }, {}, {}, true});
+    animations.push_back({"HEARTH_E.QSA", [&] { return Zoom(sizes.ZoomFrames, false); }, {}, {}, true});
+    animations.push_back({"HEARTH_A.QSA", [&] { return Zoom(sizes.ZoomFrames, true); }, {}, {}, true});
+    animations.push_back({"EUROPE.QSA", [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
+    animations.push_back({"AFRICA.QSA", [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
+    {
+        std::vector<std::thread> threads;
+        for (Animation& a : animations) {
+            threads.emplace_back([&a, &palette] { a.Good = Add_Qsa(a.Made, a.Name, a.Frames(), palette, a.Error); });
+        }
+        for (std::thread& thread : threads) thread.join();
     }
+    for (Animation& a : animations) {
+        if (!a.Good) {
+            error = a.Error;
+            return false;
+        }
+        for (MixMember& member : a.Made) read.push_back(std::move(member));
+    }
+    if (!Add_Mask(read, "CLICK_E.CPS", error) || !Add_Mask(read, "CLICK_A.CPS", error)) return false;
     // The attract card: a framed panel with a bright bar, "coming next".
     Page card = Blank(12);
     Box(card, 40, 40, 240, 120, 13);

@@ -418,7 +418,6 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         [](Part& p) { return Make_Logo(p.Members, p.Error); },
         [](Part& p) {
             p.Members = Demo_Effect_Members();
-            p.Extra = Demo_Speech_Members();
             return true;
         },
         [](Part& p) {
@@ -428,6 +427,10 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         },
         [](Part& p) {
             p.Members = Demo_Front_End_Sample_Members();
+            return true;
+        },
+        [](Part& p) {
+            p.Members = Demo_Speech_Members();
             return true;
         },
     };
@@ -449,9 +452,10 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     Part& buildings = parts[1];
     Part& theater = parts[11];
     Part& logo = parts[12];
-    Part& effects_speech = parts[13];
+    Part& effects_part = parts[13];
     Part& themes_samples = parts[14];
     Part& front_end_samples = parts[15];
+    Part& speech = parts[16];
 
     // What start-up reads before the other archives exist.
     std::vector<uint8_t> source, language;
@@ -501,7 +505,7 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     }
     for (MixMember& icon : theater_icons) set.Add("TEMPERAT.MIX", std::move(icon));
     for (MixMember& member : themes_samples.Extra) set.Add("KORVANE.MIX", std::move(member));
-    std::vector<MixMember>& effects = effects_speech.Members;
+    std::vector<MixMember>& effects = effects_part.Members;
     for (const MixMember& effect : effects) {
         if (effect.Name == "CASHTURN.AUD") set.Add("KORVANE.MIX", effect);
     }
@@ -542,7 +546,7 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         const bool shared = member.Name == "CASHTURN.AUD";
         set.Add("SOUNDF.MIX", std::move(member), shared);
     }
-    for (MixMember& member : effects_speech.Extra) set.Add("SPEECF.MIX", std::move(member));
+    for (MixMember& member : speech.Members) set.Add("SPEECF.MIX", std::move(member));
     for (MixMember& member : themes_samples.Members) set.Add("SCORES.MIX", std::move(member));
     return true;
 }
