@@ -155,7 +155,8 @@ bool Make_Choose(std::vector<MixMember>& members, std::string& error)
         for (int y = 50; y < 150; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const int lx = x - 80, rx = x - 240, ry = y - 100;
-                if (lx * lx + ry * ry < 45 * 45) pixels[size_t(y * 320 + x)] = uint8_t(176 + left_light);
+                // The house ramp runs from bright (176) to dark (191).
+                if (lx * lx + ry * ry < 45 * 45) pixels[size_t(y * 320 + x)] = uint8_t(190 - left_light);
                 if (rx * rx + ry * ry < 45 * 45) pixels[size_t(y * 320 + x)] = uint8_t(112 + right_light);
             }
         }
