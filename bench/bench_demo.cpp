@@ -27,7 +27,8 @@ void BM_BuildDemoSet(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_BuildDemoSet)->Unit(benchmark::kMillisecond);
+// Wall time: the set is built by several threads.
+BENCHMARK(BM_BuildDemoSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadDemoSetBack(benchmark::State& state)
 {

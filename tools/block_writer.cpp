@@ -1,6 +1,8 @@
 #include "tools/block_writer.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/file_io.h"
 
@@ -103,11 +105,25 @@ private:
         if (i <= MAX_POSITION) LowHead[h] = i;
     }
 
+    // Eight bytes at a time: flat frames make matches thousands of bytes long.
     int32_t Common(int32_t j, int32_t i, int32_t limit) const
     {
         int32_t n = 0;
+        while (n + 8 <= limit) {
+            uint64_t a, b;
+            std::memcpy(&a, Data + j + n, 8);
+            std::memcpy(&b, Data + i + n, 8);
+            if (a != b) return n + Differing_Byte(a ^ b);
+            n += 8;
+        }
         while (n < limit && Data[j + n] == Data[i + n]) ++n;
         return n;
+    }
+    // The first differing byte of two words loaded from memory.
+    static int32_t Differing_Byte(uint64_t difference)
+    {
+        if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
+        return std::countl_zero(difference) / 8;
     }
 
     // The cheapest command that copies length bytes from j to i, with the
@@ -150,8 +166,7 @@ private:
         const int32_t left = Size - i;
         const int32_t limit = left < LONG_MAX_COUNT ? left : LONG_MAX_COUNT;
 
-        int32_t run = 1;
-        while (run < limit && Data[i + run] == Data[i]) ++run;
+        const int32_t run = limit > 1 ? 1 + Common(i, i + 1, limit - 1) : 1;
         if (run >= 4) {
             Choice fill;
             fill.Fill = true;

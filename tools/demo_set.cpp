@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <set>
+#include <thread>
 
 #include "tools/aircraft_art.h"
 #include "tools/building_art.h"
 #include "tools/combat_shapes.h"
 #include "tools/demo_art.h"
+#include "tools/demo_screens.h"
 #include "tools/demo_sounds.h"
 #include "tools/display_art.h"
 #include "tools/file_io.h"
@@ -148,7 +153,8 @@ bool Make_Choose(std::vector<MixMember>& members, std::string& error)
         for (int y = 50; y < 150; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const int lx = x - 80, rx = x - 240, ry = y - 100;
-                if (lx * lx + ry * ry < 45 * 45) pixels[size_t(y * 320 + x)] = uint8_t(176 + left_light);
+                // The house ramp runs from bright (176) to dark (191).
+                if (lx * lx + ry * ry < 45 * 45) pixels[size_t(y * 320 + x)] = uint8_t(190 - left_light);
                 if (rx * rx + ry * ry < 45 * 45) pixels[size_t(y * 320 + x)] = uint8_t(112 + right_light);
             }
         }
@@ -232,6 +238,38 @@ private:
     std::vector<DemoArchive>& Archives;
     std::set<std::string> Names;
 };
+
+// Each shape is painted on its own, so the members are painted in slices,
+// a thread each.
+bool Paint_In_Threads(std::vector<MixMember>& art, std::vector<MixMember>& theater, std::string& error)
+{
+    std::vector<std::vector<MixMember>> slices;
+    std::vector<std::pair<std::vector<MixMember>*, size_t>> origins;
+    constexpr size_t SLICE = 64;
+    for (std::vector<MixMember>* members : {&art, &theater}) {
+        for (size_t at = 0; at < members->size(); at += SLICE) {
+            const size_t end = std::min(members->size(), at + SLICE);
+            slices.emplace_back(std::make_move_iterator(members->begin() + long(at)),
+                                std::make_move_iterator(members->begin() + long(end)));
+            origins.push_back({members, at});
+        }
+    }
+    std::vector<std::string> errors(slices.size());
+    std::vector<char> good(slices.size(), 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < slices.size(); ++i) {
+        threads.emplace_back([&, i] { good[i] = Paint_Demo_Shapes(slices[i], errors[i]); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < slices.size(); ++i) {
+        std::move(slices[i].begin(), slices[i].end(), origins[i].first->begin() + long(origins[i].second));
+        if (!good[i]) {
+            error = errors[i];
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -334,6 +372,84 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     }
     const std::vector<uint8_t> rgb = Demo_Palette();
 
+    // The writers share nothing, so each runs in a thread of its own; their
+    // members are added below in a fixed order, which alone decides the bytes.
+    struct Part {
+        std::vector<MixMember> Members;
+        std::vector<MixMember> Extra;
+        std::string Error;
+        bool Good = true;
+    };
+    using Job = std::function<bool(Part&)>;
+    const std::vector<Job> jobs = {
+        [&](Part& p) {
+            return Make_Choose(p.Members, p.Error) && Make_Demo_Screens(rgb, p.Extra, p.Extra, p.Error);
+        },
+        [](Part& p) {
+            BuildingArtOptions buildings;
+            buildings.Theater = TEMPERATE;
+            return Make_Building_Art(buildings, p.Members, p.Error);
+        },
+        [](Part& p) { return Make_Gadget_Shapes(p.Members, p.Error); },
+        [](Part& p) { return Make_Radar_Art(p.Members, p.Error); },
+        [](Part& p) { return Make_Display_Art(p.Members, p.Error); },
+        [](Part& p) { return Make_Unit_Art(p.Members, p.Error); },
+        [](Part& p) { return Make_Infantry_Art(p.Members, p.Error); },
+        [](Part& p) { return Make_Aircraft_Art(p.Members, p.Error); },
+        [](Part& p) { return Make_Combat_Shapes(p.Members, p.Error); },
+        [](Part& p) { return Build_Plain_Overlays(p.Members, p.Error); },
+        [](Part& p) { return Make_Panel_Art(p.Members, TEMPERATE, p.Error); },
+        [](Part& p) {
+            TheaterFiles theater;
+            if (!Build_Theater(TEMPERATE, theater, p.Error) || !Paint_Demo_Templates(theater.IconArchive, p.Error)) {
+                return false;
+            }
+            p.Members = std::move(theater.Archive);
+            p.Extra = std::move(theater.IconArchive);
+            return true;
+        },
+        [](Part& p) { return Make_Logo(p.Members, p.Error); },
+        [](Part& p) {
+            p.Members = Demo_Effect_Members();
+            return true;
+        },
+        [](Part& p) {
+            p.Members = Demo_Theme_Members();
+            p.Extra = Demo_Screen_Sample_Members();
+            return true;
+        },
+        [](Part& p) {
+            p.Members = Demo_Front_End_Sample_Members();
+            return true;
+        },
+        [](Part& p) {
+            p.Members = Demo_Speech_Members();
+            return true;
+        },
+    };
+    std::vector<Part> parts(jobs.size());
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            threads.emplace_back([&, i] { parts[i].Good = jobs[i](parts[i]); });
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+    for (const Part& part : parts) {
+        if (!part.Good) {
+            error = part.Error;
+            return false;
+        }
+    }
+    Part& choose = parts[0];
+    Part& buildings = parts[1];
+    Part& theater = parts[11];
+    Part& logo = parts[12];
+    Part& effects_part = parts[13];
+    Part& themes_samples = parts[14];
+    Part& front_end_samples = parts[15];
+    Part& speech = parts[16];
+
     // What start-up reads before the other archives exist.
     std::vector<uint8_t> source, language;
     if (!Read_Host_File(Default_Texts_Path(), source, error)) return false;
@@ -356,30 +472,22 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         return false;
     }
     set.Add("GENERAL.MIX", std::move(title));
-    std::vector<MixMember> general;
-    if (!Make_Choose(general, error)) return false;
+    std::vector<MixMember> general = std::move(choose.Members);
     Add_Scenarios(general);
     general.push_back({"VERSION.TXT", {'d', 'e', 'm', 'o'}});
-    for (MixMember& member : Demo_Front_End_Sample_Members()) general.push_back(std::move(member));
+    for (MixMember& member : front_end_samples.Members) general.push_back(std::move(member));
+    // The screens' files read whole, then their fetched shapes.
+    std::vector<MixMember> screen_art;
+    for (MixMember& member : choose.Extra) {
+        const bool fetched = Ends_With(member.Name, ".SHP");
+        (fetched ? screen_art : general).push_back(std::move(member));
+    }
     for (MixMember& member : general) set.Add("GENERAL.MIX", std::move(member));
+    for (MixMember& member : screen_art) set.Add("KORVANE.MIX", std::move(member));
 
     // Every fetched shape, icon and sample of the game and its screens.
-    BuildingArtOptions buildings;
-    buildings.Theater = TEMPERATE;
-    std::vector<MixMember> part;
-    if (!Make_Building_Art(buildings, part, error)) return false;
-    set.Add_Art("KORVANE.MIX", std::move(part));
-    using Maker = bool (*)(std::vector<MixMember>&, std::string&);
-    for (Maker make : {Maker(Make_Gadget_Shapes), Maker(Make_Radar_Art), Maker(Make_Display_Art),
-                       Maker(Make_Unit_Art), Maker(Make_Infantry_Art), Maker(Make_Aircraft_Art),
-                       Maker(Make_Combat_Shapes), Maker(Build_Plain_Overlays)}) {
-        part.clear();
-        if (!make(part, error)) return false;
-        set.Add_Art("KORVANE.MIX", std::move(part));
-    }
-    part.clear();
-    if (!Make_Panel_Art(part, TEMPERATE, error)) return false;
-    set.Add_Art("KORVANE.MIX", std::move(part));
+    set.Add_Art("KORVANE.MIX", std::move(buildings.Members));
+    for (size_t i = 2; i <= 10; ++i) set.Add_Art("KORVANE.MIX", std::move(parts[i].Members));
     // The sidebar shows the theater's copy of each icon, so every type it can
     // offer needs one there: the writers give the buildings' and infantry's.
     std::vector<MixMember> theater_icons;
@@ -389,32 +497,41 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         theater_icons.push_back({member.Name.substr(0, at < 4 ? at : 4) + "ICNH.TEM", member.Data});
     }
     for (MixMember& icon : theater_icons) set.Add("TEMPERAT.MIX", std::move(icon));
-    for (MixMember& member : Demo_Screen_Sample_Members()) set.Add("KORVANE.MIX", std::move(member));
-    std::vector<MixMember> effects = Demo_Effect_Members();
+    for (MixMember& member : themes_samples.Extra) set.Add("KORVANE.MIX", std::move(member));
+    std::vector<MixMember>& effects = effects_part.Members;
     for (const MixMember& effect : effects) {
         if (effect.Name == "CASHTURN.AUD") set.Add("KORVANE.MIX", effect);
     }
+    // Loaded with the interface though the marks are drawn as lines: one bracket frame.
+    ShapeFileSource brackets;
+    brackets.Width = brackets.Height = 24;
+    brackets.Frames.assign(1, std::vector<uint8_t>(24 * 24, 0));
+    for (int i = 0; i < 6; ++i) {
+        for (const int corner : {0, 23}) {
+            for (const int along : {i, 23 - i}) {
+                brackets.Frames[0][size_t(corner * 24 + along)] = 15;
+                brackets.Frames[0][size_t(along * 24 + corner)] = 15;
+            }
+        }
+    }
+    MixMember select{"SELECT.SHP", {}};
+    if (!Make_Shape_File(brackets, select.Data, error)) return false;
+    set.Add("KORVANE.MIX", std::move(select));
     set.Add("KORVANE.MIX", {"DARK_E.PAL", Darkened(rgb, 40)});
     set.Add("KORVANE.MIX", {"DARK_B.PAL", Darkened(rgb, 25)});
     set.Add("KORVANE.MIX", {"DARK_SA.PAL", Darkened(rgb, 10)});
 
     // The theater: its shapes, tables and templates; its palette is the
     // one in the first archive.
-    TheaterFiles theater;
-    if (!Build_Theater(TEMPERATE, theater, error)) return false;
-    for (MixMember& member : theater.Archive) {
+    for (MixMember& member : theater.Members) {
         if (member.Name != "TEMPERAT.PAL") set.Add("TEMPERAT.MIX", std::move(member));
     }
-    for (MixMember& member : theater.IconArchive) set.Add("TEMPICNF.MIX", std::move(member));
-    for (DemoArchive& archive : archives) {
-        const bool art = archive.Name == "KORVANE.MIX" || archive.Name == "TEMPERAT.MIX";
-        if (art && !Paint_Demo_Shapes(archive.Members, error)) return false;
-        if (archive.Name == "TEMPICNF.MIX" && !Paint_Demo_Templates(archive.Members, error)) return false;
+    for (MixMember& member : theater.Extra) set.Add("TEMPICNF.MIX", std::move(member));
+    if (!Paint_In_Threads(set.Archive("KORVANE.MIX").Members, set.Archive("TEMPERAT.MIX").Members, error)) {
+        return false;
     }
 
-    std::vector<MixMember> movies;
-    if (!Make_Logo(movies, error)) return false;
-    for (MixMember& member : movies) set.Add("MOVIES.MIX", std::move(member));
+    for (MixMember& member : logo.Members) set.Add("MOVIES.MIX", std::move(member));
 
     // Sound: the effects (the money sound also in the art archive), the
     // announcer and the themes.
@@ -422,8 +539,8 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         const bool shared = member.Name == "CASHTURN.AUD";
         set.Add("SOUNDF.MIX", std::move(member), shared);
     }
-    for (MixMember& member : Demo_Speech_Members()) set.Add("SPEECF.MIX", std::move(member));
-    for (MixMember& member : Demo_Theme_Members()) set.Add("SCORES.MIX", std::move(member));
+    for (MixMember& member : speech.Members) set.Add("SPEECF.MIX", std::move(member));
+    for (MixMember& member : themes_samples.Members) set.Add("SCORES.MIX", std::move(member));
     return true;
 }
 

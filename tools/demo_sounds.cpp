@@ -1,6 +1,7 @@
 #include "tools/demo_sounds.h"
 
 #include <cstdint>
+#include <thread>
 
 #include "tools/aud_writer.h"
 
@@ -206,18 +207,28 @@ std::vector<MixMember> Demo_Theme_Members()
         int32_t Root;
         int32_t Seconds;
     } Themes[] = {{"CHRG226M", 196, 32}, {"CREP226M", 220, 32}, {"AOI", 175, 32}, {"WIN1", 262, 16}, {"MAP1", 147, 32}};
-    std::vector<MixMember> members;
-    Pcm pcm;
-    for (const auto& theme : Themes) {
-        const int32_t steps[4][3] = {{4, 5, 6}, {3, 4, 5}, {5, 6, 8}, {4, 5, 6}};
-        const int32_t bars = theme.Seconds;  // one chord a second
-        for (int32_t bar = 0; bar < bars; ++bar) {
-            const int32_t(&ratio)[3] = steps[bar % 4];
-            const int32_t hertz[3] = {theme.Root * ratio[0] / 4, theme.Root * ratio[1] / 4, theme.Root * ratio[2] / 4};
-            Chord(pcm, hertz, 1000, 12000);
-        }
-        pcm.Into(members, std::string(theme.Name) + ".AUD");
+    // Each theme is made in a thread of its own and kept in list order.
+    constexpr size_t COUNT = sizeof Themes / sizeof Themes[0];
+    std::vector<MixMember> made[COUNT];
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < COUNT; ++t) {
+        threads.emplace_back([t, &made] {
+            const auto& theme = Themes[t];
+            Pcm pcm;
+            const int32_t steps[4][3] = {{4, 5, 6}, {3, 4, 5}, {5, 6, 8}, {4, 5, 6}};
+            const int32_t bars = theme.Seconds;  // one chord a second
+            for (int32_t bar = 0; bar < bars; ++bar) {
+                const int32_t(&ratio)[3] = steps[bar % 4];
+                const int32_t hertz[3] = {theme.Root * ratio[0] / 4, theme.Root * ratio[1] / 4,
+                                          theme.Root * ratio[2] / 4};
+                Chord(pcm, hertz, 1000, 12000);
+            }
+            pcm.Into(made[t], std::string(theme.Name) + ".AUD");
+        });
     }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<MixMember> members;
+    for (std::vector<MixMember>& theme : made) members.push_back(std::move(theme.front()));
     return members;
 }
 

@@ -1107,6 +1107,9 @@ bool Game_Font_Glyphs(int32_t number, int32_t& height, std::vector<FontGlyph>& g
                 uint8_t value = 0;
                 if (ink(x, row) || (bold && ink(x - 1, row))) {
                     value = gradient ? uint8_t(4 + row * 11 / (height - 1)) : multicolour ? uint8_t(9 + row * 6 / (height - 1)) : 1;
+                    // The screens that type in this font colour only values 1-6 and the tab
+                    // captions' scheme only 1-5, so its gradient keeps to 1, 4 and 5.
+                    if (number == 9) value = row < height / 3 ? 1 : row < 2 * height / 3 ? 4 : 5;
                 } else if ((gradient || multicolour) && ink(x - 1, row)) {
                     value = gradient ? 2 : 3;
                 } else if (gradient && row > 0 && ink(x, row - 1)) {

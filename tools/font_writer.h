@@ -28,7 +28,8 @@ int Font_Command(int argc, char** argv);
 // The game's nine fonts by style font number 1-9: the proportional glyphs
 // with the rows, widths and pixel values each font is known by (gradient
 // fonts: body pixels 4-15 from top to bottom, outline pixels 2 on the right
-// and 3 below). False for another number.
+// and 3 below; 12GRNGRD.FNT's body 1, 4 and 5 from top to bottom, the values
+// its screens' colour tables give). False for another number.
 bool Game_Font_Glyphs(int32_t number, int32_t& height, std::vector<FontGlyph>& glyphs);
 // The file name of game font 1-9; null for another number.
 const char* Game_Font_Name(int32_t number);

@@ -137,6 +137,8 @@ void Pick_Side_Screen()
     Call_Back();
 
     Clear_Page(HiddenPage);
+    // The typed texts are copied from it wherever a letter's cell lies.
+    Clear_Page(*text_page);
     Clear_Page(*work_page);
     Clear_Page(picture);
     Clear_Page(VisiblePage);

@@ -8,6 +8,7 @@
 #include "library/endian.h"
 #include "library/gamefile.h"
 #include "library/mix.h"
+#include "library/movie/qsa.h"
 #include "library/video/shape.h"
 #include "tests/support/archive_order.h"
 #include "tests/support/tempdir.h"
@@ -211,11 +212,33 @@ TEST_F(DemoSet, ReadsBackThroughTheGamesArchives)
         }
     }
     // The frame counts the game indexes up to.
-    const std::pair<const char*, int> counts[] = {{"E1.SHP", 532}, {"HCLOCK.SHP", 110}, {"OPTIONS.SHP", 18}};
+    const std::pair<const char*, int> counts[] = {
+        {"E1.SHP", 532},      {"HCLOCK.SHP", 110},   {"OPTIONS.SHP", 18},   {"SELECT.SHP", 1},   {"TIME.SHP", 30},
+        {"HISCORE1.SHP", 10}, {"HISCORE2.SHP", 10},  {"LOGOS.SHP", 2},      {"BAR3YLW.SHP", 121},
+        {"BAR3RED.SHP", 121}, {"CREDS.SHP", 32},     {"COUNTRYE.SHP", 18},  {"COUNTRYA.SHP", 17},
+    };
     for (const auto& [name, frames] : counts) {
         const void* shape = MixArchive::Fetch_Member(name);
         ASSERT_NE(shape, nullptr) << name;
         EXPECT_GE(int(Get_Shape_Count(shape)), frames) << name;
+    }
+    // The screens' animations, read with their palettes as the screens open them.
+    const std::pair<const char*, int> animations[] = {
+        {"CHOOSE.QSA", 15},   {"S-ZUZIN2.QSA", 20}, {"SCRSCN1.QSA", 20}, {"MLTIPLY3.QSA", 12},
+        {"GREYERTH.QSA", 1},  {"E-BWTOCL.QSA", 1},  {"HEARTH_E.QSA", 75}, {"HEARTH_A.QSA", 75},
+        {"EUROPE.QSA", 16},   {"AFRICA.QSA", 16},
+    };
+    for (const auto& [name, frames] : animations) {
+        uint8_t palette[768] = {};
+        QSAAnimation* animation = Open_QSA_Animation(name, nullptr, 0, 0, palette);
+        ASSERT_NE(animation, nullptr) << name;
+        EXPECT_GE(Get_QSA_Frame_Count(animation), frames) << name;
+        EXPECT_EQ(Get_QSA_Width(animation), 320) << name;
+        EXPECT_TRUE(QSA_Has_Palette(animation)) << name;
+        Close_QSA_Animation(animation);
+    }
+    for (const char* name : {"CLICK_E.CPS", "CLICK_A.CPS", "ATTRACT3.CPS"}) {
+        EXPECT_NE(Member("GENERAL.MIX", name), nullptr) << name;
     }
     // Zero colour tables would paint black.
     for (const char* name : {"TUNITS.MRF", "TSHADOW.MRF", "TSHADE.MRF", "TCLOCK.MRF"}) {

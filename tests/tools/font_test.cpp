@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,15 @@ TEST(GameFonts, WidthsRowsAndPixels)
     EXPECT_EQ(bottom, 15);
     EXPECT_TRUE(right);
     EXPECT_TRUE(below);
+    // The typed texts colour only values 1-6 of the 12-point gradient font and
+    // the tab captions' scheme 1-5: every other value would vanish there.
+    std::vector<FontGlyph> green;
+    ASSERT_TRUE(Game_Font_Glyphs(9, height, green));
+    std::set<uint8_t> values;
+    for (unsigned char c : std::string("Ag_\x82")) {
+        for (uint8_t v : green[c].Pixels) values.insert(v);
+    }
+    EXPECT_EQ(values, (std::set<uint8_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_FALSE(Game_Font_Glyphs(10, height, grad));
     EXPECT_EQ(Game_Font_Name(0), nullptr);
     EXPECT_STREQ(Game_Font_Name(9), "12GRNGRD.FNT");
