@@ -712,6 +712,8 @@ void Print_In_View(int text, int raise)
     ViewPort* old = Select_Drawing_Page(&HiddenPageView);
     Print_Text_Id(text, x, y, 15, 0, 261);
     Select_Drawing_Page(old);
+    // No frame runs after it to bring the hidden page to the screen.
+    MapScreen.Blit_Display();
 }
 
 void Network_End()
