@@ -107,6 +107,28 @@ TEST_F(SkirmishRunnerTest, EverySeatRunsTheSameWorld)
     for (size_t frame = 0; frame < first.size(); ++frame) ASSERT_EQ(first[frame], second[frame]) << frame;
 }
 
+// The demo set's skirmish map, four houses, one seed: two runs of 2,000
+// frames log the same world every frame.
+TEST_F(SkirmishRunnerTest, TheSkirmishMapPlaysAlikeTwiceOnOneSeed)
+{
+    auto play = [] {
+        std::string error;
+        EXPECT_TRUE(Runner_Load("SCM01EA", Lobby(1, 4, 0), error)) << error;
+        std::vector<uint32_t> sums;
+        for (int frame = 0; frame < 2000; ++frame) {
+            Runner_Frame();
+            sums.push_back(Runner_Checksum());
+        }
+        return sums;
+    };
+    const std::vector<uint32_t> first = play();
+    EXPECT_EQ(Frame, 2000);
+    EXPECT_EQ(GameActive, 1);
+    const std::vector<uint32_t> second = play();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t frame = 0; frame < first.size(); ++frame) ASSERT_EQ(first[frame], second[frame]) << frame;
+}
+
 // Capture the flag is bit 8 of the special word the runner takes: a
 // human's mobile base starts with the flag, and a defeated house loses it.
 TEST_F(SkirmishRunnerTest, ADefeatedHouseLosesItsFlagInACaptureTheFlagGame)
