@@ -97,18 +97,20 @@ LanHostDialog::~LanHostDialog()
                     StartButton, CancelButton, Message});
 }
 
-void LanHostDialog::Show_Rule_Buttons()
+void Show_Rule_Toggles(TextButton* bases, TextButton* davezozo, TextButton* crates, TextButton* computers)
 {
-    Set_Toggle(Bases, MPlayerBases, MPlayerBases ? TEXT_BASES_ON : TEXT_BASES_OFF);
-    Set_Toggle(Davezozo, MPlayerDavezozo, MPlayerDavezozo ? TEXT_DAVEZOZO_ON : TEXT_DAVEZOZO_OFF);
-    Set_Toggle(Crates, MPlayerCrates, MPlayerCrates ? TEXT_CRATES_ON : TEXT_CRATES_OFF);
+    Set_Toggle(bases, MPlayerBases, MPlayerBases ? TEXT_BASES_ON : TEXT_BASES_OFF);
+    Set_Toggle(davezozo, MPlayerDavezozo, MPlayerDavezozo ? TEXT_DAVEZOZO_ON : TEXT_DAVEZOZO_OFF);
+    Set_Toggle(crates, MPlayerCrates, MPlayerCrates ? TEXT_CRATES_ON : TEXT_CRATES_OFF);
     if (SpecialFlags & SPECIAL_CAPTURE_FLAG) {
         MPlayerComputers = false;
-        Set_Toggle(Computers, true, TEXT_CAPTURE);
+        Set_Toggle(computers, true, TEXT_CAPTURE);
     } else {
-        Set_Toggle(Computers, MPlayerComputers, MPlayerComputers ? TEXT_COMPUTERS_ON : TEXT_COMPUTERS_OFF);
+        Set_Toggle(computers, MPlayerComputers, MPlayerComputers ? TEXT_COMPUTERS_ON : TEXT_COMPUTERS_OFF);
     }
 }
+
+void LanHostDialog::Show_Rule_Buttons() { Show_Rule_Toggles(Bases, Davezozo, Crates, Computers); }
 
 void LanHostDialog::Start()
 {

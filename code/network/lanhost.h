@@ -23,6 +23,9 @@ extern bool HostRulesUnset;
 // The unit count's range, by whether bases are on.
 int32_t Unit_Lower(bool bases);
 int32_t Unit_Upper(bool bases);
+// The four rule buttons from the game's settings; capture the flag takes
+// the computers' button and turns the computer players off.
+void Show_Rule_Toggles(TextButton* bases, TextButton* davezozo, TextButton* crates, TextButton* computers);
 // The unit count carried to the same place in the other range.
 int32_t Carry_Unit_Count(int32_t count, bool old_bases, bool new_bases);
 // A seed 0-32767 from the run-time generator seeded with the time.

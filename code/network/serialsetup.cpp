@@ -315,14 +315,6 @@ void Fill_Two_Player_Table(const SerialSetup& setup)
 
 namespace {
 
-void Set_Toggle(TextButton* button, bool on, int text)
-{
-    if (on) button->Switch_On();
-    else button->Switch_Off();
-    button->Assign_Text(text);
-    button->Mark_Dirty();
-}
-
 int Colour_Of(uint8_t colour) { return colour < 6 ? MultiplayerColours[colour] : REMAP_NEUTRAL; }
 
 std::string Label(int text, const std::string& value) { return std::string(Text(text)) + " " + value; }
@@ -409,18 +401,7 @@ SetupControls::~SetupControls()
     }
 }
 
-void SetupControls::Show_Rules()
-{
-    Set_Toggle(Bases, MPlayerBases, MPlayerBases ? TEXT_BASES_ON : TEXT_BASES_OFF);
-    Set_Toggle(Davezozo, MPlayerDavezozo, MPlayerDavezozo ? TEXT_DAVEZOZO_ON : TEXT_DAVEZOZO_OFF);
-    Set_Toggle(Crates, MPlayerCrates, MPlayerCrates ? TEXT_CRATES_ON : TEXT_CRATES_OFF);
-    if (SpecialFlags & SPECIAL_CAPTURE_FLAG) {
-        MPlayerComputers = false;
-        Set_Toggle(Computers, true, TEXT_CAPTURE);
-    } else {
-        Set_Toggle(Computers, MPlayerComputers, MPlayerComputers ? TEXT_COMPUTERS_ON : TEXT_COMPUTERS_OFF);
-    }
-}
+void SetupControls::Show_Rules() { Show_Rule_Toggles(Bases, Davezozo, Crates, Computers); }
 
 void SetupControls::Lock()
 {
