@@ -45,13 +45,7 @@ bool Add_Mask(std::vector<MixMember>& members, const char* name, std::string& er
             for (int32_t x = middle - 5; x <= middle + 5; ++x) pixels[size_t(y * 320 + x)] = colour;
         }
     }
-    MixMember member{name, {}};
-    if (!Make_Compressed_Picture(pixels.data(), pixels.size(), nullptr, true, member.Data)) {
-        error = std::string(name) + ": does not fit";
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
+    return Add_Picture_Member(members, name, pixels, error);
 }
 
 bool Add_Countries(std::vector<MixMember>& members, const char* name, int32_t frames, std::string& error)
@@ -103,6 +97,18 @@ int32_t Click_Band_X(uint8_t colour)
 }
 
 int32_t Campaign_Sample_Milliseconds(int32_t index) { return 40 + 20 * index; }
+
+bool Add_Picture_Member(std::vector<MixMember>& members, const char* name, const std::vector<uint8_t>& pixels,
+                        std::string& error)
+{
+    MixMember member{name, {}};
+    if (!Make_Compressed_Picture(pixels.data(), pixels.size(), nullptr, true, member.Data)) {
+        error = std::string(name) + ": does not fit";
+        return false;
+    }
+    members.push_back(std::move(member));
+    return true;
+}
 
 bool Make_Campaign_Art(std::vector<MixMember>& members, const CampaignArtSizes& sizes, std::string& error)
 {

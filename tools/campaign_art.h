@@ -29,6 +29,9 @@ int32_t Click_Band_X(uint8_t colour);
 // Country shape frames are flat in 100 + frame, 16 x 12.
 constexpr int32_t COUNTRY_SHAPE_WIDTH = 16;
 constexpr int32_t COUNTRY_SHAPE_HEIGHT = 12;
+// A 320 x 200 picture compressed as a .CPS member without a palette.
+bool Add_Picture_Member(std::vector<MixMember>& members, const char* name, const std::vector<uint8_t>& pixels,
+                        std::string& error);
 // Each sample is a tone lasting this many milliseconds, by its place in the
 // script's list (APPEAR1 first, SCOLD1 last).
 int32_t Campaign_Sample_Milliseconds(int32_t index);

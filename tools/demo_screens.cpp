@@ -164,13 +164,7 @@ bool Add_Mask(std::vector<MixMember>& members, const char* name, std::string& er
 {
     Page pixels = Blank(0);
     for (uint8_t colour : Click_Colours()) Box(pixels, Click_Band_X(colour) - 5, 30, 11, 140, colour);
-    MixMember member{name, {}};
-    if (!Make_Compressed_Picture(pixels.data(), pixels.size(), nullptr, true, member.Data)) {
-        error = std::string(name) + ": does not fit";
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
+    return Add_Picture_Member(members, name, pixels, error);
 }
 
 // Country silhouettes, a blob a frame in the house colours.
