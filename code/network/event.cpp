@@ -119,7 +119,7 @@ void Special_Changed(const GameEvent& event, const House* sender)
     const char* format = Text_String(TEXT_SPECIAL_CHANGED);
     char line[160];
     Format_Names(line, sizeof line, format, sender->Name, "");
-    OnScreenMessages.Post_Message_Line(line, sender->RemapColour, House::MESSAGE_STYLE, 1200, 0, 0);
+    OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(sender->RemapColour), House::MESSAGE_STYLE, 1200, 0, 0);
     MapScreen.Mark_Dirty(false);
 }
 

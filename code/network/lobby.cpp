@@ -254,8 +254,7 @@ void Remove_Line(ListBox* list, int32_t index)
 
 int Id_Text_Colour(uint8_t id)
 {
-    const int colour = id >> 4;
-    return colour < MPLAYER_MAX ? MultiplayerColours[colour] : REMAP_NEUTRAL;
+    return Player_Text_Colour(id >> 4);
 }
 
 void Send_To(const LobbyEntry& entry)

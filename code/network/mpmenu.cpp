@@ -164,8 +164,7 @@ void Taunt_Message()
     }
     char line[200];
     std::snprintf(line, sizeof line, "%s %s", Text_String(TEXT_TAUNT_PREFIX), text);
-    const int colour = taunter->RemapColour < MPLAYER_MAX ? MultiplayerColours[taunter->RemapColour] : REMAP_NEUTRAL;
-    OnScreenMessages.Post_Message_Line(line, colour, MESSAGE_STYLE, 600, 0, 0);
+    OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(taunter->RemapColour), MESSAGE_STYLE, 600, 0, 0);
 }
 
 void MultiplayerMenu::Start()

@@ -308,7 +308,7 @@ int Check_Serial_Packet(const uint8_t* packet, int length, bool startup)
         char line[160];
         Format_Names(line, sizeof line, format, name, message);
         const int colour = packet[74] >> 4;
-        OnScreenMessages.Post_Message_Line(line, colour > 5 ? REMAP_NEUTRAL : colour, House::MESSAGE_STYLE, 600, 0, 0);
+        OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(colour), House::MESSAGE_STYLE, 600, 0, 0);
         MapScreen.Mark_Dirty(false);
         return SERIAL_IGNORE;
     }

@@ -393,7 +393,7 @@ void Remove_Serial_Player(int id, int reason)
     if (reason == 1 || reason == 0) {
         char line[160];
         Format_Names(line, sizeof line, Text(reason == 1 ? TEXT_PLAYER_LEFT : TEXT_PLAYER_GONE), MPlayerNames[index], "");
-        OnScreenMessages.Post_Message_Line(line, REMAP_NEUTRAL, House::MESSAGE_STYLE, 600, 0, 0);
+        OnScreenMessages.Post_Message_Line(line, SYSTEM_TEXT_COLOUR, House::MESSAGE_STYLE, 600, 0, 0);
         MapScreen.Mark_Dirty(true);
     } else if (reason == -1) {
         SerialConnections.Shutdown();
@@ -407,7 +407,7 @@ void Remove_Serial_Player(int id, int reason)
     }
     --MPlayerCount;
     if (MPlayerCount == 1) {
-        OnScreenMessages.Post_Message_Line(Text(TEXT_LAST_PLAYER), REMAP_NEUTRAL, House::MESSAGE_STYLE, 600, 0, 0);
+        OnScreenMessages.Post_Message_Line(Text(TEXT_LAST_PLAYER), SYSTEM_TEXT_COLOUR, House::MESSAGE_STYLE, 600, 0, 0);
         MapScreen.Mark_Dirty(true);
     }
 }

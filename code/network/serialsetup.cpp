@@ -115,7 +115,7 @@ void Show_Chat(const uint8_t* packet)
     char line[160];
     Format_Names(line, sizeof line, Text(TEXT_CHAT_LINE), name, piece);
     const int colour = packet[SETUP_KIND] >> 4;
-    OnScreenMessages.Post_Message_Line(line, colour > 5 ? REMAP_NEUTRAL : colour, House::MESSAGE_STYLE, 1200,
+    OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(colour), House::MESSAGE_STYLE, 1200,
                                        Get_LE16(packet + 70), Get_LE16(packet + 72));
 }
 
@@ -315,8 +315,6 @@ void Fill_Two_Player_Table(const SerialSetup& setup)
 
 namespace {
 
-int Colour_Of(uint8_t colour) { return colour < 6 ? MultiplayerColours[colour] : REMAP_NEUTRAL; }
-
 std::string Label(int text, const std::string& value) { return std::string(Text(text)) + " " + value; }
 
 }  // namespace
@@ -370,7 +368,7 @@ SetupControls::SetupControls(bool host) : Host(host)
                       Ok, Cancel, Message};
     for (Gadget* gadget : rest)
         if (gadget) gadget->Append_To(*Chain);
-    NameField->Colour = Colour_Of(PlayerColour);
+    NameField->Colour = Player_Text_Colour(PlayerColour);
     (PlayerSide ? Side1 : Side0)->Switch_On();
     if (!host) return;
     for (int32_t i = 0; i < ScenarioNames.Used_Count(); ++i) {
@@ -425,7 +423,7 @@ void SetupControls::Draw_Colours()
 void SetupControls::Draw(const SerialSetup& setup)
 {
     // The joining side may have moved off the host's colour.
-    NameField->Colour = Colour_Of(PlayerColour);
+    NameField->Colour = Player_Text_Colour(PlayerColour);
     Hide_Cursor();
     if (Host) {
         Draw_Dialog_Background(30, 10, 580, 380);
@@ -443,7 +441,7 @@ void SetupControls::Draw(const SerialSetup& setup)
             char line[64];
             std::snprintf(line, sizeof line, "%s  %s", setup.OpponentName,
                           Text(setup.OpponentSide ? TEXT_SIDE_1 : TEXT_SIDE_0));
-            Print_Text(line, 246, 100, Colour_Of(setup.OpponentColour), 0, STYLE);
+            Print_Text(line, 246, 100, Player_Text_Colour(setup.OpponentColour), 0, STYLE);
         }
         char number[16];
         std::snprintf(number, sizeof number, "%d ", int(MPlayerUnitCount));
@@ -459,7 +457,7 @@ void SetupControls::Draw(const SerialSetup& setup)
         Print_Text(Text(TEXT_COLOUR), 310, 95, 3, 0, STYLE | TPF_RIGHT);
         const std::vector<std::string> lines = Host_Option_Lines(setup);
         for (size_t i = 0; i < lines.size(); ++i) {
-            const int colour = i == 0 && setup.OpponentKnown && !setup.Busy ? Colour_Of(setup.OpponentColour) : 3;
+            const int colour = i == 0 && setup.OpponentKnown && !setup.Busy ? Player_Text_Colour(setup.OpponentColour) : 3;
             Print_Text(lines[i].c_str(), 320, 121 + 13 * int32_t(i), colour, 0, STYLE | TPF_CENTER);
         }
         Draw_Frame_Box(24, 276, 592, 68, 11, true);
@@ -498,7 +496,7 @@ bool SetupControls::Act(KeyCode key, SerialSetup& setup)
         // The joining side keeps its colour off the host's; the host may
         // take the other's and the joining side moves on.
         if (Host || !setup.OpponentKnown || colour != setup.OpponentColour) PlayerColour = colour;
-        NameField->Colour = Colour_Of(PlayerColour);
+        NameField->Colour = Player_Text_Colour(PlayerColour);
         SettingsChanged = true;
         setup.SendOptions = true;
         Dirty = true;
@@ -580,7 +578,7 @@ int Run_Setup(SerialSetup& setup)
     if (SerialConnections.ConnectMessage[0]) {
         char line[37];
         std::snprintf(line, sizeof line, "%.36s", SerialConnections.ConnectMessage);
-        OnScreenMessages.Post_Message_Line(line, 7, House::MESSAGE_STYLE, 1200, 0, 0);
+        OnScreenMessages.Post_Message_Line(line, SYSTEM_TEXT_COLOUR, House::MESSAGE_STYLE, 1200, 0, 0);
         SerialConnections.ConnectMessage[0] = '\0';
     }
     auto finish = [&](int result) {

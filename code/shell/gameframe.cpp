@@ -102,7 +102,7 @@ void Show_Lobby_Message(const uint8_t* packet)
     const int colour = packet[41] >> 4;
     const int part = packet[37] | packet[38] << 8;
     const int checksum = packet[39] | packet[40] << 8;
-    OnScreenMessages.Post_Message_Line(line, colour > 5 ? REMAP_NEUTRAL : colour, MESSAGE_STYLE,
+    OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(colour), MESSAGE_STYLE,
                                        600, checksum, part);
     MapScreen.Mark_Dirty(false);
     if (text[0]) Keep_Last_Message(text);

@@ -125,6 +125,11 @@ char MPlayerNames[MPLAYER_MAX][12] = {};
 int32_t MaxPlayers = 4;
 const uint8_t MultiplayerColours[MPLAYER_MAX] = {5, 8, 2, 1, 3, 10};
 
+int Player_Text_Colour(int colour)
+{
+    return colour >= 0 && colour < MPLAYER_MAX ? MultiplayerColours[colour] : SYSTEM_TEXT_COLOUR;
+}
+
 int32_t PreferredColour = 0;
 uint8_t PlayerSide = 0;
 uint32_t GameSeed = 0;

@@ -93,6 +93,10 @@ extern char MPlayerNames[MPLAYER_MAX][12];
 extern int32_t MaxPlayers;
 // The text colour of each player colour.
 extern const uint8_t MultiplayerColours[MPLAYER_MAX];
+// The text colour of the system's own lines; also taken for a colour index
+// past the players', whose scheme row would print nothing.
+constexpr int SYSTEM_TEXT_COLOUR = 7;
+int Player_Text_Colour(int colour);
 
 // The colour asked for in the lobby, the side played and the seed every
 // machine starts the game's generators with.

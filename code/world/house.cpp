@@ -408,7 +408,7 @@ void House::Post_Alliance_Message(int text, int ally, int ticks) const
     const char* format = Text_String(text);
     char line[160];
     Format_Names(line, sizeof line, format, Name, other_name);
-    OnScreenMessages.Post_Message_Line(line, RemapColour, MESSAGE_STYLE, ticks, 0, 0);
+    OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(RemapColour), MESSAGE_STYLE, ticks, 0, 0);
     MapScreen.Mark_Dirty(false);
 }
 

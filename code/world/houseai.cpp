@@ -638,7 +638,7 @@ void Post_Defeat(const char* name, int colour)
     const char* format = Text_String(TEXT_PLAYER_DEFEATED);
     char line[160];
     Format_Names(line, sizeof line, format, name, nullptr);
-    OnScreenMessages.Post_Message_Line(line, colour, House::MESSAGE_STYLE, DEFEAT_TICKS, 0, 0);
+    OnScreenMessages.Post_Message_Line(line, Player_Text_Colour(colour), House::MESSAGE_STYLE, DEFEAT_TICKS, 0, 0);
 }
 
 int Player_Count()

@@ -147,10 +147,11 @@ TEST(IpxNode, Run)
 }
 
 // Each test its own port, and each run of the tests its own range, so that
-// runs on one machine at once do not take each other's nodes.
+// runs on one machine at once do not take each other's nodes. The range lies
+// below the kernel's ephemeral ports, which other tests' sockets are given.
 uint16_t Test_Port(int test)
 {
-    return uint16_t(40000 + (::getpid() % 2000) * 8 + test);
+    return uint16_t(20000 + (::getpid() % 1000) * 8 + test);
 }
 
 class Node {

@@ -341,7 +341,7 @@ TEST_F(JoinSide, ChatArrivesInItsSendersColour)
     TextLabel* second = static_cast<TextLabel*>(first->Next_Node());
     EXPECT_EQ(std::string(first->Text).rfind("Host: Bonjour", 0), 0u) << first->Text;
     EXPECT_EQ(first->Colour, MultiplayerColours[2]);
-    EXPECT_EQ(second->Colour, REMAP_NEUTRAL);
+    EXPECT_EQ(second->Colour, SYSTEM_TEXT_COLOUR) << "a colour past the players' still prints";
     OnScreenMessages.Init(0, 0, 4, 84, 13);
 }
 

@@ -251,8 +251,9 @@ TEST(NetGameNode, Run)
     std::_Exit(Run_Node(words));
 }
 
-// Each test its own port and network, each run its own range.
-uint16_t Test_Port(int test) { return uint16_t(44000 + (::getpid() % 1500) * 4 + test); }
+// Each test its own port and network, each run its own range, below the
+// kernel's ephemeral ports and apart from the IPX tests' range.
+uint16_t Test_Port(int test) { return uint16_t(28100 + (::getpid() % 1000) * 4 + test); }
 int Test_Net(int test) { return 20 + int((::getpid() + test) % 50) * 4 + test; }
 
 class Machine {

@@ -302,7 +302,7 @@ TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
     chat[0] = 'h';
     std::memcpy(&chat[1], "ABCDEFGHIJKLMNOP", 16);
     std::memcpy(&chat[46], "0123456789012345678901234567", 28);
-    chat[74] = 0x70;
+    chat[74] = 0x20;
     std::vector<uint8_t> own(13, 0);
     own[0] = EVENT_FRAMEINFO;
     std::vector<uint8_t> other = own;
@@ -345,7 +345,7 @@ TEST_F(PacketTest, SerialSetUpPacketsDuringAGame)
     ASSERT_EQ(OnScreenMessages.Num_Messages(), 1);
     // Name and message are cut to 11 and 23 characters.
     EXPECT_STREQ(OnScreenMessages.MessageHead->Text, "ABCDEFGHIJK: 01234567890123456789012");
-    EXPECT_NE(OnScreenMessages.MessageHead->Colour, 7);
+    EXPECT_EQ(OnScreenMessages.MessageHead->Colour, MultiplayerColours[2]) << "the sender's text colour";
     MPlayerCount = 1;
     EXPECT_EQ(Check_Serial_Packet(other.data(), 13, false), SERIAL_IGNORE);
 }

@@ -120,6 +120,7 @@ TEST_F(SerialStart, TheStampsAndTieBytesDecideWhoHosts)
         ASSERT_EQ(SerialConnections.Init(0x3F8, 4, nullptr, 19200, 0, 8, 1, 0), 1);
         AllWritten.clear();
         bool answered = false;
+        int expected = c.Result;
         Peer = [&](const std::string&) {
             const std::string ours = Our_D(AllWritten);
             if (ours.empty() || answered) return;
@@ -127,11 +128,17 @@ TEST_F(SerialStart, TheStampsAndTieBytesDecideWhoHosts)
             const uint32_t stamp = Get_LE32(reinterpret_cast<const uint8_t*>(ours.data() + SETUP_STAMP));
             const uint8_t tie = uint8_t(ours[SETUP_TIE]);
             EXPECT_GT(tie, 3) << "a tie byte is never taken for a role";
+            int their_tie = tie + c.Tie;
+            if (their_tie > 255) {
+                // No byte is larger than ours: a smaller one makes this side host.
+                their_tie = tie - 1;
+                expected = LINK_TEST_HOST;
+            }
             platform::Headless_Serial_Feed(Frame_Of(PACKET_ACK, 0, ""));
             platform::Headless_Serial_Feed(
-                Frame_Of(PACKET_NDATA, 0, D_Packet(uint32_t(int64_t(stamp) + c.Stamp), uint8_t(tie + c.Tie))));
+                Frame_Of(PACKET_NDATA, 0, D_Packet(uint32_t(int64_t(stamp) + c.Stamp), uint8_t(their_tie))));
         };
-        EXPECT_EQ(Link_Test(), c.Result) << c.Name;
+        EXPECT_EQ(Link_Test(), expected) << c.Name;
     }
 }
 

@@ -250,13 +250,13 @@ TEST_F(GameFrameTest, LobbyMessagesReadTheirFieldsOnlyAndFormatSafely)
     const std::vector<uint8_t> packet = Lobby(10, "Ana", "salut", 0x23, ours);
     Handle_Lobby_Packet(packet.data(), 40, sender);
     EXPECT_TRUE(Lines().empty());
-    // A colour past the six players' shows in the neutral colour.
+    // A colour past the six players' shows in the system's own colour, which prints.
     const std::vector<uint8_t> odd = Lobby(10, "Ana", "salut", 0xF3, ours);
     format = "%s: %s";
     texts();
     Handle_Lobby_Packet(odd.data(), int32_t(odd.size()), sender);
     ASSERT_NE(OnScreenMessages.MessageHead, nullptr);
-    EXPECT_EQ(OnScreenMessages.MessageHead->Colour, REMAP_NEUTRAL);
+    EXPECT_EQ(OnScreenMessages.MessageHead->Colour, SYSTEM_TEXT_COLOUR);
     OnScreenMessages.Init(0, 0, 0, 0, 13);
     GameName[0] = '\0';
     LastChatMessage[0] = '\0';

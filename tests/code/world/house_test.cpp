@@ -368,7 +368,7 @@ TEST_F(HouseTest, MultiplayerJoinDropsAlliedTargetsAndLeavingClearsBothSides)
     EXPECT_EQ(waiting->FireTarget, victim->Target_Number());
     ASSERT_EQ(Messages().Texts.size(), 1u);
     EXPECT_EQ(Messages().Texts[0], "Alice-with- s'allie avec Bo%s%n.");
-    EXPECT_EQ(Messages().Colours[0], good->RemapColour);
+    EXPECT_EQ(Messages().Colours[0], MultiplayerColours[good->RemapColour]) << "in its player colour's text colour";
     EXPECT_EQ(Messages().Ticks[0], 1200);
 
     EXPECT_TRUE(bad->Join_Alliance(HOUSE_MULTI1));

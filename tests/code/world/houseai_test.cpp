@@ -385,7 +385,7 @@ TEST_F(MultiplayerDefeatTest, TheGameEndsWhenThoseLeftAreAllAllies)
     EXPECT_TRUE(Multi(2)->Is_Defeated());
     EXPECT_FALSE(PlayerWins || PlayerLoses);
     EXPECT_EQ(housetest::Messages().Texts, std::vector<std::string>{"Cleo est vaincu."});
-    EXPECT_EQ(housetest::Messages().Colours, std::vector<int>{3});
+    EXPECT_EQ(housetest::Messages().Colours, std::vector<int>{MultiplayerColours[3]}) << "the player colour's text colour";
     EXPECT_EQ(MPlayerScores.Count, 0);
 
     // Both ways: over, and the player is among the winners.
