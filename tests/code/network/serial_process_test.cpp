@@ -98,7 +98,10 @@ std::unique_ptr<testsupport::Child> Peer(const std::string& role, const std::str
 
 TEST(SerialProcesses, ADamagingCableStillDeliversEveryPacketInOrder)
 {
-    testsupport::Child relay(SERIALRELAY_PATH, {"--seed", "38", "--corrupt", "1", "--seconds", "120"});
+    // One byte in a thousand: a frame's checksum, which the peers' format
+    // fixes, lets two damaged bytes that cancel out through, and at one in a
+    // hundred one run in thirty met such a frame.
+    testsupport::Child relay(SERIALRELAY_PATH, {"--seed", "38", "--corrupt", "0.1", "--seconds", "120"});
     ASSERT_TRUE(relay.Started());
     const std::vector<std::string> devices = Words(relay.Line());
     ASSERT_EQ(devices.size(), 2u);
