@@ -284,8 +284,9 @@ void Game_Call_Back()
         int32_t length = 0;
         IpxAddress sender;
         uint16_t product = 0;
+        // While a set-up dialog has the lobby open, its packets are the dialog's.
         // The global channel's packets never exceed its largest; the buffer must hold that.
-        if (IpxConnections.GlobalLargest <= int32_t(sizeof LobbyPacket.Bytes) &&
+        if (!LobbyOpen && IpxConnections.GlobalLargest <= int32_t(sizeof LobbyPacket.Bytes) &&
             IpxConnections.Broadcast_Receive(LobbyPacket.Bytes, &length, &sender, &product) &&
             product == LOBBY_PRODUCT_ID) {
             Handle_Lobby_Packet(LobbyPacket.Bytes, length, sender);

@@ -26,6 +26,7 @@
 #include "code/network/mpsettings.h"
 #include "code/network/sync.h"
 #include "code/network/tcpip.h"
+#include "code/shell/gameframe.h"
 #include "code/shell/globals.h"
 #include "code/shell/pending.h"
 #include "library/globals.h"
@@ -214,7 +215,12 @@ int Run_Node(const std::vector<std::string>& words)
     TimerSystem timers(60, false);
     SystemClock.Start();
     ShellHooks hooks = Current_Shell_Hooks();
-    hooks.Call_Back = [] { std::this_thread::sleep_for(std::chrono::microseconds(500)); };
+    // The game's own call-back, as the program runs the dialogs: it must
+    // leave the lobby's packets to them.
+    hooks.Call_Back = [] {
+        Game_Call_Back();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    };
     Install_Shell_Hooks(hooks);
     FrontEnd.Message_Box = Box;
     maptest::TypeRules rules;
