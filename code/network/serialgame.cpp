@@ -92,10 +92,7 @@ public:
 
     bool Cancelled()
     {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            Draw();
-        }
+        if (SurfaceList.Take_Restored()) Draw();
         const KeyCode key = Cancel->Input();
         return key == KEY_ESCAPE || key == KeyCode(100 | KN_BUTTON);
     }
@@ -471,10 +468,7 @@ int Serial_Menu()
     int result = 0;
     bool done = false;
     while (!done) {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
         if (redraw) {
             redraw = false;
             Draw_Serial_Menu(buttons[0]);
