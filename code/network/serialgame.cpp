@@ -396,13 +396,7 @@ void Remove_Serial_Player(int id, int reason)
         SerialConnections.Shutdown();
     }
     if (House* house = House::Find_By_Type(MPlayerHouses[index])) house->Flags &= ~House::IS_HUMAN;
-    for (int i = index; i + 1 < count; ++i) {
-        PlayerIds[i] = PlayerIds[i + 1];
-        MPlayerHouses[i] = MPlayerHouses[i + 1];
-        std::memcpy(MPlayerNames[i], MPlayerNames[i + 1], sizeof MPlayerNames[i]);
-        PlayerTiming[i] = PlayerTiming[i + 1];
-    }
-    --MPlayerCount;
+    Remove_Player_Slot(index, count);
     if (MPlayerCount == 1) {
         OnScreenMessages.Post_Message_Line(Text(TEXT_LAST_PLAYER), SYSTEM_TEXT_COLOUR, House::MESSAGE_STYLE, 600, 0, 0);
         MapScreen.Mark_Dirty(true);
