@@ -19,14 +19,6 @@ uint8_t TeamTypeLive[TEAMTYPE_MAX] = {};
 
 namespace {
 
-// At most size - 1 characters and the NUL; null copies as empty.
-void Copy_Bounded(char* out, size_t size, const char* text)
-{
-    size_t i = 0;
-    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
-    out[i] = '\0';
-}
-
 const char* const MissionNames[TMISSION_COUNT] = {
     "Attack Base", "Attack Units", "Attack Civil.", "Rampage", "Defend Base",   "Move",
     "Move to Cell", "Retreat",     "Guard",         "Loop",    "Attack Tarcom", "Unload",

@@ -26,14 +26,6 @@
 
 namespace {
 
-// At most size - 1 characters and the NUL; null copies as empty.
-void Copy_Bounded(char* out, size_t size, const char* text)
-{
-    size_t i = 0;
-    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
-    out[i] = '\0';
-}
-
 const char* const EventNames[EVENT_COUNT] = {
     "Player Enters", "Discovered",    "Attacked",      "Destroyed",     "Any",          "House Discov.",
     "Units Destr.",  "Bldgs Destr.",  "All Destr.",    "Credits",       "Time",         "# Bldgs Dstr.",
