@@ -176,7 +176,7 @@ void TeamType::Init()
 void TeamType::Set_Name(const char* name)
 {
     std::memset(IniName, 0, sizeof IniName);
-    for (size_t i = 0; i + 1 < sizeof IniName && name && name[i]; ++i) IniName[i] = name[i];
+    Copy_Bounded(IniName, sizeof IniName, name);
 }
 
 void TeamType::Fill_In(const char* name, const char* value)

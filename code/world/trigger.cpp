@@ -141,7 +141,7 @@ Trigger* Trigger::Find_By_Name(const char* name)
 void Trigger::Fill_In(const char* name, const char* value)
 {
     std::memset(Name, 0, sizeof Name);
-    for (size_t i = 0; i + 1 < sizeof Name && name && name[i]; ++i) Name[i] = name[i];
+    Copy_Bounded(Name, sizeof Name, name);
 
     char buffer[256];
     Copy_Bounded(buffer, sizeof buffer, value);
