@@ -30,6 +30,14 @@ void Trim_Blanks(char* text)
     text[end - start] = '\0';
 }
 
+void Copy_Bounded(char* out, size_t size, const char* text)
+{
+    if (!size) return;
+    size_t i = 0;
+    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
+    out[i] = '\0';
+}
+
 namespace {
 int Fold_Case(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 }  // namespace

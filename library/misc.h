@@ -2,6 +2,7 @@
 // colour conversions and colour tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class ViewPort;
@@ -12,6 +13,8 @@ int32_t Min(int32_t a, int32_t b);
 int32_t Abs(int32_t a);
 // Removes leading and trailing blanks and tabs in place.
 void Trim_Blanks(char* text);
+// At most size - 1 characters and the NUL; null copies as empty.
+void Copy_Bounded(char* out, size_t size, const char* text);
 // Compares as strcmp does, ASCII letters without regard to case.
 int Compare_No_Case(const char* a, const char* b);
 // The same over at most count characters.

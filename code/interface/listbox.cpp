@@ -246,7 +246,11 @@ bool ListBox::Draw(bool forced)
 
 void ListBox::Paint_Entry(int32_t index, int32_t x, int32_t y, int32_t width, bool selected)
 {
-    const char* line = Lines[index];
+    Paint_Text(Lines[index], x, y, width, selected);
+}
+
+void ListBox::Paint_Text(const char* line, int32_t x, int32_t y, int32_t width, bool selected)
+{
     if (!(Style & 0x0006)) {
         Print_Tabbed_Text(line, x, y, selected ? 11 : 15, 0, Style, width, TabStops, TabStopCount);
         return;

@@ -59,6 +59,10 @@ public:
     int32_t SelectedIndex = 0;
     int32_t TopIndex = 0;
 
+protected:
+    // The text of a line as the plain list paints it.
+    void Paint_Text(const char* line, int32_t x, int32_t y, int32_t width, bool selected);
+
 private:
     void Unlink_Parts();
 };

@@ -162,8 +162,7 @@ int MessageBox::Process(const char* text, const char* button1, const char* butto
     if (n) {
         chosen = -1;
         while (chosen < 0) {
-            if (SurfaceList.SurfacesRestored) {
-                SurfaceList.SurfacesRestored = 0;
+            if (SurfaceList.Take_Restored()) {
                 screen.Restore();
                 Hide_Cursor();
                 draw();
@@ -268,8 +267,8 @@ int Confirm_Dialog(const char* text)
             answer = 0;
             break;
         }
-        if (!drawn || SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
+        // Taken first: the first paint also answers a restore still pending.
+        if (SurfaceList.Take_Restored() || !drawn) {
             drawn = true;
             Hide_Cursor();
             Draw_Dialog_Background(x, y, w, h);

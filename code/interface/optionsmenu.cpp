@@ -45,10 +45,7 @@ bool Dialog_Game_Frame()
 bool Dialog_Pass(bool& redraw, DialogOrder order)
 {
     auto take_restored = [&] {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
     };
     if (order == DialogOrder::RESTORED_FIRST) take_restored();
     if (!Dialog_Game_Frame()) return false;

@@ -38,19 +38,8 @@ TrackList::~TrackList()
 
 void TrackList::Paint_Entry(int32_t index, int32_t x, int32_t y, int32_t width, bool selected)
 {
-    const char* line = Lines[index] + 1;
-    if (!(Style & 0x0006)) {
-        Print_Tabbed_Text(line, x, y, selected ? 11 : 15, 0, Style, width, TabStops, TabStopCount);
-        return;
-    }
-    uint16_t style = Style;
-    if (selected) {
-        Fill_Dialog_Rect(x, y, x + width - 1, y + LineHeight - 1, 140);
-        style |= TPF_SELECTED_REMAP;
-    } else if (!(Style & TPF_SCHEME_TABLE)) {
-        style |= TPF_NORMAL_REMAP;
-    }
-    Print_Tabbed_Text(line, x, y, 3, 0, style, width, TabStops, TabStopCount);
+    // Past the theme number.
+    Paint_Text(Lines[index] + 1, x, y, width, selected);
 }
 
 int32_t TrackList::Append_Track(int theme, int row)

@@ -196,8 +196,7 @@ void MultiplayerMenu::Draw()
 int MultiplayerMenu::Pass()
 {
     Call_Back();
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
+    if (SurfaceList.Take_Restored()) {
         Show_Title_Picture();
         Draw();
     }
@@ -278,10 +277,7 @@ int ResignBox::Pass()
     // The game goes on beneath the box.
     const bool going = GameType == 0 ? (Call_Back(), true) : !Run_Game_Frame();
     if (!going) return 0;
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        Draw();
-    }
+    if (SurfaceList.Take_Restored()) Draw();
     switch (Yes->Input()) {
     case KN_RETURN:
     case KN_BUTTON | 100: return 1;

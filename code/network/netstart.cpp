@@ -77,13 +77,7 @@ void Destroy_Connection(int32_t id, int reason)
         if (House* house = House::Find_By_Type(MPlayerHouses[i])) {
             house->Flags = (house->Flags & ~House::IS_HUMAN) | House::IS_STARTED;
         }
-        for (int32_t j = i; j + 1 < count; ++j) {
-            PlayerIds[j] = PlayerIds[j + 1];
-            MPlayerHouses[j] = MPlayerHouses[j + 1];
-            std::memcpy(MPlayerNames[j], MPlayerNames[j + 1], sizeof MPlayerNames[j]);
-            PlayerTiming[j] = PlayerTiming[j + 1];
-        }
-        --MPlayerCount;
+        Remove_Player_Slot(i, count);
         if (MPlayerCount == 1) Post("%s", Text_String(TEXT_LAST_ONE), uint8_t(id));
         break;
     }

@@ -92,10 +92,7 @@ public:
 
     bool Cancelled()
     {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            Draw();
-        }
+        if (SurfaceList.Take_Restored()) Draw();
         const KeyCode key = Cancel->Input();
         return key == KEY_ESCAPE || key == KeyCode(100 | KN_BUTTON);
     }
@@ -399,13 +396,7 @@ void Remove_Serial_Player(int id, int reason)
         SerialConnections.Shutdown();
     }
     if (House* house = House::Find_By_Type(MPlayerHouses[index])) house->Flags &= ~House::IS_HUMAN;
-    for (int i = index; i + 1 < count; ++i) {
-        PlayerIds[i] = PlayerIds[i + 1];
-        MPlayerHouses[i] = MPlayerHouses[i + 1];
-        std::memcpy(MPlayerNames[i], MPlayerNames[i + 1], sizeof MPlayerNames[i]);
-        PlayerTiming[i] = PlayerTiming[i + 1];
-    }
-    --MPlayerCount;
+    Remove_Player_Slot(index, count);
     if (MPlayerCount == 1) {
         OnScreenMessages.Post_Message_Line(Text(TEXT_LAST_PLAYER), SYSTEM_TEXT_COLOUR, House::MESSAGE_STYLE, 600, 0, 0);
         MapScreen.Mark_Dirty(true);
@@ -471,10 +462,7 @@ int Serial_Menu()
     int result = 0;
     bool done = false;
     while (!done) {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
         if (redraw) {
             redraw = false;
             Draw_Serial_Menu(buttons[0]);

@@ -16,6 +16,7 @@
 #include "code/shell/pending.h"
 #include "code/shell/picture.h"
 #include "library/memory.h"
+#include "library/misc.h"
 #include "library/shell.h"
 #include "library/video/ddraw.h"
 #include "library/video/mouse.h"
@@ -39,14 +40,6 @@ const char* const CallWaitLines[3] = {"*70,", "70#,", "1170,"};
 constexpr int TEXT_ADD = 320;
 constexpr int TEXT_DELETE = 58;
 
-void Copy_Cut(char* to, size_t size, const char* from)
-{
-    if (!size) return;
-    size_t i = 0;
-    for (; from && from[i] && i + 1 < size; ++i) to[i] = from[i];
-    to[i] = '\0';
-}
-
 void Upper(char* text)
 {
     for (; *text; ++text)
@@ -68,7 +61,7 @@ std::vector<std::string> Installed_Modems()
         ModemInfo modem(number);
         if (modem.Model && *modem.Model) {
             char slot[63];
-            Copy_Cut(slot, sizeof slot, modem.Model);
+            Copy_Bounded(slot, sizeof slot, modem.Model);
             names.emplace_back(slot);
         }
     }
@@ -127,7 +120,7 @@ void Select_Port(PortChoices& ports, const SerialSettings& settings)
                 return;
             }
         }
-        Copy_Cut(ports.Custom, sizeof ports.Custom, name);
+        Copy_Bounded(ports.Custom, sizeof ports.Custom, name);
         ports.Selected = ports.Custom_Line();
         return;
     }
@@ -146,7 +139,7 @@ int Port_Entry_Text(PortChoices& ports, const char* text)
     // A COM line shows its own name whatever is typed.
     if (ports.Selected >= 0 && ports.Selected < 4) return 0;
     char upper[64];
-    Copy_Cut(upper, sizeof upper, text);
+    Copy_Bounded(upper, sizeof upper, text);
     Upper(upper);
     for (int i = 0; i < 4; ++i) {
         if (std::strcmp(upper, ComLines[i] + 7) == 0) {
@@ -162,13 +155,13 @@ int Port_Entry_Text(PortChoices& ports, const char* text)
         }
         if (digit >= '5' && digit <= '9') {
             upper[4] = '\0';
-            Copy_Cut(ports.Custom, sizeof ports.Custom, upper);
+            Copy_Bounded(ports.Custom, sizeof ports.Custom, upper);
             ports.Selected = ports.Custom_Line();
             return 0;
         }
         return TEXT_BAD_PORT_NAME;
     }
-    Copy_Cut(ports.Custom, sizeof ports.Custom, text);
+    Copy_Bounded(ports.Custom, sizeof ports.Custom, text);
     return 0;
 }
 
@@ -181,7 +174,7 @@ void Store_Port(const PortChoices& ports, SerialSettings& settings)
     }
     settings.Port = 1;
     // The field holds 63 bytes: 62 characters and the zero.
-    Copy_Cut(settings.ModemName, sizeof settings.ModemName, ports.Shown().c_str());
+    Copy_Bounded(settings.ModemName, sizeof settings.ModemName, ports.Shown().c_str());
 }
 
 std::string CallWaitChoices::Line(int32_t index) const
@@ -202,14 +195,14 @@ void Select_Call_Wait(CallWaitChoices& choices, const SerialSettings& settings)
     choices.Selected = index >= 0 && index < 3 ? index : 3;
     char custom[sizeof settings.CallWaitString + 1] = {};
     std::memcpy(custom, settings.CallWaitString, sizeof settings.CallWaitString);
-    Copy_Cut(choices.Custom, sizeof choices.Custom, custom);
+    Copy_Bounded(choices.Custom, sizeof choices.Custom, custom);
 }
 
 void Store_Call_Wait(const CallWaitChoices& choices, SerialSettings& settings)
 {
     settings.CallWaitStringIndex = choices.Selected;
     std::memset(settings.CallWaitString, 0, sizeof settings.CallWaitString);
-    Copy_Cut(settings.CallWaitString, sizeof settings.CallWaitString, choices.Custom);
+    Copy_Bounded(settings.CallWaitString, sizeof settings.CallWaitString, choices.Custom);
 }
 
 int32_t Baud_Line(int32_t baud)
@@ -243,7 +236,7 @@ void Fill_Init_String_List(ListBox* list, EditBox* entry, char* text, int32_t* i
         list->Mark_Dirty();
     }
     if (text) {
-        Copy_Cut(text, INIT_STRING_SIZE, *index >= 0 ? InitStrings[*index] : "");
+        Copy_Bounded(text, INIT_STRING_SIZE, *index >= 0 ? InitStrings[*index] : "");
         if (entry) entry->Assign_Text(text, INIT_STRING_SIZE);
     }
 }
@@ -253,7 +246,7 @@ bool Add_Init_String(const char* text, int32_t* index)
     if (!text || !*text) return false;
     auto* init = static_cast<char*>(Alloc_Block(INIT_STRING_SIZE, MEM_CLEAR));
     if (!init) return false;
-    Copy_Cut(init, INIT_STRING_SIZE, text);
+    Copy_Bounded(init, INIT_STRING_SIZE, text);
     Upper(init);
     if (!InitStrings.Append(init)) {
         Free_Block(init);
@@ -275,12 +268,12 @@ bool Delete_Init_String(int32_t* index)
 std::string Phone_Book_Line(const PhoneEntry& entry)
 {
     char name[PHONE_NAME_SIZE + 1] = {};
-    Copy_Cut(name, sizeof name, entry.Name);
+    Copy_Bounded(name, sizeof name, entry.Name);
     char number[PHONE_NUMBER_SIZE + 4] = {};
     if (std::strlen(entry.Number) > 13) {
         std::snprintf(number, sizeof number, "%.12s...", entry.Number);
     } else {
-        Copy_Cut(number, sizeof number, entry.Number);
+        Copy_Bounded(number, sizeof number, entry.Number);
     }
     char line[128];
     const char* shown_name = *name ? name : " ";
@@ -327,8 +320,8 @@ bool Delete_Phone_Entry()
 void Store_Phone_Entry(PhoneEntry& entry, const char* name, const char* number, bool own_settings,
                        const SerialSettings& work)
 {
-    Copy_Cut(entry.Name, sizeof entry.Name, name && *name ? name : "NONAME");
-    Copy_Cut(entry.Number, sizeof entry.Number, number);
+    Copy_Bounded(entry.Name, sizeof entry.Name, name && *name ? name : "NONAME");
+    Copy_Bounded(entry.Number, sizeof entry.Number, number);
     Upper(entry.Name);
     Upper(entry.Number);
     if (own_settings) {
@@ -411,7 +404,7 @@ int Serial_Settings_Dialog(SerialSettings& settings)
     ports.Modems = Installed_Modems();
     Select_Port(ports, work);
     char port_text[64];
-    Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+    Copy_Bounded(port_text, sizeof port_text, ports.Shown().c_str());
     char baud_text[8];
     std::snprintf(baud_text, sizeof baud_text, "%d", int(work.Baud));
     char init_text[INIT_STRING_SIZE] = {};
@@ -419,7 +412,7 @@ int Serial_Settings_Dialog(SerialSettings& settings)
     CallWaitChoices waits;
     Select_Call_Wait(waits, work);
     char wait_text[sizeof waits.Custom];
-    Copy_Cut(wait_text, sizeof wait_text, waits.Shown().c_str());
+    Copy_Bounded(wait_text, sizeof wait_text, waits.Shown().c_str());
 
     const void* up = GameActive ? Hires_Shape("BTN-UP.SHP") : Hires_Shape("BTN-UP2.SHP");
     const void* down = GameActive ? Hires_Shape("BTN-DN.SHP") : Hires_Shape("BTN-DN2.SHP");
@@ -486,7 +479,7 @@ int Serial_Settings_Dialog(SerialSettings& settings)
                 Front_End_Box(message, TEXT_OK, 0);
                 port_entry->Take_Focus();
             }
-            Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+            Copy_Bounded(port_text, sizeof port_text, ports.Shown().c_str());
             port_entry->Assign_Text(port_text, 63);
             lines[size_t(ports.Custom_Line())] = ports.Line(ports.Custom_Line());
             while (port_list->Count() > 0) port_list->Remove_Entry(port_list->Entry_Text(0));
@@ -495,14 +488,14 @@ int Serial_Settings_Dialog(SerialSettings& settings)
             redraw = true;
         } else if (id == 101) {
             ports.Selected = port_list->Selected_Index();
-            Copy_Cut(port_text, sizeof port_text, ports.Shown().c_str());
+            Copy_Bounded(port_text, sizeof port_text, ports.Shown().c_str());
             port_entry->Assign_Text(port_text, 63);
             if (ports.Selected == ports.Custom_Line()) port_entry->Take_Focus();
             else port_entry->Drop_Focus();
             redraw = true;
         } else if (id == 105) {
             const char* line = baud_list->Selected_Text();
-            Copy_Cut(baud_text, sizeof baud_text, line ? line : "");
+            Copy_Bounded(baud_text, sizeof baud_text, line ? line : "");
             baud_entry->Assign_Text(baud_text, 7);
         } else if (id == 107) {
             init_index = init_list->Selected_Index();
@@ -515,12 +508,12 @@ int Serial_Settings_Dialog(SerialSettings& settings)
             redraw = true;
         } else if (id == 110) {
             if (waits.Selected == 3) {
-                Copy_Cut(waits.Custom, sizeof waits.Custom, wait_text);
+                Copy_Bounded(waits.Custom, sizeof waits.Custom, wait_text);
                 fill_waits();
             }
         } else if (id == 111) {
             waits.Selected = wait_list->Selected_Index();
-            Copy_Cut(wait_text, sizeof wait_text, waits.Shown().c_str());
+            Copy_Bounded(wait_text, sizeof wait_text, waits.Shown().c_str());
             wait_entry->Assign_Text(wait_text, int32_t(sizeof wait_text));
             if (waits.Selected == 3) wait_entry->Take_Focus();
             else wait_entry->Drop_Focus();
@@ -559,8 +552,8 @@ int Edit_Phone_Entry(PhoneEntry& entry)
     bool use_own = own.Port != 0 && own.Irq != -1 && own.Baud != -1;
     SerialSettings work = use_own ? own : SerialDefaults;
     char name[PHONE_NAME_SIZE], number[PHONE_NUMBER_SIZE];
-    Copy_Cut(name, sizeof name, entry.Name);
-    Copy_Cut(number, sizeof number, entry.Number);
+    Copy_Bounded(name, sizeof name, entry.Name);
+    Copy_Bounded(number, sizeof number, entry.Number);
     NoBarEditBox* name_entry = new NoBarEditBox(100, name, PHONE_NAME_SIZE, 0x4016, 250, 120, 180, 18, 0x0F);
     NoBarEditBox* number_entry = new NoBarEditBox(101, number, PHONE_NUMBER_SIZE, 0x4016, 250, 145, 180, 18, 0x0F);
     TextButton* defaults = new TextButton(102, 324, 0x4016, 150, 175, 160, 18);
@@ -607,7 +600,7 @@ int Phone_Book_Dialog()
     std::vector<std::string> lines;
     Fill_Phone_Book_List(lines);
     char number[PHONE_NUMBER_SIZE] = {};
-    if (PhoneIndex >= 0) Copy_Cut(number, sizeof number, PhoneBook[PhoneIndex]->Number);
+    if (PhoneIndex >= 0) Copy_Bounded(number, sizeof number, PhoneBook[PhoneIndex]->Number);
     ListBox* list = new ListBox(100, 52, 108, 536, 174, 0x4016, Hires_Shape("BTN-UP2.SHP"), Hires_Shape("BTN-DN2.SHP"));
     list->Set_Tab_Stops(stops, 2);
     TextButton* add = new TextButton(101, 320, 0x4016, 171, 296, 90, 18);
@@ -638,7 +631,7 @@ int Phone_Book_Dialog()
         const int id = (key & KN_BUTTON) ? key & ~KN_BUTTON : 0;
         if (id == 100) {
             PhoneIndex = list->Selected_Index();
-            if (PhoneIndex >= 0 && PhoneIndex < PhoneBook.Used_Count()) Copy_Cut(number, sizeof number, PhoneBook[PhoneIndex]->Number);
+            if (PhoneIndex >= 0 && PhoneIndex < PhoneBook.Used_Count()) Copy_Bounded(number, sizeof number, PhoneBook[PhoneIndex]->Number);
             redraw = true;
         } else if (id == 101) {
             PhoneEntry* entry = New_Entry();

@@ -592,10 +592,7 @@ int Run_Setup(SerialSetup& setup)
     bool locked = false;
     for (;;) {
         const int32_t now = Comm_Ticks();
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            controls.Dirty = true;
-        }
+        if (SurfaceList.Take_Restored()) controls.Dirty = true;
         if (setup.Locked && !locked) {
             locked = true;
             controls.Lock();

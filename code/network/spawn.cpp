@@ -284,10 +284,7 @@ int Internet_Menu()
     TextButton* cancel = new TextButton(100, TEXT_CANCEL, 0x4016, 270, 240, 100, 18);
     bool redraw = true;
     for (;;) {
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
         if (redraw) {
             redraw = false;
             Hide_Cursor();

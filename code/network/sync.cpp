@@ -209,10 +209,7 @@ bool Update_Wait_Dialog(CountdownTimer& timeout, int peers, bool in_game, bool f
 {
     static int shown = -1;
     const int seconds = timeout.Time_Left() / 60;
-    if (SurfaceList.SurfacesRestored) {
-        SurfaceList.SurfacesRestored = 0;
-        force = true;
-    }
+    if (SurfaceList.Take_Restored()) force = true;
     if (force || seconds != shown) {
         int slowest = 0;
         if (in_game) {

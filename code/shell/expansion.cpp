@@ -99,10 +99,7 @@ int Extra_Missions_Dialog()
     bool redraw = true;
     for (;;) {
         Call_Back();
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
         if (redraw) {
             Hide_Cursor();
             Load_PCX_To_Page("XTITLE.PCX", HiddenPageView, ScratchPalette);

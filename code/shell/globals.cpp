@@ -22,6 +22,7 @@
 #include "code/world/logic.h"
 #include "code/world/object.h"
 #include "code/world/overlay.h"
+#include "code/world/scenario.h"
 #include "code/world/smudge.h"
 #include "code/world/team.h"
 #include "code/world/teamtype.h"
@@ -140,6 +141,18 @@ int32_t DesiredFrameRate = 30;
 uint8_t CommProtocol = 0;
 uint8_t PlayerId = 0;
 int32_t PlayerTiming[MPLAYER_MAX] = {-1, -1, -1, -1, -1, -1};
+
+void Remove_Player_Slot(int32_t index, int32_t count)
+{
+    for (int32_t i = index; i + 1 < count; ++i) {
+        PlayerIds[i] = PlayerIds[i + 1];
+        MPlayerHouses[i] = MPlayerHouses[i + 1];
+        std::memcpy(MPlayerNames[i], MPlayerNames[i + 1], sizeof MPlayerNames[i]);
+        PlayerTiming[i] = PlayerTiming[i + 1];
+    }
+    --MPlayerCount;
+}
+
 bool OptionsRequested = false;
 int32_t PendingRequest = 0;
 

@@ -115,6 +115,9 @@ extern uint8_t CommProtocol;
 // reported processing ticks (-1: none yet).
 extern uint8_t PlayerId;
 extern int32_t PlayerTiming[MPLAYER_MAX];
+// The player tables (ids, houses, names, timing) close up over the player at
+// index, of count in use, and MPlayerCount drops by one.
+void Remove_Player_Slot(int32_t index, int32_t count);
 // The in-game options menu opens between frames.
 extern bool OptionsRequested;
 // Raised during a frame, served between frames: 1 the options menu, 2 the

@@ -185,10 +185,7 @@ int LoadSaveDialog::Process()
             result = 0;
             break;
         }
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
         if (redraw) {
             redraw = false;
             Hide_Mouse();

@@ -85,10 +85,7 @@ int Title_Menu(unsigned timeout)
             result = EXIT_ROW;
             break;
         }
-        if (SurfaceList.SurfacesRestored) {
-            SurfaceList.SurfacesRestored = 0;
-            redraw = true;
-        }
+        if (SurfaceList.Take_Restored()) redraw = true;
         if (timeout != 0 && unsigned(SystemClock.Time() - start) > timeout) {
             result = -1;
             done = true;

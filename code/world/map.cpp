@@ -356,6 +356,23 @@ void Walk_Footprint(MapCell* data, int cell, GameObject* object, bool enter)
     }
 }
 
+// Adds the object to, or takes it from, every cell it overlaps around the cell.
+void Walk_Overlap(MapCell* data, int cell, GameObject* object, bool add)
+{
+    const int16_t* list = object->Overlap_Cells();
+    if (!list) return;
+    for (; *list != CELL_LIST_END; ++list) {
+        int target = cell + *list;
+        if (target < 0 || target >= MAP_CELL_TOTAL) continue;
+        if (add) {
+            data[target].Add_Overlap(object);
+        } else {
+            data[target].Remove_Overlap(object);
+        }
+        Redraw_Cell(data[target], target);
+    }
+}
+
 }  // namespace
 
 void Map::Occupy(int cell, GameObject* object)
@@ -375,27 +392,13 @@ void Map::Vacate(int cell, GameObject* object)
 void Map::Add_Overlap(int cell, GameObject* object)
 {
     if (!object || !Data) return;
-    const int16_t* list = object->Overlap_Cells();
-    if (!list) return;
-    for (; *list != CELL_LIST_END; ++list) {
-        int target = cell + *list;
-        if (target < 0 || target >= MAP_CELL_TOTAL) continue;
-        Data[target].Add_Overlap(object);
-        Redraw_Cell(Data[target], target);
-    }
+    Walk_Overlap(Data, cell, object, true);
 }
 
 void Map::Remove_Overlap(int cell, GameObject* object)
 {
     if (!object || !Data) return;
-    const int16_t* list = object->Overlap_Cells();
-    if (!list) return;
-    for (; *list != CELL_LIST_END; ++list) {
-        int target = cell + *list;
-        if (target < 0 || target >= MAP_CELL_TOTAL) continue;
-        Data[target].Remove_Overlap(object);
-        Redraw_Cell(Data[target], target);
-    }
+    Walk_Overlap(Data, cell, object, false);
 }
 
 int32_t Map::Total_Value()

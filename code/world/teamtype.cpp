@@ -19,14 +19,6 @@ uint8_t TeamTypeLive[TEAMTYPE_MAX] = {};
 
 namespace {
 
-// At most size - 1 characters and the NUL; null copies as empty.
-void Copy_Bounded(char* out, size_t size, const char* text)
-{
-    size_t i = 0;
-    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
-    out[i] = '\0';
-}
-
 const char* const MissionNames[TMISSION_COUNT] = {
     "Attack Base", "Attack Units", "Attack Civil.", "Rampage", "Defend Base",   "Move",
     "Move to Cell", "Retreat",     "Guard",         "Loop",    "Attack Tarcom", "Unload",
@@ -184,7 +176,7 @@ void TeamType::Init()
 void TeamType::Set_Name(const char* name)
 {
     std::memset(IniName, 0, sizeof IniName);
-    for (size_t i = 0; i + 1 < sizeof IniName && name && name[i]; ++i) IniName[i] = name[i];
+    Copy_Bounded(IniName, sizeof IniName, name);
 }
 
 void TeamType::Fill_In(const char* name, const char* value)

@@ -26,14 +26,6 @@
 
 namespace {
 
-// At most size - 1 characters and the NUL; null copies as empty.
-void Copy_Bounded(char* out, size_t size, const char* text)
-{
-    size_t i = 0;
-    for (; text && i + 1 < size && text[i]; ++i) out[i] = text[i];
-    out[i] = '\0';
-}
-
 const char* const EventNames[EVENT_COUNT] = {
     "Player Enters", "Discovered",    "Attacked",      "Destroyed",     "Any",          "House Discov.",
     "Units Destr.",  "Bldgs Destr.",  "All Destr.",    "Credits",       "Time",         "# Bldgs Dstr.",
@@ -149,7 +141,7 @@ Trigger* Trigger::Find_By_Name(const char* name)
 void Trigger::Fill_In(const char* name, const char* value)
 {
     std::memset(Name, 0, sizeof Name);
-    for (size_t i = 0; i + 1 < sizeof Name && name && name[i]; ++i) Name[i] = name[i];
+    Copy_Bounded(Name, sizeof Name, name);
 
     char buffer[256];
     Copy_Bounded(buffer, sizeof buffer, value);

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "library/misc.h"
+
 AbstractType::AbstractType(int32_t name_text, const char* ini_name) : FullName(name_text)
 {
     // At most eight characters and the NUL.
     std::memset(IniName, 0, sizeof IniName);
-    if (ini_name) {
-        for (size_t i = 0; i + 1 < sizeof IniName && ini_name[i]; ++i) IniName[i] = ini_name[i];
-    }
+    Copy_Bounded(IniName, sizeof IniName, ini_name);
 }
 
 ObjectType::ObjectType(bool needs_logic, bool flammable, bool crushable, bool stationary, bool selectable,

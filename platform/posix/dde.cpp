@@ -49,6 +49,7 @@ struct State {
     std::string Directory;
     bool DirectoryTried = false;
     int ServiceFd = -1;
+    std::string ServicePath;
     std::string ServiceName;
     DdeCallback Callback = nullptr;
     int WindowFd = -1;
@@ -151,6 +152,16 @@ int Listen_Path(const std::string& path, bool* taken)
         unlink(path.c_str());
     }
     return -1;
+}
+
+// False when there was nothing to take down.
+bool Close_Listener(int& fd, const std::string& path)
+{
+    if (fd < 0) return false;
+    close(fd);
+    fd = -1;
+    unlink(path.c_str());
+    return true;
 }
 
 bool Send_All(int fd, const std::vector<uint8_t>& message)
@@ -315,9 +326,11 @@ DdeRegisterResult Dde_Register_Service(const char* name, DdeCallback callback)
     const char* dir = Dde_Directory();
     if (!dir || !Valid_Name(name) || s.ServiceFd >= 0) return DDE_REGISTER_FAILED;
     bool taken = false;
-    const int fd = Listen_Path(std::string(dir) + "/" + Service_File(name), &taken);
+    const std::string path = std::string(dir) + "/" + Service_File(name);
+    const int fd = Listen_Path(path, &taken);
     if (fd < 0) return taken ? DDE_TAKEN : DDE_REGISTER_FAILED;
     s.ServiceFd = fd;
+    s.ServicePath = path;
     s.ServiceName = name;
     s.Callback = callback;
     return DDE_REGISTERED;
@@ -326,10 +339,7 @@ DdeRegisterResult Dde_Register_Service(const char* name, DdeCallback callback)
 void Dde_Unregister_Service()
 {
     State& s = The_State();
-    if (s.ServiceFd < 0) return;
-    close(s.ServiceFd);
-    s.ServiceFd = -1;
-    if (s.Directory.size()) unlink((s.Directory + "/" + Service_File(s.ServiceName.c_str())).c_str());
+    if (!Close_Listener(s.ServiceFd, s.ServicePath)) return;
     s.ServiceName.clear();
     s.Callback = nullptr;
     for (auto& peer : s.Peers) {
@@ -538,10 +548,7 @@ bool Register_Top_Window(const char* class_name, const char* title, WindowReques
 void Unregister_Top_Window()
 {
     State& s = The_State();
-    if (s.WindowFd < 0) return;
-    close(s.WindowFd);
-    s.WindowFd = -1;
-    unlink(s.WindowPath.c_str());
+    if (!Close_Listener(s.WindowFd, s.WindowPath)) return;
     unlink((s.WindowPath + ".txt").c_str());
     s.WindowHandler = nullptr;
 }

@@ -38,6 +38,27 @@ TEST(Misc, TrimBlanks)
     Trim_Blanks(nullptr);
 }
 
+TEST(Misc, CopyBoundedCutsAndAlwaysEnds)
+{
+    struct Case {
+        const char* In;
+        size_t Size;
+        const char* Out;
+    } cases[] = {
+        {"abc", 8, "abc"}, {"abcdef", 4, "abc"}, {"abc", 4, "abc"}, {"abc", 1, ""}, {nullptr, 8, ""},
+    };
+    for (const Case& c : cases) {
+        char out[8];
+        std::memset(out, 'x', sizeof out);
+        Copy_Bounded(out, c.Size, c.In);
+        EXPECT_STREQ(out, c.Out) << (c.In ? c.In : "null") << " in " << c.Size;
+    }
+    // No room at all leaves the buffer alone.
+    char none[1] = {'x'};
+    Copy_Bounded(none, 0, "abc");
+    EXPECT_EQ(none[0], 'x');
+}
+
 TEST(Misc, CompareNoCase)
 {
     EXPECT_EQ(Compare_No_Case("Area Guard", "area guard"), 0);

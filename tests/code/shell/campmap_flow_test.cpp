@@ -26,6 +26,7 @@
 #include "platform/config.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "tests/code/shell/campmap_fixture.h"
 #include "tests/code/world/runner_fixture.h"
 #include "tests/support/key_procedure.h"
 #include "tests/support/tempdir.h"
@@ -47,8 +48,7 @@ void Hook()
 {
     platform::Advance_Clock(Period);
     ++Ticks;
-    const bool mask = MovieBuffer && MovieBuffer->Get_Pixel(Click_Band_X(128), 50) == 128 &&
-                      MovieBuffer->Get_Pixel(Click_Band_X(128) + 7, 50) == 0;
+    const bool mask = campmaptest::Mask_In_Picture();
     if (mask && MaskTick < 0) MaskTick = Ticks;
     if (!Clicked && MaskTick >= 0 && Ticks == MaskTick + 45) {
         Clicked = true;
@@ -72,30 +72,17 @@ WholeScenario Stub_For(const std::string& name, bool bad)
     return stub;
 }
 
-class CampaignFlow : public runnertest::LeavesNoWorld {
+class CampaignFlow : public campmaptest::MapScreenTest<runnertest::LeavesNoWorld> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.Entered());
-        platform::Mutable_Config().Video = platform::VideoBackend::Headless;
-        platform::Mutable_Config().ManualClock = true;
-        platform::Reset_Window_State();
-        ASSERT_NE(platform::Create_Main_Window("flow", 640, 400, testsupport::Key_Procedure), nullptr);
+        Open_Screen("flow");
+        if (HasFatalFailure()) return;
         std::vector<MixMember> members;
-        std::string error;
-        ASSERT_TRUE(Make_Game_Fonts(members, error)) << error;
-        ASSERT_TRUE(Make_Campaign_Art(members, CampaignArtSizes{}, error)) << error;
-        ASSERT_TRUE(Write_Mix(Dir.Path("MAP.MIX"), members, error)) << error;
-        Archive = new MixArchive(Dir.Path("MAP.MIX").c_str());
-        ASSERT_TRUE(Archive->Cache());
-        VisiblePage.Init(640, 400, nullptr, 0, 0);
-        HiddenPage.Init(640, 400, nullptr, 0, 0);
-        VisiblePageView.Attach(&VisiblePage, 0, 0, 640, 400);
-        HiddenPageView.Attach(&HiddenPage, 0, 0, 640, 400);
-        MovieBuffer = new DrawBuffer(320, 200, nullptr, 320 * 200);
-        // A page just made may hold an earlier test's mask.
-        MovieBuffer->Clear(0);
-        Timers = new TimerSystem(60, false);
+        campmaptest::Make_Art(members);
+        if (HasFatalFailure()) return;
+        Write_Art(members);
+        if (HasFatalFailure()) return;
         Period = Timers->Period();
         Ticks = 0;
         MaskTick = -1;
@@ -126,30 +113,10 @@ protected:
         MoviesArchive = GeneralArchive = ScoresArchive = nullptr;
         CurrentDataDisc = KeptDisc;
         Music = KeptMusic;
-        delete Timers;
-        platform::Mutable_Config().ManualClock = false;
-        delete MovieBuffer;
-        MovieBuffer = nullptr;
-        delete Archive;
-        Archive = nullptr;
-        testsupport::Install_Texts(nullptr);
-        Load_Fonts();
-        // The fonts went with the archive; none stays current.
-        FontPtr = nullptr;
-        FontWidthTable = nullptr;
-        VisiblePageView = ViewPort();
-        HiddenPageView = ViewPort();
-        static uint8_t none[1];
-        VisiblePage.Init(0, 0, none, 0, 0);
-        HiddenPage.Init(0, 0, none, 0, 0);
-        ColorPairPalette = nullptr;
-        ColorPairStale = 0;
+        Close_Screen();
         ChosenHouse = HOUSE_GOODGUY;
         ScenarioSide = 0;
         ScenarioDirection = ScenarioVariant = 0;
-        platform::Destroy_Main_Window();
-        platform::Reset_Window_State();
-        Keyboard::Clear();
     }
     void Write(const std::string& name, const WholeScenario& scenario)
     {
@@ -178,9 +145,6 @@ protected:
         EXPECT_TRUE(Clicked);
     }
 
-    testsupport::WorkingDir Dir;
-    MixArchive* Archive = nullptr;
-    TimerSystem* Timers = nullptr;
     int32_t KeptDisc = 0;
     ThemePlayer KeptMusic;
 };

@@ -34,6 +34,7 @@
 #include "platform/config.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "tests/code/shell/campmap_fixture.h"
 #include "tests/support/key_procedure.h"
 #include "tests/support/tempdir.h"
 #include "tools/campaign_art.h"
@@ -78,12 +79,6 @@ int Work_Frame()
     return ScoreWorkPage ? Campaign_Art_Frame(uint8_t(ScoreWorkPage->Get_Pixel(300, 100))) : -1;
 }
 
-bool Mask_In_Picture()
-{
-    return MovieBuffer && MovieBuffer->Get_Pixel(Click_Band_X(128), 50) == 128 &&
-           MovieBuffer->Get_Pixel(Click_Band_X(128) + 7, 50) == 0;
-}
-
 void Hook()
 {
     Trace& t = *Now;
@@ -99,7 +94,7 @@ void Hook()
         }
         t.SlotData[i] = data;
     }
-    if (t.MaskSeen < 0 && Mask_In_Picture()) t.MaskSeen = t.Tick;
+    if (t.MaskSeen < 0 && campmaptest::Mask_In_Picture()) t.MaskSeen = t.Tick;
     // The prompts take 40 ticks before the choice empties the queue.
     if (t.MaskSeen >= 0 && !t.Clicks.empty() && t.Tick >= t.MaskSeen + 45 + 5 * int(t.Keys)) {
         const auto [x, y] = t.Clicks.front();
@@ -107,7 +102,7 @@ void Hook()
         ++t.Keys;
         const std::string script = "click " + std::to_string(2 * x) + " " + std::to_string(2 * y);
         EXPECT_TRUE(platform::Headless_Input(script.c_str()));
-    } else if (t.MaskSeen >= 0 && t.Clicks.empty() && !Mask_In_Picture() && t.Tick % 40 == 0) {
+    } else if (t.MaskSeen >= 0 && t.Clicks.empty() && !campmaptest::Mask_In_Picture() && t.Tick % 40 == 0) {
         // The box closes on any key once its texts are typed.
         if (t.Skip) {
             ScoreSkip = true;
@@ -134,14 +129,13 @@ const char* Text_Of(int number)
     return nullptr;
 }
 
-class CampaignMap : public ::testing::Test {
+class CampaignMap : public campmaptest::MapScreenTest<::testing::Test> {
 protected:
     static void SetUpTestSuite()
     {
         std::vector<MixMember> members;
-        std::string error;
-        ASSERT_TRUE(Make_Game_Fonts(members, error)) << error;
-        ASSERT_TRUE(Make_Campaign_Art(members, CampaignArtSizes{}, error)) << error;
+        campmaptest::Make_Art(members);
+        if (HasFatalFailure()) return;
         Art = new std::vector<MixMember>(std::move(members));
     }
     static void TearDownTestSuite()
@@ -151,21 +145,10 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.Entered());
-        platform::Mutable_Config().Video = platform::VideoBackend::Headless;
-        platform::Mutable_Config().ManualClock = true;
-        platform::Reset_Window_State();
-        ASSERT_NE(platform::Create_Main_Window("map", 640, 400, testsupport::Key_Procedure), nullptr);
-        Keyboard::Clear();
+        Open_Screen("map");
+        if (HasFatalFailure()) return;
         Write_Art(*Art);
-        VisiblePage.Init(640, 400, nullptr, 0, 0);
-        HiddenPage.Init(640, 400, nullptr, 0, 0);
-        VisiblePageView.Attach(&VisiblePage, 0, 0, 640, 400);
-        HiddenPageView.Attach(&HiddenPage, 0, 0, 640, 400);
-        MovieBuffer = new DrawBuffer(320, 200, nullptr, 320 * 200);
-        // A page just made may hold an earlier test's mask.
-        MovieBuffer->Clear(0);
-        Timers = new TimerSystem(60, false);
+        if (HasFatalFailure()) return;
         Now = &Record;
         Record.Period = Timers->Period();
         ShellHooks hooks = Default_Shell_Hooks();
@@ -184,40 +167,12 @@ protected:
     {
         Install_Shell_Hooks(Default_Shell_Hooks());
         Now = nullptr;
-        delete Timers;
-        platform::Mutable_Config().ManualClock = false;
-        delete Archive;
-        Archive = nullptr;
-        delete MovieBuffer;
-        MovieBuffer = nullptr;
-        testsupport::Install_Texts(nullptr);
-        Load_Fonts();
-        // The fonts went with the archive; none stays current.
-        FontPtr = nullptr;
-        FontWidthTable = nullptr;
-        VisiblePageView = ViewPort();
-        HiddenPageView = ViewPort();
-        static uint8_t none[1];
-        VisiblePage.Init(0, 0, none, 0, 0);
-        HiddenPage.Init(0, 0, none, 0, 0);
-        ColorPairPalette = nullptr;
-        ColorPairStale = 0;
+        Close_Screen();
         ScoreSkip = false;
         ScenarioNumber = KeptNumber;
         ChosenHouse = KeptHouse;
         ScenarioDirection = KeptDirection;
         ScenarioVariant = KeptVariant;
-        platform::Destroy_Main_Window();
-        platform::Reset_Window_State();
-        Keyboard::Clear();
-    }
-    void Write_Art(const std::vector<MixMember>& members)
-    {
-        delete Archive;
-        std::string error;
-        ASSERT_TRUE(Write_Mix(Dir.Path("MAP.MIX"), members, error)) << error;
-        Archive = new MixArchive(Dir.Path("MAP.MIX").c_str());
-        ASSERT_TRUE(Archive->Cache());
     }
     void Campaign(int house, int number, uint8_t direction)
     {
@@ -234,9 +189,6 @@ protected:
     }
 
     static std::vector<MixMember>* Art;
-    testsupport::WorkingDir Dir;
-    MixArchive* Archive = nullptr;
-    TimerSystem* Timers = nullptr;
     Trace Record;
     int32_t KeptNumber = 0;
     HouseTypeId KeptHouse = HOUSE_GOODGUY;
