@@ -1,8 +1,11 @@
 #include "tools/block_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "tools/file_io.h"
 
@@ -31,15 +34,21 @@ struct Choice {
 
 class BlockEncoder {
 public:
-    BlockEncoder(const uint8_t* data, int32_t size)
-        : Data(data), Size(size), Head(Table(0)), LowHead(Table(1)), Prev(size_t(size), -1)
+    BlockEncoder(const uint8_t* data, int32_t size) : Data(data), Size(size), Lent(Borrow()), Heads(*Lent), Prev(size_t(size), -1)
     {
+        // The heads are kept between calls, which are mostly small frames; a
+        // bucket is empty unless this call's stamp is on it, so nothing needs
+        // emptying afterwards.
+        if (++Heads.Stamp == 0) {
+            std::fill(Heads.Buckets.begin(), Heads.Buckets.end(), Bucket{});
+            Heads.Stamp = 1;
+        }
+        Stamp = Heads.Stamp;
     }
-    // The hash heads are kept between calls, which are mostly small frames,
-    // and only the buckets this call filled are emptied again.
     ~BlockEncoder()
     {
-        for (int32_t i = 0; i < Inserted && i + 2 < Size; ++i) Head[Hash(i)] = LowHead[Hash(i)] = -1;
+        std::lock_guard<std::mutex> hold(Stock_Lock());
+        Stock().push_back(std::move(Lent));
     }
     BlockEncoder(const BlockEncoder&) = delete;
     BlockEncoder& operator=(const BlockEncoder&) = delete;
@@ -82,11 +91,50 @@ public:
     }
 
 private:
-    static std::vector<int32_t>& Table(int which)
+    // The newest position of a hash and the newest within the first 64 KB,
+    // side by side so that one cache line holds both.
+    struct Bucket {
+        int32_t Head = -1;
+        int32_t LowHead = -1;
+        uint32_t Stamp = 0;
+    };
+    struct Heads_Table {
+        std::vector<Bucket> Buckets = std::vector<Bucket>(size_t(1) << HASH_BITS);
+        uint32_t Stamp = 0;
+    };
+    // Tables are lent from a common stock rather than kept per thread: the
+    // writers start many short-lived threads, and each would build its own.
+    static std::mutex& Stock_Lock()
     {
-        thread_local std::vector<int32_t> tables[2] = {std::vector<int32_t>(size_t(1) << HASH_BITS, -1),
-                                                      std::vector<int32_t>(size_t(1) << HASH_BITS, -1)};
-        return tables[which];
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::unique_ptr<Heads_Table>>& Stock()
+    {
+        static std::vector<std::unique_ptr<Heads_Table>> stock;
+        return stock;
+    }
+    static std::unique_ptr<Heads_Table> Borrow()
+    {
+        {
+            std::lock_guard<std::mutex> hold(Stock_Lock());
+            if (!Stock().empty()) {
+                std::unique_ptr<Heads_Table> table = std::move(Stock().back());
+                Stock().pop_back();
+                return table;
+            }
+        }
+        return std::make_unique<Heads_Table>();
+    }
+    int32_t Head(uint32_t h) const
+    {
+        const Bucket& b = Heads.Buckets[h];
+        return b.Stamp == Stamp ? b.Head : -1;
+    }
+    int32_t Low_Head(uint32_t h) const
+    {
+        const Bucket& b = Heads.Buckets[h];
+        return b.Stamp == Stamp ? b.LowHead : -1;
     }
 
     uint32_t Hash(int32_t i) const
@@ -99,10 +147,11 @@ private:
     {
         if (i + 2 >= Size || Inserted > i) return;
         Inserted = i + 1;
-        uint32_t h = Hash(i);
-        Prev[size_t(i)] = Head[h];
-        Head[h] = i;
-        if (i <= MAX_POSITION) LowHead[h] = i;
+        Bucket& b = Heads.Buckets[Hash(i)];
+        if (b.Stamp != Stamp) b = {-1, -1, Stamp};
+        Prev[size_t(i)] = b.Head;
+        b.Head = i;
+        if (i <= MAX_POSITION) b.LowHead = i;
     }
 
     // Eight bytes at a time: flat frames make matches thousands of bytes long.
@@ -178,15 +227,23 @@ private:
 
         const uint32_t h = Hash(i);
         int depth = 0;
-        int32_t j = Head[h];
+        int32_t j = Head(h);
         while (j >= 0 && depth++ < CHAIN_DEPTH) {
             if (i - j > SHORT_MAX_DISTANCE && j > MAX_POSITION) {
                 // Nothing until the first 64 KB is reachable: go there at once.
-                j = LowHead[h];
+                j = Low_Head(h);
                 continue;
             }
             const int32_t reach = j > MAX_POSITION ? SHORT_MAX_COUNT : limit;
-            const int32_t n = Common(j, i, reach < limit ? reach : limit);
+            const int32_t most = reach < limit ? reach : limit;
+            // A copy costs at least two bytes, so one shorter than the best
+            // gain plus two cannot win: one byte tells most of them apart.
+            const int32_t needed = best.Gain() + 2 > 3 ? best.Gain() + 2 : 3;
+            if (needed <= most && Data[j + needed - 1] != Data[i + needed - 1]) {
+                j = Prev[size_t(j)];
+                continue;
+            }
+            const int32_t n = Common(j, i, most);
             if (n >= 3) Consider(best, Copy_Choice(i, j, n), i);
             if (n == limit) break;
             j = Prev[size_t(j)];
@@ -236,8 +293,9 @@ private:
     const uint8_t* Data;
     int32_t Size;
     int32_t Inserted = 0;
-    std::vector<int32_t>& Head;
-    std::vector<int32_t>& LowHead;
+    std::unique_ptr<Heads_Table> Lent;
+    Heads_Table& Heads;
+    uint32_t Stamp = 0;
     std::vector<int32_t> Prev;
     std::vector<uint8_t> Out;
 };

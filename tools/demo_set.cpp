@@ -239,36 +239,18 @@ private:
     std::set<std::string> Names;
 };
 
-// Each shape is painted on its own, so the members are painted in slices,
-// a thread each.
-bool Paint_In_Threads(std::vector<MixMember>& art, std::vector<MixMember>& theater, std::string& error)
+// The art and theater archives painted together, so that the shapes they
+// share are painted once.
+bool Paint_Archives(std::vector<MixMember>& art, std::vector<MixMember>& theater, std::string& error)
 {
-    std::vector<std::vector<MixMember>> slices;
-    std::vector<std::pair<std::vector<MixMember>*, size_t>> origins;
-    constexpr size_t SLICE = 64;
-    for (std::vector<MixMember>* members : {&art, &theater}) {
-        for (size_t at = 0; at < members->size(); at += SLICE) {
-            const size_t end = std::min(members->size(), at + SLICE);
-            slices.emplace_back(std::make_move_iterator(members->begin() + long(at)),
-                                std::make_move_iterator(members->begin() + long(end)));
-            origins.push_back({members, at});
-        }
-    }
-    std::vector<std::string> errors(slices.size());
-    std::vector<char> good(slices.size(), 1);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        threads.emplace_back([&, i] { good[i] = Paint_Demo_Shapes(slices[i], errors[i]); });
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (size_t i = 0; i < slices.size(); ++i) {
-        std::move(slices[i].begin(), slices[i].end(), origins[i].first->begin() + long(origins[i].second));
-        if (!good[i]) {
-            error = errors[i];
-            return false;
-        }
-    }
-    return true;
+    std::vector<MixMember> both;
+    both.reserve(art.size() + theater.size());
+    std::move(art.begin(), art.end(), std::back_inserter(both));
+    std::move(theater.begin(), theater.end(), std::back_inserter(both));
+    const bool good = Paint_Demo_Shapes(both, error);
+    std::move(both.begin(), both.begin() + long(art.size()), art.begin());
+    std::move(both.begin() + long(art.size()), both.end(), theater.begin());
+    return good;
 }
 
 }  // namespace
@@ -527,7 +509,7 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         if (member.Name != "TEMPERAT.PAL") set.Add("TEMPERAT.MIX", std::move(member));
     }
     for (MixMember& member : theater.Extra) set.Add("TEMPICNF.MIX", std::move(member));
-    if (!Paint_In_Threads(set.Archive("KORVANE.MIX").Members, set.Archive("TEMPERAT.MIX").Members, error)) {
+    if (!Paint_Archives(set.Archive("KORVANE.MIX").Members, set.Archive("TEMPERAT.MIX").Members, error)) {
         return false;
     }
 
