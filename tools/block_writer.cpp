@@ -24,6 +24,13 @@ constexpr int32_t NEAR_STALL = 128;
 constexpr int HASH_BITS = 16;
 constexpr int CHAIN_DEPTH = 48;
 
+// The first differing byte of two words loaded from memory.
+int32_t Differing_Byte(uint64_t difference)
+{
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
+    return std::countl_zero(difference) / 8;
+}
+
 struct Choice {
     int32_t Length = 0;
     int32_t Position = 0;  // source of a copy in the output
@@ -34,7 +41,8 @@ struct Choice {
 
 class BlockEncoder {
 public:
-    BlockEncoder(const uint8_t* data, int32_t size) : Data(data), Size(size), Lent(Borrow()), Heads(*Lent), Prev(size_t(size), -1)
+    BlockEncoder(const uint8_t* data, int32_t size)
+        : Data(data), Size(size), Lent(Borrow()), Heads(*Lent), Prev(size_t(size), -1)
     {
         // The heads are kept between calls, which are mostly small frames; a
         // bucket is empty unless this call's stamp is on it, so nothing needs
@@ -168,12 +176,6 @@ private:
         while (n < limit && Data[j + n] == Data[i + n]) ++n;
         return n;
     }
-    // The first differing byte of two words loaded from memory.
-    static int32_t Differing_Byte(uint64_t difference)
-    {
-        if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
-        return std::countl_zero(difference) / 8;
-    }
 
     // The cheapest command that copies length bytes from j to i, with the
     // length cut to what the usable commands allow.
@@ -306,9 +308,17 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
+// Eight bytes at a time: most of a frame is unchanged.
 size_t Run_Length(const uint8_t* x, size_t i, size_t size)
 {
+    const uint64_t repeated = 0x0101010101010101ull * x[i];
     size_t n = 1;
+    while (i + n + 8 <= size) {
+        uint64_t word;
+        std::memcpy(&word, x + i + n, 8);
+        if (word != repeated) return n + size_t(Differing_Byte(word ^ repeated));
+        n += 8;
+    }
     while (i + n < size && x[i + n] == x[i]) ++n;
     return n;
 }

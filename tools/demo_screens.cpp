@@ -1,9 +1,9 @@
 #include "tools/demo_screens.h"
 
 #include <functional>
-#include <thread>
 
 #include "tools/campaign_art.h"
+#include "tools/parallel.h"
 #include "tools/picture_writer.h"
 #include "tools/qsa_writer.h"
 #include "tools/score_art.h"
@@ -199,7 +199,7 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
 {
     const std::vector<uint8_t> palette = Make_Palette(rgb.data());
     const CampaignArtSizes sizes;
-    // Each animation is drawn and packed in a thread of its own, and added in list order.
+    // The animations are drawn and packed side by side, and added in list order.
     struct Animation {
         const char* Name;
         std::function<std::vector<Page>()> Frames;
@@ -221,13 +221,10 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
     animations.push_back({"HEARTH_A.QSA", [&] { return Zoom(sizes.ZoomFrames, true); }, {}, {}, true});
     animations.push_back({"EUROPE.QSA", [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
     animations.push_back({"AFRICA.QSA", [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
-    {
-        std::vector<std::thread> threads;
-        for (Animation& a : animations) {
-            threads.emplace_back([&a, &palette] { a.Good = Add_Qsa(a.Made, a.Name, a.Frames(), palette, a.Error); });
-        }
-        for (std::thread& thread : threads) thread.join();
-    }
+    For_Each_Index(animations.size(), [&](size_t i) {
+        Animation& a = animations[i];
+        a.Good = Add_Qsa(a.Made, a.Name, a.Frames(), palette, a.Error);
+    });
     for (Animation& a : animations) {
         if (!a.Good) {
             error = a.Error;
