@@ -44,14 +44,16 @@ public:
     BlockEncoder(const uint8_t* data, int32_t size)
         : Data(data), Size(size), Lent(Borrow()), Heads(*Lent), Prev(size_t(size), -1)
     {
-        // The heads are kept between calls, which are mostly small frames; a
-        // bucket is empty unless this call's stamp is on it, so nothing needs
-        // emptying afterwards.
-        if (++Heads.Stamp == 0) {
-            std::fill(Heads.Buckets.begin(), Heads.Buckets.end(), Bucket{});
-            Heads.Stamp = 1;
+        // The heads are kept between calls, which are mostly small frames.
+        // Each call numbers its positions above every earlier call's, so a
+        // head below its base is empty and nothing needs emptying afterwards.
+        if (Heads.Next > UINT32_MAX - uint32_t(size) - 1) {
+            std::fill(Heads.Head.begin(), Heads.Head.end(), 0);
+            std::fill(Heads.LowHead.begin(), Heads.LowHead.end(), 0);
+            Heads.Next = 0;
         }
-        Stamp = Heads.Stamp;
+        Base = Heads.Next;
+        Heads.Next += uint32_t(size) + 1;
     }
     ~BlockEncoder()
     {
@@ -65,14 +67,19 @@ public:
     {
         int32_t i = 0;
         int32_t literal_start = 0;
+        // The lookahead's choice, still good when the next step starts there.
+        Choice ahead;
+        int32_t ahead_at = -1;
         while (i < Size) {
-            Choice best = Best_At(i);
+            const Choice best = ahead_at == i ? ahead : Best_At(i);
             if (best.Gain() > 0 && best.Gain() < 8 && i + 1 < Size) {
                 // One step of lookahead: a much better command may start at the next byte.
                 Insert(i);
-                Choice next = Best_At(i + 1);
+                const Choice next = Best_At(i + 1);
                 if (next.Gain() > best.Gain() + 1) {
                     ++i;
+                    ahead = next;
+                    ahead_at = i;
                     continue;
                 }
                 Emit_Literals(literal_start, i);
@@ -99,16 +106,12 @@ public:
     }
 
 private:
-    // The newest position of a hash and the newest within the first 64 KB,
-    // side by side so that one cache line holds both.
-    struct Bucket {
-        int32_t Head = -1;
-        int32_t LowHead = -1;
-        uint32_t Stamp = 0;
-    };
+    // The newest position of each hash, and the newest within the first
+    // 64 KB (kept only for data longer than that), as position + base + 1.
     struct Heads_Table {
-        std::vector<Bucket> Buckets = std::vector<Bucket>(size_t(1) << HASH_BITS);
-        uint32_t Stamp = 0;
+        std::vector<uint32_t> Head = std::vector<uint32_t>(size_t(1) << HASH_BITS, 0);
+        std::vector<uint32_t> LowHead = std::vector<uint32_t>(size_t(1) << HASH_BITS, 0);
+        uint32_t Next = 0;  // the next call's base
     };
     // Tables are lent from a common stock rather than kept per thread: the
     // writers start many short-lived threads, and each would build its own.
@@ -134,16 +137,9 @@ private:
         }
         return std::make_unique<Heads_Table>();
     }
-    int32_t Head(uint32_t h) const
-    {
-        const Bucket& b = Heads.Buckets[h];
-        return b.Stamp == Stamp ? b.Head : -1;
-    }
-    int32_t Low_Head(uint32_t h) const
-    {
-        const Bucket& b = Heads.Buckets[h];
-        return b.Stamp == Stamp ? b.LowHead : -1;
-    }
+    int32_t Position(uint32_t head) const { return head > Base ? int32_t(head - Base - 1) : -1; }
+    int32_t Head(uint32_t h) const { return Position(Heads.Head[h]); }
+    int32_t Low_Head(uint32_t h) const { return Position(Heads.LowHead[h]); }
 
     uint32_t Hash(int32_t i) const
     {
@@ -155,11 +151,10 @@ private:
     {
         if (i + 2 >= Size || Inserted > i) return;
         Inserted = i + 1;
-        Bucket& b = Heads.Buckets[Hash(i)];
-        if (b.Stamp != Stamp) b = {-1, -1, Stamp};
-        Prev[size_t(i)] = b.Head;
-        b.Head = i;
-        if (i <= MAX_POSITION) b.LowHead = i;
+        const uint32_t h = Hash(i);
+        Prev[size_t(i)] = Head(h);
+        Heads.Head[h] = Base + uint32_t(i) + 1;
+        if (i <= MAX_POSITION && Size > MAX_POSITION + 1) Heads.LowHead[h] = Base + uint32_t(i) + 1;
     }
 
     // Eight bytes at a time: flat frames make matches thousands of bytes long.
@@ -297,7 +292,7 @@ private:
     int32_t Inserted = 0;
     std::unique_ptr<Heads_Table> Lent;
     Heads_Table& Heads;
-    uint32_t Stamp = 0;
+    uint32_t Base = 0;
     std::vector<int32_t> Prev;
     std::vector<uint8_t> Out;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "library/endian.h"
 #include "library/video/shape.h"
@@ -15,6 +16,20 @@ namespace {
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from)
 {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+// Eight pixels at a time; equal frames are compared whole besides.
+uint64_t Checksum(const std::vector<uint8_t>& pixels)
+{
+    uint64_t sum = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 8 <= pixels.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels.data() + i, 8);
+        sum = (sum ^ word) * 1099511628211ull;
+    }
+    for (; i < pixels.size(); ++i) sum = (sum ^ pixels[i]) * 1099511628211ull;
+    return sum;
 }
 
 // Transparent runs as 0 and a count, every other pixel as itself.
@@ -73,9 +88,20 @@ bool Make_Shape_File(const ShapeFileSource& source, std::vector<uint8_t>& file, 
             bases[n] = size_t(chain);
         }
     }
+    // Key images often come round again (a turning unit's facings, a
+    // building's frames before it is damaged): one packs as the first did.
+    std::vector<size_t> same_as(count);
+    std::map<uint64_t, size_t> first_with;  // by a checksum of the pixels
+    for (size_t n = 0; n < count; ++n) {
+        same_as[n] = n;
+        if (kinds[n] != SHAPE_KEY_FRAME) continue;
+        const auto [at, added] = first_with.emplace(Checksum(source.Frames[n]), n);
+        if (!added && source.Frames[at->second] == source.Frames[n]) same_as[n] = at->second;
+    }
     std::vector<std::vector<uint8_t>> packed(count);
     For_Each_Index(count, [&](size_t n) {
         const auto& frame = source.Frames[n];
+        if (same_as[n] != n) return;
         if (kinds[n] == SHAPE_KEY_FRAME) {
             packed[n] = Compress_Block(frame.data(), size);
         } else {
@@ -90,7 +116,7 @@ bool Make_Shape_File(const ShapeFileSource& source, std::vector<uint8_t>& file, 
         // A key delta names its key image by offset, a chain its key delta by number.
         if (kinds[n] == SHAPE_KEY_DELTA) references[n] = offsets[bases[n]];
         if (kinds[n] == SHAPE_CHAINED_DELTA) references[n] = uint32_t(bases[n]);
-        Append(data, packed[n]);
+        Append(data, packed[same_as[n]]);
     }
     if (table + data.size() > 0xFFFFFF) return error = "the frames do not fit 24-bit offsets", false;
 
