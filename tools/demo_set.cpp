@@ -493,6 +493,7 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     for (size_t i = 2; i <= 10; ++i) set.Add_Art("KORVANE.MIX", std::move(parts[i].Members));
     // The sidebar shows the theater's copy of each icon, so every type it can
     // offer needs one there: the writers give the buildings' and infantry's.
+    // The icons are painted already, as an icon of the theater would be.
     std::vector<MixMember> theater_icons;
     for (const MixMember& member : set.Archive("KORVANE.MIX").Members) {
         const size_t at = member.Name.rfind("ICNH.SHP");
