@@ -60,33 +60,8 @@ uint32_t Code_Of(int32_t delta, bool four_bit)
     return 8;
 }
 
-void Encode_Ima_Chunk(const AudPcm& pcm, size_t first, int32_t count, ImaEncoderChannel* channels,
-                      std::vector<uint8_t>& out)
-{
-    const int32_t channel_count = pcm.Stereo ? 2 : 1;
-    if (channel_count == 1) {
-        for (int32_t i = 0; i < count; i += 2) {
-            uint8_t low = Encode_IMA_Sample(channels[0], Sample_At(pcm, first + i));
-            uint8_t high = i + 1 < count ? Encode_IMA_Sample(channels[0], Sample_At(pcm, first + i + 1)) : 0;
-            out.push_back(uint8_t(low | (high << 4)));
-        }
-        return;
-    }
-    // Left nibbles in the even bytes, right in the odd ones, two samples of a channel a byte.
-    const int32_t frames = count / 2;
-    const size_t base = out.size();
-    out.resize(base + size_t((frames + 1) / 2) * 2, 0);
-    for (int32_t side = 0; side < 2; ++side) {
-        for (int32_t frame = 0; frame < frames; ++frame) {
-            uint8_t code = Encode_IMA_Sample(channels[side], Sample_At(pcm, first + size_t(frame) * 2 + side));
-            out[base + size_t(frame / 2) * 2 + side] |= uint8_t(frame & 1 ? code << 4 : code);
-        }
-    }
-}
-
-}  // namespace
-
-uint8_t Encode_IMA_Sample(ImaEncoderChannel& channel, int32_t sample)
+// Inline, for the chunk loops.
+inline uint8_t Encode_Sample(ImaEncoderChannel& channel, int32_t sample)
 {
     const int32_t step = IMAStepTable[channel.StepIndex];
     int32_t difference = sample - channel.Predictor;
@@ -116,6 +91,37 @@ uint8_t Encode_IMA_Sample(ImaEncoderChannel& channel, int32_t sample)
     channel.Predictor = std::clamp(channel.Predictor + change, -32768, 32767);
     channel.StepIndex = std::clamp(channel.StepIndex + IMAIndexTable[code], 0, 88);
     return code;
+}
+
+void Encode_Ima_Chunk(const AudPcm& pcm, size_t first, int32_t count, ImaEncoderChannel* channels,
+                      std::vector<uint8_t>& out)
+{
+    const int32_t channel_count = pcm.Stereo ? 2 : 1;
+    if (channel_count == 1) {
+        for (int32_t i = 0; i < count; i += 2) {
+            uint8_t low = Encode_Sample(channels[0], Sample_At(pcm, first + i));
+            uint8_t high = i + 1 < count ? Encode_Sample(channels[0], Sample_At(pcm, first + i + 1)) : 0;
+            out.push_back(uint8_t(low | (high << 4)));
+        }
+        return;
+    }
+    // Left nibbles in the even bytes, right in the odd ones, two samples of a channel a byte.
+    const int32_t frames = count / 2;
+    const size_t base = out.size();
+    out.resize(base + size_t((frames + 1) / 2) * 2, 0);
+    for (int32_t side = 0; side < 2; ++side) {
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            uint8_t code = Encode_Sample(channels[side], Sample_At(pcm, first + size_t(frame) * 2 + side));
+            out[base + size_t(frame / 2) * 2 + side] |= uint8_t(frame & 1 ? code << 4 : code);
+        }
+    }
+}
+
+}  // namespace
+
+uint8_t Encode_IMA_Sample(ImaEncoderChannel& channel, int32_t sample)
+{
+    return Encode_Sample(channel, sample);
 }
 
 std::vector<uint8_t> Encode_Delta_Chunk(const uint8_t* samples, int32_t count)

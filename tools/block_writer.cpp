@@ -1,8 +1,11 @@
 #include "tools/block_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "tools/file_io.h"
 
@@ -21,6 +24,13 @@ constexpr int32_t NEAR_STALL = 128;
 constexpr int HASH_BITS = 16;
 constexpr int CHAIN_DEPTH = 48;
 
+// The first differing byte of two words loaded from memory.
+int32_t Differing_Byte(uint64_t difference)
+{
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
+    return std::countl_zero(difference) / 8;
+}
+
 struct Choice {
     int32_t Length = 0;
     int32_t Position = 0;  // source of a copy in the output
@@ -32,14 +42,23 @@ struct Choice {
 class BlockEncoder {
 public:
     BlockEncoder(const uint8_t* data, int32_t size)
-        : Data(data), Size(size), Head(Table(0)), LowHead(Table(1)), Prev(size_t(size), -1)
+        : Data(data), Size(size), Lent(Borrow()), Heads(*Lent), Prev(size_t(size), -1)
     {
+        // The heads are kept between calls, which are mostly small frames.
+        // Each call numbers its positions above every earlier call's, so a
+        // head below its base is empty and nothing needs emptying afterwards.
+        if (Heads.Next > UINT32_MAX - uint32_t(size) - 1) {
+            std::fill(Heads.Head.begin(), Heads.Head.end(), 0);
+            std::fill(Heads.LowHead.begin(), Heads.LowHead.end(), 0);
+            Heads.Next = 0;
+        }
+        Base = Heads.Next;
+        Heads.Next += uint32_t(size) + 1;
     }
-    // The hash heads are kept between calls, which are mostly small frames,
-    // and only the buckets this call filled are emptied again.
     ~BlockEncoder()
     {
-        for (int32_t i = 0; i < Inserted && i + 2 < Size; ++i) Head[Hash(i)] = LowHead[Hash(i)] = -1;
+        std::lock_guard<std::mutex> hold(Stock_Lock());
+        Stock().push_back(std::move(Lent));
     }
     BlockEncoder(const BlockEncoder&) = delete;
     BlockEncoder& operator=(const BlockEncoder&) = delete;
@@ -48,14 +67,19 @@ public:
     {
         int32_t i = 0;
         int32_t literal_start = 0;
+        // The lookahead's choice, still good when the next step starts there.
+        Choice ahead;
+        int32_t ahead_at = -1;
         while (i < Size) {
-            Choice best = Best_At(i);
+            const Choice best = ahead_at == i ? ahead : Best_At(i);
             if (best.Gain() > 0 && best.Gain() < 8 && i + 1 < Size) {
                 // One step of lookahead: a much better command may start at the next byte.
                 Insert(i);
-                Choice next = Best_At(i + 1);
+                const Choice next = Best_At(i + 1);
                 if (next.Gain() > best.Gain() + 1) {
                     ++i;
+                    ahead = next;
+                    ahead_at = i;
                     continue;
                 }
                 Emit_Literals(literal_start, i);
@@ -82,12 +106,40 @@ public:
     }
 
 private:
-    static std::vector<int32_t>& Table(int which)
+    // The newest position of each hash, and the newest within the first
+    // 64 KB (kept only for data longer than that), as position + base + 1.
+    struct Heads_Table {
+        std::vector<uint32_t> Head = std::vector<uint32_t>(size_t(1) << HASH_BITS, 0);
+        std::vector<uint32_t> LowHead = std::vector<uint32_t>(size_t(1) << HASH_BITS, 0);
+        uint32_t Next = 0;  // the next call's base
+    };
+    // Tables are lent from a common stock rather than kept per thread: the
+    // writers start many short-lived threads, and each would build its own.
+    static std::mutex& Stock_Lock()
     {
-        thread_local std::vector<int32_t> tables[2] = {std::vector<int32_t>(size_t(1) << HASH_BITS, -1),
-                                                      std::vector<int32_t>(size_t(1) << HASH_BITS, -1)};
-        return tables[which];
+        static std::mutex lock;
+        return lock;
     }
+    static std::vector<std::unique_ptr<Heads_Table>>& Stock()
+    {
+        static std::vector<std::unique_ptr<Heads_Table>> stock;
+        return stock;
+    }
+    static std::unique_ptr<Heads_Table> Borrow()
+    {
+        {
+            std::lock_guard<std::mutex> hold(Stock_Lock());
+            if (!Stock().empty()) {
+                std::unique_ptr<Heads_Table> table = std::move(Stock().back());
+                Stock().pop_back();
+                return table;
+            }
+        }
+        return std::make_unique<Heads_Table>();
+    }
+    int32_t Position(uint32_t head) const { return head > Base ? int32_t(head - Base - 1) : -1; }
+    int32_t Head(uint32_t h) const { return Position(Heads.Head[h]); }
+    int32_t Low_Head(uint32_t h) const { return Position(Heads.LowHead[h]); }
 
     uint32_t Hash(int32_t i) const
     {
@@ -99,10 +151,10 @@ private:
     {
         if (i + 2 >= Size || Inserted > i) return;
         Inserted = i + 1;
-        uint32_t h = Hash(i);
-        Prev[size_t(i)] = Head[h];
-        Head[h] = i;
-        if (i <= MAX_POSITION) LowHead[h] = i;
+        const uint32_t h = Hash(i);
+        Prev[size_t(i)] = Head(h);
+        Heads.Head[h] = Base + uint32_t(i) + 1;
+        if (i <= MAX_POSITION && Size > MAX_POSITION + 1) Heads.LowHead[h] = Base + uint32_t(i) + 1;
     }
 
     // Eight bytes at a time: flat frames make matches thousands of bytes long.
@@ -118,12 +170,6 @@ private:
         }
         while (n < limit && Data[j + n] == Data[i + n]) ++n;
         return n;
-    }
-    // The first differing byte of two words loaded from memory.
-    static int32_t Differing_Byte(uint64_t difference)
-    {
-        if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
-        return std::countl_zero(difference) / 8;
     }
 
     // The cheapest command that copies length bytes from j to i, with the
@@ -178,15 +224,23 @@ private:
 
         const uint32_t h = Hash(i);
         int depth = 0;
-        int32_t j = Head[h];
+        int32_t j = Head(h);
         while (j >= 0 && depth++ < CHAIN_DEPTH) {
             if (i - j > SHORT_MAX_DISTANCE && j > MAX_POSITION) {
                 // Nothing until the first 64 KB is reachable: go there at once.
-                j = LowHead[h];
+                j = Low_Head(h);
                 continue;
             }
             const int32_t reach = j > MAX_POSITION ? SHORT_MAX_COUNT : limit;
-            const int32_t n = Common(j, i, reach < limit ? reach : limit);
+            const int32_t most = reach < limit ? reach : limit;
+            // A copy costs at least two bytes, so one shorter than the best
+            // gain plus two cannot win: one byte tells most of them apart.
+            const int32_t needed = best.Gain() + 2 > 3 ? best.Gain() + 2 : 3;
+            if (needed <= most && Data[j + needed - 1] != Data[i + needed - 1]) {
+                j = Prev[size_t(j)];
+                continue;
+            }
+            const int32_t n = Common(j, i, most);
             if (n >= 3) Consider(best, Copy_Choice(i, j, n), i);
             if (n == limit) break;
             j = Prev[size_t(j)];
@@ -236,8 +290,9 @@ private:
     const uint8_t* Data;
     int32_t Size;
     int32_t Inserted = 0;
-    std::vector<int32_t>& Head;
-    std::vector<int32_t>& LowHead;
+    std::unique_ptr<Heads_Table> Lent;
+    Heads_Table& Heads;
+    uint32_t Base = 0;
     std::vector<int32_t> Prev;
     std::vector<uint8_t> Out;
 };
@@ -248,9 +303,17 @@ void Put16(std::vector<uint8_t>& out, uint32_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
+// Eight bytes at a time: most of a frame is unchanged.
 size_t Run_Length(const uint8_t* x, size_t i, size_t size)
 {
+    const uint64_t repeated = 0x0101010101010101ull * x[i];
     size_t n = 1;
+    while (i + n + 8 <= size) {
+        uint64_t word;
+        std::memcpy(&word, x + i + n, 8);
+        if (word != repeated) return n + size_t(Differing_Byte(word ^ repeated));
+        n += 8;
+    }
     while (i + n < size && x[i + n] == x[i]) ++n;
     return n;
 }

@@ -1,5 +1,6 @@
 #include "tools/demo_art.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "tools/gadget_art.h"
 #include "tools/icon_writer.h"
 #include "tools/panel_art.h"
+#include "tools/parallel.h"
 #include "tools/shape_writer.h"
 #include "tools/theater_writer.h"
 #include "tools/unit_art.h"
@@ -312,31 +314,69 @@ bool Ends_With(const std::string& text, const char* tail)
 
 bool Paint_Demo_Shapes(std::vector<MixMember>& members, std::string& error)
 {
-    for (MixMember& member : members) {
+    // A painting depends on nothing but the look, the frame count and the
+    // size, and many members share all three (the icons, the vehicles of
+    // one size): each different one is painted once.
+    struct Painting {
+        Look Kind;
+        int32_t Count, Width, Height;
+        std::vector<uint8_t> File;
+        std::string Error;
+        bool Good = true;
+        bool Same(const Painting& other) const
+        {
+            return Kind == other.Kind && Count == other.Count && Width == other.Width && Height == other.Height;
+        }
+    };
+    std::vector<Painting> paintings;
+    std::vector<size_t> painting_of(members.size(), SIZE_MAX);
+    for (size_t m = 0; m < members.size(); ++m) {
+        const MixMember& member = members[m];
         const bool shape = Ends_With(member.Name, ".SHP") || Ends_With(member.Name, ".TEM");
         if (!shape || member.Data.size() < size_t(SHAPE_FILE_HEADER_SIZE)) continue;
         const Look look = Look_Of(member.Name);
         if (look == Look::Keep) continue;
         const void* file = member.Data.data();
-        const int32_t count = Get_Shape_File_Count(file);
-        const int32_t width = Get_Shape_File_Width(file), height = Get_Shape_File_Height(file);
+        const Painting wanted{look, Get_Shape_File_Count(file), Get_Shape_File_Width(file),
+                              Get_Shape_File_Height(file), {}, {}, true};
         // Theater icons of the sidebar are icon sets, not shapes: their
         // sizes would not read as a shape's; leave anything odd alone.
-        if (count <= 0 || width <= 0 || height <= 0 || width > 640 || height > 400) continue;
+        if (wanted.Count <= 0 || wanted.Width <= 0 || wanted.Height <= 0 || wanted.Width > 640 ||
+            wanted.Height > 400) {
+            continue;
+        }
+        size_t p = 0;
+        while (p < paintings.size() && !paintings[p].Same(wanted)) ++p;
+        if (p == paintings.size()) paintings.push_back(wanted);
+        painting_of[m] = p;
+    }
+    // The largest first, so that the threads finish together.
+    std::vector<size_t> order(paintings.size());
+    for (size_t p = 0; p < order.size(); ++p) order[p] = p;
+    const auto area = [&](size_t p) {
+        return int64_t(paintings[p].Count) * paintings[p].Width * paintings[p].Height;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+    For_Each_Index(order.size(), [&](size_t k) {
+        Painting& painting = paintings[order[k]];
         ShapeFileSource source;
-        source.Width = uint16_t(width);
-        source.Height = uint16_t(height);
-        for (int32_t f = 0; f < count; ++f) {
-            Canvas canvas(width, height);
-            Paint(look, f, count, canvas);
+        source.Width = uint16_t(painting.Width);
+        source.Height = uint16_t(painting.Height);
+        for (int32_t f = 0; f < painting.Count; ++f) {
+            Canvas canvas(painting.Width, painting.Height);
+            Paint(painting.Kind, f, painting.Count, canvas);
             source.Frames.push_back(std::move(canvas.Pixels));
         }
-        std::vector<uint8_t> painted;
-        if (!Make_Shape_File(source, painted, error)) {
-            error = member.Name + ": " + error;
+        painting.Good = Make_Shape_File(source, painting.File, painting.Error);
+    });
+    for (size_t m = 0; m < members.size(); ++m) {
+        if (painting_of[m] == SIZE_MAX) continue;
+        const Painting& painting = paintings[painting_of[m]];
+        if (!painting.Good) {
+            error = members[m].Name + ": " + painting.Error;
             return false;
         }
-        member.Data = std::move(painted);
+        members[m].Data = painting.File;
     }
     return true;
 }

@@ -1,9 +1,10 @@
 #include "tools/demo_screens.h"
 
+#include <algorithm>
 #include <functional>
-#include <thread>
 
 #include "tools/campaign_art.h"
+#include "tools/parallel.h"
 #include "tools/picture_writer.h"
 #include "tools/qsa_writer.h"
 #include "tools/score_art.h"
@@ -116,8 +117,10 @@ std::vector<Page> Globe(int32_t frames, bool colour)
 std::vector<Page> Zoom(int32_t frames, bool east)
 {
     const Page map = Map_Page();
-    std::vector<Page> out;
-    for (int32_t f = 0; f < frames; ++f) {
+    // Each frame is drawn on its own.
+    std::vector<Page> out(static_cast<size_t>(frames));
+    For_Each_Index(out.size(), [&](size_t at) {
+        const int32_t f = int32_t(at);
         Page page = Blank(0);
         // From a quarter of the size to the whole screen on one half.
         const int32_t scale = 256 + f * 768 / (frames - 1);  // 1/4 .. 1, in 1/1024
@@ -132,8 +135,8 @@ std::vector<Page> Zoom(int32_t frames, bool east)
                 if (sx >= 0 && sx < W) page[size_t(y * W + x)] = map[size_t(sy * W + sx)];
             }
         }
-        out.push_back(std::move(page));
-    }
+        out[at] = std::move(page);
+    });
     return out;
 }
 
@@ -199,9 +202,10 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
 {
     const std::vector<uint8_t> palette = Make_Palette(rgb.data());
     const CampaignArtSizes sizes;
-    // Each animation is drawn and packed in a thread of its own, and added in list order.
+    // The animations are drawn and packed side by side, and added in list order.
     struct Animation {
         const char* Name;
+        int32_t Count;  // of frames
         std::function<std::vector<Page>()> Frames;
         std::vector<MixMember> Made;
         std::string Error;
@@ -213,21 +217,24 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
     for (const ScoreAnimationArt& art : Score_Animation_List()) {
         const int32_t frames = art.Frames;
         const uint8_t base = ScoreSets[set++ % 3];
-        animations.push_back({art.Name, [=] { return Backdrop(frames, base); }, {}, {}, true});
+        animations.push_back({art.Name, frames, [=] { return Backdrop(frames, base); }, {}, {}, true});
     }
-    animations.push_back({"GREYERTH.QSA", [&] { return Globe(sizes.GreyFrames, false); }, {}, {}, true});
-    animations.push_back({"E-BWTOCL.QSA", [&] { return Globe(sizes.ColourFrames, true); }, {}, {}, true});
-    animations.push_back({"HEARTH_E.QSA", [&] { return Zoom(sizes.ZoomFrames, false); }, {}, {}, true});
-    animations.push_back({"HEARTH_A.QSA", [&] { return Zoom(sizes.ZoomFrames, true); }, {}, {}, true});
-    animations.push_back({"EUROPE.QSA", [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
-    animations.push_back({"AFRICA.QSA", [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
-    {
-        std::vector<std::thread> threads;
-        for (Animation& a : animations) {
-            threads.emplace_back([&a, &palette] { a.Good = Add_Qsa(a.Made, a.Name, a.Frames(), palette, a.Error); });
-        }
-        for (std::thread& thread : threads) thread.join();
-    }
+    animations.push_back({"GREYERTH.QSA", sizes.GreyFrames, [&] { return Globe(sizes.GreyFrames, false); }, {}, {}, true});
+    animations.push_back(
+        {"E-BWTOCL.QSA", sizes.ColourFrames, [&] { return Globe(sizes.ColourFrames, true); }, {}, {}, true});
+    animations.push_back({"HEARTH_E.QSA", sizes.ZoomFrames, [&] { return Zoom(sizes.ZoomFrames, false); }, {}, {}, true});
+    animations.push_back({"HEARTH_A.QSA", sizes.ZoomFrames, [&] { return Zoom(sizes.ZoomFrames, true); }, {}, {}, true});
+    animations.push_back({"EUROPE.QSA", DEMO_REGION_FRAMES, [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
+    animations.push_back({"AFRICA.QSA", DEMO_REGION_FRAMES, [] { return Regions(DEMO_REGION_FRAMES); }, {}, {}, true});
+    // The longest are started first.
+    std::vector<size_t> order(animations.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return animations[a].Count > animations[b].Count; });
+    For_Each_Index(order.size(), [&](size_t k) {
+        Animation& a = animations[order[k]];
+        a.Good = Add_Qsa(a.Made, a.Name, a.Frames(), palette, a.Error);
+    });
     for (Animation& a : animations) {
         if (!a.Good) {
             error = a.Error;

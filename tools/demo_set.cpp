@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 #include <set>
-#include <thread>
 
 #include "tools/aircraft_art.h"
 #include "tools/building_art.h"
@@ -21,6 +20,7 @@
 #include "tools/infantry_art.h"
 #include "tools/language_writer.h"
 #include "tools/panel_art.h"
+#include "tools/parallel.h"
 #include "tools/picture_writer.h"
 #include "tools/qsa_writer.h"
 #include "tools/radar_art.h"
@@ -129,10 +129,17 @@ bool Make_Logo(std::vector<MixMember>& members, std::string& error)
         spec.Frames.push_back(std::move(pixels));
         spec.Palettes.push_back(frame == 0 ? palette : std::vector<uint8_t>());
     }
+    // The colour-pair tables take as long as the movie: both are made at once.
     VqaMovie movie;
-    if (!Make_Vqa_Movie(spec, movie, error)) return false;
+    bool good = true;
+    std::vector<uint8_t> tables;
+    For_Each_Index(2, [&](size_t piece) {
+        if (piece == 0) good = Make_Vqa_Movie(spec, movie, error);
+        if (piece == 1) tables = Make_Movie_Tables(spec);
+    });
+    if (!good) return false;
     members.push_back({"LOGO.VQA", std::move(movie.File)});
-    members.push_back({"LOGO.VQP", Make_Movie_Tables(spec)});
+    members.push_back({"LOGO.VQP", std::move(tables)});
     return true;
 }
 
@@ -239,35 +246,27 @@ private:
     std::set<std::string> Names;
 };
 
-// Each shape is painted on its own, so the members are painted in slices,
-// a thread each.
-bool Paint_In_Threads(std::vector<MixMember>& art, std::vector<MixMember>& theater, std::string& error)
+// What start-up reads before the other archives exist, and the title.
+bool Make_Start_Up(const std::vector<uint8_t>& rgb, std::vector<MixMember>& first, std::vector<MixMember>& title,
+                   std::string& error)
 {
-    std::vector<std::vector<MixMember>> slices;
-    std::vector<std::pair<std::vector<MixMember>*, size_t>> origins;
-    constexpr size_t SLICE = 64;
-    for (std::vector<MixMember>* members : {&art, &theater}) {
-        for (size_t at = 0; at < members->size(); at += SLICE) {
-            const size_t end = std::min(members->size(), at + SLICE);
-            slices.emplace_back(std::make_move_iterator(members->begin() + long(at)),
-                                std::make_move_iterator(members->begin() + long(end)));
-            origins.push_back({members, at});
-        }
+    std::vector<uint8_t> source, language;
+    if (!Read_Host_File(Default_Texts_Path(), source, error)) return false;
+    if (!Build_Language_File(With_Every_Number(std::string(source.begin(), source.end())), language, error)) {
+        return false;
     }
-    std::vector<std::string> errors(slices.size());
-    std::vector<char> good(slices.size(), 1);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        threads.emplace_back([&, i] { good[i] = Paint_Demo_Shapes(slices[i], errors[i]); });
+    first.push_back({"KORVANE.FRE", std::move(language)});
+    if (!Make_Game_Fonts(first, error)) return false;
+    MixMember mouse{"MOUSE.SHP", {}};
+    if (!Make_Shape_Set(Game_Mouse_Shapes(), mouse.Data, error)) return false;
+    first.push_back(std::move(mouse));
+    first.push_back({"TEMPERAT.PAL", Palette_File(rgb)});
+    MixMember picture{"XTITLE.PCX", {}};
+    if (!Make_Pcx_Picture(Demo_Title_Pixels().data(), 640, 400, rgb.data(), picture.Data)) {
+        error = "the title picture";
+        return false;
     }
-    for (std::thread& thread : threads) thread.join();
-    for (size_t i = 0; i < slices.size(); ++i) {
-        std::move(slices[i].begin(), slices[i].end(), origins[i].first->begin() + long(origins[i].second));
-        if (!good[i]) {
-            error = errors[i];
-            return false;
-        }
-    }
+    title.push_back(std::move(picture));
     return true;
 }
 
@@ -372,8 +371,8 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     }
     const std::vector<uint8_t> rgb = Demo_Palette();
 
-    // The writers share nothing, so each runs in a thread of its own; their
-    // members are added below in a fixed order, which alone decides the bytes.
+    // The writers share nothing, so they run side by side; their members
+    // are added below in a fixed order, which alone decides the bytes.
     struct Part {
         std::vector<MixMember> Members;
         std::vector<MixMember> Extra;
@@ -381,24 +380,47 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         bool Good = true;
     };
     using Job = std::function<bool(Part&)>;
+    // The art and the theater's shapes are painted in their own jobs: a
+    // member keeps the archive its job gives it, and only those of the art
+    // and theater archives are painted.
+    const auto art = [](bool (*make)(std::vector<MixMember>&, std::string&)) {
+        return [make](Part& p) { return make(p.Members, p.Error) && Paint_Demo_Shapes(p.Members, p.Error); };
+    };
     const std::vector<Job> jobs = {
         [&](Part& p) {
-            return Make_Choose(p.Members, p.Error) && Make_Demo_Screens(rgb, p.Extra, p.Extra, p.Error);
+            // The side choice and the screens are made at once.
+            std::vector<MixMember> fetched;
+            std::string screens_error;
+            bool chosen = true, screens = true;
+            For_Each_Index(2, [&](size_t piece) {
+                if (piece == 0) chosen = Make_Choose(p.Members, p.Error);
+                if (piece == 1) {
+                    screens = Make_Demo_Screens(rgb, p.Extra, fetched, screens_error) &&
+                              Paint_Demo_Shapes(fetched, screens_error);
+                }
+            });
+            if (!chosen) return false;
+            if (!screens) {
+                p.Error = screens_error;
+                return false;
+            }
+            std::move(fetched.begin(), fetched.end(), std::back_inserter(p.Extra));
+            return true;
         },
         [](Part& p) {
             BuildingArtOptions buildings;
             buildings.Theater = TEMPERATE;
-            return Make_Building_Art(buildings, p.Members, p.Error);
+            return Make_Building_Art(buildings, p.Members, p.Error) && Paint_Demo_Shapes(p.Members, p.Error);
         },
-        [](Part& p) { return Make_Gadget_Shapes(p.Members, p.Error); },
-        [](Part& p) { return Make_Radar_Art(p.Members, p.Error); },
-        [](Part& p) { return Make_Display_Art(p.Members, p.Error); },
-        [](Part& p) { return Make_Unit_Art(p.Members, p.Error); },
-        [](Part& p) { return Make_Infantry_Art(p.Members, p.Error); },
-        [](Part& p) { return Make_Aircraft_Art(p.Members, p.Error); },
-        [](Part& p) { return Make_Combat_Shapes(p.Members, p.Error); },
-        [](Part& p) { return Build_Plain_Overlays(p.Members, p.Error); },
-        [](Part& p) { return Make_Panel_Art(p.Members, TEMPERATE, p.Error); },
+        art(Make_Gadget_Shapes),
+        art(Make_Radar_Art),
+        art(Make_Display_Art),
+        art(Make_Unit_Art),
+        art(Make_Infantry_Art),
+        art(Make_Aircraft_Art),
+        art(Make_Combat_Shapes),
+        art(Build_Plain_Overlays),
+        [](Part& p) { return Make_Panel_Art(p.Members, TEMPERATE, p.Error) && Paint_Demo_Shapes(p.Members, p.Error); },
         [](Part& p) {
             TheaterFiles theater;
             if (!Build_Theater(TEMPERATE, theater, p.Error) || !Paint_Demo_Templates(theater.IconArchive, p.Error)) {
@@ -406,7 +428,7 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
             }
             p.Members = std::move(theater.Archive);
             p.Extra = std::move(theater.IconArchive);
-            return true;
+            return Paint_Demo_Shapes(p.Members, p.Error);
         },
         [](Part& p) { return Make_Logo(p.Members, p.Error); },
         [](Part& p) {
@@ -426,14 +448,13 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
             p.Members = Demo_Speech_Members();
             return true;
         },
+        [&](Part& p) { return Make_Start_Up(rgb, p.Members, p.Extra, p.Error); },
     };
     std::vector<Part> parts(jobs.size());
     {
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            threads.emplace_back([&, i] { parts[i].Good = jobs[i](parts[i]); });
-        }
-        for (std::thread& thread : threads) thread.join();
+        // The writers split their own work in turn: one set of threads serves all.
+        const WorkPool pool;
+        For_Each_Index(jobs.size(), [&](size_t i) { parts[i].Good = jobs[i](parts[i]); });
     }
     for (const Part& part : parts) {
         if (!part.Good) {
@@ -449,29 +470,11 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     Part& themes_samples = parts[14];
     Part& front_end_samples = parts[15];
     Part& speech = parts[16];
+    Part& start_up = parts[17];
 
-    // What start-up reads before the other archives exist.
-    std::vector<uint8_t> source, language;
-    if (!Read_Host_File(Default_Texts_Path(), source, error)) return false;
-    if (!Build_Language_File(With_Every_Number(std::string(source.begin(), source.end())), language, error)) {
-        return false;
-    }
-    set.Add("HXLOCAL.MIX", {"KORVANE.FRE", std::move(language)});
-    std::vector<MixMember> fonts;
-    if (!Make_Game_Fonts(fonts, error)) return false;
-    for (MixMember& font : fonts) set.Add("HXLOCAL.MIX", std::move(font));
-    MixMember mouse{"MOUSE.SHP", {}};
-    if (!Make_Shape_Set(Game_Mouse_Shapes(), mouse.Data, error)) return false;
-    set.Add("HXLOCAL.MIX", std::move(mouse));
-    set.Add("HXLOCAL.MIX", {"TEMPERAT.PAL", Palette_File(rgb)});
-
+    for (MixMember& member : start_up.Members) set.Add("HXLOCAL.MIX", std::move(member));
     // The front end's pictures, the scenarios and the samples read whole.
-    MixMember title{"XTITLE.PCX", {}};
-    if (!Make_Pcx_Picture(Demo_Title_Pixels().data(), 640, 400, rgb.data(), title.Data)) {
-        error = "the title picture";
-        return false;
-    }
-    set.Add("GENERAL.MIX", std::move(title));
+    for (MixMember& member : start_up.Extra) set.Add("GENERAL.MIX", std::move(member));
     std::vector<MixMember> general = std::move(choose.Members);
     Add_Scenarios(general);
     general.push_back({"VERSION.TXT", {'d', 'e', 'm', 'o'}});
@@ -490,6 +493,7 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
     for (size_t i = 2; i <= 10; ++i) set.Add_Art("KORVANE.MIX", std::move(parts[i].Members));
     // The sidebar shows the theater's copy of each icon, so every type it can
     // offer needs one there: the writers give the buildings' and infantry's.
+    // The icons are painted already, as an icon of the theater would be.
     std::vector<MixMember> theater_icons;
     for (const MixMember& member : set.Archive("KORVANE.MIX").Members) {
         const size_t at = member.Name.rfind("ICNH.SHP");
@@ -527,9 +531,6 @@ bool Make_Demo_Set(std::vector<DemoArchive>& archives, std::string& error)
         if (member.Name != "TEMPERAT.PAL") set.Add("TEMPERAT.MIX", std::move(member));
     }
     for (MixMember& member : theater.Extra) set.Add("TEMPICNF.MIX", std::move(member));
-    if (!Paint_In_Threads(set.Archive("KORVANE.MIX").Members, set.Archive("TEMPERAT.MIX").Members, error)) {
-        return false;
-    }
 
     for (MixMember& member : logo.Members) set.Add("MOVIES.MIX", std::move(member));
 

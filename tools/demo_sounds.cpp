@@ -1,9 +1,10 @@
 #include "tools/demo_sounds.h"
 
 #include <cstdint>
-#include <thread>
+#include <iterator>
 
 #include "tools/aud_writer.h"
+#include "tools/parallel.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ public:
         Bytes.push_back(uint8_t(sample & 0xFF));
         Bytes.push_back(uint8_t((sample >> 8) & 0xFF));
     }
+    void Add(const Pcm& other) { Bytes.insert(Bytes.end(), other.Bytes.begin(), other.Bytes.end()); }
     std::vector<MixMember>& Into(std::vector<MixMember>& members, const std::string& name)
     {
         AudPcm pcm;
@@ -151,23 +153,28 @@ void Add_Effect(Pcm& pcm, Kind kind, uint32_t seed)
 
 std::vector<MixMember> Demo_Effect_Members()
 {
-    std::vector<MixMember> members;
-    Pcm pcm;
-    uint32_t seed = 1;
-    for (const Effect& effect : Effects) {
-        Add_Effect(pcm, effect.Sort, seed++);
-        pcm.Into(members, std::string(effect.Name) + ".AUD");
-    }
-    int32_t step = 0;
-    for (const char* name : Acknowledgements) {
-        const int32_t low = 320 + (step++ % 5) * 30;
+    // Each file is made on its own and kept in list order.
+    constexpr size_t EFFECTS = sizeof Effects / sizeof Effects[0];
+    constexpr size_t REPLIES = sizeof Acknowledgements / sizeof Acknowledgements[0];
+    std::vector<std::vector<MixMember>> made(EFFECTS + REPLIES);
+    For_Each_Index(made.size(), [&made](size_t k) {
+        Pcm pcm;
+        if (k < EFFECTS) {
+            Add_Effect(pcm, Effects[k].Sort, uint32_t(k + 1));
+            pcm.Into(made[k], std::string(Effects[k].Name) + ".AUD");
+            return;
+        }
+        const size_t reply = k - EFFECTS;
+        const int32_t low = 320 + int32_t(reply % 5) * 30;
         for (int v = 0; v < 4; ++v) {
             // The four variants of a reply differ in pitch.
             Tone(pcm, low + 40 * v, 80, 9000);
             Tone(pcm, (low + 40 * v) * 5 / 4, 100, 9000);
-            pcm.Into(members, std::string(name) + ".V0" + char('0' + v));
+            pcm.Into(made[k], std::string(Acknowledgements[reply]) + ".V0" + char('0' + v));
         }
-    }
+    });
+    std::vector<MixMember> members;
+    for (std::vector<MixMember>& files : made) std::move(files.begin(), files.end(), std::back_inserter(members));
     return members;
 }
 
@@ -187,15 +194,18 @@ std::vector<MixMember> Demo_Speech_Members()
         {"TRANSSEE", 0}, {"TRANLOAD", 0},  {"ENMYAPP1", -1}, {"SILOS1", -1},   {"ONHOLD1", 0},   {"REPAIR1", 0},
         {"ESTRUCX", 1},  {"GSTRUC1", 0},   {"NSTRUC1", 0},   {"ENMYUNIT", 1},
     };
-    std::vector<MixMember> members;
-    Pcm pcm;
-    for (const auto& line : Lines) {
+    constexpr size_t COUNT = sizeof Lines / sizeof Lines[0];
+    std::vector<std::vector<MixMember>> made(COUNT);
+    For_Each_Index(COUNT, [&made](size_t k) {
         const int32_t first = 440;
-        const int32_t second = line.Mood > 0 ? 587 : (line.Mood < 0 ? 330 : 440);
+        const int32_t second = Lines[k].Mood > 0 ? 587 : (Lines[k].Mood < 0 ? 330 : 440);
+        Pcm pcm;
         Tone(pcm, first, 300, 10000);
         Tone(pcm, second, 400, 10000);
-        pcm.Into(members, std::string(line.Name) + ".AUD");
-    }
+        pcm.Into(made[k], std::string(Lines[k].Name) + ".AUD");
+    });
+    std::vector<MixMember> members;
+    for (std::vector<MixMember>& line : made) members.push_back(std::move(line.front()));
     return members;
 }
 
@@ -207,26 +217,25 @@ std::vector<MixMember> Demo_Theme_Members()
         int32_t Root;
         int32_t Seconds;
     } Themes[] = {{"CHRG226M", 196, 32}, {"CREP226M", 220, 32}, {"AOI", 175, 32}, {"WIN1", 262, 16}, {"MAP1", 147, 32}};
-    // Each theme is made in a thread of its own and kept in list order.
+    // The themes are made side by side and kept in list order.
     constexpr size_t COUNT = sizeof Themes / sizeof Themes[0];
     std::vector<MixMember> made[COUNT];
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < COUNT; ++t) {
-        threads.emplace_back([t, &made] {
-            const auto& theme = Themes[t];
-            Pcm pcm;
-            const int32_t steps[4][3] = {{4, 5, 6}, {3, 4, 5}, {5, 6, 8}, {4, 5, 6}};
-            const int32_t bars = theme.Seconds;  // one chord a second
-            for (int32_t bar = 0; bar < bars; ++bar) {
-                const int32_t(&ratio)[3] = steps[bar % 4];
-                const int32_t hertz[3] = {theme.Root * ratio[0] / 4, theme.Root * ratio[1] / 4,
-                                          theme.Root * ratio[2] / 4};
-                Chord(pcm, hertz, 1000, 12000);
-            }
-            pcm.Into(made[t], std::string(theme.Name) + ".AUD");
-        });
-    }
-    for (std::thread& thread : threads) thread.join();
+    For_Each_Index(COUNT, [&made](size_t t) {
+        const auto& theme = Themes[t];
+        const int32_t steps[4][3] = {{4, 5, 6}, {3, 4, 5}, {5, 6, 8}, {4, 5, 6}};
+        // Each chord of the loop is made once and repeated.
+        Pcm chords[4];
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t(&ratio)[3] = steps[k];
+            const int32_t hertz[3] = {theme.Root * ratio[0] / 4, theme.Root * ratio[1] / 4,
+                                      theme.Root * ratio[2] / 4};
+            Chord(chords[k], hertz, 1000, 12000);
+        }
+        Pcm pcm;
+        const int32_t bars = theme.Seconds;  // one chord a second
+        for (int32_t bar = 0; bar < bars; ++bar) pcm.Add(chords[bar % 4]);
+        pcm.Into(made[t], std::string(theme.Name) + ".AUD");
+    });
     std::vector<MixMember> members;
     for (std::vector<MixMember>& theme : made) members.push_back(std::move(theme.front()));
     return members;

@@ -7,6 +7,7 @@
 #include "library/movie/qsa.h"
 #include "tools/block_writer.h"
 #include "tools/file_io.h"
+#include "tools/parallel.h"
 
 namespace {
 
@@ -65,15 +66,16 @@ bool Make_Qsa_Animation(const QsaAnimationSpec& spec, QsaAnimationFile& animatio
     // Delta i leads from frame i - 1 to frame i; delta 0 from nothing, delta n back to frame 0.
     std::vector<Bytes> raw(n + 1), packed(n + 1);
     const Bytes blank(picture, 0);
-    for (size_t i = 0; i <= n; ++i) {
-        if (i == 0 && !spec.FirstFrame) continue;
-        if (i == n && !spec.Loop) continue;
+    // Each delta is made and packed on its own.
+    For_Each_Index(n + 1, [&](size_t i) {
+        if (i == 0 && !spec.FirstFrame) return;
+        if (i == n && !spec.Loop) return;
         const Bytes& from = i == 0 ? blank : spec.Frames[i - 1];
         const Bytes& to = i == n ? spec.Frames[0] : spec.Frames[i];
         raw[i] = Make_Xor_Delta(from.data(), to.data(), picture);
         packed[i] = Compress_Block(raw[i].data(), raw[i].size());
-        animation.LargestDelta = std::max(animation.LargestDelta, int32_t(raw[i].size()));
-    }
+    });
+    for (const Bytes& delta : raw) animation.LargestDelta = std::max(animation.LargestDelta, int32_t(delta.size()));
     size_t area = size_t(animation.LargestDelta);
     for (const Bytes& p : packed) area = std::max(area, p.size());
     while (!Fits_Area(packed, raw, area)) ++area;

@@ -3,17 +3,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "library/endian.h"
 #include "library/video/shape.h"
 #include "tools/block_writer.h"
 #include "tools/file_io.h"
+#include "tools/parallel.h"
 
 namespace {
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from)
 {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+// Eight pixels at a time; equal frames are compared whole besides.
+uint64_t Checksum(const std::vector<uint8_t>& pixels)
+{
+    uint64_t sum = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 8 <= pixels.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels.data() + i, 8);
+        sum = (sum ^ word) * 1099511628211ull;
+    }
+    for (; i < pixels.size(); ++i) sum = (sum ^ pixels[i]) * 1099511628211ull;
+    return sum;
 }
 
 // Transparent runs as 0 and a count, every other pixel as itself.
@@ -49,36 +65,58 @@ bool Make_Shape_File(const ShapeFileSource& source, std::vector<uint8_t>& file, 
     const size_t table = SHAPE_FILE_HEADER_SIZE + SHAPE_FRAME_ENTRY_SIZE * (count + 2);
     const size_t base = palette ? SHAPE_PALETTE_SIZE : 0;
 
-    std::vector<uint8_t> data;
-    std::vector<uint32_t> offsets(count), references(count);
+    // First what each frame is and which it goes back to, then the frames
+    // packed each on its own, then their places in the file.
     std::vector<uint8_t> kinds(count);
-    int64_t key = -1;        // offset of the last key image
-    int64_t key_frame = -1;  // its frame
-    int64_t chain = -1;      // the key delta a chain goes back to
+    std::vector<size_t> bases(count);  // the frame a delta is taken from
+    int64_t key_frame = -1;            // the last key image
+    int64_t chain = -1;                // the key delta a chain goes back to
     for (size_t n = 0; n < count; ++n) {
         const ShapeStore store = source.Stores.empty() ? ShapeStore::Key : source.Stores[n];
-        const uint32_t at = uint32_t(table + data.size());  // counted without the palette
-        offsets[n] = at;
-        const auto& frame = source.Frames[n];
         if (store == ShapeStore::Key) {
             kinds[n] = SHAPE_KEY_FRAME;
-            key = at;
             key_frame = int64_t(n);
             chain = -1;
-            Append(data, Compress_Block(frame.data(), size));
         } else if (store == ShapeStore::KeyDelta) {
-            if (key < 0) return error = "a key delta needs a key frame before it", false;
+            if (key_frame < 0) return error = "a key delta needs a key frame before it", false;
             kinds[n] = SHAPE_KEY_DELTA;
-            references[n] = uint32_t(key);
+            bases[n] = size_t(key_frame);
             chain = int64_t(n);
-            const auto& image = source.Frames[size_t(key_frame)];
-            Append(data, Make_Xor_Delta(image.data(), frame.data(), size));
         } else {
             if (chain < 0) return error = "a chained delta needs a key delta or a chain before it", false;
             kinds[n] = SHAPE_CHAINED_DELTA;
-            references[n] = uint32_t(chain);
-            Append(data, Make_Xor_Delta(source.Frames[n - 1].data(), frame.data(), size));
+            bases[n] = size_t(chain);
         }
+    }
+    // Key images often come round again (a turning unit's facings, a
+    // building's frames before it is damaged): one packs as the first did.
+    std::vector<size_t> same_as(count);
+    std::map<uint64_t, size_t> first_with;  // by a checksum of the pixels
+    for (size_t n = 0; n < count; ++n) {
+        same_as[n] = n;
+        if (kinds[n] != SHAPE_KEY_FRAME) continue;
+        const auto [at, added] = first_with.emplace(Checksum(source.Frames[n]), n);
+        if (!added && source.Frames[at->second] == source.Frames[n]) same_as[n] = at->second;
+    }
+    std::vector<std::vector<uint8_t>> packed(count);
+    For_Each_Index(count, [&](size_t n) {
+        const auto& frame = source.Frames[n];
+        if (same_as[n] != n) return;
+        if (kinds[n] == SHAPE_KEY_FRAME) {
+            packed[n] = Compress_Block(frame.data(), size);
+        } else {
+            const auto& from = kinds[n] == SHAPE_KEY_DELTA ? source.Frames[bases[n]] : source.Frames[n - 1];
+            packed[n] = Make_Xor_Delta(from.data(), frame.data(), size);
+        }
+    });
+    std::vector<uint8_t> data;
+    std::vector<uint32_t> offsets(count), references(count);
+    for (size_t n = 0; n < count; ++n) {
+        offsets[n] = uint32_t(table + data.size());  // counted without the palette
+        // A key delta names its key image by offset, a chain its key delta by number.
+        if (kinds[n] == SHAPE_KEY_DELTA) references[n] = offsets[bases[n]];
+        if (kinds[n] == SHAPE_CHAINED_DELTA) references[n] = uint32_t(bases[n]);
+        Append(data, packed[same_as[n]]);
     }
     if (table + data.size() > 0xFFFFFF) return error = "the frames do not fit 24-bit offsets", false;
 
