@@ -231,7 +231,7 @@ bool InternetJoinDialog::Pass()
             Clear_Player_List(Players);
             char line[48];
             Player_Line(line, 16, PlayerName, PlayerSide);
-            Append_Line(Players, line, MultiplayerColours[PlayerColour < MPLAYER_MAX ? PlayerColour : 0]);
+            Append_Line(Players, line, Player_Text_Colour(PlayerColour));
             LobbyEntry* self = new LobbyEntry{};
             std::memcpy(self->Name, PlayerName, sizeof self->Name);
             self->Side = PlayerSide;

@@ -163,7 +163,7 @@ void LanHostDialog::Start()
     OnScreenMessages.Init(47, 270, 4, 84, 13);
     char line[48];
     Player_Line(line, 16, PlayerName, PlayerSide);
-    Append_Line(Players, line, MultiplayerColours[PlayerColour < MPLAYER_MAX ? PlayerColour : 0]);
+    Append_Line(Players, line, Player_Text_Colour(PlayerColour));
     Show_Title_Picture();
     Show_Cursor();
 }
@@ -318,7 +318,7 @@ void LanHostDialog::Act(uint16_t key)
     }
     const bool message_key = key == KEY_M || key == KEY_F4 || key == (KN_BUTTON | 112);
     if (message_key && !typing) {
-        OnScreenMessages.Add_Edit(MultiplayerColours[PlayerColour < MPLAYER_MAX ? PlayerColour : 0], MESSAGE_STYLE,
+        OnScreenMessages.Add_Edit(Player_Text_Colour(PlayerColour), MESSAGE_STYLE,
                                   Text_String(TEXT_MESSAGE_PREFIX), 414);
         CreditsField->Drop_Focus();
         at_least(2);

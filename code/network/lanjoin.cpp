@@ -123,7 +123,7 @@ void LanJoinDialog::Start()
     NewGame = new TextButton(107, TEXT_NEW_GAME, STYLE, 471, 262, 80, 18);
     Message = new TextButton(108, TEXT_MESSAGE, STYLE, 240, 362, 160, 18);
     PlayerColour = uint8_t(PreferredColour >= 0 && PreferredColour < MPLAYER_MAX ? PreferredColour : 0);
-    NameField->Colour = MultiplayerColours[PlayerColour];
+    NameField->Colour = Player_Text_Colour(PlayerColour);
     (PlayerSide ? Side1 : Side0)->Switch_On();
     OnScreenMessages.Init(45, 292, 4, 84, 13);
     Send_Join_Queries(-1, true, false);
@@ -162,7 +162,7 @@ void LanJoinDialog::Redraw()
         Print_Text(Text_String(TEXT_GAMES), 43 + 160, 112, 3, 0, STYLE | TPF_CENTER);
         Print_Text(Text_String(TEXT_PLAYERS), 385 + 106, 112, 3, 0, STYLE | TPF_CENTER);
         if (!Browsing()) {
-            Print_Text(PlayerName, 300, 38, MultiplayerColours[PlayerColour], 0, STYLE);
+            Print_Text(PlayerName, 300, 38, Player_Text_Colour(PlayerColour), 0, STYLE);
             Print_Text(Text_String(PlayerSide ? TEXT_SIDE_1 : TEXT_SIDE_0), 300, 60, 3, 0, STYLE);
         }
         Rebuild_Gadgets();
@@ -226,7 +226,7 @@ void LanJoinDialog::Act(KeyCode key)
         if (x > ROW_X && x < ROW_X + 20 * MPLAYER_MAX && y > ROW_Y && y < ROW_Y + 18) {
             PreferredColour = (x - ROW_X) / 20;
             PlayerColour = uint8_t(PreferredColour);
-            NameField->Colour = MultiplayerColours[PlayerColour];
+            NameField->Colour = Player_Text_Colour(PlayerColour);
             NameField->Mark_Dirty();
             if (Level < 2) Level = 2;
         }
@@ -286,7 +286,7 @@ void LanJoinDialog::Act(KeyCode key)
     }
     const bool message_key = (key == KEY_M && JoinState == JOIN_JOINED) || key == (KN_BUTTON | 108) || key == KEY_F4;
     if (message_key && !typing) {
-        OnScreenMessages.Add_Edit(MultiplayerColours[PlayerColour], MESSAGE_STYLE, Text_String(TEXT_MESSAGE_PREFIX),
+        OnScreenMessages.Add_Edit(Player_Text_Colour(PlayerColour), MESSAGE_STYLE, Text_String(TEXT_MESSAGE_PREFIX),
                                   414);
         if (Browsing()) NameField->Drop_Focus();
         if (Level < 1) Level = 1;
@@ -326,7 +326,7 @@ void LanJoinDialog::Replies()
             Clear_Player_List(Players);
             char line[48];
             Player_Line(line, 16, PlayerName, PlayerSide);
-            Append_Line(Players, line, MultiplayerColours[PlayerColour]);
+            Append_Line(Players, line, Player_Text_Colour(PlayerColour));
             LobbyEntry* self = new LobbyEntry{};
             std::memcpy(self->Name, PlayerName, sizeof self->Name);
             self->Side = PlayerSide;

@@ -616,7 +616,7 @@ int Run_Setup(SerialSetup& setup)
         } else if (message_button || key == 'm' || key == 'M' || key == KEY_M) {
             controls.NameField->Drop_Focus();
             if (controls.CreditsField) controls.CreditsField->Drop_Focus();
-            OnScreenMessages.Add_Edit(MultiplayerColours[PlayerColour % 6], House::MESSAGE_STYLE, Text(TEXT_PROMPT), 540);
+            OnScreenMessages.Add_Edit(Player_Text_Colour(PlayerColour), House::MESSAGE_STYLE, Text(TEXT_PROMPT), 540);
             key = 0;
             controls.Dirty = true;
         }

@@ -174,7 +174,7 @@ void Open_Message(int k)
         }
     }
     if (!open) return;
-    const int colour = MultiplayerColours[PlayerColour < MPLAYER_MAX ? PlayerColour : 0];
+    const int colour = Player_Text_Colour(PlayerColour);
     OnScreenMessages.Add_Edit(colour, 0x4046, prefix, ScreenWidth == 320 ? 180 : 360);
     Redraw(false);
 }
