@@ -164,11 +164,18 @@ bool Close_Listener(int& fd, const std::string& path)
     return true;
 }
 
-bool Send_All(int fd, const std::vector<uint8_t>& message)
+// One message of its parts, whole or not at all: a full socket is waited on
+// for up to a second.
+bool Send_Message(int fd, iovec* parts, size_t count)
 {
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    ssize_t total = 0;
+    for (size_t i = 0; i < count; ++i) total += ssize_t(parts[i].iov_len);
     for (;;) {
-        const ssize_t sent = send(fd, message.data(), message.size(), MSG_NOSIGNAL);
-        if (sent == ssize_t(message.size())) return true;
+        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent == total) return true;
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{fd, POLLOUT, 0};
@@ -177,6 +184,12 @@ bool Send_All(int fd, const std::vector<uint8_t>& message)
         }
         return false;
     }
+}
+
+bool Send_All(int fd, const std::vector<uint8_t>& message)
+{
+    iovec part{const_cast<uint8_t*>(message.data()), message.size()};
+    return Send_Message(fd, &part, 1);
 }
 
 void Send_Byte(int fd, uint8_t byte) { Send_All(fd, std::vector<uint8_t>(1, byte)); }
@@ -385,21 +398,7 @@ bool Send_Poke(int fd, const char* item, uint32_t format, const void* data, int3
     Put32(head, format);
     head.insert(head.end(), item, item + std::strlen(item) + 1);
     iovec parts[2] = {{head.data(), head.size()}, {const_cast<void*>(data), size_t(length)}};
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = length > 0 ? 2 : 1;
-    const ssize_t total = ssize_t(head.size()) + (length > 0 ? length : 0);
-    for (;;) {
-        const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
-        if (sent == total) return true;
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 1000) <= 0) return false;
-            continue;
-        }
-        return false;
-    }
+    return Send_Message(fd, parts, length > 0 ? 2 : 1);
 }
 
 }  // namespace
