@@ -22,18 +22,9 @@ std::vector<uint8_t> Palette(int seed, int darken)
 
 bool Add_Animation(std::vector<MixMember>& members, const char* name, int32_t frames, int seed, std::string& error)
 {
-    QsaAnimationSpec spec;
-    spec.Width = 320;
-    spec.Height = 200;
-    spec.Palette = Palette(seed, 1);
-    for (int32_t f = 0; f < frames; ++f) spec.Frames.emplace_back(size_t(320 * 200), Campaign_Art_Pixel(f));
-    QsaAnimationFile file;
-    if (!Make_Qsa_Animation(spec, file, error)) {
-        error = std::string(name) + ": " + error;
-        return false;
-    }
-    members.push_back({name, std::move(file.File)});
-    return true;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int32_t f = 0; f < frames; ++f) pictures.emplace_back(size_t(320 * 200), Campaign_Art_Pixel(f));
+    return Add_Qsa_Member(members, name, std::move(pictures), Palette(seed, 1), error);
 }
 
 bool Add_Mask(std::vector<MixMember>& members, const char* name, std::string& error)
@@ -56,13 +47,7 @@ bool Add_Countries(std::vector<MixMember>& members, const char* name, int32_t fr
     for (int32_t f = 0; f < frames; ++f) {
         source.Frames.emplace_back(size_t(COUNTRY_SHAPE_WIDTH * COUNTRY_SHAPE_HEIGHT), uint8_t(100 + f));
     }
-    MixMember member{name, {}};
-    if (!Make_Shape_File(source, member.Data, error)) {
-        error = std::string(name) + ": " + error;
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
+    return Add_Shape_Member(members, name, source, error);
 }
 
 }  // namespace
@@ -104,6 +89,35 @@ bool Add_Picture_Member(std::vector<MixMember>& members, const char* name, const
     MixMember member{name, {}};
     if (!Make_Compressed_Picture(pixels.data(), pixels.size(), nullptr, true, member.Data)) {
         error = std::string(name) + ": does not fit";
+        return false;
+    }
+    members.push_back(std::move(member));
+    return true;
+}
+
+bool Add_Qsa_Member(std::vector<MixMember>& members, const char* name, std::vector<std::vector<uint8_t>> frames,
+                    const std::vector<uint8_t>& palette, std::string& error)
+{
+    QsaAnimationSpec spec;
+    spec.Width = 320;
+    spec.Height = 200;
+    spec.Palette = palette;
+    spec.Frames = std::move(frames);
+    QsaAnimationFile file;
+    if (!Make_Qsa_Animation(spec, file, error)) {
+        error = std::string(name) + ": " + error;
+        return false;
+    }
+    members.push_back({name, std::move(file.File)});
+    return true;
+}
+
+bool Add_Shape_Member(std::vector<MixMember>& members, const char* name, const ShapeFileSource& source,
+                      std::string& error)
+{
+    MixMember member{name, {}};
+    if (!Make_Shape_File(source, member.Data, error)) {
+        error = std::string(name) + ": " + error;
         return false;
     }
     members.push_back(std::move(member));

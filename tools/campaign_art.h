@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/mix_writer.h"
+#include "tools/shape_writer.h"
 
 struct CampaignArtSizes {
     int32_t GreyFrames = 6;
@@ -32,6 +33,12 @@ constexpr int32_t COUNTRY_SHAPE_HEIGHT = 12;
 // A 320 x 200 picture compressed as a .CPS member without a palette.
 bool Add_Picture_Member(std::vector<MixMember>& members, const char* name, const std::vector<uint8_t>& pixels,
                         std::string& error);
+// 320 x 200 frames in the palette as a .QSA member.
+bool Add_Qsa_Member(std::vector<MixMember>& members, const char* name, std::vector<std::vector<uint8_t>> frames,
+                    const std::vector<uint8_t>& palette, std::string& error);
+// The source's frames as a shape file member.
+bool Add_Shape_Member(std::vector<MixMember>& members, const char* name, const ShapeFileSource& source,
+                      std::string& error);
 // Each sample is a tone lasting this many milliseconds, by its place in the
 // script's list (APPEAR1 first, SCOLD1 last).
 int32_t Campaign_Sample_Milliseconds(int32_t index);

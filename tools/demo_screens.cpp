@@ -54,23 +54,6 @@ Page Map_Page()
     return page;
 }
 
-bool Add_Qsa(std::vector<MixMember>& members, const char* name, std::vector<Page> frames,
-             const std::vector<uint8_t>& palette, std::string& error)
-{
-    QsaAnimationSpec spec;
-    spec.Width = W;
-    spec.Height = H;
-    spec.Palette = palette;
-    spec.Frames = std::move(frames);
-    QsaAnimationFile file;
-    if (!Make_Qsa_Animation(spec, file, error)) {
-        error = std::string(name) + ": " + error;
-        return false;
-    }
-    members.push_back({name, std::move(file.File)});
-    return true;
-}
-
 // A panel backdrop uncovered from the top over the frames, in one of the
 // score screen's colour sets.
 std::vector<Page> Backdrop(int32_t frames, uint8_t base)
@@ -186,13 +169,7 @@ bool Add_Countries(std::vector<MixMember>& members, const char* name, int32_t fr
         }
         source.Frames.push_back(std::move(pixels));
     }
-    MixMember member{name, {}};
-    if (!Make_Shape_File(source, member.Data, error)) {
-        error = std::string(name) + ": " + error;
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
+    return Add_Shape_Member(members, name, source, error);
 }
 
 }  // namespace
@@ -233,7 +210,7 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
                      [&](size_t a, size_t b) { return animations[a].Count > animations[b].Count; });
     For_Each_Index(order.size(), [&](size_t k) {
         Animation& a = animations[order[k]];
-        a.Good = Add_Qsa(a.Made, a.Name, a.Frames(), palette, a.Error);
+        a.Good = Add_Qsa_Member(a.Made, a.Name, a.Frames(), palette, a.Error);
     });
     for (Animation& a : animations) {
         if (!a.Good) {
