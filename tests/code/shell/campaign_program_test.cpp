@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "tests/code/shell/program_settings.h"
 #include "tests/support/tempdir.h"
 #include "tools/campaign_art.h"
 #include "tools/demo_set.h"
@@ -34,10 +35,7 @@ namespace {
 
 using testsupport::TempDir;
 
-const char* const SETTINGS =
-    "[Options]\r\nResolution=0\r\nVideoBackBuffer=1\r\nHardwareFills=1\r\nCompatibility=0\r\nSocket=\r\n"
-    "DestNet=\r\nGameSpeed=4\r\nScrollRate=4\r\nVolume=160\r\nScoreVolume=255\r\n\r\n[Intro]\r\nPlayIntro=No\r\n"
-    "\r\n[MultiPlayer]\r\nHandle=Joueur\r\n";
+using programtest::SETTINGS;
 
 // Start-up takes about 3 seconds of the manual clock before the title menu
 // takes keys, and the menu clears the keys as it opens.

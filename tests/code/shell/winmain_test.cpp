@@ -43,6 +43,7 @@
 #include "platform/video.h"
 #include "platform/window.h"
 #include "tests/support/child.h"
+#include "tests/code/shell/program_settings.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/xvfb.h"
 #include "tools/font_writer.h"
@@ -54,10 +55,7 @@ namespace {
 
 using testsupport::TempDir;
 
-const char* const SETTINGS =
-    "[Options]\r\nResolution=0\r\nVideoBackBuffer=1\r\nHardwareFills=1\r\nCompatibility=0\r\nSocket=\r\n"
-    "DestNet=\r\nGameSpeed=4\r\nScrollRate=4\r\nVolume=160\r\nScoreVolume=255\r\n\r\n[Intro]\r\nPlayIntro=No\r\n"
-    "\r\n[MultiPlayer]\r\nHandle=Joueur\r\n";
+using programtest::SETTINGS;
 
 constexpr int TITLE_W = 640, TITLE_H = 400;
 
