@@ -22,14 +22,7 @@ bool Add_Solid_Shape(std::vector<MixMember>& members, const std::string& name, i
     for (int frame = 0; frame < frames; ++frame) {
         source.Frames.emplace_back(size_t(width * height), uint8_t(first_colour + frame));
     }
-    MixMember member;
-    member.Name = name;
-    if (!Make_Shape_File(source, member.Data, error)) {
-        error = name + ": " + error;
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
+    return Add_Shape_Member(members, name, source, error);
 }
 
 }  // namespace

@@ -181,13 +181,7 @@ bool Make_Building_Art(const BuildingArtOptions& options, std::vector<MixMember>
     }
     names.push_back("WEAP2.SHP");
     for (const std::string& name : names) {
-        MixMember member;
-        member.Name = name;
-        if (!Make_Shape_File(Building_Art_Source(name, options), member.Data, error)) {
-            error = name + ": " + error;
-            return false;
-        }
-        members.push_back(std::move(member));
+        if (!Add_Shape_Member(members, name, Building_Art_Source(name, options), error)) return false;
     }
     return true;
 }

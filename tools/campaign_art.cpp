@@ -112,18 +112,6 @@ bool Add_Qsa_Member(std::vector<MixMember>& members, const char* name, std::vect
     return true;
 }
 
-bool Add_Shape_Member(std::vector<MixMember>& members, const char* name, const ShapeFileSource& source,
-                      std::string& error)
-{
-    MixMember member{name, {}};
-    if (!Make_Shape_File(source, member.Data, error)) {
-        error = std::string(name) + ": " + error;
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
-}
-
 bool Make_Campaign_Art(std::vector<MixMember>& members, const CampaignArtSizes& sizes, std::string& error)
 {
     const bool animations = Add_Animation(members, "GREYERTH.QSA", sizes.GreyFrames, 1, error) &&

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tools/mix_writer.h"
-#include "tools/shape_writer.h"
 
 struct CampaignArtSizes {
     int32_t GreyFrames = 6;
@@ -36,9 +35,6 @@ bool Add_Picture_Member(std::vector<MixMember>& members, const char* name, const
 // 320 x 200 frames in the palette as a .QSA member.
 bool Add_Qsa_Member(std::vector<MixMember>& members, const char* name, std::vector<std::vector<uint8_t>> frames,
                     const std::vector<uint8_t>& palette, std::string& error);
-// The source's frames as a shape file member.
-bool Add_Shape_Member(std::vector<MixMember>& members, const char* name, const ShapeFileSource& source,
-                      std::string& error);
 // Each sample is a tone lasting this many milliseconds, by its place in the
 // script's list (APPEAR1 first, SCOLD1 last).
 int32_t Campaign_Sample_Milliseconds(int32_t index);

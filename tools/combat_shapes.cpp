@@ -30,13 +30,7 @@ bool Make_Combat_Shapes(std::vector<MixMember>& members, std::string& error)
     uint32_t seed = 1;
     for (const CombatShape& shape : Combat_Shape_List()) {
         ShapeFileSource source = Sample_Shape_Source(12, 12, shape.Frames, seed++);
-        MixMember member;
-        member.Name = std::string(shape.Name) + ".SHP";
-        if (!Make_Shape_File(source, member.Data, error)) {
-            error = member.Name + ": " + error;
-            return false;
-        }
-        members.push_back(std::move(member));
+        if (!Add_Shape_Member(members, std::string(shape.Name) + ".SHP", source, error)) return false;
     }
     return true;
 }

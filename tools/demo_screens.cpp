@@ -239,12 +239,7 @@ bool Make_Demo_Screens(const std::vector<uint8_t>& rgb, std::vector<MixMember>& 
         source.Width = uint16_t(shape.Width);
         source.Height = uint16_t(shape.Height);
         source.Frames.assign(size_t(shape.Frames), std::vector<uint8_t>(size_t(shape.Width * shape.Height), 0));
-        MixMember member{shape.Name, {}};
-        if (!Make_Shape_File(source, member.Data, error)) {
-            error = member.Name + ": " + error;
-            return false;
-        }
-        fetched.push_back(std::move(member));
+        if (!Add_Shape_Member(fetched, shape.Name, source, error)) return false;
     }
     return Add_Countries(fetched, "COUNTRYE.SHP", 18, error) && Add_Countries(fetched, "COUNTRYA.SHP", 17, error);
 }

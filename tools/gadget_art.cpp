@@ -44,13 +44,7 @@ bool Make_Gadget_Shapes(std::vector<MixMember>& members, std::string& error)
             }
             source.Frames.push_back(std::move(pixels));
         }
-        MixMember member;
-        member.Name = shape.Name;
-        if (!Make_Shape_File(source, member.Data, error)) {
-            error = member.Name + ": " + error;
-            return false;
-        }
-        members.push_back(std::move(member));
+        if (!Add_Shape_Member(members, shape.Name, source, error)) return false;
     }
     return true;
 }

@@ -51,13 +51,8 @@ ShapeFileSource Infantry_Art_Source(const DoControl* controls)
 bool Make_Infantry_Art(std::vector<MixMember>& members, std::string& error)
 {
     for (int type = 0; type < INFANTRY_ART_TYPES; ++type) {
-        MixMember member;
-        member.Name = std::string(InfantryArtNames[type]) + ".SHP";
-        if (!Make_Shape_File(Infantry_Art_Source(InfantryControls[type]), member.Data, error)) {
-            error = member.Name + ": " + error;
-            return false;
-        }
-        members.push_back(std::move(member));
+        const std::string name = std::string(InfantryArtNames[type]) + ".SHP";
+        if (!Add_Shape_Member(members, name, Infantry_Art_Source(InfantryControls[type]), error)) return false;
     }
     return true;
 }

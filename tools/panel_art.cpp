@@ -11,19 +11,6 @@ namespace {
 const char* const TheaterSuffixes[4] = {"DES", "JUN", "TEM", "WIN"};
 const char TheaterLetters[4] = {'D', 'J', 'T', 'W'};
 
-bool Add_Shape(std::vector<MixMember>& members, const std::string& name, const ShapeFileSource& source,
-               std::string& error)
-{
-    MixMember member;
-    member.Name = name;
-    if (!Make_Shape_File(source, member.Data, error)) {
-        error = name + ": " + error;
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
-}
-
 ShapeFileSource Flat_Icon(uint8_t colour)
 {
     ShapeFileSource source;
@@ -95,7 +82,7 @@ bool Make_Panel_Art(std::vector<MixMember>& members, int32_t theater, std::strin
             }
             source.Frames.push_back(std::move(pixels));
         }
-        if (!Add_Shape(members, shape.Name, source, error)) return false;
+        if (!Add_Shape_Member(members, shape.Name, source, error)) return false;
     }
     ShapeFileSource clock;
     clock.Width = 64;
@@ -105,19 +92,20 @@ bool Make_Panel_Art(std::vector<MixMember>& members, int32_t theater, std::strin
         for (int32_t i = 0; i < Clock_Dark_Pixels(frame); ++i) pixels[size_t(i)] = CLOCK_COLOUR;
         clock.Frames.push_back(std::move(pixels));
     }
-    if (!Add_Shape(members, "HCLOCK.SHP", clock, error)) return false;
+    if (!Add_Shape_Member(members, "HCLOCK.SHP", clock, error)) return false;
     const char* const specials[3] = {"ION", "ATOM", "BOMB"};
     for (int32_t i = 0; i < 3; ++i) {
-        if (!Add_Shape(members, std::string(specials[i]) + "ICNH.SHP", Flat_Icon(Special_Icon_Colour(i + 1)), error)) {
-            return false;
-        }
+        const std::string name = std::string(specials[i]) + "ICNH.SHP";
+        if (!Add_Shape_Member(members, name, Flat_Icon(Special_Icon_Colour(i + 1)), error)) return false;
     }
     const bool themed = theater >= 0 && theater < 4;
     const std::vector<std::string>& infantry = Infantry_Icon_Names();
     for (size_t i = 0; i < infantry.size(); ++i) {
         const ShapeFileSource icon = Flat_Icon(Infantry_Icon_Colour(int32_t(i)));
-        if (!Add_Shape(members, infantry[i] + "ICNH.SHP", icon, error)) return false;
-        if (themed && !Add_Shape(members, infantry[i] + "ICNH." + TheaterSuffixes[theater], icon, error)) return false;
+        if (!Add_Shape_Member(members, infantry[i] + "ICNH.SHP", icon, error)) return false;
+        if (themed && !Add_Shape_Member(members, infantry[i] + "ICNH." + TheaterSuffixes[theater], icon, error)) {
+            return false;
+        }
     }
     if (themed) members.push_back(MixMember{std::string(1, TheaterLetters[theater]) + "CLOCK.MRF", Clock_Table()});
     return true;

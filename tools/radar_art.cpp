@@ -19,14 +19,7 @@ bool Add_Shape(std::vector<MixMember>& members, const char* name, int32_t width,
         }
         source.Frames.push_back(std::move(pixels));
     }
-    MixMember member;
-    member.Name = name;
-    if (!Make_Shape_File(source, member.Data, error)) {
-        error = member.Name + ": " + error;
-        return false;
-    }
-    members.push_back(std::move(member));
-    return true;
+    return Add_Shape_Member(members, name, source, error);
 }
 
 }  // namespace

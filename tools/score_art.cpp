@@ -62,12 +62,7 @@ bool Make_Score_Art(std::vector<MixMember>& fetched, std::vector<MixMember>& rea
             }
             source.Frames.push_back(std::move(pixels));
         }
-        MixMember member{shape.Name, {}};
-        if (!Make_Shape_File(source, member.Data, error)) {
-            error = std::string(shape.Name) + ": " + error;
-            return false;
-        }
-        fetched.push_back(std::move(member));
+        if (!Add_Shape_Member(fetched, shape.Name, source, error)) return false;
     }
     int32_t hertz = 300;
     for (const ScoreSampleArt& sample : Score_Sample_List()) {

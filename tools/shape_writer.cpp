@@ -138,6 +138,18 @@ bool Make_Shape_File(const ShapeFileSource& source, std::vector<uint8_t>& file, 
     return true;
 }
 
+bool Add_Shape_Member(std::vector<MixMember>& members, const std::string& name, const ShapeFileSource& source,
+                      std::string& error)
+{
+    MixMember member{name, {}};
+    if (!Make_Shape_File(source, member.Data, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    members.push_back(std::move(member));
+    return true;
+}
+
 ShapeFileSource Sample_Shape_Source(uint16_t width, uint16_t height, int32_t frames, uint32_t seed)
 {
     static const ShapeStore pattern[] = {ShapeStore::Key,      ShapeStore::KeyDelta, ShapeStore::Chained,

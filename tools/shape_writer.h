@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/mix_writer.h"
+
 // How the writer stores each frame of a key-frame shape file.
 enum class ShapeStore {
     Key,       // the whole image, block-compressed
@@ -26,6 +28,9 @@ struct ShapeFileSource {
 // no key frame before it or a chain no key delta, or the file would not fit
 // its 24-bit offsets.
 bool Make_Shape_File(const ShapeFileSource& source, std::vector<uint8_t>& file, std::string& error);
+// The shape file appended as a member of that name; the error names it.
+bool Add_Shape_Member(std::vector<MixMember>& members, const std::string& name, const ShapeFileSource& source,
+                      std::string& error);
 
 // Frames of a small sprite moving and changing a little from frame to
 // frame, with transparent borders, and the stores "K D C C K D D C" over and over.

@@ -57,13 +57,7 @@ ShapeFileSource Unit_Art_Source(const std::string& name)
 bool Make_Unit_Art(std::vector<MixMember>& members, std::string& error)
 {
     for (const UnitArt& art : Unit_Art_List()) {
-        MixMember member;
-        member.Name = art.Name;
-        if (!Make_Shape_File(Unit_Art_Source(art.Name), member.Data, error)) {
-            error = art.Name + ": " + error;
-            return false;
-        }
-        members.push_back(std::move(member));
+        if (!Add_Shape_Member(members, art.Name, Unit_Art_Source(art.Name), error)) return false;
     }
     return true;
 }
